@@ -1,0 +1,19 @@
+#include <QApplication>
+
+#include "norvane_app.h"
+#include "services/norvane_config.h"
+#include "widgets/norvane_theme.h"
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Norvane"));
+    QApplication::setApplicationName(QStringLiteral("Norvane"));
+    NorvaneConfig::installCaCertificates();
+    NorvaneTheme::apply(application);
+
+    NorvaneApp app;
+    // Landscape by its size: a desktop window has no screen orientation to ask for.
+    app.resize(1280, 800);
+    app.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,34 @@
+# Shared by scripts/run and scripts/test: the Debian packages the build needs, installed
+# when missing.
+set -euo pipefail
+
+NORVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+NORVANE_PACKAGES=(
+    cmake ninja-build g++ pkg-config openssl ca-certificates
+    qt6-base-dev qt6-base-dev-tools qcoro-qt6-dev
+    fontconfig fonts-dejavu-core
+    xvfb xauth dbus
+)
+
+norvane_install_packages() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+norvane_jobs() {
+    nproc 2>/dev/null || echo 4
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QLocale>
+#include <QWidget>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class NorvaneService;
+class QStackedWidget;
+
+// The content of the main window. It owns the one back-office client of the run, shows
+// the start-up splash while the translations load and for a short while after, and then
+// the home page, to which it hands the client.
+class NorvaneApp : public QWidget {
+    Q_OBJECT
+
+public:
+    // Loads the translation files; throws when they cannot be read.
+    using TranslationLoader = std::function<QCoro::Task<void>()>;
+    // Builds the page shown once start-up is over. The page may keep the client.
+    using HomePageFactory = std::function<QWidget*(NorvaneService*)>;
+
+    // How long the splash stays after the translations have loaded and it has been drawn.
+    static constexpr std::chrono::milliseconds startupDelay{3000};
+
+    explicit NorvaneApp(QWidget* parent = nullptr);
+    ~NorvaneApp() override;
+
+    // An empty function restores the default (no translation files; a plain page that
+    // names the back office it talks to).
+    static void setTranslationLoader(TranslationLoader loader);
+    static void setHomePageFactory(HomePageFactory factory);
+
+    // True once the home page has replaced the splash; it never turns false again.
+    bool isReady() const { return m_ready; }
+    NorvaneService* service() const { return m_service; }
+
+    // Runs the whole interface in the given locale, or in the system's when none is given:
+    // the default locale of the program and the text direction of every page.
+    void applyLocale(std::optional<QLocale> locale);
+
+signals:
+    void readyChanged();
+
+private:
+    QCoro::Task<void> start();
+    void showHomePage();
+
+    NorvaneService* m_service = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QWidget* m_splash = nullptr;
+    bool m_ready = false;
+};

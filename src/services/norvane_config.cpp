@@ -1,0 +1,73 @@
+#include "services/norvane_config.h"
+
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+#include "norvane_build_settings.h"
+
+namespace {
+
+struct Settings {
+    QString defaultHost;
+    QString serviceNamespace;
+    QString demoUser;
+    QString demoPassword;
+    QString caCertificates;
+};
+
+QString fromEnvironment(const char* name, const char* built) {
+    if (qEnvironmentVariableIsSet(name)) {
+        return qEnvironmentVariable(name);
+    }
+    return QString::fromUtf8(built);
+}
+
+Settings readSettings() {
+    Settings s;
+    s.defaultHost = fromEnvironment("NORVANE_DEFAULT_HOST", NORVANE_BUILD_DEFAULT_HOST).trimmed();
+    s.serviceNamespace =
+        fromEnvironment("NORVANE_SERVICE_NAMESPACE", NORVANE_BUILD_SERVICE_NAMESPACE).trimmed();
+    if (!s.serviceNamespace.endsWith(u'/')) {
+        s.serviceNamespace += u'/';
+    }
+    s.demoUser = fromEnvironment("NORVANE_DEMO_USER", NORVANE_BUILD_DEMO_USER);
+    s.demoPassword = fromEnvironment("NORVANE_DEMO_PASSWORD", NORVANE_BUILD_DEMO_PASSWORD);
+    s.caCertificates = fromEnvironment("NORVANE_CA_CERTIFICATES", NORVANE_BUILD_CA_CERTIFICATES).trimmed();
+    return s;
+}
+
+Settings& settings() {
+    static Settings s = readSettings();
+    return s;
+}
+
+}  // namespace
+
+QUrl NorvaneConfig::api() {
+    // The host may carry a port ("127.0.0.1:8443"); QUrl reads both.
+    return QUrl(QStringLiteral("https://%1/service.asmx").arg(defaultHost()), QUrl::StrictMode);
+}
+
+QString NorvaneConfig::defaultHost() { return settings().defaultHost; }
+QString NorvaneConfig::serviceNamespace() { return settings().serviceNamespace; }
+QString NorvaneConfig::demoUser() { return settings().demoUser; }
+QString NorvaneConfig::demoPassword() { return settings().demoPassword; }
+QString NorvaneConfig::caCertificatesPath() { return settings().caCertificates; }
+
+int NorvaneConfig::installCaCertificates() {
+    const QString path = caCertificatesPath();
+    return path.isEmpty() ? 0 : installCaCertificates(path);
+}
+
+int NorvaneConfig::installCaCertificates(const QString& pemPath) {
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(pemPath, QSsl::Pem);
+    if (certificates.isEmpty()) {
+        return 0;
+    }
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(certificates);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+    return int(certificates.size());
+}
+
+void NorvaneConfig::reload() { settings() = readSettings(); }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+
+class QApplication;
+
+// The look of the whole program: the Fusion style with a light palette derived from the
+// product colour, outlined input fields and filled primary push buttons.
+//
+// A push button takes another look through its dynamic property "variant":
+// "outlined" (a primary outline, no fill) or "text" (no outline, no fill).
+class NorvaneTheme {
+public:
+    // The product colour every other colour is derived from.
+    static QColor seed();
+
+    static QColor primary();
+    static QColor onPrimary();
+    static QColor primaryContainer();
+    static QColor surface();
+    static QColor onSurface();
+    static QColor surfaceVariant();
+    static QColor outline();
+    static QColor error();
+    static QColor topBar();
+
+    static QPalette palette();
+    static QString styleSheet();
+
+    // Sets the style, the palette and the style sheet of the application.
+    static void apply(QApplication& application);
+
+private:
+    NorvaneTheme() = delete;
+};

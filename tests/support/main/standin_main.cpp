@@ -1,0 +1,145 @@
+// norvane-standin: the stand-in back office on its own, for trying the client by hand.
+//
+//   norvane-standin [--port N] [--cert PEM --key PEM] [--data JSON] [--port-file PATH]
+//                   [--namespace URI]
+//
+// Passwords come from NORVANE_STANDIN_PASSWORDS ("user=password;user2=password2"), never
+// from the command line, where every user of the machine could read them.
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSaveFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+
+#include "stand_in_back_office.h"
+#include "test_certificate.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void requestStop(int) {
+    stopRequested = 1;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int fail(const QString& message) {
+    QTextStream(stderr) << "norvane-standin: " << message << Qt::endl;
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("norvane-standin"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Stand-in Norvane back office over HTTPS on 127.0.0.1.\n"
+                       "Passwords: NORVANE_STANDIN_PASSWORDS=\"user=password;user2=password2\"."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port (0: a free one)."),
+                                        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption certOption(QStringLiteral("cert"), QStringLiteral("Server certificate (PEM)."),
+                                        QStringLiteral("PEM"));
+    const QCommandLineOption keyOption(QStringLiteral("key"), QStringLiteral("Private key (PEM)."),
+                                       QStringLiteral("PEM"));
+    const QCommandLineOption dataOption(QStringLiteral("data"),
+                                        QStringLiteral("Fixture file (JSON) instead of the demo data."),
+                                        QStringLiteral("JSON"));
+    const QCommandLineOption portFileOption(QStringLiteral("port-file"),
+                                            QStringLiteral("Write the port to this file once listening."),
+                                            QStringLiteral("PATH"));
+    const QCommandLineOption namespaceOption(QStringLiteral("namespace"),
+                                             QStringLiteral("Service namespace URI."), QStringLiteral("URI"));
+    parser.addOptions({portOption, certOption, keyOption, dataOption, portFileOption, namespaceOption});
+    parser.process(app);
+
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        return fail(QStringLiteral("bad port"));
+    }
+
+    QTemporaryDir certificateDir;
+    TestCertificate certificate;
+    if (parser.isSet(certOption) != parser.isSet(keyOption)) {
+        return fail(QStringLiteral("--cert and --key go together"));
+    }
+    if (parser.isSet(certOption)) {
+        certificate.certificatePath = parser.value(certOption);
+        certificate.keyPath = parser.value(keyOption);
+        const QList<QSslCertificate> certificates =
+            QSslCertificate::fromData(readFile(certificate.certificatePath), QSsl::Pem);
+        if (!certificates.isEmpty()) {
+            certificate.certificate = certificates.first();
+        }
+        certificate.key = QSslKey(readFile(certificate.keyPath), QSsl::Rsa, QSsl::Pem, QSsl::PrivateKey);
+        if (certificate.key.isNull()) {
+            certificate.key = QSslKey(readFile(certificate.keyPath), QSsl::Ec, QSsl::Pem, QSsl::PrivateKey);
+        }
+        if (!certificate.isValid()) {
+            return fail(QStringLiteral("cannot read the certificate or its key"));
+        }
+    } else {
+        if (!certificateDir.isValid()) {
+            return fail(QStringLiteral("cannot create a temporary directory"));
+        }
+        certificate = TestCertificate::create(certificateDir.path());
+        if (!certificate.isValid()) {
+            return fail(QStringLiteral("cannot create a certificate (is openssl installed?)"));
+        }
+        QTextStream(stdout) << "certificate: " << certificate.certificatePath << Qt::endl;
+    }
+
+    StandInBackOffice backOffice;
+    if (parser.isSet(namespaceOption)) {
+        backOffice.setServiceNamespace(parser.value(namespaceOption));
+    }
+    if (parser.isSet(dataOption) && !backOffice.loadFixtures(parser.value(dataOption))) {
+        return fail(QStringLiteral("cannot load %1").arg(parser.value(dataOption)));
+    }
+    const QStringList entries =
+        qEnvironmentVariable("NORVANE_STANDIN_PASSWORDS").split(u';', Qt::SkipEmptyParts);
+    for (const QString& entry : entries) {
+        const qsizetype equals = entry.indexOf(u'=');
+        if (equals <= 0) {
+            return fail(QStringLiteral("NORVANE_STANDIN_PASSWORDS: expected user=password entries"));
+        }
+        backOffice.setPassword(entry.left(equals), entry.mid(equals + 1));
+    }
+
+    if (!backOffice.listen(certificate, quint16(port))) {
+        return fail(QStringLiteral("cannot listen on port %1").arg(port));
+    }
+    if (parser.isSet(portFileOption)) {
+        QSaveFile portFile(parser.value(portFileOption));
+        if (!portFile.open(QIODevice::WriteOnly) ||
+            portFile.write(QByteArray::number(backOffice.port()) + '\n') < 0 || !portFile.commit()) {
+            return fail(QStringLiteral("cannot write %1").arg(parser.value(portFileOption)));
+        }
+    }
+    QTextStream(stdout) << "listening on " << backOffice.endpoint().toString() << Qt::endl;
+
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    QTimer stopPoll;
+    QObject::connect(&stopPoll, &QTimer::timeout, &app, [] {
+        if (stopRequested) {
+            QCoreApplication::quit();
+        }
+    });
+    stopPoll.start(200);
+    return app.exec();
+}

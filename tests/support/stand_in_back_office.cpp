@@ -1,0 +1,649 @@
+#include "stand_in_back_office.h"
+
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUuid>
+#include <QXmlStreamReader>
+#include <exception>
+
+#include "http_connection.h"
+#include "services/norvane_config.h"
+
+namespace {
+
+const QString soapEnvelopeNamespace = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+const QByteArray servicePath = "/service.asmx";
+const QByteArray soapContentType = "text/xml; charset=utf-8";
+constexpr int maxNesting = 32;
+
+QString xmlText(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size() + text.size() / 8);
+    for (QChar c : text) {
+        switch (c.unicode()) {
+            case '&':
+                escaped += QLatin1String("&amp;");
+                break;
+            case '<':
+                escaped += QLatin1String("&lt;");
+                break;
+            case '>':
+                escaped += QLatin1String("&gt;");
+                break;
+            case '"':
+                escaped += QLatin1String("&quot;");
+                break;
+            case '\r':
+                escaped += QLatin1String("&#xD;");
+                break;  // a parser would turn a bare CR into LF
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// Client-sent text quoted in a fault: readable, and never a whole body.
+QString quoted(const QByteArray& bytes) {
+    QString text = QString::fromUtf8(bytes.left(200));
+    if (bytes.size() > 200) {
+        text += QStringLiteral("...");
+    }
+    return text;
+}
+
+QByteArray soapEnvelope(const QString& bodyContent) {
+    return QByteArrayLiteral(
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+               "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+               "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+               "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body>") +
+           bodyContent.toUtf8() + QByteArrayLiteral("</soap:Body></soap:Envelope>");
+}
+
+void appendRows(QString& out, const QList<Row>& rows, const QString& element) {
+    for (const Row& row : rows) {
+        if (row.isEmpty()) {
+            out += u'<' + element + QStringLiteral(" />");
+            continue;
+        }
+        out += u'<' + element + u'>';
+        for (const auto& [name, value] : row) {
+            out += u'<' + name + u'>' + xmlText(value) + QStringLiteral("</") + name + u'>';
+        }
+        out += QStringLiteral("</") + element + u'>';
+    }
+}
+
+Row errorRowOf(const QString& text, const QString& code) {
+    return Row{{QStringLiteral("Erro"), QStringLiteral("1")},
+               {QStringLiteral("Erro_Texto"), text},
+               {QStringLiteral("Codigo_Erro"), code}};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// ScriptedReply
+
+ScriptedReply ScriptedReply::fault(const QString& faultString, int status) {
+    ScriptedReply reply;
+    reply.status = status;
+    reply.faultString = faultString;
+    return reply;
+}
+
+ScriptedReply ScriptedReply::errorRow(const Row& row) {
+    return withRows({row});
+}
+
+ScriptedReply ScriptedReply::httpStatus(int status, const QByteArray& body) {
+    return raw(body, status);
+}
+
+ScriptedReply ScriptedReply::raw(const QByteArray& body, int status) {
+    ScriptedReply reply;
+    reply.status = status;
+    reply.rawBody = body;
+    return reply;
+}
+
+ScriptedReply ScriptedReply::withRows(const QList<Row>& rows, const QString& element) {
+    ScriptedReply reply;
+    reply.rows = rows;
+    reply.rowElement = element;
+    reply.replaceRows = true;
+    return reply;
+}
+
+ScriptedReply ScriptedReply::delayed(int ms) {
+    ScriptedReply reply;
+    reply.delayMs = ms;
+    return reply;
+}
+
+ScriptedReply ScriptedReply::drop() {
+    ScriptedReply reply;
+    reply.dropConnection = true;
+    return reply;
+}
+
+// ---------------------------------------------------------------------------------------
+// ReceivedRequest
+
+QByteArray ReceivedRequest::header(const QByteArray& name) const {
+    QByteArray value;
+    bool found = false;
+    for (const auto& [key, text] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+            value = found ? value + ", " + text : text;
+            found = true;
+        }
+    }
+    return value;
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading a SOAP request
+
+struct StandInBackOffice::Call {
+    ReceivedRequest request;
+    QString readError;      // the body is no well-formed UTF-8 XML document
+    QString envelopeError;  // a document, but no SOAP 1.1 request
+    QString operationNamespace;
+    bool hasComId = false;
+    QString version;
+    QString sessionId;
+    QString query;
+    int page = 0;
+    std::optional<Row> entityRecord;
+    bool seenAction = false, seenVersion = false, seenQuery = false, seenPage = false, seenSession = false;
+};
+
+class StandInBackOffice::RequestReader {
+public:
+    explicit RequestReader(Call& call) : m_call(call) {}
+    void read();
+
+private:
+    void readBody();
+    void readElement(const QString& parent, Row* record, int depth);
+
+    Call& m_call;
+    QXmlStreamReader m_xml;
+};
+
+void StandInBackOffice::RequestReader::read() {
+    const QByteArray& body = m_call.request.body;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8(body);
+    Q_UNUSED(decoded)
+    if (utf8.hasError()) {
+        m_call.readError = QStringLiteral("Data at the root level is not valid UTF-8.");
+        return;
+    }
+    m_xml.addData(body);
+    bool seenRoot = false;
+    while (!m_xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = m_xml.readNext();
+        if (token == QXmlStreamReader::DTD) {
+            m_call.readError = QStringLiteral("For security reasons DTD is prohibited in this XML document.");
+            return;
+        }
+        if (token != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        seenRoot = true;
+        if (m_xml.name() != u"Envelope" || m_xml.namespaceUri() != soapEnvelopeNamespace) {
+            m_call.envelopeError = QStringLiteral("The root element is not a SOAP 1.1 Envelope but {%1}%2.")
+                                       .arg(m_xml.namespaceUri(), m_xml.name());
+            m_xml.skipCurrentElement();
+            continue;
+        }
+        bool seenBody = false;
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() == u"Body" && m_xml.namespaceUri() == soapEnvelopeNamespace && !seenBody) {
+                seenBody = true;
+                readBody();
+            } else {
+                m_xml.skipCurrentElement();
+            }
+        }
+        if (!seenBody) {
+            m_call.envelopeError = QStringLiteral("The SOAP envelope has no soap:Body.");
+        }
+    }
+    if (m_xml.hasError()) {
+        m_call.readError = QStringLiteral("There is an error in XML document (%1, %2). ---> %3")
+                               .arg(m_xml.lineNumber())
+                               .arg(m_xml.columnNumber())
+                               .arg(m_xml.errorString());
+    } else if (!seenRoot) {
+        m_call.readError = QStringLiteral("Root element is missing.");
+    }
+}
+
+void StandInBackOffice::RequestReader::readBody() {
+    ReceivedRequest& request = m_call.request;
+    while (m_xml.readNextStartElement()) {
+        if (!request.operation.isEmpty()) {
+            m_call.envelopeError = QStringLiteral("soap:Body holds more than one element.");
+            m_xml.skipCurrentElement();
+            continue;
+        }
+        request.operation = m_xml.name().toString();
+        m_call.operationNamespace = m_xml.namespaceUri().toString();
+        while (m_xml.readNextStartElement()) {
+            readElement(request.operation, nullptr, 1);
+        }
+    }
+}
+
+// Reads the element the reader stands on up to its end. An element without element
+// children is a parameter: it goes into the content (and into `record` inside EntidadeFicha);
+// the children of any other element are read the same way.
+void StandInBackOffice::RequestReader::readElement(const QString& parent, Row* record, int depth) {
+    const QString name = m_xml.name().toString();
+    if (name == u"xml") {
+        m_call.hasComId = m_xml.attributes().hasAttribute(QStringLiteral("ComId"));
+        m_call.request.comId = m_xml.attributes().value(QStringLiteral("ComId")).toString();
+    }
+    Row* childRecord = record;
+    if (name == u"EntidadeFicha") {
+        m_call.entityRecord = Row();
+        childRecord = &*m_call.entityRecord;
+    }
+    QString text;
+    bool container = false;
+    while (!m_xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = m_xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            container = true;
+            if (depth >= maxNesting) {
+                m_call.envelopeError = QStringLiteral("The request is nested too deeply.");
+                m_xml.skipCurrentElement();
+            } else {
+                readElement(name, childRecord, depth + 1);
+            }
+        } else if (token == QXmlStreamReader::Characters) {
+            text += m_xml.text();
+        } else if (token == QXmlStreamReader::EndElement) {
+            break;
+        }
+    }
+    if (container) {
+        return;
+    }
+    m_call.request.content.insert(name, text);
+    if (record) {
+        record->insert(name, text);
+    }
+    // The first of each standard parameter counts, whatever fields follow.
+    auto first = [&](bool& seen, QString& target) {
+        if (!seen) {
+            seen = true;
+            target = text;
+        }
+    };
+    if (parent == u"xml") {
+        if (name == u"Action") {
+            first(m_call.seenAction, m_call.request.action);
+        } else if (name == u"Version") {
+            first(m_call.seenVersion, m_call.version);
+        } else if (name == u"Query") {
+            first(m_call.seenQuery, m_call.query);
+        } else if (name == u"Page" && !m_call.seenPage) {
+            m_call.seenPage = true;
+            m_call.page = text.trimmed().toInt();
+        }
+    } else if (parent == m_call.request.operation && name == u"Session") {
+        first(m_call.seenSession, m_call.sessionId);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// StandInBackOffice
+
+StandInBackOffice::StandInBackOffice(QObject* parent)
+    : QObject(parent), m_namespace(NorvaneConfig::serviceNamespace()) {
+    if (!loadFixtures(QStringLiteral(":/standin/demo.json"))) {
+        qWarning("StandInBackOffice: the built-in demo data are missing");
+    }
+    installDefaultHandlers();
+}
+
+StandInBackOffice::~StandInBackOffice() = default;
+
+bool StandInBackOffice::loadFixtures(const QString& jsonPath) {
+    QString error;
+    std::optional<StandInFixtures> fixtures = StandInFixtures::fromFile(jsonPath, &error);
+    if (!fixtures) {
+        qWarning("StandInBackOffice: cannot load fixtures: %s", qPrintable(error));
+        return false;
+    }
+    m_fixtures = std::move(*fixtures);
+    return true;
+}
+
+bool StandInBackOffice::listen(const TestCertificate& certificate, quint16 port) {
+    if (m_server) {
+        m_server->close();
+        m_server->deleteLater();
+        m_server = nullptr;
+    }
+    if (!certificate.isValid()) {
+        qWarning("StandInBackOffice: no valid certificate to listen with");
+        return false;
+    }
+    m_server = new QSslServer(this);
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(certificate.certificate);
+    configuration.setPrivateKey(certificate.key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);  // clients bring no certificate
+    m_server->setSslConfiguration(configuration);
+    connect(m_server, &QSslServer::pendingConnectionAvailable, this, &StandInBackOffice::acceptConnections);
+    if (!m_server->listen(QHostAddress::LocalHost, port)) {
+        qWarning("StandInBackOffice: cannot listen on port %u: %s", unsigned(port),
+                 qPrintable(m_server->errorString()));
+        return false;
+    }
+    return true;
+}
+
+quint16 StandInBackOffice::port() const {
+    return m_server && m_server->isListening() ? m_server->serverPort() : 0;
+}
+
+QUrl StandInBackOffice::endpoint() const {
+    return QUrl(QStringLiteral("https://127.0.0.1:%1/service.asmx").arg(port()));
+}
+
+void StandInBackOffice::setPassword(const QString& user, const QString& password) {
+    m_passwords.insert(user, password);
+}
+
+void StandInBackOffice::script(const QString& key, const ScriptedReply& reply, int times) {
+    if (times == 0) {
+        return;
+    }
+    m_scripts[key].append(Script{reply, times < 0 ? -1 : times});
+}
+
+void StandInBackOffice::clearScripts() {
+    m_scripts.clear();
+}
+
+void StandInBackOffice::setActionHandler(const QString& action, ActionHandler handler) {
+    if (handler) {
+        m_actionHandlers.insert(action, std::move(handler));
+    } else {
+        m_actionHandlers.remove(action);
+    }
+}
+
+QString StandInBackOffice::sessionId(const QString& user, const QString& company) const {
+    return m_lastSessions.value({user, company});
+}
+
+void StandInBackOffice::expireSessions() {
+    m_sessions.clear();
+    m_lastSessions.clear();
+}
+
+void StandInBackOffice::acceptConnections() {
+    while (m_server && m_server->hasPendingConnections()) {
+        auto* socket = qobject_cast<QSslSocket*>(m_server->nextPendingConnection());
+        if (!socket) {
+            continue;
+        }
+        auto* connection = new HttpConnection(socket, this);
+        connect(connection, &HttpConnection::requestReady, this,
+                [this, connection](const HttpConnection::Request& request) {
+                    handle(connection, request.method, request.target, request.headers, request.body);
+                });
+    }
+}
+
+void StandInBackOffice::handle(HttpConnection* connection, const QByteArray& method, const QByteArray& target,
+                               const QList<std::pair<QByteArray, QByteArray>>& headers,
+                               const QByteArray& body) {
+    Call call;
+    call.request.method = method;
+    call.request.path = target;
+    call.request.headers = headers;
+    call.request.body = body;
+    RequestReader(call).read();
+    m_requests.append(call.request);
+    emit requestReceived();
+
+    if (const std::optional<QString> fault = protocolFault(call.request, call)) {
+        answer(connection, call, ScriptedReply::fault(*fault));
+        return;
+    }
+    const ScriptedReply reply = takeScript(call.request).value_or(ScriptedReply{});
+    if (reply.delayMs > 0) {
+        QTimer::singleShot(reply.delayMs, connection,
+                           [this, connection, call, reply] { answer(connection, call, reply); });
+        return;
+    }
+    answer(connection, call, reply);
+}
+
+std::optional<QString> StandInBackOffice::protocolFault(const ReceivedRequest& request,
+                                                        const Call& call) const {
+    const QString cannotProcess = QStringLiteral("Server was unable to process request. ---> ");
+    if (request.method != "POST") {
+        return cannotProcess + QStringLiteral("Only POST is accepted, not %1.").arg(quoted(request.method));
+    }
+    const qsizetype queryStart = request.path.indexOf('?');
+    const QByteArray path = queryStart < 0 ? request.path : request.path.left(queryStart);
+    if (path != servicePath) {
+        return cannotProcess + QStringLiteral("There is no service at %1; the service is at %2.")
+                                   .arg(quoted(path), QString::fromLatin1(servicePath));
+    }
+    const QByteArray contentType = request.header("Content-Type");
+    if (contentType != soapContentType) {
+        return cannotProcess + QStringLiteral("The Content-Type must be \"%1\", not \"%2\".")
+                                   .arg(QString::fromLatin1(soapContentType), quoted(contentType));
+    }
+    const QByteArray soapAction = request.header("SOAPAction");
+    if (soapAction.isEmpty()) {
+        return QStringLiteral(
+            "Unable to handle request without a valid action parameter. "
+            "Please supply a valid soap action.");
+    }
+    const QString action = QString::fromUtf8(soapAction);
+    QString operation;
+    for (const QString& known : {QStringLiteral("Access"), QStringLiteral("NV")}) {
+        if (action == m_namespace + known) {
+            operation = known;
+        }
+    }
+    if (operation.isEmpty()) {
+        return QStringLiteral("Server did not recognize the value of HTTP Header SOAPAction: %1.")
+            .arg(quoted(soapAction));
+    }
+    if (!call.readError.isEmpty()) {
+        return QStringLiteral("Server was unable to read request. ---> ") + call.readError;
+    }
+    if (!call.envelopeError.isEmpty()) {
+        return cannotProcess + call.envelopeError;
+    }
+    if (request.operation != operation || call.operationNamespace != m_namespace) {
+        return cannotProcess + QStringLiteral("The request element {%1}%2 does not match the SOAPAction %3.")
+                                   .arg(call.operationNamespace, request.operation, action);
+    }
+    if (operation == u"NV") {
+        static const QRegularExpression comIdPattern(QStringLiteral("^[0-9]+-[0-9]+$"));
+        if (!call.hasComId || !comIdPattern.match(request.comId).hasMatch()) {
+            return QStringLiteral("Erro_ComId");
+        }
+        if (call.version != u"1.0") {
+            return QStringLiteral("Erro_Versao");
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ScriptedReply> StandInBackOffice::takeScript(const ReceivedRequest& request) {
+    for (const QString& key : {request.action, request.operation}) {
+        if (key.isEmpty()) {
+            continue;
+        }
+        const auto it = m_scripts.find(key);
+        if (it == m_scripts.end() || it->isEmpty()) {
+            continue;
+        }
+        Script& next = it->first();
+        const ScriptedReply reply = next.reply;
+        if (next.remaining > 0 && --next.remaining == 0) {
+            it->removeFirst();
+            if (it->isEmpty()) {
+                m_scripts.erase(it);
+            }
+        }
+        return reply;
+    }
+    return std::nullopt;
+}
+
+void StandInBackOffice::answer(HttpConnection* connection, const Call& call, const ScriptedReply& reply) {
+    if (reply.dropConnection) {
+        connection->drop();
+        return;
+    }
+    int status = reply.status;
+    QByteArray body;
+    if (reply.replacesAnswer()) {
+        body = render(call.request.operation, reply);
+    } else {
+        const ScriptedReply normal = normalAnswer(call);
+        body = render(call.request.operation, normal);
+        if (status == 200) {
+            status = normal.status;
+        }
+    }
+    connection->respond(status, body, reply.cutBody);
+}
+
+ScriptedReply StandInBackOffice::normalAnswer(const Call& call) {
+    using Operation = ScriptedReply (StandInBackOffice::*)(const Call&);
+    static const QHash<QString, Operation> operations{
+        {QStringLiteral("Access"), &StandInBackOffice::answerAccess},
+        {QStringLiteral("NV"), &StandInBackOffice::answerNv},
+    };
+    const Operation operation = operations.value(call.request.operation);
+    if (!operation) {
+        return ScriptedReply::fault(
+            QStringLiteral("Server was unable to process request. ---> Unknown operation."));
+    }
+    return (this->*operation)(call);
+}
+
+ScriptedReply StandInBackOffice::answerAccess(const Call& call) {
+    const QString userName = call.request.content.value(u"Username");
+    const QString password = call.request.content.value(u"Password");
+    const StandInFixtures::User* user = m_fixtures.user(userName);
+    const QString expected = m_passwords.value(userName);
+    QList<Row> rows;
+    if (user && !expected.isEmpty() && password == expected) {
+        for (const QString& code : user->companies) {
+            const StandInFixtures::Company* company = m_fixtures.company(code);
+            const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            Row row{{QStringLiteral("Sessao"), id},
+                    {QStringLiteral("Empresa"), code},
+                    {QStringLiteral("Descricao"), company ? company->description : QString()},
+                    {QStringLiteral("Utilizador"), user->name},
+                    {QStringLiteral("Codigo_Lingua"), user->languageCode}};
+            for (const auto& [name, value] : user->access) {
+                row.insert(name, value);
+            }
+            rows.append(row);
+            m_sessions.insert(id, Session{user->name, code});
+            m_lastSessions.insert({user->name, code}, id);
+        }
+    }
+    if (rows.isEmpty()) {
+        rows.append(
+            Row{{QStringLiteral("Sessao"), QStringLiteral("0")}, {QStringLiteral("Empresa"), QString()}});
+    }
+    return ScriptedReply::withRows(rows, QStringLiteral("Session"));
+}
+
+ScriptedReply StandInBackOffice::answerNv(const Call& call) {
+    const auto session = m_sessions.constFind(call.sessionId);
+    if (session == m_sessions.cend()) {
+        return ScriptedReply::errorRow(
+            errorRowOf(QStringLiteral("Sessão inválida ou expirada."), QStringLiteral("SESSION_INVALID")));
+    }
+    ActionCall actionCall{call.request.action,  call.sessionId,    session->user, session->company,
+                          call.request.content, call.entityRecord, call.query,    call.page};
+
+    const auto handler = m_actionHandlers.constFind(actionCall.action);
+    if (handler != m_actionHandlers.cend()) {
+        try {
+            return (*handler)(actionCall);
+        } catch (const std::exception& error) {
+            return ScriptedReply::fault(QStringLiteral("Server was unable to process request. ---> ") +
+                                        QString::fromUtf8(error.what()));
+        } catch (...) {
+            return ScriptedReply::fault(QStringLiteral("Server was unable to process request."));
+        }
+    }
+    if (m_fixtures.hasAction(actionCall.action)) {
+        return ScriptedReply::withRows(m_fixtures.rows(actionCall.action, actionCall.company));
+    }
+    return ScriptedReply::errorRow(
+        errorRowOf(QStringLiteral("Ação desconhecida."), QStringLiteral("ACTION_UNKNOWN")));
+}
+
+void StandInBackOffice::installDefaultHandlers() {
+    setActionHandler(QStringLiteral("Entity.Create"),
+                     [this](const ActionCall& call) { return createOrUpdateEntity(call, true); });
+    setActionHandler(QStringLiteral("Entity.Update"),
+                     [this](const ActionCall& call) { return createOrUpdateEntity(call, false); });
+}
+
+ScriptedReply StandInBackOffice::createOrUpdateEntity(const ActionCall& call, bool create) {
+    if (!call.entityRecord) {
+        return ScriptedReply::errorRow(errorRowOf(QStringLiteral("Ficha da entidade em falta."),
+                                                  QStringLiteral("ENTITY_RECORD_MISSING")));
+    }
+    if (call.entityRecord->firstNonBlank({u"Nome", u"Descricao"}).isEmpty()) {
+        return ScriptedReply::errorRow(
+            errorRowOf(QStringLiteral("Indique o nome da entidade."), QStringLiteral("ENTITY_NAME_MISSING")));
+    }
+    const QString code = create ? QString::number(++m_lastEntityCode) : call.query.trimmed();
+    if (code.isEmpty()) {
+        return ScriptedReply::errorRow(errorRowOf(QStringLiteral("Escolha a entidade antes de alterar."),
+                                                  QStringLiteral("ENTITY_CODE_MISSING")));
+    }
+    return ScriptedReply::withRows(
+        {Row{{QStringLiteral("Confirmado"), QStringLiteral("1")}, {QStringLiteral("Entidade"), code}}});
+}
+
+QByteArray StandInBackOffice::render(const QString& operation, const ScriptedReply& reply) const {
+    if (reply.rawBody) {
+        return *reply.rawBody;
+    }
+    if (reply.faultString) {
+        return soapEnvelope(QStringLiteral("<soap:Fault><faultcode>soap:Server</faultcode><faultstring>") +
+                            xmlText(*reply.faultString) +
+                            QStringLiteral("</faultstring><detail /></soap:Fault>"));
+    }
+    QString content = u'<' + operation + QStringLiteral("Response xmlns=\"") + xmlText(m_namespace) +
+                      QStringLiteral("\"><") + operation + QStringLiteral("Result><NewDataSet>");
+    appendRows(content, reply.rows, reply.rowElement);
+    if (!reply.extraRows.isEmpty()) {
+        appendRows(content, reply.extraRows,
+                   reply.extraRowElement.isEmpty() ? QStringLiteral("Empresa1") : reply.extraRowElement);
+    }
+    content += QStringLiteral("</NewDataSet></") + operation + QStringLiteral("Result></") + operation +
+               QStringLiteral("Response>");
+    return soapEnvelope(content);
+}

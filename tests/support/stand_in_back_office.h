@@ -1,0 +1,167 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "services/row.h"
+#include "stand_in_fixtures.h"
+#include "test_certificate.h"
+
+class HttpConnection;
+class QSslServer;
+
+// How the stand-in answers one request instead of its normal answer. Without any of
+// faultString, rawBody and rows it gives the normal answer (with `status`, after `delayMs`).
+struct ScriptedReply {
+    int status = 200;                                // HTTP status of the answer
+    std::optional<QString> faultString;              // a SOAP 1.1 fault with this faultstring
+    QList<Row> rows;                                 // these rows instead of the normal ones
+    QString rowElement = QStringLiteral("Empresa");  // element name of those rows ("Empresa", "Session", ...)
+    QList<Row> extraRows;                            // a second group of rows after the first ...
+    QString extraRowElement;                         // ... and its element name (e.g. "Empresa1")
+    bool replaceRows = false;                        // answer `rows` even when it is empty
+    std::optional<QByteArray> rawBody;               // exactly these bytes (not XML, not UTF-8, anything)
+    int delayMs = 0;              // wait this long before answering (a timer, never blocking)
+    bool dropConnection = false;  // close the connection without answering
+    bool cutBody = false;         // announce the full Content-Length, send half the body, close
+
+    static ScriptedReply fault(const QString& faultString, int status = 500);
+    static ScriptedReply errorRow(const Row& row);  // one "Empresa" row, status 200
+    static ScriptedReply httpStatus(int status, const QByteArray& body = {});
+    static ScriptedReply raw(const QByteArray& body, int status = 200);
+    static ScriptedReply withRows(const QList<Row>& rows, const QString& element = QStringLiteral("Empresa"));
+    static ScriptedReply delayed(int ms);  // the normal answer, late
+    static ScriptedReply drop();
+
+    bool replacesAnswer() const {
+        return faultString || rawBody || replaceRows || !rows.isEmpty() || !extraRows.isEmpty();
+    }
+};
+
+// One request as the stand-in received it.
+struct ReceivedRequest {
+    QByteArray method;
+    QByteArray path;                                   // the request target as sent
+    QList<std::pair<QByteArray, QByteArray>> headers;  // in order, names as sent
+    QByteArray body;                                   // exact bytes
+
+    // The header's value (several of the same name joined by ", "); empty when absent.
+    QByteArray header(const QByteArray& name) const;
+
+    QString operation;  // local name of the element inside soap:Body ("Access", "NV")
+    QString action;     // NV: the <Action> text
+    QString comId;      // NV: the ComId attribute of <xml>
+    // The operation's parameters in the order sent: for Access Username, Password, IP,
+    // Programa; for NV Session, Action, Version, Query, Page and each field element
+    // (the children of EntidadeFicha flattened in).
+    Row content;
+};
+
+// The back office as the tests and the stand-alone `norvane-standin` meet it: a real HTTPS
+// server on 127.0.0.1 that speaks SOAP 1.1 like the ASP.NET service, with the operations
+// "Access" and "NV". Its companies, users, access fields and the rows of the NV actions come
+// from JSON fixtures (the built-in demo data unless loadFixtures() replaces them); passwords
+// are set in code only. Every request is recorded. Answers can be scripted per action or
+// operation to produce faults, error rows, HTTP errors, broken bodies, delays and drops.
+//
+// Protocol faults (method, path, headers, envelope, ComId, Version) are always answered as
+// such, even when a script waits; a script then replaces everything after them (so a
+// scripted answer needs no valid session).
+class StandInBackOffice : public QObject {
+    Q_OBJECT
+
+public:
+    // What an action handler gets to answer one NV request.
+    struct ActionCall {
+        QString action;
+        QString sessionId;
+        QString user;
+        QString company;
+        Row content;                      // as in ReceivedRequest
+        std::optional<Row> entityRecord;  // the children of EntidadeFicha, when sent
+        QString query;
+        int page = 0;
+    };
+    // A handler answers with rows (ScriptedReply::withRows), an error row, a fault or raw bytes.
+    using ActionHandler = std::function<ScriptedReply(const ActionCall&)>;
+
+    explicit StandInBackOffice(QObject* parent = nullptr);
+    ~StandInBackOffice() override;
+
+    // Replaces the data by those of a JSON file; false (data unchanged, a warning) on error.
+    bool loadFixtures(const QString& jsonPath);
+
+    // Listens on 127.0.0.1 (port 0: a free one). Listening again closes the old port.
+    bool listen(const TestCertificate& certificate, quint16 port = 0);
+    quint16 port() const;
+    QUrl endpoint() const;  // https://127.0.0.1:<port>/service.asmx
+
+    QString serviceNamespace() const { return m_namespace; }  // default NorvaneConfig::serviceNamespace()
+    void setServiceNamespace(const QString& ns) { m_namespace = ns; }
+
+    // The password of a fixture user; a user without one (or with an empty one) cannot log in.
+    void setPassword(const QString& user, const QString& password);
+
+    // Scripts the next `times` answers (-1: until cleared) for a key: an NV action name
+    // ("Document.Query") or an operation name ("Access", or "NV" for every NV action). Action
+    // scripts win over operation scripts; scripts for one key are used in the order given.
+    void script(const QString& key, const ScriptedReply& reply, int times = 1);
+    void clearScripts();
+
+    // Answers an NV action with code instead of fixture rows (a handler wins over fixtures).
+    void setActionHandler(const QString& action, ActionHandler handler);
+
+    QList<ReceivedRequest> requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+
+    // The session id handed out for (user, company) by the last login, empty if none.
+    QString sessionId(const QString& user, const QString& company) const;
+    // Forgets every session handed out: the next NV request of any of them is refused.
+    void expireSessions();
+
+signals:
+    void requestReceived();
+
+private:
+    struct Session {
+        QString user;
+        QString company;
+    };
+    struct Script {
+        ScriptedReply reply;
+        int remaining = 1;
+    };
+    struct Call;
+    class RequestReader;
+
+    void acceptConnections();
+    void handle(HttpConnection* connection, const QByteArray& method, const QByteArray& target,
+                const QList<std::pair<QByteArray, QByteArray>>& headers, const QByteArray& body);
+    std::optional<QString> protocolFault(const ReceivedRequest& request, const Call& call) const;
+    std::optional<ScriptedReply> takeScript(const ReceivedRequest& request);
+    void answer(HttpConnection* connection, const Call& call, const ScriptedReply& reply);
+    ScriptedReply normalAnswer(const Call& call);
+    ScriptedReply answerAccess(const Call& call);
+    ScriptedReply answerNv(const Call& call);
+    ScriptedReply createOrUpdateEntity(const ActionCall& call, bool create);
+    QByteArray render(const QString& operation, const ScriptedReply& reply) const;
+    void installDefaultHandlers();
+
+    QSslServer* m_server = nullptr;
+    QString m_namespace;
+    StandInFixtures m_fixtures;
+    QHash<QString, QString> m_passwords;
+    QHash<QString, Session> m_sessions;                          // session id -> owner
+    QHash<std::pair<QString, QString>, QString> m_lastSessions;  // (user, company) -> session id
+    QHash<QString, QList<Script>> m_scripts;
+    QHash<QString, ActionHandler> m_actionHandlers;
+    QList<ReceivedRequest> m_requests;
+    qint64 m_lastEntityCode = 9000;
+};

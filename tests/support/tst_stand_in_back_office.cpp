@@ -1,0 +1,509 @@
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "services/norvane_config.h"
+#include "services/reply_document.h"
+#include "services/row.h"
+#include "stand_in_back_office.h"
+#include "test_certificate.h"
+
+Q_DECLARE_METATYPE(ScriptedReply)
+
+namespace {
+
+const QByteArray soapContentType = "text/xml; charset=utf-8";
+
+struct HttpResult {
+    int status = 0;
+    QByteArray body;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+};
+
+QByteArray envelope(const QString& ns, const QString& operation, const QString& content) {
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                           "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><") +
+            operation + QStringLiteral(" xmlns=\"") + ns + QStringLiteral("\">") + content +
+            QStringLiteral("</") + operation + QStringLiteral("></soap:Body></soap:Envelope>"))
+        .toUtf8();
+}
+
+QString accessContent(const QString& user, const QString& password) {
+    return QStringLiteral(
+               "<Username>%1</Username><Password>%2</Password><IP>Mobile</IP><Programa>POS</Programa>")
+        .arg(user, password);
+}
+
+QString nvContent(const QString& session, const QString& action, const QString& fields = {},
+                  const QString& comId = QStringLiteral("1700000000000000-1"),
+                  const QString& version = QStringLiteral("1.0")) {
+    return QStringLiteral(
+               "<Session>%1</Session><job><xml xmlns=\"\" ComId=\"%2\"><Action>%3</Action>"
+               "<Version>%4</Version><Query>0</Query><Page>0</Page>%5</xml></job>")
+        .arg(session, comId, action, version, fields);
+}
+
+// The rows named `element` of a reply, read as the client reads them.
+QList<Row> rowsOf(const QByteArray& body, const QString& element) {
+    QList<Row> rows;
+    const std::optional<ReplyDocument> document = ReplyDocument::parse(body);
+    if (!document) {
+        return rows;
+    }
+    for (int i = 0; i < document->size(); ++i) {
+        const ReplyDocument::Node& node = document->node(i);
+        if (document->isElement(i) && node.name == element && node.hasElementChildren) {
+            Row row;
+            for (int c = document->firstChildElement(i); c >= 0; c = document->nextSiblingElement(i, c)) {
+                row.insert(document->node(c).name, document->innerText(c));
+            }
+            rows.append(row);
+        }
+    }
+    return rows;
+}
+
+QString faultStringOf(const QByteArray& body) {
+    const std::optional<ReplyDocument> document = ReplyDocument::parse(body);
+    if (!document) {
+        return QStringLiteral("<no document>");
+    }
+    const int fault = document->findFirst(u"faultstring");
+    return fault < 0 ? QString() : document->innerText(fault);
+}
+
+}  // namespace
+
+class TestStandInBackOffice : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void refusesMalformedRequests_data();
+    void refusesMalformedRequests();
+    void answersAccess_data();
+    void answersAccess();
+    void answersNv_data();
+    void answersNv();
+    void servesScriptedReplies_data();
+    void servesScriptedReplies();
+    void servesDelayedRepliesWithoutBlocking();
+    void recordsRequestsExactly();
+    void keepsConnectionAliveUntilClose();
+
+private:
+    HttpResult post(const QByteArray& body, const QByteArray& soapAction,
+                    const QByteArray& contentType = soapContentType,
+                    const QString& path = QStringLiteral("/service.asmx"), const QByteArray& method = "POST");
+    HttpResult send(QNetworkReply* reply);
+    QString ns() const { return m_backOffice->serviceNamespace(); }
+    QByteArray soapAction(const QString& operation) const { return (ns() + operation).toUtf8(); }
+    QString login(const QString& company = QStringLiteral("x"));
+
+    QTemporaryDir m_dir;
+    TestCertificate m_certificate;
+    std::unique_ptr<StandInBackOffice> m_backOffice;
+    QNetworkAccessManager m_http;
+};
+
+void TestStandInBackOffice::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    m_certificate = TestCertificate::create(m_dir.path());
+    QVERIFY(m_certificate.isValid());
+    m_backOffice = std::make_unique<StandInBackOffice>();
+    m_backOffice->setPassword(QStringLiteral("demo"), QStringLiteral("s3gredo & <ok>"));
+    m_backOffice->setPassword(QStringLiteral("ingles"), QStringLiteral("secret"));
+    QVERIFY(m_backOffice->listen(m_certificate));
+    QVERIFY(m_backOffice->port() != 0);
+    QCOMPARE(m_backOffice->endpoint().toString(),
+             QStringLiteral("https://127.0.0.1:%1/service.asmx").arg(m_backOffice->port()));
+}
+
+void TestStandInBackOffice::init() {
+    m_backOffice->clearScripts();
+    m_backOffice->clearRequests();
+}
+
+HttpResult TestStandInBackOffice::post(const QByteArray& body, const QByteArray& soapAction,
+                                       const QByteArray& contentType, const QString& path,
+                                       const QByteArray& method) {
+    QUrl url = m_backOffice->endpoint();
+    url.setPath(path);
+    QNetworkRequest request(url);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificate(m_certificate.certificate);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    request.setSslConfiguration(tls);
+    request.setRawHeader("Content-Type", contentType);
+    if (!soapAction.isNull()) {
+        request.setRawHeader("SOAPAction", soapAction);
+    }
+    return send(m_http.sendCustomRequest(request, method, body));
+}
+
+HttpResult TestStandInBackOffice::send(QNetworkReply* reply) {
+    std::unique_ptr<QNetworkReply> owner(reply);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!reply->isFinished() && !finished.wait(20000)) {
+        return {-1, {}, QNetworkReply::TimeoutError};
+    }
+    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
+            reply->error()};
+}
+
+QString TestStandInBackOffice::login(const QString& company) {
+    post(envelope(ns(), QStringLiteral("Access"),
+                  accessContent(QStringLiteral("demo"), QStringLiteral("s3gredo &amp; &lt;ok&gt;"))),
+         soapAction(QStringLiteral("Access")));
+    return m_backOffice->sessionId(QStringLiteral("demo"), company);
+}
+
+void TestStandInBackOffice::refusesMalformedRequests_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("soapAction");  // "<none>": header left out
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("expectedFault");  // start of the faultstring
+
+    const QString ns = NorvaneConfig::serviceNamespace();
+    const QByteArray access =
+        envelope(ns, QStringLiteral("Access"), accessContent(QStringLiteral("demo"), QStringLiteral("x")));
+    const QByteArray accessAction = (ns + QStringLiteral("Access")).toUtf8();
+    const QByteArray nvAction = (ns + QStringLiteral("NV")).toUtf8();
+    const QString unknown = QStringLiteral("Server did not recognize the value of HTTP Header SOAPAction");
+    const QString unprocessable = QStringLiteral("Server was unable to process request.");
+    const QString unreadable = QStringLiteral("Server was unable to read request.");
+    const QString path = QStringLiteral("/service.asmx");
+
+    QTest::newRow("no SOAPAction") << access << QByteArray("<none>") << soapContentType << path
+                                   << QByteArray("POST")
+                                   << QStringLiteral(
+                                          "Unable to handle request without a valid action parameter");
+    QTest::newRow("quoted SOAPAction")
+        << access << '"' + accessAction + '"' << soapContentType << path << QByteArray("POST") << unknown;
+    QTest::newRow("SOAPAction with a slash between")
+        << access << (ns + QStringLiteral("/Access")).toUtf8() << soapContentType << path
+        << QByteArray("POST") << unknown;
+    QTest::newRow("SOAPAction of another operation")
+        << access << nvAction << soapContentType << path << QByteArray("POST") << unprocessable;
+    QTest::newRow("Content-Type without charset")
+        << access << accessAction << QByteArray("text/xml") << path << QByteArray("POST") << unprocessable;
+    QTest::newRow("GET") << QByteArray() << accessAction << soapContentType << path << QByteArray("GET")
+                         << unprocessable;
+    QTest::newRow("other path") << access << accessAction << soapContentType << QStringLiteral("/other.asmx")
+                                << QByteArray("POST") << unprocessable;
+    QTest::newRow("body not XML") << QByteArray("<soap:Envelope") << accessAction << soapContentType << path
+                                  << QByteArray("POST") << unreadable;
+    QTest::newRow("body not UTF-8") << QByteArray("<a>\xff</a>") << accessAction << soapContentType << path
+                                    << QByteArray("POST") << unreadable;
+    QTest::newRow("no SOAP envelope") << QByteArray("<Access/>") << accessAction << soapContentType << path
+                                      << QByteArray("POST") << unprocessable;
+    QTest::newRow("operation outside the namespace")
+        << envelope(QStringLiteral("http://other.example/"), QStringLiteral("Access"), QString())
+        << accessAction << soapContentType << path << QByteArray("POST") << unprocessable;
+    QTest::newRow("NV without ComId")
+        << envelope(ns, QStringLiteral("NV"),
+                    nvContent(QStringLiteral("s"), QStringLiteral("Home.Read"))
+                        .replace(QStringLiteral(" ComId=\"1700000000000000-1\""), QString()))
+        << nvAction << soapContentType << path << QByteArray("POST") << QStringLiteral("Erro_ComId");
+    QTest::newRow("NV with ComId without counter")
+        << envelope(ns, QStringLiteral("NV"),
+                    nvContent(QStringLiteral("s"), QStringLiteral("Home.Read"), {},
+                              QStringLiteral("1700000000000000")))
+        << nvAction << soapContentType << path << QByteArray("POST") << QStringLiteral("Erro_ComId");
+    QTest::newRow("NV of another version")
+        << envelope(ns, QStringLiteral("NV"),
+                    nvContent(QStringLiteral("s"), QStringLiteral("Home.Read"), {}, QStringLiteral("1-1"),
+                              QStringLiteral("2.0")))
+        << nvAction << soapContentType << path << QByteArray("POST") << QStringLiteral("Erro_Versao");
+}
+
+void TestStandInBackOffice::refusesMalformedRequests() {
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, soapAction);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, method);
+    QFETCH(QString, expectedFault);
+
+    // A script must not hide a refused request.
+    m_backOffice->script(QStringLiteral("Access"), ScriptedReply::withRows({}), -1);
+    m_backOffice->script(QStringLiteral("NV"), ScriptedReply::withRows({}), -1);
+
+    const HttpResult result =
+        post(body, soapAction == "<none>" ? QByteArray() : soapAction, contentType, path, method);
+    QCOMPARE(result.status, 500);
+    QVERIFY2(faultStringOf(result.body).startsWith(expectedFault), result.body.constData());
+    QCOMPARE(m_backOffice->requests().size(), 1);
+}
+
+void TestStandInBackOffice::answersAccess_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");  // as escaped in the request
+    QTest::addColumn<QStringList>("companies");
+    QTest::addColumn<QStringList>("firstRowFields");
+
+    const QStringList failed{QStringLiteral("Sessao"), QStringLiteral("Empresa")};
+    QTest::newRow("user of two companies, with access fields")
+        << QStringLiteral("demo") << QStringLiteral("s3gredo &amp; &lt;ok&gt;")
+        << QStringList{QStringLiteral("x"), QStringLiteral("y")}
+        << QStringList{QStringLiteral("Sessao"),        QStringLiteral("Empresa"),
+                       QStringLiteral("Descricao"),     QStringLiteral("Utilizador"),
+                       QStringLiteral("Codigo_Lingua"), QStringLiteral("Acesso_POS")};
+    QTest::newRow("user of one company")
+        << QStringLiteral("ingles") << QStringLiteral("secret") << QStringList{QStringLiteral("y")}
+        << QStringList{QStringLiteral("Sessao"), QStringLiteral("Empresa"), QStringLiteral("Descricao"),
+                       QStringLiteral("Utilizador"), QStringLiteral("Codigo_Lingua")};
+    QTest::newRow("wrong password") << QStringLiteral("demo") << QStringLiteral("s3gredo")
+                                    << QStringList{QString()} << failed;
+    QTest::newRow("user without a password")
+        << QStringLiteral("solo") << QString() << QStringList{QString()} << failed;
+    QTest::newRow("unknown user") << QStringLiteral("ninguem") << QStringLiteral("secret")
+                                  << QStringList{QString()} << failed;
+}
+
+void TestStandInBackOffice::answersAccess() {
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QStringList, companies);
+    QFETCH(QStringList, firstRowFields);
+
+    const HttpResult result = post(envelope(ns(), QStringLiteral("Access"), accessContent(user, password)),
+                                   soapAction(QStringLiteral("Access")));
+    QCOMPARE(result.status, 200);
+    const QList<Row> rows = rowsOf(result.body, QStringLiteral("Session"));
+    QStringList answered;
+    for (const Row& row : rows) {
+        answered.append(row.value(u"Empresa"));
+        if (!row.value(u"Empresa").isEmpty()) {
+            QCOMPARE(row.value(u"Sessao"), m_backOffice->sessionId(user, row.value(u"Empresa")));
+            QCOMPARE(row.value(u"Utilizador"), user);
+        } else {
+            QCOMPARE(row.value(u"Sessao"), QStringLiteral("0"));
+        }
+    }
+    QCOMPARE(answered, companies);
+    QCOMPARE(rows.first().keys(), firstRowFields);
+}
+
+void TestStandInBackOffice::answersNv_data() {
+    QTest::addColumn<QString>("company");  // empty: an unknown session
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QString>("expectedField");
+    QTest::addColumn<QString>("expectedValue");  // of the first row
+    QTest::addColumn<int>("expectedRows");
+
+    QTest::newRow("fixture rows of the company")
+        << QStringLiteral("y") << QStringLiteral("Home.Read") << QString() << QStringLiteral("Valor")
+        << QStringLiteral("830") << 2;
+    QTest::newRow("fixture rows of every company")
+        << QStringLiteral("x") << QStringLiteral("Home.Read") << QString() << QStringLiteral("Descricao")
+        << QStringLiteral("Vendas do mês") << 13;
+    QTest::newRow("unknown action") << QStringLiteral("x") << QStringLiteral("Nothing.Here") << QString()
+                                    << QStringLiteral("Codigo_Erro") << QStringLiteral("ACTION_UNKNOWN") << 1;
+    QTest::newRow("unknown session") << QString() << QStringLiteral("Home.Read") << QString()
+                                     << QStringLiteral("Codigo_Erro") << QStringLiteral("SESSION_INVALID")
+                                     << 1;
+    QTest::newRow("entity created") << QStringLiteral("x") << QStringLiteral("Entity.Create")
+                                    << QStringLiteral("<EntidadeFicha><Nome>Ana</Nome></EntidadeFicha>")
+                                    << QStringLiteral("Confirmado") << QStringLiteral("1") << 1;
+    QTest::newRow("entity without a name")
+        << QStringLiteral("x") << QStringLiteral("Entity.Update")
+        << QStringLiteral("<EntidadeFicha><Cidade>Porto</Cidade></EntidadeFicha>") << QStringLiteral("Erro")
+        << QStringLiteral("1") << 1;
+}
+
+void TestStandInBackOffice::answersNv() {
+    QFETCH(QString, company);
+    QFETCH(QString, action);
+    QFETCH(QString, fields);
+    QFETCH(QString, expectedField);
+    QFETCH(QString, expectedValue);
+    QFETCH(int, expectedRows);
+
+    const QString session =
+        company.isEmpty() ? QStringLiteral("00000000-0000-0000-0000-000000000000") : login(company);
+    QVERIFY(!session.isEmpty());
+    const HttpResult result = post(envelope(ns(), QStringLiteral("NV"), nvContent(session, action, fields)),
+                                   soapAction(QStringLiteral("NV")));
+    QCOMPARE(result.status, 200);
+    const QList<Row> rows = rowsOf(result.body, QStringLiteral("Empresa"));
+    QCOMPARE(rows.size(), expectedRows);
+    QCOMPARE(rows.first().value(expectedField), expectedValue);
+}
+
+void TestStandInBackOffice::servesScriptedReplies_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<int>("expectedStatus");
+    QTest::addColumn<QByteArray>("expectedBody");   // exact, when not empty
+    QTest::addColumn<QString>("expectedFault");     // faultstring, when not empty
+    QTest::addColumn<QString>("expectedRowValue");  // first Empresa row's "Codigo_Erro", when not empty
+    QTest::addColumn<bool>("expectNetworkError");
+
+    QTest::newRow("fault") << QStringLiteral("NV")
+                           << ScriptedReply::fault(QStringLiteral("Erro_Teste\nmais texto")) << 500
+                           << QByteArray() << QStringLiteral("Erro_Teste\nmais texto") << QString() << false;
+    QTest::newRow("error row of the action")
+        << QStringLiteral("Home.Read")
+        << ScriptedReply::errorRow(Row{{QStringLiteral("Erro"), QStringLiteral("1")},
+                                       {QStringLiteral("Codigo_Erro"), QStringLiteral("X_1")}})
+        << 200 << QByteArray() << QString() << QStringLiteral("X_1") << false;
+    QTest::newRow("HTTP status without body") << QStringLiteral("NV") << ScriptedReply::httpStatus(503) << 503
+                                              << QByteArray() << QString() << QString() << false;
+    QTest::newRow("raw bytes that are no UTF-8")
+        << QStringLiteral("NV") << ScriptedReply::raw("\xff\xfe<x>") << 200 << QByteArray("\xff\xfe<x>")
+        << QString() << QString() << false;
+    QTest::newRow("dropped connection") << QStringLiteral("NV") << ScriptedReply::drop() << 0 << QByteArray()
+                                        << QString() << QString() << true;
+    ScriptedReply cut = ScriptedReply::withRows({Row{{QStringLiteral("A"), QString(400, u'a')}}});
+    cut.cutBody = true;
+    QTest::newRow("body cut short") << QStringLiteral("NV") << cut << 200 << QByteArray() << QString()
+                                    << QString() << true;
+}
+
+void TestStandInBackOffice::servesScriptedReplies() {
+    QFETCH(QString, key);
+    QFETCH(ScriptedReply, reply);
+    QFETCH(int, expectedStatus);
+    QFETCH(QByteArray, expectedBody);
+    QFETCH(QString, expectedFault);
+    QFETCH(QString, expectedRowValue);
+    QFETCH(bool, expectNetworkError);
+
+    const QString session = login();
+    m_backOffice->clearRequests();
+    // Repeated so that a transport retry, if any, meets the same answer.
+    m_backOffice->script(key, reply, -1);
+    // The action's script wins over the operation's.
+    m_backOffice->script(QStringLiteral("NV"), ScriptedReply::fault(QStringLiteral("operation script")), -1);
+
+    const QByteArray body =
+        envelope(ns(), QStringLiteral("NV"), nvContent(session, QStringLiteral("Home.Read")));
+    const HttpResult result = post(body, soapAction(QStringLiteral("NV")));
+    if (expectNetworkError) {
+        QVERIFY(result.error != QNetworkReply::NoError);
+    } else {
+        QCOMPARE(result.status, expectedStatus);
+    }
+    if (!expectedBody.isEmpty()) {
+        QCOMPARE(result.body, expectedBody);
+    }
+    if (!expectedFault.isEmpty()) {
+        QCOMPARE(faultStringOf(result.body), expectedFault);
+    }
+    if (!expectedRowValue.isEmpty()) {
+        QCOMPARE(rowsOf(result.body, QStringLiteral("Empresa")).value(0).value(u"Codigo_Erro"),
+                 expectedRowValue);
+    }
+    QVERIFY(!m_backOffice->requests().isEmpty());
+
+    // Scripts run out after their count; then the normal answer comes back.
+    m_backOffice->clearScripts();
+    m_backOffice->script(QStringLiteral("NV"), ScriptedReply::fault(QStringLiteral("Erro_Uma")), 1);
+    QCOMPARE(faultStringOf(post(body, soapAction(QStringLiteral("NV"))).body), QStringLiteral("Erro_Uma"));
+    QCOMPARE(rowsOf(post(body, soapAction(QStringLiteral("NV"))).body, QStringLiteral("Empresa")).size(), 13);
+}
+
+void TestStandInBackOffice::servesDelayedRepliesWithoutBlocking() {
+    const QString session = login();
+    m_backOffice->script(QStringLiteral("Home.Read"), ScriptedReply::delayed(2000));
+
+    QNetworkRequest request(m_backOffice->endpoint());
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificate(m_certificate.certificate);
+    request.setSslConfiguration(tls);
+    request.setRawHeader("Content-Type", soapContentType);
+    request.setRawHeader("SOAPAction", soapAction(QStringLiteral("NV")));
+    std::unique_ptr<QNetworkReply> late(m_http.post(
+        request, envelope(ns(), QStringLiteral("NV"), nvContent(session, QStringLiteral("Home.Read")))));
+    QSignalSpy received(m_backOffice.get(), &StandInBackOffice::requestReceived);
+    QVERIFY(received.wait(10000));
+
+    // While the first answer waits, another request is answered in full.
+    const HttpResult other =
+        post(envelope(ns(), QStringLiteral("NV"), nvContent(session, QStringLiteral("Nothing.Here"))),
+             soapAction(QStringLiteral("NV")));
+    QCOMPARE(other.status, 200);
+    QVERIFY(!late->isFinished());
+
+    const HttpResult result = send(late.release());
+    QCOMPARE(result.status, 200);
+    QCOMPARE(rowsOf(result.body, QStringLiteral("Empresa")).size(), 13);
+}
+
+void TestStandInBackOffice::recordsRequestsExactly() {
+    const QString session = login();
+    m_backOffice->clearRequests();
+    const QByteArray body = envelope(
+        ns(), QStringLiteral("NV"),
+        nvContent(
+            session, QStringLiteral("Entity.Create"),
+            QStringLiteral("<EntidadeFicha><Nome>Jo\u00e3o &amp; Filhos</Nome><Cidade>Set\u00fabal</Cidade>"
+                           "</EntidadeFicha><Extra></Extra>"),
+            QStringLiteral("1700000000000123-42")));
+    const HttpResult result = post(body, soapAction(QStringLiteral("NV")));
+    QCOMPARE(result.status, 200);
+
+    const QList<ReceivedRequest> requests = m_backOffice->requests();
+    QCOMPARE(requests.size(), 1);
+    const ReceivedRequest& request = requests.first();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.path, QByteArray("/service.asmx"));
+    QCOMPARE(request.body, body);
+    QCOMPARE(request.header("soapaction"), soapAction(QStringLiteral("NV")));
+    QCOMPARE(request.header("Content-Type"), soapContentType);
+    QVERIFY(request.header("X-Absent").isEmpty());
+    QCOMPARE(request.operation, QStringLiteral("NV"));
+    QCOMPARE(request.action, QStringLiteral("Entity.Create"));
+    QCOMPARE(request.comId, QStringLiteral("1700000000000123-42"));
+    QCOMPARE(request.content.keys(),
+             (QStringList{QStringLiteral("Session"), QStringLiteral("Action"), QStringLiteral("Version"),
+                          QStringLiteral("Query"), QStringLiteral("Page"), QStringLiteral("Nome"),
+                          QStringLiteral("Cidade"), QStringLiteral("Extra")}));
+    QCOMPARE(request.content.value(u"Session"), session);
+    QCOMPARE(request.content.value(u"Nome"), QStringLiteral("Jo\u00e3o & Filhos"));
+}
+
+void TestStandInBackOffice::keepsConnectionAliveUntilClose() {
+    const QString session = login();
+    m_backOffice->clearRequests();
+    QSslSocket socket;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificate(m_certificate.certificate);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    socket.setSslConfiguration(tls);
+    QSignalSpy encrypted(&socket, &QSslSocket::encrypted);
+    QSignalSpy disconnected(&socket, &QSslSocket::disconnected);
+    socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), m_backOffice->port());
+    QVERIFY(encrypted.wait(10000));
+
+    const QByteArray body =
+        envelope(ns(), QStringLiteral("NV"), nvContent(session, QStringLiteral("Home.Read")));
+    auto request = [&](const QByteArray& extraHeader) {
+        return "POST /service.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + soapContentType +
+               "\r\nSOAPAction: " + soapAction(QStringLiteral("NV")) + "\r\n" + extraHeader +
+               "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    };
+    // Three requests in one write; the last asks to close.
+    socket.write(request({}) + request({}) + request("Connection: close\r\n"));
+    QVERIFY(disconnected.wait(10000));
+    const QByteArray answers = socket.readAll();
+    QCOMPARE(answers.count("HTTP/1.1 200 OK\r\n"), 3);
+    QCOMPARE(answers.count("Connection: close\r\n"), 1);
+    QCOMPARE(answers.count("</soap:Envelope>"), 3);
+    QCOMPARE(m_backOffice->requests().size(), 3);
+}
+
+QTEST_GUILESS_MAIN(TestStandInBackOffice)
+#include "tst_stand_in_back_office.moc"

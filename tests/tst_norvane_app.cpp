@@ -1,0 +1,431 @@
+#include <QApplication>
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+#include "norvane_app.h"
+#include "services/norvane_config.h"
+#include "services/norvane_exception.h"
+#include "services/norvane_service.h"
+#include "widgets/norvane_theme.h"
+
+namespace {
+
+// Milliseconds since the start of the current test function.
+QElapsedTimer testClock;
+
+// Stands in for the translation files: finishes (or fails) after `delayMs` and notes when.
+QCoro::Task<void> fakeLoad(int delayMs, bool fails, qint64* endedAt) {
+    if (delayMs > 0) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+    }
+    *endedAt = testClock.elapsed();
+    if (fails) {
+        throw NorvaneException(QStringLiteral("pos_translations.json is unreadable"),
+                               QStringLiteral("SERVICE_ERROR"));
+    }
+}
+
+NorvaneApp::TranslationLoader loaderFor(int delayMs, bool fails, qint64* endedAt) {
+    // Not a coroutine itself: the coroutine gets its arguments by value.
+    return [delayMs, fails, endedAt] { return fakeLoad(delayMs, fails, endedAt); };
+}
+
+// Notes when a widget receives its first paint event.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QWidget* widget) { widget->installEventFilter(this); }
+    qint64 at = -1;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && at < 0) {
+            at = testClock.elapsed();
+        }
+        return false;
+    }
+};
+
+// Keeps the warnings of the program while passing them on to QTest's own handler.
+QStringList recordedWarnings;
+QtMessageHandler previousHandler = nullptr;
+
+void recordingHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg) {
+        recordedWarnings.append(message);
+    }
+    previousHandler(type, context, message);
+}
+
+bool contains(const QStringList& messages, const QString& part) {
+    return std::any_of(messages.begin(), messages.end(), [&](const QString& m) { return m.contains(part); });
+}
+
+const QString loadWarning = QStringLiteral("Translation files could not be loaded");
+
+int colourDistance(QColor a, QColor b) {
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                     std::abs(a.blue() - b.blue())});
+}
+
+}  // namespace
+
+class TestNorvaneApp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void splashThenHomePage_data();
+    void splashThenHomePage();
+    void placeholderHomePage();
+    void homePageFactory_data();
+    void homePageFactory();
+    void deletedDuringStartup_data();
+    void deletedDuringStartup();
+    void applyLocale_data();
+    void applyLocale();
+    void themeLooks_data();
+    void themeLooks();
+    void splashScreenshot_data();
+    void splashScreenshot();
+};
+
+void TestNorvaneApp::initTestCase() {
+    NorvaneTheme::apply(*qApp);
+    previousHandler = qInstallMessageHandler(recordingHandler);
+}
+
+void TestNorvaneApp::init() {
+    testClock.start();
+    recordedWarnings.clear();
+}
+
+void TestNorvaneApp::cleanup() {
+    // Lets the start-up of an application destroyed at the end of the test finish.
+    QTest::qWait(20);
+    NorvaneApp::setTranslationLoader({});
+    NorvaneApp::setHomePageFactory({});
+    QLocale::setDefault(QLocale::system());
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+void TestNorvaneApp::splashThenHomePage_data() {
+    QTest::addColumn<int>("loaderDelay");
+    QTest::addColumn<bool>("loaderFails");
+
+    QTest::newRow("translations load at once") << 0 << false;
+    QTest::newRow("translations fail at once") << 0 << true;
+    QTest::newRow("translations load after the first frame") << 1200 << false;
+    QTest::newRow("translations fail after the first frame") << 1200 << true;
+}
+
+// The splash stays up for the whole delay after both the first frame and the load, and a
+// failed load changes nothing of that; its error is reported only after the home page.
+void TestNorvaneApp::splashThenHomePage() {
+    QFETCH(int, loaderDelay);
+    QFETCH(bool, loaderFails);
+
+    qint64 loadedAt = -1;
+    NorvaneApp::setTranslationLoader(loaderFor(loaderDelay, loaderFails, &loadedAt));
+    if (loaderFails) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(loadWarning + ".*unreadable"));
+    }
+
+    NorvaneApp app;
+    app.resize(1280, 800);
+    auto* splash = app.findChild<QWidget*>(QStringLiteral("startupSplash"));
+    QVERIFY(splash);
+    FirstPaint firstPaint(splash);
+    qint64 readyAt = -1;
+    QStringList warningsAtReady;
+    connect(&app, &NorvaneApp::readyChanged, this, [&] {
+        readyAt = testClock.elapsed();
+        warningsAtReady = recordedWarnings;
+    });
+
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    QTRY_VERIFY(firstPaint.at >= 0);
+    QVERIFY(splash->isVisible());
+    QVERIFY(!app.isReady());
+
+    QTRY_VERIFY_WITH_TIMEOUT(loadedAt >= 0, 5000);
+    const qint64 waitFrom = std::max(firstPaint.at, loadedAt);
+    QTest::qWait(int(std::max<qint64>(0, waitFrom + 2500 - testClock.elapsed())));
+    QVERIFY(!app.isReady());
+    QVERIFY(splash->isVisible());
+    QVERIFY(!contains(recordedWarnings, loadWarning));
+
+    QTRY_VERIFY_WITH_TIMEOUT(app.isReady(), 5000);
+    QVERIFY2(readyAt - waitFrom >= NorvaneApp::startupDelay.count(),
+             qPrintable(QStringLiteral("home page after %1 ms").arg(readyAt - waitFrom)));
+    auto* pages = app.findChild<QStackedWidget*>();
+    QVERIFY(pages);
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("homePlaceholder"));
+    QVERIFY(pages->currentWidget()->isVisible());
+    QVERIFY(!app.findChild<QWidget*>(QStringLiteral("startupSplash")) || !splash->isVisible());
+
+    QVERIFY(!contains(warningsAtReady, loadWarning));
+    QCOMPARE(contains(recordedWarnings, loadWarning), loaderFails);
+}
+
+void TestNorvaneApp::placeholderHomePage() {
+    NorvaneApp app;
+    QCOMPARE(app.windowTitle(), QStringLiteral("Norvane"));
+    QCOMPARE(app.service()->endpoint, NorvaneConfig::api());
+    app.show();
+    QTRY_VERIFY_WITH_TIMEOUT(app.isReady(), 6000);
+
+    auto* page = app.findChild<QWidget*>(QStringLiteral("homePlaceholder"));
+    QVERIFY(page);
+    QVERIFY(page->isVisible());
+    auto* endpoint = page->findChild<QLabel*>(QStringLiteral("endpoint"));
+    QVERIFY(endpoint);
+    QCOMPARE(endpoint->text(), NorvaneConfig::api().toDisplayString());
+    QCOMPARE(endpoint->textFormat(), Qt::PlainText);
+}
+
+void TestNorvaneApp::homePageFactory_data() {
+    QTest::addColumn<bool>("givesPage");
+
+    QTest::newRow("the factory's page is shown") << true;
+    QTest::newRow("no page from the factory gives an empty page") << false;
+}
+
+// The home page is built once, with the one client of the application.
+void TestNorvaneApp::homePageFactory() {
+    QFETCH(bool, givesPage);
+
+    QList<NorvaneService*> calls;
+    QPointer<QWidget> built;
+    NorvaneApp::setHomePageFactory([&](NorvaneService* service) -> QWidget* {
+        calls.append(service);
+        if (!givesPage) {
+            return nullptr;
+        }
+        built = new QLabel(QStringLiteral("Entrar"));
+        return built;
+    });
+
+    NorvaneApp app;
+    QSignalSpy ready(&app, &NorvaneApp::readyChanged);
+    app.show();
+    QVERIFY(ready.wait(6000));
+    QVERIFY(app.isReady());
+    QCOMPARE(ready.count(), 1);
+    QCOMPARE(calls, QList<NorvaneService*>{app.service()});
+
+    auto* pages = app.findChild<QStackedWidget*>();
+    QVERIFY(pages->currentWidget());
+    QVERIFY(pages->currentWidget()->isVisible());
+    QCOMPARE(pages->currentWidget()->objectName() == QStringLiteral("startupSplash"), false);
+    if (givesPage) {
+        QCOMPARE(pages->currentWidget(), built.data());
+    }
+    QTest::qWait(200);
+    QCOMPARE(ready.count(), 1);
+}
+
+void TestNorvaneApp::deletedDuringStartup_data() {
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("loaderDelay");
+    QTest::addColumn<bool>("loaderFails");
+    QTest::addColumn<int>("deleteAfter");
+
+    QTest::newRow("while the translations load") << true << 1500 << false << 300;
+    QTest::newRow("while failing translations load") << true << 800 << true << 300;
+    QTest::newRow("before the first frame") << false << 0 << false << 100;
+    QTest::newRow("during the wait after the first frame") << true << 0 << false << 1000;
+}
+
+// Once the application is gone, the rest of the start-up does nothing, touches nothing and
+// builds no page; a failed load is still reported.
+void TestNorvaneApp::deletedDuringStartup() {
+    QFETCH(bool, shown);
+    QFETCH(int, loaderDelay);
+    QFETCH(bool, loaderFails);
+    QFETCH(int, deleteAfter);
+
+    qint64 loadedAt = -1;
+    NorvaneApp::setTranslationLoader(loaderFor(loaderDelay, loaderFails, &loadedAt));
+    int pagesBuilt = 0;
+    NorvaneApp::setHomePageFactory([&](NorvaneService*) {
+        ++pagesBuilt;
+        return new QWidget;
+    });
+    if (loaderFails) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(loadWarning));
+    }
+
+    auto app = std::make_unique<NorvaneApp>();
+    QPointer<NorvaneService> service = app->service();
+    if (shown) {
+        app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+    }
+    QTest::qWait(deleteAfter);
+    QVERIFY(!app->isReady());
+    app.reset();
+    QVERIFY(!service);
+
+    // Past the moment the home page would have come.
+    QTest::qWait(loaderDelay + int(NorvaneApp::startupDelay.count()) + 500);
+    QCOMPARE(pagesBuilt, 0);
+    QVERIFY(loadedAt >= 0);
+    QCOMPARE(contains(recordedWarnings, loadWarning), loaderFails);
+}
+
+void TestNorvaneApp::applyLocale_data() {
+    QTest::addColumn<QStringList>("locales");  // applied in turn; "" stands for no locale
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<QString>("defaultLocale");
+
+    const QLocale system = QLocale::system();
+    QTest::newRow("Arabic turns the pages right to left")
+        << QStringList{QStringLiteral("ar_EG")} << Qt::RightToLeft << QStringLiteral("ar_EG");
+    QTest::newRow("Yiddish turns the pages right to left")
+        << QStringList{QStringLiteral("yi")} << Qt::RightToLeft << QLocale(QStringLiteral("yi")).name();
+    QTest::newRow("Portuguese after Arabic turns them back")
+        << QStringList{QStringLiteral("ar_EG"), QStringLiteral("pt_PT")} << Qt::LeftToRight
+        << QStringLiteral("pt_PT");
+    QTest::newRow("no locale after Arabic follows the system")
+        << QStringList{QStringLiteral("ar_EG"), QString()} << system.textDirection() << system.name();
+}
+
+void TestNorvaneApp::applyLocale() {
+    QFETCH(QStringList, locales);
+    QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(QString, defaultLocale);
+
+    NorvaneApp app;
+    app.resize(700, 500);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    auto* splash = app.findChild<QWidget*>(QStringLiteral("startupSplash"));
+    QVERIFY(splash);
+
+    for (const QString& name : locales) {
+        app.applyLocale(name.isEmpty() ? std::nullopt : std::optional<QLocale>(QLocale(name)));
+    }
+    QCOMPARE(QGuiApplication::layoutDirection(), direction);
+    QCOMPARE(QLocale().name(), defaultLocale);
+    QCOMPARE(app.locale().name(), defaultLocale);
+    QTRY_COMPARE(app.layoutDirection(), direction);
+    QCOMPARE(splash->layoutDirection(), direction);
+
+    // The home page follows too, built after the change.
+    QTRY_VERIFY_WITH_TIMEOUT(app.isReady(), 6000);
+    auto* home = app.findChild<QWidget*>(QStringLiteral("homePlaceholder"));
+    QVERIFY(home);
+    QCOMPARE(home->layoutDirection(), direction);
+    QCOMPARE(home->locale().name(), defaultLocale);
+}
+
+void TestNorvaneApp::themeLooks_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<QPoint>("probe");
+    QTest::addColumn<QColor>("expected");
+
+    const QPoint insideButton(10, 20);
+    QTest::newRow("a push button is filled with the primary colour")
+        << "button" << "" << false << insideButton << NorvaneTheme::primary();
+    QTest::newRow("an outlined button has no fill")
+        << "button" << "outlined" << false << insideButton << NorvaneTheme::surface();
+    QTest::newRow("a text button has no fill")
+        << "button" << "text" << false << insideButton << NorvaneTheme::surface();
+    QTest::newRow("a field has a thin neutral outline")
+        << "field" << "" << false << QPoint(0, 18) << NorvaneTheme::outline();
+    QTest::newRow("a focused field is outlined in the primary colour")
+        << "field" << "" << true << QPoint(1, 18) << NorvaneTheme::primary();
+    QTest::newRow("a field is white inside") << "field" << "" << false << QPoint(3, 18) << QColor(Qt::white);
+}
+
+// The style sheet's rules reach the widgets (Qt drops a rule it cannot read without a word).
+void TestNorvaneApp::themeLooks() {
+    QFETCH(QString, kind);
+    QFETCH(QString, variant);
+    QFETCH(bool, focused);
+    QFETCH(QPoint, probe);
+    QFETCH(QColor, expected);
+
+    QWidget window;
+    window.setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* widget = nullptr;
+    if (kind == QStringLiteral("button")) {
+        auto* button = new QPushButton(QStringLiteral("Guardar"), &window);
+        button->setFocusPolicy(Qt::NoFocus);
+        if (!variant.isEmpty()) {
+            button->setProperty("variant", variant);
+        }
+        widget = button;
+    } else {
+        widget = new QLineEdit(&window);
+    }
+    widget->setFixedSize(160, 40);
+    layout->addWidget(widget);
+    auto* other = new QLineEdit(&window);
+    layout->addWidget(other);
+    other->setFocus();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    if (focused) {
+        widget->setFocus();
+        QTRY_VERIFY(widget->hasFocus());
+    }
+
+    // Through the window, so that a button without fill shows what lies behind it.
+    const QColor seen = window.grab(widget->geometry()).toImage().pixelColor(probe);
+    QVERIFY2(colourDistance(seen, expected) <= 24,
+             qPrintable(QStringLiteral("%1 instead of %2").arg(seen.name(), expected.name())));
+}
+
+void TestNorvaneApp::splashScreenshot_data() {
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("1280x800") << QSize(1280, 800);
+    QTest::newRow("700x800") << QSize(700, 800);
+}
+
+void TestNorvaneApp::splashScreenshot() {
+    QFETCH(QSize, size);
+    const QString directory = qEnvironmentVariable("NORVANE_SCREENSHOT_DIR");
+    if (directory.isEmpty()) {
+        QSKIP("NORVANE_SCREENSHOT_DIR is not set");
+    }
+
+    NorvaneApp app;
+    app.resize(size);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    auto* splash = app.findChild<QWidget*>(QStringLiteral("startupSplash"));
+    QVERIFY(splash);
+    QVERIFY(splash->isVisible());
+    QCOMPARE(splash->size(), size);
+
+    QVERIFY(QDir().mkpath(directory));
+    const QString file = QDir(directory).filePath(
+        QStringLiteral("startup_splash_%1x%2.png").arg(size.width()).arg(size.height()));
+    QVERIFY(app.grab().save(file));
+}
+
+QTEST_MAIN(TestNorvaneApp)
+#include "tst_norvane_app.moc"
