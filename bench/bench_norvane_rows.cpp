@@ -17,15 +17,15 @@ namespace {
 QByteArray makeReply(int rowCount) {
     QByteArray xml;
     xml.reserve(rowCount * 520 + 512);
-    xml += "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-           "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><NVResponse "
-           "xmlns=\"http://backoffice.norvane.example/\"><NVResult><NewDataSet>";
+    xml +=
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+        "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><NVResponse "
+        "xmlns=\"http://backoffice.norvane.example/\"><NVResult><NewDataSet>";
     for (int i = 0; i < rowCount; ++i) {
         const QByteArray n = QByteArray::number(i);
         xml += "<Empresa><Numero>" + n + "</Numero><Documento>FT 2026/" + n +
-               "</Documento><Data>2026-12-20</Data><Entidade>C" + n +
-               "</Entidade><Nome>Cliente n.\xC2\xBA " + n +
-               " &amp; Filhos, Lda.</Nome><Morada>Rua da Liberdade, " + n +
+               "</Documento><Data>2026-12-20</Data><Entidade>C" + n + "</Entidade><Nome>Cliente n.\xC2\xBA " +
+               n + " &amp; Filhos, Lda.</Nome><Morada>Rua da Liberdade, " + n +
                " - 1.\xC2\xBA Esq.</Morada><Localidade>Lisboa</Localidade><NIF>5" +
                QByteArray::number(10000000 + i) +
                "</NIF><Total_Documento>1234,56</Total_Documento><Moeda>EUR</Moeda><Estado>Fechado</Estado>"
@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
     std::printf("reply: %d rows, %.2f MB, median of %d runs\n", rowCount, megabytes, runs);
     std::printf("%-34s %10s %10s\n", "", "ms", "MB/s");
     std::printf("%-34s %10.1f %10.1f\n", "bare QXmlStreamReader walk", bare, megabytes / (bare / 1000.0));
-    std::printf("%-34s %10.1f %10.1f\n", "NorvaneService rows of Empresa", client, megabytes / (client / 1000.0));
+    std::printf("%-34s %10.1f %10.1f\n", "NorvaneService rows of Empresa", client,
+                megabytes / (client / 1000.0));
     std::printf("ratio (client / bare): %.2f\n", client / bare);
     return 0;
 }

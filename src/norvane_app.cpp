@@ -76,7 +76,8 @@ struct StartupMark {
         const QFontMetricsF metrics(letter);
         const QRectF ink = metrics.tightBoundingRect(QStringLiteral("N"));
         // Centre the letter's ink, not its line box, inside the square.
-        const QPointF baseline(square.center().x() - ink.center().x(), square.center().y() - ink.center().y());
+        const QPointF baseline(square.center().x() - ink.center().x(),
+                               square.center().y() - ink.center().y());
         painter.drawText(baseline, QStringLiteral("N"));
         painter.restore();
     }
@@ -244,7 +245,9 @@ NorvaneApp::NorvaneApp(QWidget* parent) : QWidget(parent), m_service(new Norvane
 
 NorvaneApp::~NorvaneApp() { m_service->close(); }
 
-void NorvaneApp::setTranslationLoader(TranslationLoader loader) { translationLoaderHook() = std::move(loader); }
+void NorvaneApp::setTranslationLoader(TranslationLoader loader) {
+    translationLoaderHook() = std::move(loader);
+}
 
 void NorvaneApp::setHomePageFactory(HomePageFactory factory) { homePageFactoryHook() = std::move(factory); }
 

@@ -74,8 +74,8 @@ bool contains(const QStringList& messages, const QString& part) {
 const QString loadWarning = QStringLiteral("Translation files could not be loaded");
 
 int colourDistance(QColor a, QColor b) {
-    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                     std::abs(a.blue() - b.blue())});
+    return std::max(
+        {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
 }  // namespace
@@ -343,16 +343,21 @@ void TestNorvaneApp::themeLooks_data() {
 
     const QPoint insideButton(10, 20);
     QTest::newRow("a push button is filled with the primary colour")
-        << "button" << "" << false << insideButton << NorvaneTheme::primary();
+        << "button"
+        << "" << false << insideButton << NorvaneTheme::primary();
     QTest::newRow("an outlined button has no fill")
-        << "button" << "outlined" << false << insideButton << NorvaneTheme::surface();
-    QTest::newRow("a text button has no fill")
-        << "button" << "text" << false << insideButton << NorvaneTheme::surface();
+        << "button"
+        << "outlined" << false << insideButton << NorvaneTheme::surface();
+    QTest::newRow("a text button has no fill") << "button"
+                                               << "text" << false << insideButton << NorvaneTheme::surface();
     QTest::newRow("a field has a thin neutral outline")
-        << "field" << "" << false << QPoint(0, 18) << NorvaneTheme::outline();
+        << "field"
+        << "" << false << QPoint(0, 18) << NorvaneTheme::outline();
     QTest::newRow("a focused field is outlined in the primary colour")
-        << "field" << "" << true << QPoint(1, 18) << NorvaneTheme::primary();
-    QTest::newRow("a field is white inside") << "field" << "" << false << QPoint(3, 18) << QColor(Qt::white);
+        << "field"
+        << "" << true << QPoint(1, 18) << NorvaneTheme::primary();
+    QTest::newRow("a field is white inside") << "field"
+                                             << "" << false << QPoint(3, 18) << QColor(Qt::white);
 }
 
 // The style sheet's rules reach the widgets (Qt drops a rule it cannot read without a word).

@@ -93,8 +93,9 @@ QString NorvaneService::xmlText(QStringView text) {
 QString NorvaneService::envelope(QStringView operation, QStringView content) {
     QString body;
     body.reserve(content.size() + 256);
-    body += u"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-            u"<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><";
+    body +=
+        u"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+        u"<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><";
     body += operation;
     body += u" xmlns=\"";
     body += xmlText(NorvaneConfig::serviceNamespace());
@@ -107,7 +108,8 @@ QString NorvaneService::envelope(QStringView operation, QStringView content) {
 }
 
 bool NorvaneService::validAction(const QString& action) {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z][A-Za-z0-9]*(\\.[A-Za-z][A-Za-z0-9]*)*$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^[A-Za-z][A-Za-z0-9]*(\\.[A-Za-z][A-Za-z0-9]*)*$"));
     return pattern.match(action).hasMatch();
 }
 
@@ -160,7 +162,8 @@ QString NorvaneService::nvContent(const NorvaneSession& session, const QString& 
     return content;
 }
 
-QCoro::Task<QList<Row>> NorvaneService::execute(NorvaneSession session, QString action, ExecuteOptions options) {
+QCoro::Task<QList<Row>> NorvaneService::execute(NorvaneSession session, QString action,
+                                                ExecuteOptions options) {
     const QString trimmedAction = action.trimmed();
     bool fieldsValid = true;
     for (const auto& [key, value] : options.fields) {
@@ -173,9 +176,8 @@ QCoro::Task<QList<Row>> NorvaneService::execute(NorvaneSession session, QString 
         throw NorvaneException(kInvalidRequestText, kInvalidRequest, false);
     }
     const QString comId = nextComId();
-    const QString content =
-        nvContent(session, comId, trimmedAction, options.query.trimmed(), options.page,
-                  fieldElements(options.fields, options.includeEmptyFields));
+    const QString content = nvContent(session, comId, trimmedAction, options.query.trimmed(), options.page,
+                                      fieldElements(options.fields, options.includeEmptyFields));
     const ReplyDocument document = co_await post(QStringLiteral("NV"), content);
 
     QList<Row> result = rows(document, u"Empresa");
@@ -197,7 +199,8 @@ QCoro::Task<QList<Row>> NorvaneService::query(NorvaneSession session, QString ac
 QCoro::Task<void> NorvaneService::saveEntity(NorvaneSession session, Row record, bool create) {
     const QString code = record.firstPresent({u"Entidade", u"Codigo"});
     if (!create && code.trimmed().isEmpty()) {
-        throw NorvaneException(QStringLiteral("Escolha a entidade antes de alterar."), kInvalidRequest, false);
+        throw NorvaneException(QStringLiteral("Escolha a entidade antes de alterar."), kInvalidRequest,
+                               false);
     }
     const QString name = record.firstPresent({u"Nome", u"Descricao"});
     if (name.trimmed().isEmpty()) {
@@ -227,8 +230,8 @@ QCoro::Task<QList<NorvaneSession>> NorvaneService::loginSessions(QString userNam
                             QStringLiteral("</Password><IP>Mobile</IP><Programa>POS</Programa>");
     const ReplyDocument document = co_await post(QStringLiteral("Access"), content);
 
-    static const QRegularExpression guid(QStringLiteral(
-        "^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"));
+    static const QRegularExpression guid(
+        QStringLiteral("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"));
     QList<NorvaneSession> sessions;
     for (const Row& row : rows(document, u"Session")) {
         if (row.value(u"Empresa").trimmed().isEmpty() || !guid.match(row.value(u"Sessao")).hasMatch()) {
@@ -252,8 +255,8 @@ QCoro::Task<NorvaneSession> NorvaneService::login() {
             co_return session;
         }
     }
-    throw NorvaneException(QStringLiteral("Sem sessão para a empresa de teste x."), QStringLiteral("LOGIN_INVALID"),
-                           false);
+    throw NorvaneException(QStringLiteral("Sem sessão para a empresa de teste x."),
+                           QStringLiteral("LOGIN_INVALID"), false);
 }
 
 QCoro::Task<ReplyDocument> NorvaneService::post(QString operation, QString content) {
@@ -262,7 +265,8 @@ QCoro::Task<ReplyDocument> NorvaneService::post(QString operation, QString conte
     }
     QNetworkRequest request(endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
-    request.setRawHeader(QByteArrayLiteral("SOAPAction"), (NorvaneConfig::serviceNamespace() + operation).toUtf8());
+    request.setRawHeader(QByteArrayLiteral("SOAPAction"),
+                         (NorvaneConfig::serviceNamespace() + operation).toUtf8());
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     // No retry: the body is sent at most once (see SingleSendBody).
     const QByteArray payload = envelope(operation, content).toUtf8();
@@ -375,7 +379,8 @@ QList<Row> NorvaneService::rows(const ReplyDocument& document, QStringView eleme
         }
         Row row;
         row.reserve((node.subtreeEnd - i) / 2);
-        for (int child = document.firstChildElement(i); child >= 0; child = document.nextSiblingElement(i, child)) {
+        for (int child = document.firstChildElement(i); child >= 0;
+             child = document.nextSiblingElement(i, child)) {
             row.insert(document.node(child).name, document.innerText(child));
         }
         result.append(std::move(row));

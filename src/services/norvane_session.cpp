@@ -11,12 +11,11 @@ NorvaneSession::NorvaneSession(QString sessionId, QString company, QString compa
 
 NorvaneSession NorvaneSession::fromAccessRow(const Row& row, const QString& typedUser) {
     const QString company = row.value(u"Empresa");
-    return NorvaneSession(
-        row.value(u"Sessao"), company,
-        row.contains(u"Descricao") ? row.value(u"Descricao") : company,
-        row.contains(u"Utilizador") ? row.value(u"Utilizador") : typedUser.trimmed(),
-        row.contains(u"Codigo_Lingua")
-            ? row.value(u"Codigo_Lingua")
-            : (row.contains(u"Lingua") ? row.value(u"Lingua") : QStringLiteral("PT")),
-        row);
+    return NorvaneSession(row.value(u"Sessao"), company,
+                          row.contains(u"Descricao") ? row.value(u"Descricao") : company,
+                          row.contains(u"Utilizador") ? row.value(u"Utilizador") : typedUser.trimmed(),
+                          row.contains(u"Codigo_Lingua")
+                              ? row.value(u"Codigo_Lingua")
+                              : (row.contains(u"Lingua") ? row.value(u"Lingua") : QStringLiteral("PT")),
+                          row);
 }

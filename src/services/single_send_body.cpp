@@ -2,11 +2,14 @@
 
 #include <cstring>
 
-SingleSendBody::SingleSendBody(QByteArray data, QObject* parent) : QIODevice(parent), m_data(std::move(data)) {
+SingleSendBody::SingleSendBody(QByteArray data, QObject* parent)
+    : QIODevice(parent), m_data(std::move(data)) {
     open(QIODevice::ReadOnly);
 }
 
-qint64 SingleSendBody::bytesAvailable() const { return (m_data.size() - m_position) + QIODevice::bytesAvailable(); }
+qint64 SingleSendBody::bytesAvailable() const {
+    return (m_data.size() - m_position) + QIODevice::bytesAvailable();
+}
 
 bool SingleSendBody::reset() {
     // Rewinding is allowed only while nothing has been handed out.

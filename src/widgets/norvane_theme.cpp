@@ -45,8 +45,8 @@ QPalette NorvaneTheme::palette() {
     p.setColor(QPalette::Shadow, QColor(0x00, 0x00, 0x00));
 
     const QColor disabledText(0x17, 0x1D, 0x1E, 0x61);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
-                                     QPalette::PlaceholderText}) {
+    for (QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText}) {
         p.setColor(QPalette::Disabled, role, disabledText);
     }
     p.setColor(QPalette::Disabled, QPalette::Base, surface());
@@ -58,7 +58,8 @@ QPalette NorvaneTheme::palette() {
 QString NorvaneTheme::styleSheet() {
     // Input fields keep their width when focused: the thicker outline takes one pixel
     // of the padding.
-    static const QString sheet = QStringLiteral(R"(
+    static const QString sheet =
+        QStringLiteral(R"(
 QLineEdit, QComboBox, QPlainTextEdit {
     background: #FFFFFF;
     color: %1;
@@ -114,11 +115,9 @@ QToolBar, QMenuBar {
     border: none;
 }
 )")
-                                      .arg(onSurface().name(), outline().name(), primary().name(),
-                                           onPrimary().name(), surface().name(), surfaceVariant().name(),
-                                           primary().lighter(115).name(), primary().darker(125).name(),
-                                           QStringLiteral("#8A9293"), QStringLiteral("#E6F0F2"),
-                                           topBar().name());
+            .arg(onSurface().name(), outline().name(), primary().name(), onPrimary().name(), surface().name(),
+                 surfaceVariant().name(), primary().lighter(115).name(), primary().darker(125).name(),
+                 QStringLiteral("#8A9293"), QStringLiteral("#E6F0F2"), topBar().name());
     return sheet;
 }
 

@@ -148,14 +148,16 @@ void TestNorvaneService::executeSendsOneLineEnvelope() {
     QCOMPARE(m_backOffice->requests().size(), 1);
     const ReceivedRequest request = m_backOffice->requests().first();
     QCOMPARE(request.header("Content-Type"), QByteArray("text/xml; charset=utf-8"));
-    QCOMPARE(request.header("SOAPAction"), (NorvaneConfig::serviceNamespace() + QStringLiteral("NV")).toUtf8());
+    QCOMPARE(request.header("SOAPAction"),
+             (NorvaneConfig::serviceNamespace() + QStringLiteral("NV")).toUtf8());
     const QString expected =
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                       "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
-                       "<NV xmlns=\"%1\"><Session>%2</Session><job>"
-                       "<xml xmlns=\"\" ComId=\"1700000000123456-1\"><Action>Home.Read</Action>"
-                       "<Version>1.0</Version><Query>a&amp;b</Query><Page>2</Page><Tipo>FT</Tipo>"
-                       "</xml></job></NV></soap:Body></soap:Envelope>")
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+            "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+            "<NV xmlns=\"%1\"><Session>%2</Session><job>"
+            "<xml xmlns=\"\" ComId=\"1700000000123456-1\"><Action>Home.Read</Action>"
+            "<Version>1.0</Version><Query>a&amp;b</Query><Page>2</Page><Tipo>FT</Tipo>"
+            "</xml></job></NV></soap:Body></soap:Envelope>")
             .arg(NorvaneConfig::serviceNamespace(), session.sessionId());
     QCOMPARE(QString::fromUtf8(request.body), expected);
     QCOMPARE(request.comId, QStringLiteral("1700000000123456-1"));
@@ -232,9 +234,8 @@ void TestNorvaneService::refusedBeforeSending() {
     options.query = query;
     options.fields.insert(fieldKey, QStringLiteral("FT"));
     const quint64 counter = m_service->requestCounter;
-    const Failure failure = failureOf(
-        m_service->execute(sessionOf(QStringLiteral("00000000-0000-0000-0000-000000000000"), company), action,
-                           options));
+    const Failure failure = failureOf(m_service->execute(
+        sessionOf(QStringLiteral("00000000-0000-0000-0000-000000000000"), company), action, options));
     QVERIFY(failure.thrown);
     QCOMPARE(failure.code, QStringLiteral("INVALID_REQUEST"));
     QCOMPARE(failure.rawMessage, kInvalid);
@@ -252,7 +253,8 @@ void TestNorvaneService::acceptedAtTheLimits_data() {
         << QStringLiteral("Home.Read") << QString(150, u'q') << QStringLiteral("Home.Read");
     QTest::newRow("action with blanks around it is sent trimmed")
         << QStringLiteral("  Home.Read\t") << QString() << QStringLiteral("Home.Read");
-    QTest::newRow("one-part action with digits") << QStringLiteral("Home2") << QString() << QStringLiteral("Home2");
+    QTest::newRow("one-part action with digits")
+        << QStringLiteral("Home2") << QString() << QStringLiteral("Home2");
 }
 
 void TestNorvaneService::acceptedAtTheLimits() {
@@ -277,8 +279,8 @@ void TestNorvaneService::replyFailures_data() {
     const QString noAnswer = QStringLiteral("O serviço não respondeu ao pedido. Tente novamente.");
 
     QTest::newRow("fault beginning with an Erro_ word gives that word")
-        << ScriptedReply::fault(QStringLiteral("Erro_Sessao_42: a sessão expirou")) << QStringLiteral("Erro_Sessao_42")
-        << QStringLiteral("Erro_Sessao_42") << false;
+        << ScriptedReply::fault(QStringLiteral("Erro_Sessao_42: a sessão expirou"))
+        << QStringLiteral("Erro_Sessao_42") << QStringLiteral("Erro_Sessao_42") << false;
     QTest::newRow("fault that is one upper-case word gives that code")
         << ScriptedReply::fault(QStringLiteral("SESSION_INVALID")) << QStringLiteral("SESSION_INVALID")
         << QStringLiteral("SESSION_INVALID") << false;
@@ -297,7 +299,8 @@ void TestNorvaneService::replyFailures_data() {
         << ScriptedReply::fault(QStringLiteral("SqlException: Transaction was DEADLOCKED on lock resources"))
         << serviceError << kGenericFault << false;
     QTest::newRow("other database message is shown as written")
-        << ScriptedReply::fault(QStringLiteral("SqlException:   O cliente 12 não tem crédito disponível.  \nstack"))
+        << ScriptedReply::fault(
+               QStringLiteral("SqlException:   O cliente 12 não tem crédito disponível.  \nstack"))
         << serviceError << QStringLiteral("O cliente 12 não tem crédito disponível.") << true;
     QTest::newRow("database code word wins over the detail")
         << ScriptedReply::fault(QStringLiteral("SqlException: Erro_Stock insuficiente"))
@@ -307,7 +310,8 @@ void TestNorvaneService::replyFailures_data() {
         << kGenericFault << false;
     QTest::newRow("empty fault gives the generic text")
         << ScriptedReply::fault(QString()) << serviceError << kGenericFault << false;
-    QTest::newRow("status 500 without a body") << ScriptedReply::httpStatus(500) << serviceError << noAnswer << false;
+    QTest::newRow("status 500 without a body")
+        << ScriptedReply::httpStatus(500) << serviceError << noAnswer << false;
     QTest::newRow("status 503 with a page that is not XML")
         << ScriptedReply::httpStatus(503, "<html><body>down") << serviceError << noAnswer << false;
     QTest::newRow("status 404 with well-formed XML that has no fault")
@@ -317,16 +321,17 @@ void TestNorvaneService::replyFailures_data() {
     QTest::newRow("status 200 with an empty body")
         << ScriptedReply::raw(QByteArray()) << QStringLiteral("CONNECTION") << kConnection << false;
     QTest::newRow("status 200 with invalid UTF-8")
-        << ScriptedReply::raw("<a><Empresa><Nome>\xC3\x28</Nome></Empresa></a>") << QStringLiteral("CONNECTION")
-        << kConnection << false;
+        << ScriptedReply::raw("<a><Empresa><Nome>\xC3\x28</Nome></Empresa></a>")
+        << QStringLiteral("CONNECTION") << kConnection << false;
     QTest::newRow("connection dropped without an answer")
         << ScriptedReply::drop() << QStringLiteral("CONNECTION") << kConnection << false;
     ScriptedReply cut = ScriptedReply::withRows({Row{{QStringLiteral("Nome"), QString(400, u'n')}}});
     cut.cutBody = true;
     QTest::newRow("body cut in the middle") << cut << QStringLiteral("CONNECTION") << kConnection << false;
     QTest::newRow("error row with a sentence and no code")
-        << ScriptedReply::errorRow({{QStringLiteral("Erro"), QStringLiteral("1")},
-                                    {QStringLiteral("Erro_Texto"), QStringLiteral("  Documento já fechado.  ")}})
+        << ScriptedReply::errorRow(
+               {{QStringLiteral("Erro"), QStringLiteral("1")},
+                {QStringLiteral("Erro_Texto"), QStringLiteral("  Documento já fechado.  ")}})
         << serviceError << QStringLiteral("Documento já fechado.") << true;
     QTest::newRow("error row with its own code")
         << ScriptedReply::errorRow({{QStringLiteral("Erro"), QStringLiteral("1")},
@@ -345,7 +350,8 @@ void TestNorvaneService::replyFailures_data() {
                                     {QStringLiteral("Erro_Texto"), QString()},
                                     {QStringLiteral("Mensagem"), QStringLiteral("ignorada")}})
         << serviceError << QStringLiteral("1") << false;
-    QTest::newRow("only Error set") << ScriptedReply::errorRow({{QStringLiteral("Error"), QStringLiteral("true")}})
+    QTest::newRow("only Error set") << ScriptedReply::errorRow(
+                                           {{QStringLiteral("Error"), QStringLiteral("true")}})
                                     << serviceError << QStringLiteral("true") << false;
 }
 
@@ -375,10 +381,13 @@ void TestNorvaneService::rowFlags_data() {
 
     const QString erro = QStringLiteral("Erro");
     const QString error = QStringLiteral("Error");
-    QTest::newRow("Erro False") << Row{{erro, QStringLiteral("False")}, {QStringLiteral("Nome"), QStringLiteral("a")}} << false;
+    QTest::newRow("Erro False") << Row{{erro, QStringLiteral("False")},
+                                       {QStringLiteral("Nome"), QStringLiteral("a")}}
+                                << false;
     QTest::newRow("Erro 0 with blanks") << Row{{erro, QStringLiteral(" 0 ")}} << false;
     QTest::newRow("Erro FALSE") << Row{{erro, QStringLiteral("FALSE")}} << false;
-    QTest::newRow("empty Erro hides a set Error") << Row{{erro, QString()}, {error, QStringLiteral("1")}} << false;
+    QTest::newRow("empty Erro hides a set Error")
+        << Row{{erro, QString()}, {error, QStringLiteral("1")}} << false;
     QTest::newRow("Error set without Erro") << Row{{error, QStringLiteral("1")}} << true;
     QTest::newRow("Erro 1") << Row{{erro, QStringLiteral("1")}} << true;
     QTest::newRow("Erro 00 is not 0") << Row{{erro, QStringLiteral("00")}} << true;
@@ -395,7 +404,8 @@ void TestNorvaneService::rowFlags() {
     QCOMPARE(failure.thrown, fails);
     if (!fails) {
         m_backOffice->script(QStringLiteral("Home.Read"), ScriptedReply::withRows({ok, row}));
-        const QList<Row> rows = TestSupport::waitFor(m_service->execute(session, QStringLiteral("Home.Read")));
+        const QList<Row> rows =
+            TestSupport::waitFor(m_service->execute(session, QStringLiteral("Home.Read")));
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(1), row);
     }
@@ -406,9 +416,12 @@ void TestNorvaneService::catalogReadAppendsSecondRows_data() {
     QTest::addColumn<QStringList>("names");
 
     QTest::newRow("Catalog.Read: Empresa rows, then Empresa1 rows")
-        << QStringLiteral("Catalog.Read") << QStringList{QStringLiteral("artigo"), QStringLiteral("preco 1"), QStringLiteral("preco 2")};
-    QTest::newRow("other actions ignore Empresa1") << QStringLiteral("Catalog.Query") << QStringList{QStringLiteral("artigo")};
-    QTest::newRow("the comparison is exact") << QStringLiteral("catalog.read") << QStringList{QStringLiteral("artigo")};
+        << QStringLiteral("Catalog.Read")
+        << QStringList{QStringLiteral("artigo"), QStringLiteral("preco 1"), QStringLiteral("preco 2")};
+    QTest::newRow("other actions ignore Empresa1")
+        << QStringLiteral("Catalog.Query") << QStringList{QStringLiteral("artigo")};
+    QTest::newRow("the comparison is exact")
+        << QStringLiteral("catalog.read") << QStringList{QStringLiteral("artigo")};
 }
 
 void TestNorvaneService::catalogReadAppendsSecondRows() {
@@ -435,7 +448,9 @@ void TestNorvaneService::rowsReader_data() {
     QTest::addColumn<QString>("rows");
 
     QTest::newRow("prefixed names are read by local name")
-        << QByteArray("<s:E xmlns:s='urn:s' xmlns:d='urn:d'><d:Empresa><d:Nome>A</d:Nome><Cod>1</Cod></d:Empresa></s:E>")
+        << QByteArray(
+               "<s:E xmlns:s='urn:s' "
+               "xmlns:d='urn:d'><d:Empresa><d:Nome>A</d:Nome><Cod>1</Cod></d:Empresa></s:E>")
         << QStringLiteral("Nome=A;Cod=1");
     QTest::newRow("an element holding only text is no row")
         << QByteArray("<r><Empresa>x</Empresa><Session><Empresa>x</Empresa><Sessao>s</Sessao></Session></r>")
@@ -494,11 +509,16 @@ void TestNorvaneService::loginSessions_data() {
                           {QStringLiteral("Lingua"), QStringLiteral("FR")}}}
         << QStringList{QStringLiteral("y||ana|FR")};
     QTest::newRow("rows without a GUID session or a company are dropped, order kept")
-        << QList<Row>{Row{{QStringLiteral("Sessao"), QStringLiteral("0")}, {QStringLiteral("Empresa"), QStringLiteral("a")}},
-                      Row{{QStringLiteral("Sessao"), guid2}, {QStringLiteral("Empresa"), QStringLiteral("b")}},
-                      Row{{QStringLiteral("Sessao"), guid}, {QStringLiteral("Empresa"), QStringLiteral("  ")}},
-                      Row{{QStringLiteral("Sessao"), QString()}, {QStringLiteral("Empresa"), QStringLiteral("c")}},
-                      Row{{QStringLiteral("Sessao"), guid + u'0'}, {QStringLiteral("Empresa"), QStringLiteral("d")}},
+        << QList<Row>{Row{{QStringLiteral("Sessao"), QStringLiteral("0")},
+                          {QStringLiteral("Empresa"), QStringLiteral("a")}},
+                      Row{{QStringLiteral("Sessao"), guid2},
+                          {QStringLiteral("Empresa"), QStringLiteral("b")}},
+                      Row{{QStringLiteral("Sessao"), guid},
+                          {QStringLiteral("Empresa"), QStringLiteral("  ")}},
+                      Row{{QStringLiteral("Sessao"), QString()},
+                          {QStringLiteral("Empresa"), QStringLiteral("c")}},
+                      Row{{QStringLiteral("Sessao"), guid + u'0'},
+                          {QStringLiteral("Empresa"), QStringLiteral("d")}},
                       Row{{QStringLiteral("Sessao"), guid}, {QStringLiteral("Empresa"), QStringLiteral("e")}}}
         << QStringList{QStringLiteral("b|b|ana|PT"), QStringLiteral("e|e|ana|PT")};
 }
@@ -506,9 +526,11 @@ void TestNorvaneService::loginSessions_data() {
 void TestNorvaneService::loginSessions() {
     QFETCH(QList<Row>, accessRows);
     QFETCH(QStringList, sessions);
-    m_backOffice->script(QStringLiteral("Access"), ScriptedReply::withRows(accessRows, QStringLiteral("Session")));
+    m_backOffice->script(QStringLiteral("Access"),
+                         ScriptedReply::withRows(accessRows, QStringLiteral("Session")));
     QStringList got;
-    for (const NorvaneSession& s : TestSupport::waitFor(m_service->loginSessions(QStringLiteral("  ana "), QStringLiteral("p")))) {
+    for (const NorvaneSession& s :
+         TestSupport::waitFor(m_service->loginSessions(QStringLiteral("  ana "), QStringLiteral("p")))) {
         got.append(QStringList{s.company(), s.companyDescription(), s.user(), s.languageCode()}.join(u'|'));
     }
     QCOMPARE(got, sessions);
@@ -516,21 +538,23 @@ void TestNorvaneService::loginSessions() {
 }
 
 void TestNorvaneService::loginSendsAccessContent() {
-    const QList<NorvaneSession> sessions =
-        TestSupport::waitFor(m_service->loginSessions(QStringLiteral(" demo "), QStringLiteral("segredo-de-teste")));
+    const QList<NorvaneSession> sessions = TestSupport::waitFor(
+        m_service->loginSessions(QStringLiteral(" demo "), QStringLiteral("segredo-de-teste")));
     QCOMPARE(sessions.size(), 2);
     QCOMPARE(sessions.at(0).company(), QStringLiteral("x"));
     QCOMPARE(sessions.at(0).values().value(u"Acesso_POS"), QStringLiteral("1"));
     QCOMPARE(sessions.at(1).company(), QStringLiteral("y"));
 
     const ReceivedRequest request = m_backOffice->requests().first();
-    QCOMPARE(request.header("SOAPAction"), (NorvaneConfig::serviceNamespace() + QStringLiteral("Access")).toUtf8());
-    QCOMPARE(QString::fromUtf8(request.body),
-             QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                            "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
-                            "<Access xmlns=\"%1\"><Username>demo</Username><Password>segredo-de-teste</Password>"
-                            "<IP>Mobile</IP><Programa>POS</Programa></Access></soap:Body></soap:Envelope>")
-                 .arg(NorvaneConfig::serviceNamespace()));
+    QCOMPARE(request.header("SOAPAction"),
+             (NorvaneConfig::serviceNamespace() + QStringLiteral("Access")).toUtf8());
+    QCOMPARE(
+        QString::fromUtf8(request.body),
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                       "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                       "<Access xmlns=\"%1\"><Username>demo</Username><Password>segredo-de-teste</Password>"
+                       "<IP>Mobile</IP><Programa>POS</Programa></Access></soap:Body></soap:Envelope>")
+            .arg(NorvaneConfig::serviceNamespace()));
 
     // The password is escaped but not trimmed.
     failureOf(m_service->loginSessions(QStringLiteral("demo"), QStringLiteral(" <&> ")));
@@ -546,10 +570,11 @@ void TestNorvaneService::loginFailures_data() {
 
     const QString invalid =
         QStringLiteral("Acesso inválido ou sem sessão. Verifique o utilizador e a palavra-passe.");
-    QTest::newRow("wrong password") << QStringLiteral("errada") << ScriptedReply() << QStringLiteral("LOGIN_INVALID")
-                                    << invalid;
+    QTest::newRow("wrong password") << QStringLiteral("errada") << ScriptedReply()
+                                    << QStringLiteral("LOGIN_INVALID") << invalid;
     QTest::newRow("status 500 without fault")
-        << QStringLiteral("segredo-de-teste") << ScriptedReply::httpStatus(500) << QStringLiteral("SERVICE_ERROR")
+        << QStringLiteral("segredo-de-teste") << ScriptedReply::httpStatus(500)
+        << QStringLiteral("SERVICE_ERROR")
         << QStringLiteral("Não foi possível entrar. Verifique os dados de acesso.");
     QTest::newRow("row errors are not read at login")
         << QStringLiteral("segredo-de-teste")
@@ -616,7 +641,7 @@ void TestNorvaneService::demoLogin() {
 void TestNorvaneService::saveEntity_data() {
     QTest::addColumn<Row>("record");
     QTest::addColumn<bool>("create");
-    QTest::addColumn<QString>("error");   // empty: saved
+    QTest::addColumn<QString>("error");  // empty: saved
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("ficha");
@@ -628,20 +653,24 @@ void TestNorvaneService::saveEntity_data() {
         << true << QString() << QStringLiteral("Entity.Create") << QStringLiteral("0")
         << QStringLiteral("<EntidadeFicha><Nome>Café &amp; Cia</Nome><NIF>123</NIF></EntidadeFicha>");
     QTest::newRow("update by Entidade, trimmed")
-        << Row{{QStringLiteral("Entidade"), QStringLiteral(" C1 ")}, {QStringLiteral("Descricao"), QStringLiteral("Ana")}}
+        << Row{{QStringLiteral("Entidade"), QStringLiteral(" C1 ")},
+               {QStringLiteral("Descricao"), QStringLiteral("Ana")}}
         << false << QString() << QStringLiteral("Entity.Update") << QStringLiteral("C1")
         << QStringLiteral("<EntidadeFicha><Entidade>C1</Entidade><Descricao>Ana</Descricao></EntidadeFicha>");
     QTest::newRow("update falls back to Codigo only when Entidade is missing")
-        << Row{{QStringLiteral("Codigo"), QStringLiteral("C2")}, {QStringLiteral("Nome"), QStringLiteral("Rui")}}
+        << Row{{QStringLiteral("Codigo"), QStringLiteral("C2")},
+               {QStringLiteral("Nome"), QStringLiteral("Rui")}}
         << false << QString() << QStringLiteral("Entity.Update") << QStringLiteral("C2")
         << QStringLiteral("<EntidadeFicha><Codigo>C2</Codigo><Nome>Rui</Nome></EntidadeFicha>");
-    QTest::newRow("update without code")
-        << Row{{QStringLiteral("Entidade"), QStringLiteral(" ")}, {QStringLiteral("Codigo"), QStringLiteral("C3")},
-               {QStringLiteral("Nome"), QStringLiteral("Rui")}}
-        << false << QStringLiteral("Escolha a entidade antes de alterar.") << QString() << QString() << QString();
-    QTest::newRow("without a name")
-        << Row{{QStringLiteral("Nome"), QStringLiteral("  ")}, {QStringLiteral("Descricao"), QStringLiteral("Rui")}}
-        << true << QStringLiteral("Indique o nome da entidade.") << QString() << QString() << QString();
+    QTest::newRow("update without code") << Row{{QStringLiteral("Entidade"), QStringLiteral(" ")},
+                                                {QStringLiteral("Codigo"), QStringLiteral("C3")},
+                                                {QStringLiteral("Nome"), QStringLiteral("Rui")}}
+                                         << false << QStringLiteral("Escolha a entidade antes de alterar.")
+                                         << QString() << QString() << QString();
+    QTest::newRow("without a name") << Row{{QStringLiteral("Nome"), QStringLiteral("  ")},
+                                           {QStringLiteral("Descricao"), QStringLiteral("Rui")}}
+                                    << true << QStringLiteral("Indique o nome da entidade.") << QString()
+                                    << QString() << QString();
     QTest::newRow("a key that is no element name")
         << Row{{QStringLiteral("Nome"), QStringLiteral("Rui")}, {QStringLiteral("a b"), QStringLiteral("1")}}
         << true << kInvalid << QString() << QString() << QString();
@@ -699,7 +728,8 @@ void TestNorvaneService::concurrentRequestsHaveDistinctComIds() {
     for (const ReceivedRequest& request : m_backOffice->requests()) {
         ids.insert(request.comId);
     }
-    QCOMPARE(ids, (QSet<QString>{QStringLiteral("1700000000123456-1"), QStringLiteral("1700000000123456-2")}));
+    QCOMPARE(ids,
+             (QSet<QString>{QStringLiteral("1700000000123456-1"), QStringLiteral("1700000000123456-2")}));
 }
 
 void TestNorvaneService::slowReplyTimesOut() {

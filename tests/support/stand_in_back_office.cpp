@@ -98,13 +98,9 @@ ScriptedReply ScriptedReply::fault(const QString& faultString, int status) {
     return reply;
 }
 
-ScriptedReply ScriptedReply::errorRow(const Row& row) {
-    return withRows({row});
-}
+ScriptedReply ScriptedReply::errorRow(const Row& row) { return withRows({row}); }
 
-ScriptedReply ScriptedReply::httpStatus(int status, const QByteArray& body) {
-    return raw(body, status);
-}
+ScriptedReply ScriptedReply::httpStatus(int status, const QByteArray& body) { return raw(body, status); }
 
 ScriptedReply ScriptedReply::raw(const QByteArray& body, int status) {
     ScriptedReply reply;
@@ -374,9 +370,7 @@ void StandInBackOffice::script(const QString& key, const ScriptedReply& reply, i
     m_scripts[key].append(Script{reply, times < 0 ? -1 : times});
 }
 
-void StandInBackOffice::clearScripts() {
-    m_scripts.clear();
-}
+void StandInBackOffice::clearScripts() { m_scripts.clear(); }
 
 void StandInBackOffice::setActionHandler(const QString& action, ActionHandler handler) {
     if (handler) {

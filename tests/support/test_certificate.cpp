@@ -15,9 +15,7 @@ QByteArray readAll(const QString& path) {
 
 }  // namespace
 
-bool TestCertificate::isValid() const {
-    return !certificate.isNull() && !key.isNull();
-}
+bool TestCertificate::isValid() const { return !certificate.isNull() && !key.isNull(); }
 
 TestCertificate TestCertificate::create(const QString& directory, const QString& commonName,
                                         const QStringList& subjectAltNames) {

@@ -24,9 +24,7 @@ namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
 
-void requestStop(int) {
-    stopRequested = 1;
-}
+void requestStop(int) { stopRequested = 1; }
 
 QByteArray readFile(const QString& path) {
     QFile file(path);
