@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <memory>
+#include <utility>
 
 #include "services/clock.h"
 #include "services/norvane_config.h"
@@ -53,14 +54,19 @@ NorvaneService::NorvaneService(QObject* parent)
     m_http->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
-NorvaneService::~NorvaneService() = default;
+NorvaneService::~NorvaneService() { close(); }
 
 void NorvaneService::close() {
-    if (m_http) {
-        m_http->clearConnectionCache();
-        m_http->deleteLater();
-        m_http = nullptr;
+    if (!m_http) {
+        return;
     }
+    QNetworkAccessManager* const http = std::exchange(m_http, nullptr);
+    // Requests still under way end now, as connection failures, while their replies are
+    // intact; their callers hear of it like of any other failure.
+    for (QNetworkReply* reply : http->findChildren<QNetworkReply*>()) {
+        reply->abort();
+    }
+    http->deleteLater();
 }
 
 QString NorvaneService::xmlText(QStringView text) {

@@ -87,6 +87,7 @@ private slots:
     void concurrentRequestsHaveDistinctComIds();
     void slowReplyTimesOut();
     void xmlTextEscapesInOrder();
+    void closeEndsTheClient();
 
 private:
     NorvaneSession loginAs(const QString& user, const QString& company);
@@ -746,6 +747,18 @@ void TestNorvaneService::slowReplyTimesOut() {
 void TestNorvaneService::xmlTextEscapesInOrder() {
     QCOMPARE(NorvaneService::xmlText(u"&lt; <a href=\"x\">'b'</a> &"),
              QStringLiteral("&amp;lt; &lt;a href=&quot;x&quot;&gt;&apos;b&apos;&lt;/a&gt; &amp;"));
+}
+
+void TestNorvaneService::closeEndsTheClient() {
+    const NorvaneSession session = loginAs(QStringLiteral("demo"), QStringLiteral("x"));
+    m_backOffice->script(QStringLiteral("Home.Read"), ScriptedReply::delayed(3000));
+    auto inFlight = m_service->execute(session, QStringLiteral("Home.Read"));
+    QTRY_COMPARE(m_backOffice->requests().size(), 2);  // the login and the pending action
+    m_service->close();
+    QCOMPARE(failureOf(std::move(inFlight)).code, QStringLiteral("CONNECTION"));
+    QCOMPARE(failureOf(m_service->execute(session, QStringLiteral("Home.Read"))).code,
+             QStringLiteral("CONNECTION"));
+    QCOMPARE(m_backOffice->requests().size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestNorvaneService)
