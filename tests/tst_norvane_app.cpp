@@ -165,8 +165,12 @@ void TestNorvaneApp::splashThenHomePage() {
     QTRY_VERIFY_WITH_TIMEOUT(loadedAt >= 0, 5000);
     const qint64 waitFrom = std::max(firstPaint.at, loadedAt);
     QTest::qWait(int(std::max<qint64>(0, waitFrom + 2500 - testClock.elapsed())));
-    QVERIFY(!app.isReady());
-    QVERIFY(splash->isVisible());
+    // A stalled machine may wake this test only after the delay; readyAt below still
+    // proves the splash stayed long enough.
+    if (testClock.elapsed() - waitFrom < NorvaneApp::startupDelay.count()) {
+        QVERIFY(!app.isReady());
+        QVERIFY(splash->isVisible());
+    }
     QVERIFY(!contains(recordedWarnings, loadWarning));
 
     QTRY_VERIFY_WITH_TIMEOUT(app.isReady(), 5000);
