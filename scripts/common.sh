@@ -6,7 +6,7 @@ NORVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 NORVANE_PACKAGES=(
     cmake ninja-build g++ pkg-config openssl ca-certificates
-    qt6-base-dev qt6-base-dev-tools qcoro-qt6-dev
+    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qcoro-qt6-dev
     fontconfig fonts-dejavu-core
     xvfb xauth dbus
 )
