@@ -10,12 +10,16 @@
 #include <QRadialGradient>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <chrono>
 #include <exception>
 #include <numbers>
 #include <utility>
 
+#include "pos/models/pos_locale.h"
+#include "pos/models/pos_locale_controller.h"
+#include "pos/services/pos_translation_assets.h"
 #include "services/norvane_config.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
@@ -239,11 +243,17 @@ NorvaneApp::NorvaneApp(QWidget* parent) : QWidget(parent), m_service(new Norvane
     m_splash = new StartupSplash(m_pages);
     m_pages->addWidget(m_splash);
 
-    applyLocale(std::nullopt);
+    connect(PosLocaleController::instance(), &PosLocaleController::currentChanged, this,
+            &NorvaneApp::followLocale);
+    followLocale();
     start();
 }
 
-NorvaneApp::~NorvaneApp() { m_service->close(); }
+NorvaneApp::~NorvaneApp() {
+    m_service->close();
+    if (m_toolkitTranslator)
+        QCoreApplication::removeTranslator(m_toolkitTranslator.get());
+}
 
 void NorvaneApp::setTranslationLoader(TranslationLoader loader) {
     translationLoaderHook() = std::move(loader);
@@ -251,12 +261,35 @@ void NorvaneApp::setTranslationLoader(TranslationLoader loader) {
 
 void NorvaneApp::setHomePageFactory(HomePageFactory factory) { homePageFactoryHook() = std::move(factory); }
 
-void NorvaneApp::applyLocale(std::optional<QLocale> locale) {
-    const QLocale effective = locale.value_or(QLocale::system());
-    QLocale::setDefault(effective);
-    setLocale(effective);
-    QGuiApplication::setLayoutDirection(effective.textDirection() == Qt::RightToLeft ? Qt::RightToLeft
-                                                                                     : Qt::LeftToRight);
+void NorvaneApp::followLocale() {
+    const std::optional<LocaleId> current = PosLocaleController::current();
+    const LocaleId effective = current ? *current : PosLocaleController::deviceLocale();
+    const PosLocaleDefinition& definition = PosLocaleCatalog::resolveLocale(effective);
+
+    const QLocale locale = effective.toQLocale();
+    QLocale::setDefault(locale);
+    setLocale(locale);
+
+    // Qt's own dialogs, pickers and text fields speak the nearest language Qt has.
+    if (m_toolkitTranslator) {
+        QCoreApplication::removeTranslator(m_toolkitTranslator.get());
+        m_toolkitTranslator.reset();
+    }
+    const LocaleId material = PosLocaleCatalog::materialLocale(effective.toLanguageTag());
+    if (material.language != u"en") {
+        auto translator = std::make_unique<QTranslator>();
+        if (translator->load(material.toQLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                             PosLocaleCatalog::toolkitTranslationsPath())) {
+            QCoreApplication::installTranslator(translator.get());
+            m_toolkitTranslator = std::move(translator);
+        }
+    }
+
+    QGuiApplication::setLayoutDirection(definition.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+QString NorvaneApp::toolkitTranslationFile() const {
+    return m_toolkitTranslator ? m_toolkitTranslator->filePath() : QString();
 }
 
 QCoro::Task<void> NorvaneApp::start() {
@@ -269,6 +302,8 @@ QCoro::Task<void> NorvaneApp::start() {
             const TranslationLoader loader = translationLoaderHook();
             if (loader) {
                 co_await loader();
+            } else {
+                co_await PosTranslationAssets::load();
             }
         } catch (...) {
             loadFailed = true;

@@ -5,10 +5,12 @@
 #include <QWidget>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class NorvaneService;
 class QStackedWidget;
+class QTranslator;
 
 // The content of the main window. It owns the one back-office client of the run, shows
 // the start-up splash while the translations load and for a short while after, and then
@@ -28,8 +30,8 @@ public:
     explicit NorvaneApp(QWidget* parent = nullptr);
     ~NorvaneApp() override;
 
-    // An empty function restores the default (no translation files; a plain page that
-    // names the back office it talks to).
+    // An empty function restores the default (the translation files of the program's
+    // assets; a plain page that names the back office it talks to).
     static void setTranslationLoader(TranslationLoader loader);
     static void setHomePageFactory(HomePageFactory factory);
 
@@ -37,9 +39,9 @@ public:
     bool isReady() const { return m_ready; }
     NorvaneService* service() const { return m_service; }
 
-    // Runs the whole interface in the given locale, or in the system's when none is given:
-    // the default locale of the program and the text direction of every page.
-    void applyLocale(std::optional<QLocale> locale);
+    // The Qt translation file loaded for the standard dialogs (empty for English, Qt's
+    // own language).
+    QString toolkitTranslationFile() const;
 
 signals:
     void readyChanged();
@@ -47,9 +49,13 @@ signals:
 private:
     QCoro::Task<void> start();
     void showHomePage();
+    // Follows the program's locale: its language, the Qt translations of the standard
+    // dialogs and the text direction of every page.
+    void followLocale();
 
     NorvaneService* m_service = nullptr;
     QStackedWidget* m_pages = nullptr;
     QWidget* m_splash = nullptr;
     bool m_ready = false;
+    std::unique_ptr<QTranslator> m_toolkitTranslator;
 };

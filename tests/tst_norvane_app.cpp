@@ -2,6 +2,8 @@
 #include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include <stdexcept>
 
 #include "norvane_app.h"
+#include "pos/models/pos_locale_controller.h"
 #include "services/norvane_config.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
@@ -95,8 +98,9 @@ private slots:
     void homePageFactory();
     void deletedDuringStartup_data();
     void deletedDuringStartup();
-    void applyLocale_data();
-    void applyLocale();
+    void loadsTheShippedTranslationFiles();
+    void followsTheLocale_data();
+    void followsTheLocale();
     void themeLooks_data();
     void themeLooks();
     void splashScreenshot_data();
@@ -118,6 +122,8 @@ void TestNorvaneApp::cleanup() {
     QTest::qWait(20);
     NorvaneApp::setTranslationLoader({});
     NorvaneApp::setHomePageFactory({});
+    PosLocaleController::followDevice();
+    PosLocaleController::setDeviceLocale(std::nullopt);
     QLocale::setDefault(QLocale::system());
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
@@ -292,27 +298,58 @@ void TestNorvaneApp::deletedDuringStartup() {
     QCOMPARE(contains(recordedWarnings, loadWarning), loaderFails);
 }
 
-void TestNorvaneApp::applyLocale_data() {
-    QTest::addColumn<QStringList>("locales");  // applied in turn; "" stands for no locale
-    QTest::addColumn<Qt::LayoutDirection>("direction");
-    QTest::addColumn<QString>("defaultLocale");
+// Without a loader of its own the start-up reads the two translation files shipped in
+// the program's assets, and they decode.
+void TestNorvaneApp::loadsTheShippedTranslationFiles() {
+    QVERIFY(QFile::exists(QStringLiteral(":/assets/pos_translations.json")));
+    QVERIFY(QFile::exists(QStringLiteral(":/assets/pos_language_names.json")));
 
-    const QLocale system = QLocale::system();
-    QTest::newRow("Arabic turns the pages right to left")
-        << QStringList{QStringLiteral("ar_EG")} << Qt::RightToLeft << QStringLiteral("ar_EG");
-    QTest::newRow("Yiddish turns the pages right to left")
-        << QStringList{QStringLiteral("yi")} << Qt::RightToLeft << QLocale(QStringLiteral("yi")).name();
-    QTest::newRow("Portuguese after Arabic turns them back")
-        << QStringList{QStringLiteral("ar_EG"), QStringLiteral("pt_PT")} << Qt::LeftToRight
-        << QStringLiteral("pt_PT");
-    QTest::newRow("no locale after Arabic follows the system")
-        << QStringList{QStringLiteral("ar_EG"), QString()} << system.textDirection() << system.name();
+    NorvaneApp app;
+    app.resize(700, 500);
+    app.show();
+    QTRY_VERIFY_WITH_TIMEOUT(app.isReady(), 6000);
+    QVERIFY(!contains(recordedWarnings, loadWarning));
 }
 
-void TestNorvaneApp::applyLocale() {
-    QFETCH(QStringList, locales);
+void TestNorvaneApp::followsTheLocale_data() {
+    // Applied in turn: a catalogue code, "device:<locale>" to set the device's locale, or
+    // "" to follow the device again.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<QString>("defaultLocale");
+    // The Qt translation file loaded for the standard dialogs, by its name.
+    QTest::addColumn<QString>("toolkitFile");
+
+    QTest::newRow("Arabic turns the pages right to left")
+        << QStringList{QStringLiteral("ar")} << Qt::RightToLeft << QLocale(QLocale::Arabic).name()
+        << QStringLiteral("qtbase_ar.qm");
+    QTest::newRow("Yiddish turns them right to left without Qt translations")
+        << QStringList{QStringLiteral("yi")} << Qt::RightToLeft << QLocale(QLocale::Yiddish).name()
+        << QString();
+    QTest::newRow("Portuguese after Arabic turns them back")
+        << QStringList{QStringLiteral("ar"), QStringLiteral("pt-PT")} << Qt::LeftToRight
+        << QStringLiteral("pt_PT") << QStringLiteral("qtbase_pt_BR.qm");
+    QTest::newRow("Latin-American Spanish runs as Spanish of Mexico")
+        << QStringList{QStringLiteral("es-419")} << Qt::LeftToRight << QStringLiteral("es_MX")
+        << QStringLiteral("qtbase_es.qm");
+    QTest::newRow("English needs no Qt translations")
+        << QStringList{QStringLiteral("en-GB")} << Qt::LeftToRight << QStringLiteral("en_GB") << QString();
+    QTest::newRow("following an Arabic device after German")
+        << QStringList{QStringLiteral("device:ar_SA"), QStringLiteral("de-AT"), QString()} << Qt::RightToLeft
+        << QStringLiteral("ar_SA") << QStringLiteral("qtbase_ar.qm");
+    QTest::newRow("a device language outside the catalogue runs as Portuguese")
+        << QStringList{QStringLiteral("device:zu_ZA")} << Qt::LeftToRight << QStringLiteral("zu_ZA")
+        << QStringLiteral("qtbase_pt_BR.qm");
+}
+
+// The whole interface follows the program's language state: the default locale, the Qt
+// translations of its dialogs and the text direction of every page, the splash and the
+// page built after the change alike.
+void TestNorvaneApp::followsTheLocale() {
+    QFETCH(QStringList, steps);
     QFETCH(Qt::LayoutDirection, direction);
     QFETCH(QString, defaultLocale);
+    QFETCH(QString, toolkitFile);
 
     NorvaneApp app;
     app.resize(700, 500);
@@ -321,16 +358,21 @@ void TestNorvaneApp::applyLocale() {
     auto* splash = app.findChild<QWidget*>(QStringLiteral("startupSplash"));
     QVERIFY(splash);
 
-    for (const QString& name : locales) {
-        app.applyLocale(name.isEmpty() ? std::nullopt : std::optional<QLocale>(QLocale(name)));
+    for (const QString& step : steps) {
+        if (step.startsWith(u"device:"))
+            PosLocaleController::setDeviceLocale(LocaleId::fromQLocale(QLocale(step.mid(7))));
+        else if (step.isEmpty())
+            PosLocaleController::followDevice();
+        else
+            PosLocaleController::useConfiguredCode(step);
     }
     QCOMPARE(QGuiApplication::layoutDirection(), direction);
     QCOMPARE(QLocale().name(), defaultLocale);
     QCOMPARE(app.locale().name(), defaultLocale);
+    QCOMPARE(QFileInfo(app.toolkitTranslationFile()).fileName(), toolkitFile);
     QTRY_COMPARE(app.layoutDirection(), direction);
     QCOMPARE(splash->layoutDirection(), direction);
 
-    // The home page follows too, built after the change.
     QTRY_VERIFY_WITH_TIMEOUT(app.isReady(), 6000);
     auto* home = app.findChild<QWidget*>(QStringLiteral("homePlaceholder"));
     QVERIFY(home);
