@@ -42,7 +42,7 @@ static_assert(std::size(members) == PosDocumentLanguage::deAt + 1);
 
 const Member& memberOf(PosDocumentLanguage::Value value) { return members[value]; }
 
-} // namespace
+}  // namespace
 
 const QList<PosDocumentLanguage>& PosDocumentLanguage::values() {
     static const QList<PosDocumentLanguage> list = [] {

@@ -87,7 +87,7 @@ constexpr Entry entries[] = {
     {u"yi", u"ייִדיש", u"yi-IL", true},
 };
 
-} // namespace
+}  // namespace
 
 LocaleId PosSupportedLanguage::locale() const {
     const QStringList parts = code.split(u'-');
