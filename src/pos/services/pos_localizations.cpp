@@ -15,20 +15,6 @@ using Family = PosLocalizations::Family;
 using Table = PosLocalizations::Table;
 using TableInfo = PosLocalizations::TableInfo;
 
-QString folderOf(Family family) {
-    switch (family) {
-        case Family::login:
-            return QStringLiteral("login");
-        case Family::ui:
-            return QStringLiteral("ui");
-        case Family::config:
-            return QStringLiteral("config");
-        case Family::labels:
-            return QStringLiteral("labels");
-    }
-    return {};
-}
-
 QJsonObject readObject(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -78,7 +64,7 @@ struct FamilyData {
 };
 
 FamilyData loadFamily(Family family) {
-    const QString folder = QStringLiteral(":/texts/") + folderOf(family) + u'/';
+    const QString folder = QStringLiteral(":/texts/") + PosLocalizations::familyName(family) + u'/';
     FamilyData data;
     const QJsonObject manifest = readObject(folder + QStringLiteral("tables.json"));
     for (const QJsonValue& value : manifest.value(QStringLiteral("tables")).toArray()) {
@@ -121,6 +107,20 @@ const Table* PosLocalizations::table(Family family, const QString& languageKey) 
         return nullptr;
     const auto table = data.built.constFind(*name);
     return table == data.built.constEnd() ? nullptr : &*table;
+}
+
+QString PosLocalizations::familyName(Family family) {
+    switch (family) {
+        case Family::login:
+            return QStringLiteral("login");
+        case Family::ui:
+            return QStringLiteral("ui");
+        case Family::config:
+            return QStringLiteral("config");
+        case Family::labels:
+            return QStringLiteral("labels");
+    }
+    return {};
 }
 
 const QList<TableInfo>& PosLocalizations::tables(Family family) { return familyData(family).infos; }

@@ -32,6 +32,8 @@ public:
     // family has none. A table of its own that holds no text yet has no entry either.
     static const Table* table(Family family, const QString& languageKey);
     static const QList<TableInfo>& tables(Family family);
+    // "login", "ui", "config" or "labels": the family's folder among the tables.
+    static QString familyName(Family family);
     // The keys of the Portuguese (Portugal) table, which every table holds.
     static QStringList keys(Family family);
 

@@ -27,20 +27,6 @@ QSet<QString> placeholdersOf(const QString& text) {
     return out;
 }
 
-QString familyName(Family family) {
-    switch (family) {
-        case Family::login:
-            return QStringLiteral("login");
-        case Family::ui:
-            return QStringLiteral("ui");
-        case Family::config:
-            return QStringLiteral("config");
-        case Family::labels:
-            return QStringLiteral("labels");
-    }
-    return {};
-}
-
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -145,9 +131,10 @@ void TestPosText::tablesHoldEveryKey() {
             const auto* table = PosLocalizations::table(family, languageKey);
             if (!table)
                 continue;  // a table of its own that has no texts yet
-            QVERIFY2(table->size() == keyCount, qPrintable(QStringLiteral("%1/%2 holds %3 keys")
-                                                               .arg(familyName(family), languageKey)
-                                                               .arg(table->size())));
+            QVERIFY2(table->size() == keyCount,
+                     qPrintable(QStringLiteral("%1/%2 holds %3 keys")
+                                    .arg(PosLocalizations::familyName(family), languageKey)
+                                    .arg(table->size())));
         }
     }
 }
@@ -169,9 +156,10 @@ void TestPosText::tablesKeepThePlaceholders() {
     for (const auto& info : PosLocalizations::tables(family)) {
         for (auto it = info.ownTexts.cbegin(); it != info.ownTexts.cend(); ++it) {
             const QSet<QString> expected = placeholdersOf(base.value(it.key()));
-            QVERIFY2(placeholdersOf(it.value()) == expected,
-                     qPrintable(QStringLiteral("%1/%2 %3: \"%4\"")
-                                    .arg(familyName(family), info.name, it.key(), it.value())));
+            QVERIFY2(
+                placeholdersOf(it.value()) == expected,
+                qPrintable(QStringLiteral("%1/%2 %3: \"%4\"")
+                               .arg(PosLocalizations::familyName(family), info.name, it.key(), it.value())));
         }
     }
 }
