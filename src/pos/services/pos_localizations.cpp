@@ -74,6 +74,7 @@ FamilyData loadFamily(Family family) {
         info.languageKeys = toStringList(entry.value(QStringLiteral("languageKeys")));
         info.copyOf = entry.value(QStringLiteral("copyOf")).toString();
         info.keeps = toStringList(entry.value(QStringLiteral("keeps")));
+        info.overrideCount = entry.value(QStringLiteral("overrideCount")).toInt(-1);
         info.ownTexts = toTable(readObject(folder + info.name + QStringLiteral(".json")));
 
         // A copy starts from its base (listed before it); a table of its own holds only

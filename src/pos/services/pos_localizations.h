@@ -24,6 +24,8 @@ public:
         QString copyOf;
         // Keys that keep the base's text on purpose.
         QStringList keeps;
+        // For a copy: how many of its base's texts it replaces (-1: not fixed).
+        int overrideCount = -1;
         // The texts the table's own file holds (for a copy: the replaced ones).
         Table ownTexts;
     };

@@ -65,6 +65,8 @@ private slots:
     void tablesKeepThePlaceholders();
     void copiedTablesReplaceOnlyTheirTexts_data();
     void copiedTablesReplaceOnlyTheirTexts();
+    void overrideCountsHold_data();
+    void overrideCountsHold();
     void settingsAreFilledIn();
 
     void uiFollowsTheLookupOrder_data();
@@ -198,6 +200,28 @@ void TestPosText::copiedTablesReplaceOnlyTheirTexts() {
     const auto& base = tableOf(family, info->copyOf);
     for (auto it = built.cbegin(); it != built.cend(); ++it)
         QCOMPARE(it.value(), info->ownTexts.value(it.key(), base.value(it.key())));
+}
+
+void TestPosText::overrideCountsHold_data() { tablesKeepThePlaceholders_data(); }
+
+// A copied table replaces exactly as many texts as it is meant to, never one it keeps;
+// a table of its own, once written, holds every key.
+void TestPosText::overrideCountsHold() {
+    QFETCH(Family, family);
+
+    const qsizetype keyCount = PosLocalizations::keys(family).size();
+    for (const auto& info : PosLocalizations::tables(family)) {
+        if (info.ownTexts.isEmpty())
+            continue;  // not written yet: the base's texts stand
+        const QString what = PosLocalizations::familyName(family) + u'/' + info.name;
+        for (const QString& kept : info.keeps)
+            QVERIFY2(!info.ownTexts.contains(kept), qPrintable(what + QStringLiteral(" replaces ") + kept));
+        if (info.copyOf.isEmpty())
+            QVERIFY2(info.ownTexts.size() == keyCount, qPrintable(what));
+        else if (info.overrideCount >= 0)
+            QVERIFY2(info.ownTexts.size() == info.overrideCount,
+                     qPrintable(what + QStringLiteral(" replaces %1 texts").arg(info.ownTexts.size())));
+    }
 }
 
 // The texts that name the demo account and the default back office show the settings.
