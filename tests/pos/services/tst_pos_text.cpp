@@ -73,6 +73,8 @@ private slots:
     void uiFollowsTheLookupOrder();
     void knownTexts_data();
     void knownTexts();
+    void translatedTexts_data();
+    void translatedTexts();
     void configuredCodeWinsOverTheLocale();
     void ofFollowsTheController();
     void placeholdersAreFilledInOrder_data();
@@ -131,8 +133,7 @@ void TestPosText::tablesHoldEveryKey() {
                      qPrintable(info.name + QStringLiteral(": unknown key ") + it.key()));
         for (const QString& languageKey : info.languageKeys) {
             const auto* table = PosLocalizations::table(family, languageKey);
-            if (!table)
-                continue;  // a table of its own that has no texts yet
+            QVERIFY2(table, qPrintable(PosLocalizations::familyName(family) + u'/' + languageKey));
             QVERIFY2(table->size() == keyCount,
                      qPrintable(QStringLiteral("%1/%2 holds %3 keys")
                                     .arg(PosLocalizations::familyName(family), languageKey)
@@ -204,16 +205,15 @@ void TestPosText::copiedTablesReplaceOnlyTheirTexts() {
 
 void TestPosText::overrideCountsHold_data() { tablesKeepThePlaceholders_data(); }
 
-// A copied table replaces exactly as many texts as it is meant to, never one it keeps;
-// a table of its own, once written, holds every key.
+// Every table has texts of its own. A copied table replaces exactly as many texts as it
+// is meant to, never one it keeps; a table of its own holds every key.
 void TestPosText::overrideCountsHold() {
     QFETCH(Family, family);
 
     const qsizetype keyCount = PosLocalizations::keys(family).size();
     for (const auto& info : PosLocalizations::tables(family)) {
-        if (info.ownTexts.isEmpty())
-            continue;  // not written yet: the base's texts stand
         const QString what = PosLocalizations::familyName(family) + u'/' + info.name;
+        QVERIFY2(!info.ownTexts.isEmpty(), qPrintable(what + QStringLiteral(" has no texts")));
         for (const QString& kept : info.keeps)
             QVERIFY2(!info.ownTexts.contains(kept), qPrintable(what + QStringLiteral(" replaces ") + kept));
         if (info.copyOf.isEmpty())
@@ -396,6 +396,71 @@ void TestPosText::knownTexts() {
         QCOMPARE(text.serverError(), expected);
     else
         QCOMPARE(text.badLogin(), expected);
+}
+
+void TestPosText::translatedTexts_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+
+    const auto u8 = [](const char* text) { return QString::fromUtf8(text); };
+    // Point of sale: each language's own text, or its base's where it keeps that.
+    QTest::newRow("Spanish") << "es-ES" << "ui" << "cancel" << "Cancelar";
+    QTest::newRow("Latin-American Spanish reads Spain's table") << "es-419" << "ui" << "cancel" << "Cancelar";
+    QTest::newRow("Catalan") << "ca-ES" << "ui" << "cancel" << u8("Cancel·la");
+    QTest::newRow("Galician keeps a Spanish text") << "gl-ES" << "ui" << "back" << "Volver";
+    QTest::newRow("Basque") << "eu" << "ui" << "table" << "Mahaia";
+    QTest::newRow("French of Belgium") << "fr-BE" << "ui" << "cancel" << "Annuler";
+    QTest::newRow("Italian of Switzerland") << "it-CH" << "ui" << "table" << "Tavolo";
+    QTest::newRow("Italian keeps a French text") << "it" << "ui" << "refreshImages" << "Actualiser images";
+    QTest::newRow("Austrian German") << "de-AT" << "ui" << "cancel" << "Abbrechen";
+    QTest::newRow("German keeps an English text") << "de" << "ui" << "keypad" << "Keypad";
+    QTest::newRow("Irish") << "ga-IE" << "ui" << "table" << "Bord";
+    QTest::newRow("Dutch of Belgium") << "nl-BE" << "ui" << "table" << "Tafel";
+    // Configuration: complete tables.
+    QTest::newRow("Spanish configuration") << "es" << "config" << "title" << u8("Configuración inicial");
+    QTest::newRow("Latin-American configuration is Spain's") << "es-419" << "config" << "title"
+                                                             << u8("Configuración inicial");
+    QTest::newRow("Irish configuration") << "ga" << "config" << "title" << u8("Socrú tosaigh");
+    QTest::newRow("Dutch configuration") << "nl-NL" << "config" << "title" << "Eerste configuratie";
+    // Login texts.
+    QTest::newRow("German server error") << "de-CH" << "login" << "serverError"
+                                         << "Fehler beim Verarbeiten der Serverantwort";
+    QTest::newRow("Dutch bad login") << "nl" << "login" << "badLogin" << "Onjuiste ID of PIN";
+    QTest::newRow("Latin-American wording of the one text it replaces")
+        << "es-419" << "login" << "manualTicket" << u8("Confirme el comprobante o el cupón e imprima.");
+    QTest::newRow("Spain's wording of it") << "es-ES" << "login" << "manualTicket"
+                                           << u8("Confirme el tique o el cupón e imprima.");
+    QTest::newRow("Catalan keeps the password mask") << "ca" << "login" << "passwordHint" << "********";
+    // Language labels.
+    QTest::newRow("German names Brazilian Portuguese") << "de" << "labels" << "pt-BR"
+                                                       << "Portugiesisch (Brasilien)";
+    QTest::newRow("Irish names Brazilian Portuguese") << "ga" << "labels" << "pt-BR"
+                                                      << u8("Portaingéilis (an Bhrasaíl)");
+}
+
+// The texts of the other languages are reached through the whole lookup order.
+void TestPosText::translatedTexts() {
+    QFETCH(QString, code);
+    QFETCH(QString, family);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+
+    const PosText text = PosText::fromCode(code);
+    if (family == u"ui")
+        QCOMPARE(text.ui(key), expected);
+    else if (family == u"config")
+        QCOMPARE(text.config(key), expected);
+    else if (family == u"labels")
+        QCOMPARE(text.localeLabel(PosLocaleCatalog::resolve(key)), expected);
+    else if (key == u"serverError")
+        QCOMPARE(text.serverError(), expected);
+    else if (key == u"badLogin")
+        QCOMPARE(text.badLogin(), expected);
+    else
+        QCOMPARE(tableOf(Family::login, PosText::fromCode(code).translationCode().replace(u'-', u'_')).value(key),
+                 expected);
 }
 
 // The table of a configured code answers whatever locale the screen runs in; the
