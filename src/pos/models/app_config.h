@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "pos/models/api_configuration.h"
+#include "pos/models/app_config_enums.h"
+#include "services/norvane_config.h"
+
+// The device configuration: the saved back-office addresses with the active one, the
+// printer, the kind of terminal, the language, the voice and assistant settings and the
+// scale. Kept as JSON text under "app_config" and read and written by ConfigService.
+// Reading never fails: every unreadable field takes its default.
+struct AppConfig {
+    QString server = NorvaneConfig::defaultHost();  // server of the active entry
+    bool useHttps = true;                           // HTTPS flag of the active entry
+    bool showUpdates = true;
+    bool allowBiometricLogin = true;
+    BiometricLoginMode biometricLoginMode = BiometricLoginMode::button;
+    TestCountry testCountry = TestCountry::automatic;
+    QList<ApiConfiguration> apiConfigurations;
+    std::optional<QString> activeApiId;
+    PrinterType printerType = PrinterType::bluetooth;
+    PrinterPaperSize printerPaperSize = PrinterPaperSize::mm58;
+    std::optional<QString> bluetoothPrinterName;
+    std::optional<QString> bluetoothPrinterMac;
+    std::optional<QString> printerIp;
+    PosTerminal terminal = PosTerminal::restaurante;
+    AiMode aiMode = AiMode::app7;
+    AiModelProfile aiModelProfile = AiModelProfile::rapido;
+    QString speechLocale = QStringLiteral("pt-PT");  // catalogue code of the interface and voice
+    AiResource aiResource = AiResource::googleSpeech;
+    VoiceInputMode inputMode = VoiceInputMode::button;
+    ResponseMode responseMode = ResponseMode::voiceAndText;
+    std::optional<QString> ttsVoiceName;
+    std::optional<QString> ttsVoiceLocale;
+    QString scaleComPort;
+    int scaleBaudRate = 9600;
+    ScaleParity scaleParity = ScaleParity::none;
+    ScaleProtocol scaleProtocol = ScaleProtocol::genericAsciiStable;
+
+    // The entries whose server is usable, normalised, in list order; when none is, one
+    // entry "api_1" / "POS" made of `server` and `useHttps`. Never empty.
+    QList<ApiConfiguration> normalizedApiConfigurations() const;
+    // The usable entry named by activeApiId (trimmed), else the first usable entry.
+    ApiConfiguration activeApi() const;
+    // The service URL of the active entry (may say http; the login posts to
+    // ApiConnection::uri, always https).
+    QString apiUrl() const;
+    // speechLocale through PosLocaleCatalog::normalizeConfiguredCode.
+    QString normalizedConfiguredLocale() const;
+    // The active entry has a server.
+    bool isComplete() const;
+    // A Bluetooth printer has a hardware address, a network printer an address.
+    bool isPrinterConfigured() const;
+
+    // The record with these four values, useHttps on and speechLocale normalised; every
+    // other field is kept.
+    AppConfig copyWith(const std::optional<QString>& activeApiId,
+                       const QList<ApiConfiguration>& apiConfigurations, const QString& server,
+                       TestCountry testCountry) const;
+
+    // Reads a stored record; see the field comments for the defaults.
+    static AppConfig fromJson(const QJsonObject& object);
+    // The stored object: 27 keys, from the active entry and the usable entries.
+    // (QJsonObject sorts its keys; toJsonText keeps the stored order.)
+    QJsonObject toJson() const;
+    // The stored text: the object of toJson with its keys in their stored order.
+    QByteArray toJsonText() const;
+
+    bool operator==(const AppConfig& other) const = default;
+};
