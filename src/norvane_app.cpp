@@ -20,10 +20,12 @@
 #include "pos/models/pos_locale.h"
 #include "pos/models/pos_locale_controller.h"
 #include "pos/services/pos_translation_assets.h"
+#include "screens/login_screen.h"
 #include "services/norvane_config.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
 #include "widgets/norvane_theme.h"
+#include "widgets/page_stack.h"
 
 namespace {
 
@@ -180,32 +182,6 @@ private:
     bool m_painted = false;
 };
 
-QWidget* placeholderHomePage(NorvaneService* service) {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("homePlaceholder"));
-    auto* layout = new QVBoxLayout(page);
-    layout->addStretch(1);
-
-    auto* title = new QLabel(QStringLiteral("Norvane"), page);
-    title->setTextFormat(Qt::PlainText);
-    title->setAlignment(Qt::AlignCenter);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 2);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    layout->addWidget(title);
-
-    auto* endpoint = new QLabel(service->endpoint.toDisplayString(QUrl::RemoveUserInfo), page);
-    endpoint->setObjectName(QStringLiteral("endpoint"));
-    endpoint->setTextFormat(Qt::PlainText);
-    endpoint->setAlignment(Qt::AlignCenter);
-    endpoint->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(endpoint);
-
-    layout->addStretch(1);
-    return page;
-}
-
 NorvaneApp::TranslationLoader& translationLoaderHook() {
     static NorvaneApp::TranslationLoader loader;
     return loader;
@@ -238,7 +214,7 @@ NorvaneApp::NorvaneApp(QWidget* parent) : QWidget(parent), m_service(new Norvane
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_pages = new QStackedWidget(this);
+    m_pages = new PageStack(this);
     layout->addWidget(m_pages);
     m_splash = new StartupSplash(m_pages);
     m_pages->addWidget(m_splash);
@@ -346,7 +322,7 @@ QCoro::Task<void> NorvaneApp::start() {
 
 void NorvaneApp::showHomePage() {
     const HomePageFactory factory = homePageFactoryHook();
-    QWidget* page = factory ? factory(m_service) : placeholderHomePage(m_service);
+    QWidget* page = factory ? factory(m_service) : new LoginScreen(m_service);
     if (!page) {
         page = new QWidget;  // a missing page becomes an empty box
     }

@@ -9,7 +9,7 @@
 #include <optional>
 
 class NorvaneService;
-class QStackedWidget;
+class PageStack;
 class QTranslator;
 
 // The content of the main window. It owns the one back-office client of the run, shows
@@ -31,7 +31,7 @@ public:
     ~NorvaneApp() override;
 
     // An empty function restores the default (the translation files of the program's
-    // assets; a plain page that names the back office it talks to).
+    // assets; the login screen).
     static void setTranslationLoader(TranslationLoader loader);
     static void setHomePageFactory(HomePageFactory factory);
 
@@ -54,7 +54,7 @@ private:
     void followLocale();
 
     NorvaneService* m_service = nullptr;
-    QStackedWidget* m_pages = nullptr;
+    PageStack* m_pages = nullptr;
     QWidget* m_splash = nullptr;
     bool m_ready = false;
     std::unique_ptr<QTranslator> m_toolkitTranslator;

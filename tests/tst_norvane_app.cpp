@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +18,9 @@
 #include <stdexcept>
 
 #include "norvane_app.h"
+#include "pos/services/preferences_store.h"
+#include "stand_in_back_office.h"
+#include "test_certificate.h"
 #include "pos/models/pos_locale_controller.h"
 #include "services/norvane_config.h"
 #include "services/norvane_exception.h"
@@ -93,12 +98,13 @@ private slots:
 
     void splashThenHomePage_data();
     void splashThenHomePage();
-    void placeholderHomePage();
+    void loginIsTheHomePage();
     void homePageFactory_data();
     void homePageFactory();
     void deletedDuringStartup_data();
     void deletedDuringStartup();
     void loadsTheShippedTranslationFiles();
+    void startsToTheLoginAndEntersACompany();
     void followsTheLocale_data();
     void followsTheLocale();
     void themeLooks_data();
@@ -184,7 +190,7 @@ void TestNorvaneApp::splashThenHomePage() {
              qPrintable(QStringLiteral("home page after %1 ms").arg(readyAt - waitFrom)));
     auto* pages = app.findChild<QStackedWidget*>();
     QVERIFY(pages);
-    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("homePlaceholder"));
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("loginScreen"));
     QVERIFY(pages->currentWidget()->isVisible());
     QVERIFY(!app.findChild<QWidget*>(QStringLiteral("startupSplash")) || !splash->isVisible());
 
@@ -192,20 +198,16 @@ void TestNorvaneApp::splashThenHomePage() {
     QCOMPARE(contains(recordedWarnings, loadWarning), loaderFails);
 }
 
-void TestNorvaneApp::placeholderHomePage() {
+void TestNorvaneApp::loginIsTheHomePage() {
     NorvaneApp app;
     QCOMPARE(app.windowTitle(), QStringLiteral("Norvane"));
     QCOMPARE(app.service()->endpoint, NorvaneConfig::api());
     app.show();
     QTRY_VERIFY_WITH_TIMEOUT(app.isReady(), 6000);
 
-    auto* page = app.findChild<QWidget*>(QStringLiteral("homePlaceholder"));
+    auto* page = app.findChild<QWidget*>(QStringLiteral("loginScreen"));
     QVERIFY(page);
     QVERIFY(page->isVisible());
-    auto* endpoint = page->findChild<QLabel*>(QStringLiteral("endpoint"));
-    QVERIFY(endpoint);
-    QCOMPARE(endpoint->text(), NorvaneConfig::api().toDisplayString());
-    QCOMPARE(endpoint->textFormat(), Qt::PlainText);
 }
 
 void TestNorvaneApp::homePageFactory_data() {
@@ -311,6 +313,49 @@ void TestNorvaneApp::loadsTheShippedTranslationFiles() {
     QVERIFY(!contains(recordedWarnings, loadWarning));
 }
 
+// The whole start: the splash, the login on the default connection, a user with two
+// companies choosing the second, and the workspace of that company.
+void TestNorvaneApp::startsToTheLoginAndEntersACompany() {
+    QTemporaryDir dir;
+    const TestCertificate certificate = TestCertificate::create(dir.path());
+    QVERIFY(certificate.isValid());
+    NorvaneConfig::installCaCertificates(certificate.certificatePath);
+    StandInBackOffice backOffice;
+    backOffice.setPassword(QStringLiteral("demo"), QStringLiteral("segredo"));
+    QVERIFY(backOffice.listen(certificate));
+    qputenv("NORVANE_DEFAULT_HOST", QStringLiteral("127.0.0.1:%1").arg(backOffice.port()).toUtf8());
+    NorvaneConfig::reload();
+    PreferencesStore::remove(QStringLiteral("app_config"));
+
+    NorvaneApp app;
+    app.resize(1280, 800);
+    app.show();
+    QVERIFY(app.findChild<QWidget*>(QStringLiteral("startupSplash"))->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(app.isReady(), 6000);
+    auto* signIn = app.findChild<QPushButton*>(QStringLiteral("signIn"));
+    QVERIFY(signIn);
+    QTRY_VERIFY(signIn->isEnabled());
+    QCOMPARE(app.service()->endpoint, backOffice.endpoint());
+
+    QTest::keyClicks(app.findChild<QLineEdit*>(QStringLiteral("userName")), QStringLiteral("demo"));
+    QTest::keyClicks(app.findChild<QLineEdit*>(QStringLiteral("password")), QStringLiteral("segredo"));
+    QTest::mouseClick(signIn, Qt::LeftButton);
+    QListWidget* companies = nullptr;
+    QTRY_VERIFY((companies = app.findChild<QListWidget*>(QStringLiteral("companies"))) &&
+                companies->isVisible());
+    QCOMPARE(companies->count(), 2);
+    QTest::mouseClick(companies->viewport(), Qt::LeftButton, {},
+                      companies->visualItemRect(companies->item(1)).center());
+
+    auto* pages = app.findChild<QStackedWidget*>(QStringLiteral("pageStack"));
+    QTRY_COMPARE(pages->currentWidget()->objectName(), QStringLiteral("workspaceScreen"));
+    QCOMPARE(pages->currentWidget()->findChild<QLabel*>(QStringLiteral("companyName"))->text(),
+             QStringLiteral("Empresa de Teste Y"));
+
+    qunsetenv("NORVANE_DEFAULT_HOST");
+    NorvaneConfig::reload();
+}
+
 void TestNorvaneApp::followsTheLocale_data() {
     // Applied in turn: a catalogue code, "device:<locale>" to set the device's locale, or
     // "" to follow the device again.
@@ -374,7 +419,7 @@ void TestNorvaneApp::followsTheLocale() {
     QCOMPARE(splash->layoutDirection(), direction);
 
     QTRY_VERIFY_WITH_TIMEOUT(app.isReady(), 6000);
-    auto* home = app.findChild<QWidget*>(QStringLiteral("homePlaceholder"));
+    auto* home = app.findChild<QWidget*>(QStringLiteral("loginScreen"));
     QVERIFY(home);
     QCOMPARE(home->layoutDirection(), direction);
     QCOMPARE(home->locale().name(), defaultLocale);

@@ -254,6 +254,12 @@ QCoro::Task<QList<NorvaneSession>> NorvaneService::loginSessions(QString userNam
 }
 
 QCoro::Task<NorvaneSession> NorvaneService::login() {
+    // A build without a demo account has nothing to send: the demo login is refused here.
+    if (NorvaneConfig::demoUser().trimmed().isEmpty()) {
+        throw NorvaneException(
+            QStringLiteral("Acesso inválido ou sem sessão. Verifique o utilizador e a palavra-passe."),
+            QStringLiteral("LOGIN_INVALID"), false);
+    }
     const QList<NorvaneSession> sessions =
         co_await loginSessions(NorvaneConfig::demoUser(), NorvaneConfig::demoPassword());
     for (const NorvaneSession& session : sessions) {

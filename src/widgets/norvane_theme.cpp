@@ -1,5 +1,7 @@
 #include "widgets/norvane_theme.h"
 
+#include <QLabel>
+
 #include <QApplication>
 #include <QStyleFactory>
 
@@ -127,4 +129,14 @@ void NorvaneTheme::apply(QApplication& application) {
     }
     QApplication::setPalette(palette());
     application.setStyleSheet(styleSheet());
+}
+
+QLabel* NorvaneTheme::heading(const QString& text, qreal scale, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    return label;
 }

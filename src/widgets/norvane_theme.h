@@ -5,6 +5,8 @@
 #include <QString>
 
 class QApplication;
+class QLabel;
+class QWidget;
 
 // The look of the whole program: the Fusion style with a light palette derived from the
 // product colour, outlined input fields and filled primary push buttons.
@@ -28,6 +30,9 @@ public:
 
     static QPalette palette();
     static QString styleSheet();
+
+    // A label of plain text in a heavier, larger type: titles and headings.
+    static QLabel* heading(const QString& text, qreal scale, QWidget* parent);
 
     // Sets the style, the palette and the style sheet of the application.
     static void apply(QApplication& application);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QStackedWidget>
+
+// The pages of the main window, one over the other. A page pushed on the stack covers
+// the one below until it is closed; the page that pushed it waits for that.
+class PageStack : public QStackedWidget {
+    Q_OBJECT
+
+public:
+    explicit PageStack(QWidget* parent = nullptr);
+
+    // Shows `page` over the current page (the stack takes it) and returns once it has been
+    // closed, or the stack has gone away.
+    QCoro::Task<void> push(QWidget* page);
+    // Closes a page shown by push(): the page below it is shown again.
+    static void closePage(QWidget* page);
+
+    // The stack a widget is shown in, or nullptr.
+    static PageStack* of(const QWidget* widget);
+};
