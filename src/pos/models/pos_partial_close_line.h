@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include "pos/models/linha_pos.h"
+
+// A ticket line with the quantity chosen for a partial close of the ticket.
+struct PosPartialCloseLine {
+    QString lineNumber{};
+    QString documentLineNumber{};
+    QString reference{};
+    QString description{};
+    double selectedQuantity = 0;  // quantity to close
+    double ticketQuantity = 0;    // the ticket line's quantity
+    QString unitValue{};
+    QString lineTotal{};  // the total of the whole ticket quantity
+    QString taxRate{};
+    QString flavours{};
+    QString law{};
+
+    // The line's texts with the quantity to close; the ticket quantity is read from the
+    // line's quantity text.
+    static PosPartialCloseLine fromLinha(const LinhaPos& line, double quantity);
+
+    // The ticket line for the selected quantity: the quantity written as a quantity and
+    // the line total scaled by selected / ticket quantity (the whole total when the
+    // ticket quantity is not positive).
+    LinhaPos toLinhaPos() const;
+
+    friend bool operator==(const PosPartialCloseLine&, const PosPartialCloseLine&) = default;
+};
