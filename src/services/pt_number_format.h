@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QtGlobal>
+
+// Numbers as the workspace shows them, in the Portuguese (Portugal) format: a decimal
+// comma, the integer digits grouped by three with a no-break space (U+00A0), a fixed
+// number of decimals and a leading "-" for negative values.
+//
+//     format(1234.5, 2)      "1 234,50"   (the blank is U+00A0)
+//     format(3, 3)           "3,000"
+//     format(-1234567, 0)    "-1 234 567"
+//
+// Grouping starts at four integer digits (1234 gives "1 234"), the rule of the
+// "#,##0.00" pattern with pt_PT symbols; QLocale's own grouping rules are not used.
+//
+// Rounding is done on the exact value of the double, ties away from zero: 0.125 with two
+// decimals gives "0,13", while 1.005 (whose double lies just below 1.005) gives "1,00". A
+// value that rounds to zero prints without a sign ("0,00", never "-0,00").
+class PtNumberFormat {
+public:
+    static QChar decimalSeparator() { return QLatin1Char(','); }
+    static QChar groupSeparator() { return QChar(0x00A0); }
+
+    // The value with exactly `decimals` decimals (0 to 20; outside that range it is
+    // clamped). A value that is not a number gives "NaN", an infinite one "∞" or "-∞".
+    static QString format(double value, int decimals);
+
+    // The exact number units / 10^scale (scale 0 to 18), for amounts kept as integer
+    // cents or ten-thousandths: formatScaled(123450, 2, 2) gives "1 234,50" and
+    // formatScaled(-12345, 3, 2) gives "-12,35" (the tie going away from zero).
+    static QString formatScaled(qint64 units, int scale, int decimals);
+
+private:
+    PtNumberFormat() = delete;
+};
