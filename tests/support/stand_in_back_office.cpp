@@ -129,6 +129,13 @@ ScriptedReply ScriptedReply::drop() {
     return reply;
 }
 
+ScriptedReply ScriptedReply::resultXml(const QString& xml, bool asText) {
+    ScriptedReply reply;
+    reply.result = xml;
+    reply.resultAsText = asText;
+    return reply;
+}
+
 // ---------------------------------------------------------------------------------------
 // ReceivedRequest
 
@@ -161,6 +168,16 @@ struct StandInBackOffice::Call {
     bool seenAction = false, seenVersion = false, seenQuery = false, seenPage = false, seenSession = false;
 };
 
+namespace {
+
+// The POS request id: session part, date and time, microseconds, counter.
+bool isPosComId(const QString& comId) {
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9]{1,12}[0-9]{23}$"));
+    return pattern.match(comId).hasMatch();
+}
+
+}  // namespace
+
 class StandInBackOffice::RequestReader {
 public:
     explicit RequestReader(Call& call) : m_call(call) {}
@@ -172,6 +189,7 @@ private:
 
     Call& m_call;
     QXmlStreamReader m_xml;
+    int m_xmlDepth = 0;  // > 0 inside the <xml> element
 };
 
 void StandInBackOffice::RequestReader::read() {
@@ -245,9 +263,11 @@ void StandInBackOffice::RequestReader::readBody() {
 // the children of any other element are read the same way.
 void StandInBackOffice::RequestReader::readElement(const QString& parent, Row* record, int depth) {
     const QString name = m_xml.name().toString();
-    if (name == u"xml") {
+    const bool isXml = name == u"xml";
+    if (isXml) {
         m_call.hasComId = m_xml.attributes().hasAttribute(QStringLiteral("ComId"));
         m_call.request.comId = m_xml.attributes().value(QStringLiteral("ComId")).toString();
+        ++m_xmlDepth;
     }
     Row* childRecord = record;
     if (name == u"EntidadeFicha") {
@@ -272,10 +292,19 @@ void StandInBackOffice::RequestReader::readElement(const QString& parent, Row* r
             break;
         }
     }
+    if (isXml) {
+        --m_xmlDepth;
+    }
     if (container) {
         return;
     }
     m_call.request.content.insert(name, text);
+    const bool standard = parent == u"xml" && ((name == u"Action" && !m_call.seenAction) ||
+                                               (name == u"Version" && !m_call.seenVersion) ||
+                                               (name == u"Query" && !m_call.seenQuery));
+    if (m_xmlDepth > 0 && !standard) {
+        m_call.request.fields.append({name, text});
+    }
     if (record) {
         record->insert(name, text);
     }
@@ -291,6 +320,7 @@ void StandInBackOffice::RequestReader::readElement(const QString& parent, Row* r
             first(m_call.seenAction, m_call.request.action);
         } else if (name == u"Version") {
             first(m_call.seenVersion, m_call.version);
+            m_call.request.version = m_call.version;
         } else if (name == u"Query") {
             first(m_call.seenQuery, m_call.query);
         } else if (name == u"Page" && !m_call.seenPage) {
@@ -311,6 +341,11 @@ StandInBackOffice::StandInBackOffice(QObject* parent)
         qWarning("StandInBackOffice: the built-in demo data are missing");
     }
     installDefaultHandlers();
+    for (const char* action :
+         {"POS.Insert", "POS.Payment.Add", "POS.Payment.Clear", "Pos.Vat", "POS.Copy", "POS.Discount",
+          "POS.Close", "POS.PartialClose", "POS.Open", "POS.Entry", "POS.Command"}) {
+        m_mobWrites.insert(QString::fromLatin1(action));
+    }
 }
 
 StandInBackOffice::~StandInBackOffice() = default;
@@ -380,6 +415,29 @@ void StandInBackOffice::setActionHandler(const QString& action, ActionHandler ha
     }
 }
 
+void StandInBackOffice::setMobHandler(const QString& action, MobHandler handler) {
+    if (handler) {
+        m_mobHandlers.insert(action, std::move(handler));
+    } else {
+        m_mobHandlers.remove(action);
+    }
+}
+
+void StandInBackOffice::setMobWriteAction(const QString& action, bool write) {
+    if (write) {
+        m_mobWrites.insert(action);
+    } else {
+        m_mobWrites.remove(action);
+    }
+}
+
+QString StandInBackOffice::openSession(const QString& user, const QString& company) {
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_sessions.insert(id, Session{user, company});
+    m_lastSessions.insert({user, company}, id);
+    return id;
+}
+
 QString StandInBackOffice::sessionId(const QString& user, const QString& company) const {
     return m_lastSessions.value({user, company});
 }
@@ -416,16 +474,31 @@ void StandInBackOffice::handle(HttpConnection* connection, const QByteArray& met
     emit requestReceived();
 
     if (const std::optional<QString> fault = protocolFault(call.request, call)) {
-        answer(connection, call, ScriptedReply::fault(*fault));
+        const ScriptedReply refused = ScriptedReply::fault(*fault);
+        deliver(connection, answerOf(call, refused), refused);
         return;
     }
+    const bool keepsAnswer = call.request.operation == u"Mob" && isMobWriteAction(call.request.action);
+    if (keepsAnswer) {
+        const auto kept = m_mobAnswers.constFind(call.request.comId);
+        if (kept != m_mobAnswers.cend()) {
+            connection->respond(kept->status, kept->body);
+            return;
+        }
+    }
+    // The answer is worked out now, whenever it leaves: a late or lost answer is still a
+    // request carried out.
     const ScriptedReply reply = takeScript(call.request).value_or(ScriptedReply{});
+    const Answer answer = answerOf(call, reply);
+    if (keepsAnswer) {
+        m_mobAnswers.insert(call.request.comId, answer);
+    }
     if (reply.delayMs > 0) {
         QTimer::singleShot(reply.delayMs, connection,
-                           [this, connection, call, reply] { answer(connection, call, reply); });
+                           [connection, answer, reply] { deliver(connection, answer, reply); });
         return;
     }
-    answer(connection, call, reply);
+    deliver(connection, answer, reply);
 }
 
 std::optional<QString> StandInBackOffice::protocolFault(const ReceivedRequest& request,
@@ -453,7 +526,7 @@ std::optional<QString> StandInBackOffice::protocolFault(const ReceivedRequest& r
     }
     const QString action = QString::fromUtf8(soapAction);
     QString operation;
-    for (const QString& known : {QStringLiteral("Access"), QStringLiteral("NV")}) {
+    for (const QString& known : {QStringLiteral("Access"), QStringLiteral("NV"), QStringLiteral("Mob")}) {
         if (action == m_namespace + known) {
             operation = known;
         }
@@ -474,10 +547,20 @@ std::optional<QString> StandInBackOffice::protocolFault(const ReceivedRequest& r
     }
     if (operation == u"NV") {
         static const QRegularExpression comIdPattern(QStringLiteral("^[0-9]+-[0-9]+$"));
-        if (!call.hasComId || !comIdPattern.match(request.comId).hasMatch()) {
+        if (!call.hasComId || (!comIdPattern.match(request.comId).hasMatch() && !isPosComId(request.comId))) {
             return QStringLiteral("Erro_ComId");
         }
         if (call.version != u"1.0") {
+            return QStringLiteral("Erro_Versao");
+        }
+    } else if (operation == u"Mob") {
+        if (!call.hasComId || !isPosComId(request.comId)) {
+            return QStringLiteral("Erro_ComId");
+        }
+        if (!call.seenAction || request.action.trimmed().isEmpty()) {
+            return QStringLiteral("Erro_Acao");
+        }
+        if (!call.seenVersion || call.version.trimmed().isEmpty()) {
             return QStringLiteral("Erro_Versao");
         }
     }
@@ -506,23 +589,21 @@ std::optional<ScriptedReply> StandInBackOffice::takeScript(const ReceivedRequest
     return std::nullopt;
 }
 
-void StandInBackOffice::answer(HttpConnection* connection, const Call& call, const ScriptedReply& reply) {
+StandInBackOffice::Answer StandInBackOffice::answerOf(const Call& call, const ScriptedReply& reply) {
+    if (reply.replacesAnswer()) {
+        return {reply.status, render(call.request.operation, reply)};
+    }
+    const ScriptedReply normal = normalAnswer(call);
+    return {reply.status == 200 ? normal.status : reply.status, render(call.request.operation, normal)};
+}
+
+void StandInBackOffice::deliver(HttpConnection* connection, const Answer& answer,
+                                const ScriptedReply& reply) {
     if (reply.dropConnection) {
         connection->drop();
         return;
     }
-    int status = reply.status;
-    QByteArray body;
-    if (reply.replacesAnswer()) {
-        body = render(call.request.operation, reply);
-    } else {
-        const ScriptedReply normal = normalAnswer(call);
-        body = render(call.request.operation, normal);
-        if (status == 200) {
-            status = normal.status;
-        }
-    }
-    connection->respond(status, body, reply.cutBody);
+    connection->respond(answer.status, answer.body, reply.cutBody);
 }
 
 ScriptedReply StandInBackOffice::normalAnswer(const Call& call) {
@@ -530,6 +611,7 @@ ScriptedReply StandInBackOffice::normalAnswer(const Call& call) {
     static const QHash<QString, Operation> operations{
         {QStringLiteral("Access"), &StandInBackOffice::answerAccess},
         {QStringLiteral("NV"), &StandInBackOffice::answerNv},
+        {QStringLiteral("Mob"), &StandInBackOffice::answerMob},
     };
     const Operation operation = operations.value(call.request.operation);
     if (!operation) {
@@ -596,6 +678,44 @@ ScriptedReply StandInBackOffice::answerNv(const Call& call) {
         errorRowOf(QStringLiteral("Ação desconhecida."), QStringLiteral("ACTION_UNKNOWN")));
 }
 
+ScriptedReply StandInBackOffice::answerMob(const Call& call) {
+    const auto session = m_sessions.constFind(call.sessionId);
+    if (session == m_sessions.cend()) {
+        return ScriptedReply::errorRow(errorRowOf(QStringLiteral("Sessão expirada. Volte a entrar."),
+                                                  QStringLiteral("SESSION_INVALID")));
+    }
+    MobCall mobCall;
+    mobCall.action = call.request.action;
+    mobCall.version = call.version;
+    mobCall.comId = call.request.comId;
+    mobCall.sessionId = call.sessionId;
+    mobCall.user = session->user;
+    mobCall.company = session->company;
+    if (call.seenQuery) {
+        mobCall.query = call.query;
+    }
+    mobCall.fields = call.request.fields;
+    mobCall.content = call.request.content;
+    mobCall.body = call.request.body;
+
+    const auto handler = m_mobHandlers.constFind(mobCall.action);
+    if (handler != m_mobHandlers.cend()) {
+        try {
+            return (*handler)(mobCall);
+        } catch (const std::exception& error) {
+            return ScriptedReply::fault(QStringLiteral("Server was unable to process request. ---> ") +
+                                        QString::fromUtf8(error.what()));
+        } catch (...) {
+            return ScriptedReply::fault(QStringLiteral("Server was unable to process request."));
+        }
+    }
+    if (m_fixtures.hasAction(mobCall.action)) {
+        return ScriptedReply::withRows(m_fixtures.rows(mobCall.action, mobCall.company));
+    }
+    return ScriptedReply::errorRow(
+        errorRowOf(QStringLiteral("Ação desconhecida."), QStringLiteral("ACTION_UNKNOWN")));
+}
+
 void StandInBackOffice::installDefaultHandlers() {
     setActionHandler(QStringLiteral("Entity.Create"),
                      [this](const ActionCall& call) { return createOrUpdateEntity(call, true); });
@@ -631,7 +751,14 @@ QByteArray StandInBackOffice::render(const QString& operation, const ScriptedRep
                             QStringLiteral("</faultstring><detail /></soap:Fault>"));
     }
     QString content = u'<' + operation + QStringLiteral("Response xmlns=\"") + xmlText(m_namespace) +
-                      QStringLiteral("\"><") + operation + QStringLiteral("Result><NewDataSet>");
+                      QStringLiteral("\"><") + operation + QStringLiteral("Result>");
+    if (reply.result) {
+        content += reply.resultAsText ? xmlText(*reply.result) : *reply.result;
+        content += QStringLiteral("</") + operation + QStringLiteral("Result></") + operation +
+                   QStringLiteral("Response>");
+        return soapEnvelope(content);
+    }
+    content += QStringLiteral("<NewDataSet>");
     appendRows(content, reply.rows, reply.rowElement);
     if (!reply.extraRows.isEmpty()) {
         appendRows(content, reply.extraRows,

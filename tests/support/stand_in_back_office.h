@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -18,7 +19,8 @@ class HttpConnection;
 class QSslServer;
 
 // How the stand-in answers one request instead of its normal answer. Without any of
-// faultString, rawBody and rows it gives the normal answer (with `status`, after `delayMs`).
+// faultString, rawBody, rows and result it gives the normal answer (with `status`, after
+// `delayMs`; a dropped or cut answer is still worked out, as a server would).
 struct ScriptedReply {
     int status = 200;                                // HTTP status of the answer
     std::optional<QString> faultString;              // a SOAP 1.1 fault with this faultstring
@@ -28,6 +30,8 @@ struct ScriptedReply {
     QString extraRowElement;                         // ... and its element name (e.g. "Empresa1")
     bool replaceRows = false;                        // answer `rows` even when it is empty
     std::optional<QByteArray> rawBody;               // exactly these bytes (not XML, not UTF-8, anything)
+    std::optional<QString> result;                   // the content of <OperationResult> instead of rows ...
+    bool resultAsText = true;                        // ... escaped as text (XML held as text), else as markup
     int delayMs = 0;              // wait this long before answering (a timer, never blocking)
     bool dropConnection = false;  // close the connection without answering
     bool cutBody = false;         // announce the full Content-Length, send half the body, close
@@ -39,9 +43,12 @@ struct ScriptedReply {
     static ScriptedReply withRows(const QList<Row>& rows, const QString& element = QStringLiteral("Empresa"));
     static ScriptedReply delayed(int ms);  // the normal answer, late
     static ScriptedReply drop();
+    // <OperationResult> holding `xml`: as escaped text (the POS replies' usual form) or as
+    // markup.
+    static ScriptedReply resultXml(const QString& xml, bool asText = true);
 
     bool replacesAnswer() const {
-        return faultString || rawBody || replaceRows || !rows.isEmpty() || !extraRows.isEmpty();
+        return faultString || rawBody || result || replaceRows || !rows.isEmpty() || !extraRows.isEmpty();
     }
 };
 
@@ -55,25 +62,37 @@ struct ReceivedRequest {
     // The header's value (several of the same name joined by ", "); empty when absent.
     QByteArray header(const QByteArray& name) const;
 
-    QString operation;  // local name of the element inside soap:Body ("Access", "NV")
-    QString action;     // NV: the <Action> text
-    QString comId;      // NV: the ComId attribute of <xml>
+    QString operation;  // local name of the element inside soap:Body ("Access", "NV", "Mob")
+    QString action;     // NV, Mob: the <Action> text
+    QString comId;      // NV, Mob: the ComId attribute of <xml>
+    QString version;    // NV, Mob: the <Version> text
     // The operation's parameters in the order sent: for Access Username, Password, IP,
     // Programa; for NV Session, Action, Version, Query, Page and each field element
-    // (the children of EntidadeFicha flattened in).
+    // (the children of EntidadeFicha flattened in); for Mob Session, Action, Version,
+    // Query (when sent) and each field element (children of containers flattened in).
     Row content;
+    // NV, Mob: the elements without element children inside <xml> other than its first
+    // Action, Version and Query, in the order sent, repeated names kept.
+    QList<std::pair<QString, QString>> fields;
 };
 
 // The back office as the tests and the stand-alone `norvane-standin` meet it: a real HTTPS
 // server on 127.0.0.1 that speaks SOAP 1.1 like the ASP.NET service, with the operations
-// "Access" and "NV". Its companies, users, access fields and the rows of the NV actions come
-// from JSON fixtures (the built-in demo data unless loadFixtures() replaces them); passwords
-// are set in code only. Every request is recorded. Answers can be scripted per action or
-// operation to produce faults, error rows, HTTP errors, broken bodies, delays and drops.
+// "Access", "NV" and the point of sale's "Mob". Its companies, users, access fields and the rows of the NV
+// actions come from JSON fixtures (the built-in demo data unless loadFixtures() replaces them); passwords are
+// set in code only. Every request is recorded. Answers can be scripted per action or operation to produce
+// faults, error rows, HTTP errors, broken bodies, delays and drops.
 //
 // Protocol faults (method, path, headers, envelope, ComId, Version) are always answered as
 // such, even when a script waits; a script then replaces everything after them (so a
 // scripted answer needs no valid session).
+//
+// "Mob" requests carry the POS request id: an alphanumeric session part of 1 to 12
+// characters and 23 digits (NV accepts it beside its own "<micros>-<counter>"). A Mob
+// request of an unknown or expired session is answered with an error row saying
+// "Sessão expirada. Volte a entrar.". A write action (see setMobWriteAction) whose ComId
+// was answered before gets that first answer again, without a handler or script running:
+// a repeated write is carried out once.
 class StandInBackOffice : public QObject {
     Q_OBJECT
 
@@ -91,6 +110,22 @@ public:
     };
     // A handler answers with rows (ScriptedReply::withRows), an error row, a fault or raw bytes.
     using ActionHandler = std::function<ScriptedReply(const ActionCall&)>;
+
+    // What a Mob handler gets to answer one request.
+    struct MobCall {
+        QString action;
+        QString version;
+        QString comId;
+        QString sessionId;
+        QString user;
+        QString company;
+        std::optional<QString> query;               // absent when the request had no <Query>
+        QList<std::pair<QString, QString>> fields;  // as in ReceivedRequest
+        Row content;                                // as in ReceivedRequest
+        QByteArray body;                            // the request's exact bytes, for nested reads
+    };
+    // Answers with rows, resultXml, an error row, a fault or raw bytes.
+    using MobHandler = std::function<ScriptedReply(const MobCall&)>;
 
     explicit StandInBackOffice(QObject* parent = nullptr);
     ~StandInBackOffice() override;
@@ -117,14 +152,27 @@ public:
 
     // Answers an NV action with code instead of fixture rows (a handler wins over fixtures).
     void setActionHandler(const QString& action, ActionHandler handler);
+    // Answers a Mob action with code instead of fixture rows (an empty handler removes it).
+    // Without a handler or fixture rows a Mob action is answered with an ACTION_UNKNOWN row.
+    void setMobHandler(const QString& action, MobHandler handler);
+    // Whether a repeated ComId of the action gets the first answer again. By default the
+    // POS writes are: POS.Insert, POS.Payment.Add, POS.Payment.Clear, Pos.Vat, POS.Copy,
+    // POS.Discount, POS.Close, POS.PartialClose, POS.Open, POS.Entry and POS.Command.
+    void setMobWriteAction(const QString& action, bool write = true);
+    bool isMobWriteAction(const QString& action) const { return m_mobWrites.contains(action); }
+    // Forgets the answers kept for repeated ComIds.
+    void clearMobAnswers() { m_mobAnswers.clear(); }
 
     QList<ReceivedRequest> requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
 
     // The session id handed out for (user, company) by the last login, empty if none.
     QString sessionId(const QString& user, const QString& company) const;
-    // Forgets every session handed out: the next NV request of any of them is refused.
+    // Forgets every session handed out: the next NV or Mob request of any of them is refused.
     void expireSessions();
+    // Opens a session for (user, company) as a login would, without a request; returns its
+    // id. The user and company need not be in the fixtures.
+    QString openSession(const QString& user, const QString& company);
 
 signals:
     void requestReceived();
@@ -138,6 +186,10 @@ private:
         ScriptedReply reply;
         int remaining = 1;
     };
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+    };
     struct Call;
     class RequestReader;
 
@@ -146,10 +198,12 @@ private:
                 const QList<std::pair<QByteArray, QByteArray>>& headers, const QByteArray& body);
     std::optional<QString> protocolFault(const ReceivedRequest& request, const Call& call) const;
     std::optional<ScriptedReply> takeScript(const ReceivedRequest& request);
-    void answer(HttpConnection* connection, const Call& call, const ScriptedReply& reply);
+    Answer answerOf(const Call& call, const ScriptedReply& reply);
+    static void deliver(HttpConnection* connection, const Answer& answer, const ScriptedReply& reply);
     ScriptedReply normalAnswer(const Call& call);
     ScriptedReply answerAccess(const Call& call);
     ScriptedReply answerNv(const Call& call);
+    ScriptedReply answerMob(const Call& call);
     ScriptedReply createOrUpdateEntity(const ActionCall& call, bool create);
     QByteArray render(const QString& operation, const ScriptedReply& reply) const;
     void installDefaultHandlers();
@@ -162,6 +216,9 @@ private:
     QHash<std::pair<QString, QString>, QString> m_lastSessions;  // (user, company) -> session id
     QHash<QString, QList<Script>> m_scripts;
     QHash<QString, ActionHandler> m_actionHandlers;
+    QHash<QString, MobHandler> m_mobHandlers;
+    QSet<QString> m_mobWrites;
+    QHash<QString, Answer> m_mobAnswers;  // ComId of a write -> its first answer
     QList<ReceivedRequest> m_requests;
     qint64 m_lastEntityCode = 9000;
 };

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <memory>
 
+#include "pos/services/pos_com_id.h"
+#include "pos/services/pos_envelope.h"
 #include "services/norvane_config.h"
 #include "services/reply_document.h"
 #include "services/row.h"
@@ -38,6 +40,15 @@ QString accessContent(const QString& user, const QString& password) {
     return QStringLiteral(
                "<Username>%1</Username><Password>%2</Password><IP>Mobile</IP><Programa>POS</Programa>")
         .arg(user, password);
+}
+
+// A POS request id of the form "<12 alphanumerics><23 digits>".
+const QString kMobComId = QStringLiteral("3d2e1f0a9b8c20240701130000000007001");
+
+// The content of a Mob element, written by hand for the malformed rows.
+QString mobContent(const QString& session, const QString& comIdAttribute, const QString& inner) {
+    return QStringLiteral("<Session>%1</Session><job><xml%2>%3</xml></job>")
+        .arg(session, comIdAttribute, inner);
 }
 
 QString nvContent(const QString& session, const QString& action, const QString& fields = {},
@@ -98,6 +109,13 @@ private slots:
     void servesDelayedRepliesWithoutBlocking();
     void recordsRequestsExactly();
     void keepsConnectionAliveUntilClose();
+    void answersMob_data();
+    void answersMob();
+    void recordsMobRequests();
+    void servesScriptedMobReplies();
+    void repeatedMobWritesRunOnce_data();
+    void repeatedMobWritesRunOnce();
+    void lateMobWriteIsNotRepeated();
 
 private:
     HttpResult post(const QByteArray& body, const QByteArray& soapAction,
@@ -220,6 +238,35 @@ void TestStandInBackOffice::refusesMalformedRequests_data() {
                     nvContent(QStringLiteral("s"), QStringLiteral("Home.Read"), {},
                               QStringLiteral("1700000000000000")))
         << nvAction << soapContentType << path << QByteArray("POST") << QStringLiteral("Erro_ComId");
+    const QByteArray mobAction = (ns + QStringLiteral("Mob")).toUtf8();
+    const QString mobInner = QStringLiteral("<Action>POS.Get</Action><Version>0.1</Version><Query>%</Query>");
+    QTest::newRow("Mob without ComId")
+        << envelope(ns, QStringLiteral("Mob"), mobContent(QStringLiteral("s"), {}, mobInner)) << mobAction
+        << soapContentType << path << QByteArray("POST") << QStringLiteral("Erro_ComId");
+    QTest::newRow("Mob with the ERP's ComId")
+        << envelope(
+               ns, QStringLiteral("Mob"),
+               mobContent(QStringLiteral("s"), QStringLiteral(" ComId=\"1700000000000000-1\""), mobInner))
+        << mobAction << soapContentType << path << QByteArray("POST") << QStringLiteral("Erro_ComId");
+    QTest::newRow("Mob with a ComId one digit short")
+        << envelope(ns, QStringLiteral("Mob"),
+                    mobContent(QStringLiteral("s"), QStringLiteral(" ComId=\"%1\"").arg(kMobComId.chopped(1)),
+                               mobInner))
+        << mobAction << soapContentType << path << QByteArray("POST") << QStringLiteral("Erro_ComId");
+    QTest::newRow("Mob without Version")
+        << envelope(ns, QStringLiteral("Mob"),
+                    mobContent(QStringLiteral("s"), QStringLiteral(" ComId=\"%1\"").arg(kMobComId),
+                               QStringLiteral("<Action>POS.Get</Action><Query>%</Query>")))
+        << mobAction << soapContentType << path << QByteArray("POST") << QStringLiteral("Erro_Versao");
+    QTest::newRow("Mob without Action")
+        << envelope(ns, QStringLiteral("Mob"),
+                    mobContent(QStringLiteral("s"), QStringLiteral(" ComId=\"%1\"").arg(kMobComId),
+                               QStringLiteral("<Version>1.0</Version>")))
+        << mobAction << soapContentType << path << QByteArray("POST") << QStringLiteral("Erro_Acao");
+    QTest::newRow("Mob under the NV SOAPAction")
+        << envelope(ns, QStringLiteral("Mob"),
+                    mobContent(QStringLiteral("s"), QStringLiteral(" ComId=\"%1\"").arg(kMobComId), mobInner))
+        << nvAction << soapContentType << path << QByteArray("POST") << unprocessable;
     QTest::newRow("NV of another version")
         << envelope(ns, QStringLiteral("NV"),
                     nvContent(QStringLiteral("s"), QStringLiteral("Home.Read"), {}, QStringLiteral("1-1"),
@@ -238,6 +285,7 @@ void TestStandInBackOffice::refusesMalformedRequests() {
     // A script must not hide a refused request.
     m_backOffice->script(QStringLiteral("Access"), ScriptedReply::withRows({}), -1);
     m_backOffice->script(QStringLiteral("NV"), ScriptedReply::withRows({}), -1);
+    m_backOffice->script(QStringLiteral("Mob"), ScriptedReply::withRows({}), -1);
 
     const HttpResult result =
         post(body, soapAction == "<none>" ? QByteArray() : soapAction, contentType, path, method);
@@ -503,6 +551,219 @@ void TestStandInBackOffice::keepsConnectionAliveUntilClose() {
     QCOMPARE(answers.count("Connection: close\r\n"), 1);
     QCOMPARE(answers.count("</soap:Envelope>"), 3);
     QCOMPARE(m_backOffice->requests().size(), 3);
+}
+
+void TestStandInBackOffice::answersMob_data() {
+    QTest::addColumn<QString>("session");  // "login", "unknown" or "expired"
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("compact");
+    QTest::addColumn<QString>("expectedField");
+    QTest::addColumn<QString>("expectedValue");  // of the first row
+
+    QTest::newRow("handler, full form") << QStringLiteral("login") << QStringLiteral("POS.Lines") << false
+                                        << QStringLiteral("Mesa") << QStringLiteral("12");
+    QTest::newRow("handler, compact form") << QStringLiteral("login") << QStringLiteral("POS.Lines") << true
+                                           << QStringLiteral("Mesa") << QStringLiteral("12");
+    QTest::newRow("fixture rows") << QStringLiteral("login") << QStringLiteral("Home.Read") << false
+                                  << QStringLiteral("Descricao") << QStringLiteral("Vendas do mês");
+    QTest::newRow("unknown action") << QStringLiteral("login") << QStringLiteral("POS.Nothing") << false
+                                    << QStringLiteral("Codigo_Erro") << QStringLiteral("ACTION_UNKNOWN");
+    QTest::newRow("unknown session: expiry text")
+        << QStringLiteral("unknown") << QStringLiteral("POS.Lines") << false << QStringLiteral("Erro_Texto")
+        << QStringLiteral("Sessão expirada. Volte a entrar.");
+    QTest::newRow("expired session: expiry text")
+        << QStringLiteral("expired") << QStringLiteral("POS.Lines") << true << QStringLiteral("Erro_Texto")
+        << QStringLiteral("Sessão expirada. Volte a entrar.");
+}
+
+void TestStandInBackOffice::answersMob() {
+    QFETCH(QString, session);
+    QFETCH(QString, action);
+    QFETCH(bool, compact);
+    QFETCH(QString, expectedField);
+    QFETCH(QString, expectedValue);
+
+    int calls = 0;
+    m_backOffice->setMobHandler(
+        QStringLiteral("POS.Lines"), [&calls](const StandInBackOffice::MobCall& call) {
+            ++calls;
+            return ScriptedReply::withRows({Row{{QStringLiteral("Mesa"), call.fields.value(0).second}}});
+        });
+    QString id = session == u"unknown" ? QStringLiteral("00000000-0000-0000-0000-000000000000") : login();
+    if (session == u"expired") {
+        m_backOffice->expireSessions();
+    }
+    const QList<PosEnvelope::Field> fields{{QStringLiteral("Table"), QStringLiteral("12")}};
+    const QString body =
+        compact
+            ? PosEnvelope::compact(id, PosComId::make(id), action, QStringLiteral("1.0"), QString(), fields)
+            : PosEnvelope::full(id, PosComId::make(id), action, QStringLiteral("1.0"), QString(), fields);
+    const HttpResult result = post(body.toUtf8(), soapAction(QStringLiteral("Mob")));
+    m_backOffice->setMobHandler(QStringLiteral("POS.Lines"), {});
+
+    QCOMPARE(result.status, 200);
+    QVERIFY2(result.body.contains("<MobResponse"), result.body.constData());
+    const QList<Row> rows = rowsOf(result.body, QStringLiteral("Empresa"));
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(rows.first().value(expectedField), expectedValue);
+    QCOMPARE(calls, session == u"login" && action == u"POS.Lines" ? 1 : 0);
+}
+
+void TestStandInBackOffice::recordsMobRequests() {
+    const QString session = m_backOffice->openSession(QStringLiteral("caixa"), QStringLiteral("z"));
+    std::optional<StandInBackOffice::MobCall> seen;
+    m_backOffice->setMobHandler(QStringLiteral("POS.Insert"),
+                                [&seen](const StandInBackOffice::MobCall& call) {
+                                    seen = call;
+                                    return ScriptedReply::resultXml(QStringLiteral("<Status>OK</Status>"));
+                                });
+    const QString comId = PosComId::make(session);
+    const QList<PosEnvelope::Field> fields{{QStringLiteral("Command"), QStringLiteral("I")},
+                                           {QStringLiteral("Reference"), QStringLiteral("CAF & <1>")},
+                                           {QStringLiteral("Price"), QString()},
+                                           {QStringLiteral("Command"), QStringLiteral("again")}};
+    const HttpResult result = post(PosEnvelope::full(session, comId, QStringLiteral("POS.Insert"),
+                                                     QStringLiteral("2.0"), std::nullopt, fields)
+                                       .toUtf8(),
+                                   soapAction(QStringLiteral("Mob")));
+    m_backOffice->setMobHandler(QStringLiteral("POS.Insert"), {});
+    QCOMPARE(result.status, 200);
+    // The result is XML held as text.
+    QVERIFY2(result.body.contains("<MobResult>&lt;Status&gt;OK&lt;/Status&gt;</MobResult>"),
+             result.body.constData());
+
+    const QList<ReceivedRequest> requests = m_backOffice->requests();
+    QCOMPARE(requests.size(), 1);
+    const ReceivedRequest& request = requests.first();
+    QCOMPARE(request.operation, QStringLiteral("Mob"));
+    QCOMPARE(request.action, QStringLiteral("POS.Insert"));
+    QCOMPARE(request.version, QStringLiteral("2.0"));
+    QCOMPARE(request.comId, comId);
+    QCOMPARE(request.fields, fields);
+    QCOMPARE(request.content.keys(),
+             (QStringList{QStringLiteral("Session"), QStringLiteral("Action"), QStringLiteral("Version"),
+                          QStringLiteral("Command"), QStringLiteral("Reference"), QStringLiteral("Price")}));
+
+    QVERIFY(seen);
+    QCOMPARE(seen->action, QStringLiteral("POS.Insert"));
+    QCOMPARE(seen->version, QStringLiteral("2.0"));
+    QCOMPARE(seen->comId, comId);
+    QCOMPARE(seen->sessionId, session);
+    QCOMPARE(seen->user, QStringLiteral("caixa"));
+    QCOMPARE(seen->company, QStringLiteral("z"));
+    QVERIFY(!seen->query);
+    QCOMPARE(seen->fields, fields);
+    QCOMPARE(seen->body, request.body);
+}
+
+void TestStandInBackOffice::servesScriptedMobReplies() {
+    const QString session = login();
+    int calls = 0;
+    m_backOffice->setMobHandler(QStringLiteral("POS.Get"), [&calls](const StandInBackOffice::MobCall&) {
+        ++calls;
+        return ScriptedReply::resultXml(QStringLiteral("<Mesa>1</Mesa>"), false);
+    });
+    auto get = [&] {
+        return post(PosEnvelope::full(session, PosComId::make(session), QStringLiteral("POS.Get"),
+                                      QStringLiteral("0.1"), QStringLiteral("%"))
+                        .toUtf8(),
+                    soapAction(QStringLiteral("Mob")));
+    };
+    m_backOffice->script(QStringLiteral("Mob"), ScriptedReply::fault(QStringLiteral("operation script")));
+    m_backOffice->script(QStringLiteral("POS.Get"), ScriptedReply::httpStatus(503, "action script"));
+    // The action's script wins, then the operation's, then the handler answers.
+    const HttpResult first = get();
+    QCOMPARE(first.status, 503);
+    QCOMPARE(first.body, QByteArray("action script"));
+    QCOMPARE(faultStringOf(get().body), QStringLiteral("operation script"));
+    const HttpResult normal = get();
+    QCOMPARE(normal.status, 200);
+    QVERIFY2(normal.body.contains("<MobResult><Mesa>1</Mesa></MobResult>"), normal.body.constData());
+    QCOMPARE(calls, 1);
+    m_backOffice->setMobHandler(QStringLiteral("POS.Get"), {});
+}
+
+void TestStandInBackOffice::repeatedMobWritesRunOnce_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("sameComId");
+    QTest::addColumn<int>("expectedCalls");
+
+    QTest::newRow("write repeated under its ComId: first answer")
+        << QStringLiteral("POS.Insert") << true << 1;
+    QTest::newRow("partial close repeated: first answer") << QStringLiteral("POS.PartialClose") << true << 1;
+    QTest::newRow("write under a new ComId: carried out again") << QStringLiteral("POS.Insert") << false << 2;
+    QTest::newRow("read repeated: answered again") << QStringLiteral("POS.Get") << true << 2;
+    QTest::newRow("action marked as a write") << QStringLiteral("POS.Custom") << true << 1;
+}
+
+void TestStandInBackOffice::repeatedMobWritesRunOnce() {
+    QFETCH(QString, action);
+    QFETCH(bool, sameComId);
+    QFETCH(int, expectedCalls);
+
+    const QString session = login();
+    m_backOffice->clearRequests();
+    int calls = 0;
+    m_backOffice->setMobWriteAction(QStringLiteral("POS.Custom"));
+    m_backOffice->setMobHandler(action, [&calls](const StandInBackOffice::MobCall&) {
+        ++calls;
+        return ScriptedReply::resultXml(QStringLiteral("<Numero>%1</Numero>").arg(calls));
+    });
+    const QString comId = PosComId::make(session);
+    auto send = [&](const QString& id) {
+        return post(
+            PosEnvelope::full(session, id, action, QStringLiteral("1.0"), QStringLiteral("5")).toUtf8(),
+            soapAction(QStringLiteral("Mob")));
+    };
+    const HttpResult first = send(comId);
+    const HttpResult second = send(sameComId ? comId : PosComId::make(session));
+    QCOMPARE(first.status, 200);
+    QVERIFY(first.body.contains("&lt;Numero&gt;1&lt;"));
+    QCOMPARE(second.status, 200);
+    QCOMPARE(calls, expectedCalls);
+    QCOMPARE(second.body == first.body, expectedCalls == 1);
+    if (expectedCalls == 1) {
+        // Nor does a script waiting for the action hide the kept answer.
+        m_backOffice->script(action, ScriptedReply::fault(QStringLiteral("Erro_Script")));
+        QCOMPARE(send(comId).body, first.body);
+        QCOMPARE(calls, 1);
+    }
+    m_backOffice->setMobHandler(action, {});
+    m_backOffice->setMobWriteAction(QStringLiteral("POS.Custom"), false);
+    QCOMPARE(m_backOffice->requests().size(), expectedCalls == 1 ? 3 : 2);
+}
+
+void TestStandInBackOffice::lateMobWriteIsNotRepeated() {
+    const QString session = login();
+    int calls = 0;
+    m_backOffice->setMobHandler(QStringLiteral("POS.Close"), [&calls](const StandInBackOffice::MobCall&) {
+        ++calls;
+        return ScriptedReply::resultXml(QStringLiteral("<Documento>FS 1/%1</Documento>").arg(calls));
+    });
+    m_backOffice->script(QStringLiteral("POS.Close"), ScriptedReply::delayed(3000));
+    const QByteArray body = PosEnvelope::full(session, PosComId::make(session), QStringLiteral("POS.Close"),
+                                              QStringLiteral("1.0"), QStringLiteral("77"))
+                                .toUtf8();
+
+    QNetworkRequest request(m_backOffice->endpoint());
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificate(m_certificate.certificate);
+    request.setSslConfiguration(tls);
+    request.setRawHeader("Content-Type", soapContentType);
+    request.setRawHeader("SOAPAction", soapAction(QStringLiteral("Mob")));
+    std::unique_ptr<QNetworkReply> late(m_http.post(request, body));
+    QSignalSpy received(m_backOffice.get(), &StandInBackOffice::requestReceived);
+    QVERIFY(received.wait(10000));
+
+    // The repetition while the first answer is still on its way: carried out once.
+    const HttpResult repeated = post(body, soapAction(QStringLiteral("Mob")));
+    QVERIFY(!late->isFinished());
+    const HttpResult first = send(late.release());
+    m_backOffice->setMobHandler(QStringLiteral("POS.Close"), {});
+    QCOMPARE(calls, 1);
+    QCOMPARE(first.status, 200);
+    QCOMPARE(repeated.body, first.body);
+    QVERIFY(first.body.contains("FS 1/1"));
 }
 
 QTEST_GUILESS_MAIN(TestStandInBackOffice)

@@ -406,38 +406,95 @@ void TestPosText::translatedTexts_data() {
 
     const auto u8 = [](const char* text) { return QString::fromUtf8(text); };
     // Point of sale: each language's own text, or its base's where it keeps that.
-    QTest::newRow("Spanish") << "es-ES" << "ui" << "cancel" << "Cancelar";
-    QTest::newRow("Latin-American Spanish reads Spain's table") << "es-419" << "ui" << "cancel" << "Cancelar";
-    QTest::newRow("Catalan") << "ca-ES" << "ui" << "cancel" << u8("Cancel·la");
-    QTest::newRow("Galician keeps a Spanish text") << "gl-ES" << "ui" << "back" << "Volver";
-    QTest::newRow("Basque") << "eu" << "ui" << "table" << "Mahaia";
-    QTest::newRow("French of Belgium") << "fr-BE" << "ui" << "cancel" << "Annuler";
-    QTest::newRow("Italian of Switzerland") << "it-CH" << "ui" << "table" << "Tavolo";
-    QTest::newRow("Italian keeps a French text") << "it" << "ui" << "refreshImages" << "Actualiser images";
-    QTest::newRow("Austrian German") << "de-AT" << "ui" << "cancel" << "Abbrechen";
-    QTest::newRow("German keeps an English text") << "de" << "ui" << "keypad" << "Keypad";
-    QTest::newRow("Irish") << "ga-IE" << "ui" << "table" << "Bord";
-    QTest::newRow("Dutch of Belgium") << "nl-BE" << "ui" << "table" << "Tafel";
+    QTest::newRow("Spanish") << "es-ES"
+                             << "ui"
+                             << "cancel"
+                             << "Cancelar";
+    QTest::newRow("Latin-American Spanish reads Spain's table") << "es-419"
+                                                                << "ui"
+                                                                << "cancel"
+                                                                << "Cancelar";
+    QTest::newRow("Catalan") << "ca-ES"
+                             << "ui"
+                             << "cancel" << u8("Cancel·la");
+    QTest::newRow("Galician keeps a Spanish text") << "gl-ES"
+                                                   << "ui"
+                                                   << "back"
+                                                   << "Volver";
+    QTest::newRow("Basque") << "eu"
+                            << "ui"
+                            << "table"
+                            << "Mahaia";
+    QTest::newRow("French of Belgium") << "fr-BE"
+                                       << "ui"
+                                       << "cancel"
+                                       << "Annuler";
+    QTest::newRow("Italian of Switzerland") << "it-CH"
+                                            << "ui"
+                                            << "table"
+                                            << "Tavolo";
+    QTest::newRow("Italian keeps a French text") << "it"
+                                                 << "ui"
+                                                 << "refreshImages"
+                                                 << "Actualiser images";
+    QTest::newRow("Austrian German") << "de-AT"
+                                     << "ui"
+                                     << "cancel"
+                                     << "Abbrechen";
+    QTest::newRow("German keeps an English text") << "de"
+                                                  << "ui"
+                                                  << "keypad"
+                                                  << "Keypad";
+    QTest::newRow("Irish") << "ga-IE"
+                           << "ui"
+                           << "table"
+                           << "Bord";
+    QTest::newRow("Dutch of Belgium") << "nl-BE"
+                                      << "ui"
+                                      << "table"
+                                      << "Tafel";
     // Configuration: complete tables.
-    QTest::newRow("Spanish configuration") << "es" << "config" << "title" << u8("Configuración inicial");
-    QTest::newRow("Latin-American configuration is Spain's") << "es-419" << "config" << "title"
-                                                             << u8("Configuración inicial");
-    QTest::newRow("Irish configuration") << "ga" << "config" << "title" << u8("Socrú tosaigh");
-    QTest::newRow("Dutch configuration") << "nl-NL" << "config" << "title" << "Eerste configuratie";
+    QTest::newRow("Spanish configuration") << "es"
+                                           << "config"
+                                           << "title" << u8("Configuración inicial");
+    QTest::newRow("Latin-American configuration is Spain's") << "es-419"
+                                                             << "config"
+                                                             << "title" << u8("Configuración inicial");
+    QTest::newRow("Irish configuration") << "ga"
+                                         << "config"
+                                         << "title" << u8("Socrú tosaigh");
+    QTest::newRow("Dutch configuration") << "nl-NL"
+                                         << "config"
+                                         << "title"
+                                         << "Eerste configuratie";
     // Login texts.
-    QTest::newRow("German server error") << "de-CH" << "login" << "serverError"
+    QTest::newRow("German server error") << "de-CH"
+                                         << "login"
+                                         << "serverError"
                                          << "Fehler beim Verarbeiten der Serverantwort";
-    QTest::newRow("Dutch bad login") << "nl" << "login" << "badLogin" << "Onjuiste ID of PIN";
+    QTest::newRow("Dutch bad login") << "nl"
+                                     << "login"
+                                     << "badLogin"
+                                     << "Onjuiste ID of PIN";
     QTest::newRow("Latin-American wording of the one text it replaces")
-        << "es-419" << "login" << "manualTicket" << u8("Confirme el comprobante o el cupón e imprima.");
-    QTest::newRow("Spain's wording of it") << "es-ES" << "login" << "manualTicket"
-                                           << u8("Confirme el tique o el cupón e imprima.");
-    QTest::newRow("Catalan keeps the password mask") << "ca" << "login" << "passwordHint" << "********";
+        << "es-419"
+        << "login"
+        << "manualTicket" << u8("Confirme el comprobante o el cupón e imprima.");
+    QTest::newRow("Spain's wording of it") << "es-ES"
+                                           << "login"
+                                           << "manualTicket" << u8("Confirme el tique o el cupón e imprima.");
+    QTest::newRow("Catalan keeps the password mask") << "ca"
+                                                     << "login"
+                                                     << "passwordHint"
+                                                     << "********";
     // Language labels.
-    QTest::newRow("German names Brazilian Portuguese") << "de" << "labels" << "pt-BR"
+    QTest::newRow("German names Brazilian Portuguese") << "de"
+                                                       << "labels"
+                                                       << "pt-BR"
                                                        << "Portugiesisch (Brasilien)";
-    QTest::newRow("Irish names Brazilian Portuguese") << "ga" << "labels" << "pt-BR"
-                                                      << u8("Portaingéilis (an Bhrasaíl)");
+    QTest::newRow("Irish names Brazilian Portuguese") << "ga"
+                                                      << "labels"
+                                                      << "pt-BR" << u8("Portaingéilis (an Bhrasaíl)");
 }
 
 // The texts of the other languages are reached through the whole lookup order.
@@ -459,8 +516,9 @@ void TestPosText::translatedTexts() {
     else if (key == u"badLogin")
         QCOMPARE(text.badLogin(), expected);
     else
-        QCOMPARE(tableOf(Family::login, PosText::fromCode(code).translationCode().replace(u'-', u'_')).value(key),
-                 expected);
+        QCOMPARE(
+            tableOf(Family::login, PosText::fromCode(code).translationCode().replace(u'-', u'_')).value(key),
+            expected);
 }
 
 // The table of a configured code answers whatever locale the screen runs in; the
