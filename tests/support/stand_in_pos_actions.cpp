@@ -1,0 +1,572 @@
+#include "stand_in_pos_actions.h"
+
+#include <QHash>
+#include <QMap>
+#include <memory>
+
+#include "stand_in_back_office.h"
+#include "stand_in_erp_actions.h"
+
+namespace {
+
+using MobCall = StandInBackOffice::MobCall;
+
+QString xmlEscaped(const QString& text) { return text.toHtmlEscaped(); }
+
+// Cents as "12.34".
+QString amountText(qint64 cents) {
+    const QString sign = cents < 0 ? QStringLiteral("-") : QString();
+    const qint64 value = cents < 0 ? -cents : cents;
+    return sign + QStringLiteral("%1.%2").arg(value / 100).arg(value % 100, 2, 10, QLatin1Char('0'));
+}
+
+qint64 centsOf(const QString& text) {
+    QString t = text.trimmed();
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    return ok ? qRound64(value * 100) : 0;
+}
+
+struct Article {
+    QString reference;
+    QString description;
+    qint64 priceCents;
+    int vatRate;
+    QString family;
+};
+
+const QList<Article>& demoArticles() {
+    static const QList<Article> articles{
+        {QStringLiteral("CAF01"), QStringLiteral("Café expresso"), 80, 13, QStringLiteral("Bebidas quentes")},
+        {QStringLiteral("GAL01"), QStringLiteral("Galão"), 140, 13, QStringLiteral("Bebidas quentes")},
+        {QStringLiteral("AGU01"), QStringLiteral("Água 50 cl"), 100, 6, QStringLiteral("Bebidas frias")},
+        {QStringLiteral("SUM01"), QStringLiteral("Sumo de laranja"), 250, 23,
+         QStringLiteral("Bebidas frias")},
+        {QStringLiteral("TOS01"), QStringLiteral("Tosta mista"), 350, 13, QStringLiteral("Refeições")},
+        {QStringLiteral("PRA01"), QStringLiteral("Prato do dia"), 950, 13, QStringLiteral("Refeições")},
+        {QStringLiteral("NAT01"), QStringLiteral("Pastel de nata"), 130, 13, QStringLiteral("Pastelaria")},
+        {QStringLiteral("BOL01"), QStringLiteral("Bolo & <Chá>"), 220, 13, QStringLiteral("Pastelaria")},
+    };
+    return articles;
+}
+
+const Article* articleOf(const QString& reference) {
+    for (const Article& article : demoArticles()) {
+        if (article.reference.compare(reference, Qt::CaseInsensitive) == 0) {
+            return &article;
+        }
+    }
+    return nullptr;
+}
+
+struct Line {
+    QString reference;
+    int quantity = 0;
+    qint64 priceCents = 0;
+    QString discount;
+};
+
+struct Payment {
+    QString type;
+    QString amount;
+    QString method;
+};
+
+struct Ticket {
+    QString id{};
+    QString table{};
+    QList<Line> lines{};
+    QList<Payment> payments{};
+    QString entity{};
+    QString vatNumber{};
+    QString discountPercent = QStringLiteral("0.00000");
+    QString discountAmount = QStringLiteral("0.00");
+    QString copiedFrom{};
+
+    qint64 totalCents() const {
+        qint64 total = 0;
+        for (const Line& line : lines) {
+            total += line.priceCents * line.quantity;
+        }
+        return total;
+    }
+};
+
+struct State {
+    QMap<QString, Ticket> tickets;  // by ticket id
+    int nextTicket = 1010;
+
+    State() {
+        Ticket first{QStringLiteral("1001"), QStringLiteral("1")};
+        first.lines = {{QStringLiteral("CAF01"), 2, 80, QStringLiteral("0")},
+                       {QStringLiteral("TOS01"), 1, 350, QStringLiteral("0")}};
+        Ticket fifth{QStringLiteral("1005"), QStringLiteral("5")};
+        fifth.lines = {{QStringLiteral("PRA01"), 2, 950, QStringLiteral("0")}};
+        fifth.entity = QStringLiteral("C0001");
+        tickets.insert(first.id, first);
+        tickets.insert(fifth.id, fifth);
+    }
+
+    Ticket* ticketOfTable(const QString& table) {
+        for (Ticket& ticket : tickets) {
+            if (ticket.table == table) {
+                return &ticket;
+            }
+        }
+        return nullptr;
+    }
+    Ticket* ticket(const QString& id) {
+        const auto it = tickets.find(id.trimmed());
+        return it == tickets.end() ? nullptr : &*it;
+    }
+};
+
+QString fieldOf(const MobCall& call, QStringView name) {
+    for (const auto& [key, value] : call.fields) {
+        if (key == name) {
+            return value;
+        }
+    }
+    return {};
+}
+
+QString queryOf(const MobCall& call) { return call.query.value_or(QString()); }
+
+Row statusRow(const QString& status, const QString& ticket = {}, const QString& error = {}) {
+    Row row{{QStringLiteral("Status"), status}};
+    if (!ticket.isEmpty()) {
+        row.insert(QStringLiteral("Talao"), ticket);
+    }
+    if (!error.isEmpty()) {
+        row.insert(QStringLiteral("Error"), error);
+    }
+    return row;
+}
+
+Row ticketRow(const Ticket& ticket) {
+    return Row{{QStringLiteral("Mesa"), ticket.table},
+               {QStringLiteral("Talao"), ticket.id},
+               {QStringLiteral("Tipo_Documento"), QStringLiteral("FS")},
+               {QStringLiteral("Entidade"), ticket.entity},
+               {QStringLiteral("Contribuinte"), ticket.vatNumber},
+               {QStringLiteral("Total"), amountText(ticket.totalCents())}};
+}
+
+QList<Row> lineRows(const Ticket& ticket) {
+    QList<Row> rows;
+    int position = 0;
+    for (const Line& line : ticket.lines) {
+        const Article* article = articleOf(line.reference);
+        rows.append(Row{{QStringLiteral("Talao"), ticket.id},
+                        {QStringLiteral("Mesa"), ticket.table},
+                        {QStringLiteral("Linha"), QString::number(++position)},
+                        {QStringLiteral("Referencia"), line.reference},
+                        {QStringLiteral("Descricao"), article ? article->description : line.reference},
+                        {QStringLiteral("Quantidade"), QString::number(line.quantity)},
+                        {QStringLiteral("Preco"), amountText(line.priceCents)},
+                        {QStringLiteral("Desconto"), line.discount},
+                        {QStringLiteral("Total"), amountText(line.priceCents * line.quantity)}});
+    }
+    return rows;
+}
+
+QString element(const QString& name, const QString& value) {
+    return u'<' + name + u'>' + xmlEscaped(value) + QStringLiteral("</") + name + u'>';
+}
+
+QString rowsXml(const QString& root, const QString& rowName, const QList<Row>& rows) {
+    QString xml = u'<' + root + u'>';
+    for (const Row& row : rows) {
+        xml += u'<' + rowName + u'>';
+        for (const auto& [name, value] : row) {
+            xml += element(name, value);
+        }
+        xml += QStringLiteral("</") + rowName + u'>';
+    }
+    return xml + QStringLiteral("</") + root + u'>';
+}
+
+QList<Row> historyRows() {
+    QList<Row> rows;
+    for (int i = 0; i < 20; ++i) {
+        rows.append(
+            Row{{QStringLiteral("Talao"), QString::number(900 + i)},
+                {QStringLiteral("Tipo_Documento"), i % 5 == 4 ? QStringLiteral("FR") : QStringLiteral("FS")},
+                {QStringLiteral("Serie"), QStringLiteral("A")},
+                {QStringLiteral("Numero_Documento"), QString::number(300 + i)},
+                {QStringLiteral("Data"), QStringLiteral("2026-12-%1 12:%2")
+                                             .arg(1 + i % 19, 2, 10, QLatin1Char('0'))
+                                             .arg(10 + i, 2, 10, QLatin1Char('0'))},
+                {QStringLiteral("Mesa"), QString::number(1 + i % 12)},
+                {QStringLiteral("Total"), amountText(350 + i * 125)}});
+    }
+    return rows;
+}
+
+QString fiscalXml(const Ticket* ticket, const QString& id) {
+    const qint64 total = ticket ? ticket->totalCents() : 1250;
+    const qint64 net = total * 100 / 113;
+    QString xml = QStringLiteral("<Documento>");
+    xml += element(QStringLiteral("Talao"), id);
+    xml += element(QStringLiteral("Numero_Documento"), QStringLiteral("FS A/") + id);
+    xml += element(QStringLiteral("Tipo_Documento"), QStringLiteral("FS"));
+    xml += element(QStringLiteral("Serie"), QStringLiteral("A"));
+    xml += element(QStringLiteral("Data"), QStringLiteral("2026-12-20 12:30:00"));
+    xml += element(QStringLiteral("ATCUD"), QStringLiteral("ATCUD:JJ3K7T2M-") + id);
+    xml += element(QStringLiteral("Hash"), QStringLiteral("aB3x"));
+    xml += element(QStringLiteral("Empresa_Nome"), QStringLiteral("Restaurante Demo, Lda."));
+    xml += element(QStringLiteral("Empresa_Contribuinte"), QStringLiteral("509999990"));
+    xml += element(QStringLiteral("Cliente_Nome"),
+                   ticket && !ticket->entity.isEmpty() ? ticket->entity : QStringLiteral("Consumidor final"));
+    xml += element(QStringLiteral("Cliente_Contribuinte"), ticket ? ticket->vatNumber : QString());
+    xml += element(QStringLiteral("Total_Liquido"), amountText(net));
+    xml += element(QStringLiteral("Total_Iva"), amountText(total - net));
+    xml += element(QStringLiteral("Total"), amountText(total));
+    return xml + QStringLiteral("</Documento>");
+}
+
+QList<Row> vatRows(const Ticket* ticket) {
+    QMap<int, qint64> gross;  // rate -> cents, VAT included
+    if (ticket) {
+        for (const Line& line : ticket->lines) {
+            const Article* article = articleOf(line.reference);
+            gross[article ? article->vatRate : 23] += line.priceCents * line.quantity;
+        }
+    } else {
+        gross[13] = 1250;
+    }
+    QList<Row> rows;
+    for (auto it = gross.cbegin(); it != gross.cend(); ++it) {
+        const qint64 net = it.value() * 100 / (100 + it.key());
+        rows.append(Row{{QStringLiteral("Imposto"), QStringLiteral("IVA%1").arg(it.key())},
+                        {QStringLiteral("Incidencia"), amountText(net)},
+                        {QStringLiteral("Taxa"), QString::number(it.key())},
+                        {QStringLiteral("Lei"), QString()},
+                        {QStringLiteral("Valor"), amountText(it.value() - net)}});
+    }
+    return rows;
+}
+
+QList<Row> reportRows(const QString& id) {
+    if (id == u"1") {
+        return {Row{{QStringLiteral("Descricao"), QStringLiteral("Vendas do dia")},
+                    {QStringLiteral("Valor"), QStringLiteral("1234.50")}},
+                Row{{QStringLiteral("Descricao"), QStringLiteral("Talões")},
+                    {QStringLiteral("Valor"), QStringLiteral("87")}}};
+    }
+    if (id == u"2") {
+        QList<Row> rows;
+        for (const Article& article : demoArticles()) {
+            rows.append(Row{{QStringLiteral("Referencia"), article.reference},
+                            {QStringLiteral("Descricao"), article.description},
+                            {QStringLiteral("Quantidade"), QString::number(article.priceCents % 17 + 1)}});
+        }
+        return rows;
+    }
+    if (id == u"3") {
+        return {Row{{QStringLiteral("Pagamento"), QStringLiteral("Numerário")},
+                    {QStringLiteral("Valor"), QStringLiteral("640.00")}},
+                Row{{QStringLiteral("Pagamento"), QStringLiteral("Multibanco")},
+                    {QStringLiteral("Valor"), QStringLiteral("594.50")}}};
+    }
+    if (id == u"4") {
+        return {Row{{QStringLiteral("Vendedor"), QStringLiteral("demo")},
+                    {QStringLiteral("Valor"), QStringLiteral("1234.50")}}};
+    }
+    return {};
+}
+
+QString emailOf(const Row& entity) {
+    return entity.value(u"Codigo").toLower() + QStringLiteral("@clientes.example");
+}
+
+Row partyRow(const Row& entity) {
+    return Row{{QStringLiteral("Entidade"), entity.value(u"Codigo")},
+               {QStringLiteral("Nome"), entity.value(u"Nome")},
+               {QStringLiteral("Contribuinte"), entity.value(u"Contribuinte")},
+               {QStringLiteral("Pais"), entity.value(u"Pais")},
+               {QStringLiteral("Email"), emailOf(entity)}};
+}
+
+std::optional<Row> customer(const QString& code) {
+    for (const Row& entity : ErpDemoData::entities()) {
+        if (entity.value(u"Codigo").compare(code.trimmed(), Qt::CaseInsensitive) == 0) {
+            return entity;
+        }
+    }
+    return std::nullopt;
+}
+
+ScriptedReply answerGet(State& state, const MobCall& call) {
+    const QString query = queryOf(call).trimmed();
+    if (call.version == u"0.2") {
+        return ScriptedReply::withRows(historyRows());
+    }
+    if (call.version == u"0.1" || call.version == u"0.3") {
+        QList<Row> rows;
+        if (query == u"%") {
+            for (const Ticket& ticket : state.tickets) {
+                rows.append(ticketRow(ticket));
+            }
+        } else if (query.startsWith(u'-')) {
+            if (const Ticket* ticket = state.ticketOfTable(query.mid(1))) {
+                rows.append(ticketRow(*ticket));
+            }
+        }
+        return ScriptedReply::withRows(rows);
+    }
+    const Ticket* ticket = state.ticket(query);
+    if (call.version == u"2.0") {
+        return ScriptedReply::resultXml(fiscalXml(ticket, query));
+    }
+    return ScriptedReply::withRows(ticket ? lineRows(*ticket) : QList<Row>{});
+}
+
+ScriptedReply answerInsert(State& state, const MobCall& call) {
+    const QString command = fieldOf(call, u"Command");
+    const QString table = fieldOf(call, u"Table");
+    const QString reference = fieldOf(call, u"Reference");
+    bool ok = false;
+    const int quantity = fieldOf(call, u"Quantity").toInt(&ok);
+    if (!ok || quantity < 0) {
+        return ScriptedReply::withRows(
+            {statusRow(QStringLiteral("ERROR"), {}, QStringLiteral("Quantidade inválida."))});
+    }
+    Ticket* ticket = state.ticketOfTable(table);
+    if (command == u"R") {
+        if (ticket) {
+            ticket->lines.clear();
+        }
+        return ScriptedReply::withRows({statusRow(QStringLiteral("OK"), ticket ? ticket->id : QString())});
+    }
+    const Article* article = articleOf(reference);
+    if ((command != u"I" && command != u"E") || !article) {
+        return ScriptedReply::withRows(
+            {statusRow(QStringLiteral("ERROR"), {}, QStringLiteral("Pedido inválido."))});
+    }
+    if (!ticket) {
+        Ticket opened{QString::number(state.nextTicket++), table};
+        ticket = &*state.tickets.insert(opened.id, opened);
+    }
+    const qint64 price =
+        centsOf(fieldOf(call, u"Price")) > 0 ? centsOf(fieldOf(call, u"Price")) : article->priceCents;
+    int remaining = command == u"I" ? quantity : -quantity;
+    for (qsizetype i = 0; i < ticket->lines.size() && remaining != 0; ++i) {
+        Line& line = ticket->lines[i];
+        if (line.reference == article->reference) {
+            line.quantity += remaining;
+            remaining = 0;
+            if (line.quantity <= 0) {
+                ticket->lines.removeAt(i);
+            }
+        }
+    }
+    if (remaining > 0) {
+        ticket->lines.append(Line{article->reference, remaining, price, fieldOf(call, u"Discount")});
+    }
+    return ScriptedReply::withRows({statusRow(QStringLiteral("OK"), ticket->id)});
+}
+
+ScriptedReply answerEdit(State& state, const MobCall& call) {
+    const QString id = queryOf(call);
+    Ticket* ticket = state.ticket(id);
+    QString xml = QStringLiteral("<PosCommand>");
+    if (!ticket) {
+        xml += element(QStringLiteral("Status"), QStringLiteral("ERROR"));
+        xml += element(QStringLiteral("ComId"), call.comId);
+        xml += element(QStringLiteral("Error"), QStringLiteral("Talão %1 não encontrado.").arg(id));
+        return ScriptedReply::resultXml(xml + QStringLiteral("</PosCommand>"));
+    }
+    if (call.action == u"POS.Discount") {
+        ticket->discountPercent = fieldOf(call, u"Discount");
+        ticket->discountAmount = fieldOf(call, u"Amount");
+    } else {
+        ticket->copiedFrom =
+            fieldOf(call, u"Doc_Type") + u' ' + fieldOf(call, u"Serie") + u'/' + fieldOf(call, u"Number");
+        ticket->lines.append(Line{QStringLiteral("NAT01"), 1, 130, QStringLiteral("0")});
+    }
+    xml += element(QStringLiteral("Status"), QStringLiteral("OK"));
+    xml += element(QStringLiteral("ComId"), call.comId);
+    xml += element(QStringLiteral("Talao"), ticket->id);
+    xml += element(QStringLiteral("Mesa"), ticket->table);
+    xml += element(QStringLiteral("Total"), amountText(ticket->totalCents()));
+    return ScriptedReply::resultXml(xml + QStringLiteral("</PosCommand>"));
+}
+
+}  // namespace
+
+namespace PosDemoData {
+
+QList<Row> articles() {
+    QList<Row> rows;
+    for (const Article& article : demoArticles()) {
+        rows.append(Row{{QStringLiteral("Referencia"), article.reference},
+                        {QStringLiteral("Descricao"), article.description},
+                        {QStringLiteral("Preco"), amountText(article.priceCents)},
+                        {QStringLiteral("Iva"), QString::number(article.vatRate)},
+                        {QStringLiteral("Familia"), article.family}});
+    }
+    return rows;
+}
+
+}  // namespace PosDemoData
+
+void installPosDemoActions(StandInBackOffice& backOffice) {
+    const auto state = std::make_shared<State>();
+
+    backOffice.setMobHandler(QStringLiteral("POS.Get"),
+                             [state](const MobCall& call) { return answerGet(*state, call); });
+    backOffice.setMobHandler(QStringLiteral("POS.Tables"), [state](const MobCall&) {
+        QList<Row> rows;
+        for (int table = 1; table <= 12; ++table) {
+            const Ticket* ticket = state->ticketOfTable(QString::number(table));
+            rows.append(
+                Row{{QStringLiteral("Mesa"), QString::number(table)},
+                    {QStringLiteral("Descricao"), QStringLiteral("Mesa %1").arg(table)},
+                    {QStringLiteral("Talao"), ticket ? ticket->id : QString()},
+                    {QStringLiteral("Estado"), ticket ? QStringLiteral("Aberta") : QStringLiteral("Livre")}});
+        }
+        return ScriptedReply::withRows(rows);
+    });
+    backOffice.setMobHandler(QStringLiteral("POS.Lines"), [state](const MobCall& call) {
+        const Ticket* ticket = state->ticketOfTable(fieldOf(call, u"Table"));
+        return ScriptedReply::withRows(ticket ? lineRows(*ticket) : QList<Row>{});
+    });
+    backOffice.setMobHandler(QStringLiteral("POS.Config"), [](const MobCall& call) {
+        return ScriptedReply::withRows(
+            {Row{{QStringLiteral("Empresa"), call.company},
+                 {QStringLiteral("Nome"), QStringLiteral("Restaurante Demo, Lda.")},
+                 {QStringLiteral("Tipo_Documento"), QStringLiteral("FS")},
+                 {QStringLiteral("Serie"), QStringLiteral("A")},
+                 {QStringLiteral("Moeda"), QStringLiteral("EUR")}}});
+    });
+    backOffice.setMobHandler(QStringLiteral("POS.ReadProduct"), [](const MobCall& call) {
+        const QString query = queryOf(call).trimmed();
+        QList<Row> found;
+        for (const Row& article : PosDemoData::articles()) {
+            if (query.isEmpty() || article.value(u"Referencia").compare(query, Qt::CaseInsensitive) == 0 ||
+                article.value(u"Descricao").contains(query, Qt::CaseInsensitive)) {
+                found.append(article);
+            }
+        }
+        return ScriptedReply::resultXml(
+            rowsXml(QStringLiteral("NewDataSet"), QStringLiteral("Table"), found));
+    });
+    backOffice.setMobHandler(QStringLiteral("Pos.IVA"), [state](const MobCall& call) {
+        const QString xml =
+            rowsXml(QStringLiteral("Resumo"), QStringLiteral("Linha"), vatRows(state->ticket(queryOf(call))));
+        // The summary travels as text in an XML_ field of the row (escaped once more).
+        return ScriptedReply::withRows(
+            {Row{{QStringLiteral("Talao"), queryOf(call)}, {QStringLiteral("XML_Resumo"), xml}}});
+    });
+    backOffice.setMobHandler(QStringLiteral("Pos.Report"), [](const MobCall& call) {
+        const QList<Row> rows = reportRows(queryOf(call).trimmed());
+        if (rows.isEmpty()) {
+            return ScriptedReply::errorRow(
+                Row{{QStringLiteral("Erro"), QStringLiteral("1")},
+                    {QStringLiteral("Erro_Texto"), QStringLiteral("Relatório desconhecido.")}});
+        }
+        return ScriptedReply::withRows(rows);
+    });
+    backOffice.setMobHandler(QStringLiteral("ReadAddress"), [](const MobCall& call) {
+        const std::optional<Row> entity = customer(fieldOf(call, u"Entity"));
+        QList<Row> rows;
+        if (entity) {
+            for (int i = 1; i <= 2; ++i) {
+                rows.append(Row{{QStringLiteral("Entidade"), entity->value(u"Codigo")},
+                                {QStringLiteral("Nome"), entity->value(u"Nome")},
+                                {QStringLiteral("Morada"), QStringLiteral("Rua das Flores, %1").arg(i * 10)},
+                                {QStringLiteral("Codigo_Postal"), QStringLiteral("1000-%1").arg(100 + i)},
+                                {QStringLiteral("Localidade"), QStringLiteral("Lisboa")},
+                                {QStringLiteral("Pais"), entity->value(u"Pais")}});
+            }
+        }
+        return ScriptedReply::withRows(rows, QStringLiteral("Table"));
+    });
+    backOffice.setMobHandler(QStringLiteral("ReadEntity"), [](const MobCall& call) {
+        const QString query = queryOf(call).trimmed();
+        QList<Row> rows;
+        if (call.version == u"1.0") {
+            if (const std::optional<Row> entity = customer(query)) {
+                rows.append(partyRow(*entity));
+            }
+        } else {
+            for (const Row& entity : ErpDemoData::entities()) {
+                if (entity.value(u"Tipo") == u"C" &&
+                    (entity.value(u"Codigo").compare(query, Qt::CaseInsensitive) == 0 ||
+                     entity.value(u"Contribuinte") == query ||
+                     ErpDemoData::matches(entity.value(u"Nome"), query))) {
+                    rows.append(partyRow(entity));
+                }
+            }
+        }
+        return ScriptedReply::withRows(rows, QStringLiteral("Table"));
+    });
+    backOffice.setMobHandler(QStringLiteral("ReadDocumentEmailPayload"), [](const MobCall& call) {
+        const QString id = fieldOf(call, u"Document");
+        const bool english = fieldOf(call, u"Codigo_Lingua").compare(u"EN", Qt::CaseInsensitive) == 0;
+        return ScriptedReply::withRows(
+            {Row{{QStringLiteral("Documento"), id},
+                 {QStringLiteral("Smtp_Servidor"), QStringLiteral("smtp.example")},
+                 {QStringLiteral("Smtp_Porta"), QStringLiteral("587")},
+                 {QStringLiteral("Smtp_Utilizador"), QStringLiteral("pos@restaurante.example")},
+                 {QStringLiteral("Remetente"), QStringLiteral("pos@restaurante.example")},
+                 {QStringLiteral("Assunto"), english ? QStringLiteral("Your document %1").arg(id)
+                                                     : QStringLiteral("O seu documento %1").arg(id)},
+                 {QStringLiteral("Mensagem"), english ? QStringLiteral("Please find your document attached.")
+                                                      : QStringLiteral("Segue em anexo o seu documento.")},
+                 {QStringLiteral("XML_Documento"), fiscalXml(nullptr, id)}}});
+    });
+    backOffice.setMobHandler(QStringLiteral("POS.Email.Candidates"), [](const MobCall& call) {
+        const QString vat = fieldOf(call, u"VatNumber").trimmed();
+        QList<Row> rows;
+        for (const Row& entity : ErpDemoData::entities()) {
+            if (!vat.isEmpty() && entity.value(u"Contribuinte") == vat) {
+                rows.append(Row{{QStringLiteral("Contribuinte"), vat},
+                                {QStringLiteral("Email"), emailOf(entity)},
+                                {QStringLiteral("Talao"), QStringLiteral("905")}});
+            }
+        }
+        return ScriptedReply::withRows(rows);
+    });
+    backOffice.setMobHandler(QStringLiteral("POS.Insert"),
+                             [state](const MobCall& call) { return answerInsert(*state, call); });
+    backOffice.setMobHandler(QStringLiteral("POS.Payment.Clear"), [state](const MobCall& call) {
+        Ticket* ticket = state->ticket(fieldOf(call, u"Talao"));
+        if (!ticket) {
+            return ScriptedReply::withRows(
+                {statusRow(QStringLiteral("ERROR"), {}, QStringLiteral("Talão não encontrado."))});
+        }
+        ticket->payments.clear();
+        return ScriptedReply::withRows({statusRow(QStringLiteral("OK"), ticket->id)});
+    });
+    backOffice.setMobHandler(QStringLiteral("POS.Payment.Add"), [state](const MobCall& call) {
+        Ticket* ticket = state->ticket(fieldOf(call, u"Talao"));
+        if (!ticket) {
+            return ScriptedReply::withRows(
+                {statusRow(QStringLiteral("ERROR"), {}, QStringLiteral("Talão não encontrado."))});
+        }
+        ticket->payments.append(
+            Payment{fieldOf(call, u"Payment_Type"), fieldOf(call, u"Amount"), fieldOf(call, u"Method")});
+        Row row = statusRow(QStringLiteral("OK"), ticket->id);
+        row.insert(QStringLiteral("Pagamentos"), QString::number(ticket->payments.size()));
+        return ScriptedReply::withRows({row});
+    });
+    backOffice.setMobHandler(QStringLiteral("Pos.Vat"), [state](const MobCall& call) {
+        Ticket* ticket = state->ticket(queryOf(call));
+        if (!ticket) {
+            return ScriptedReply::withRows(
+                {statusRow(QStringLiteral("ERROR"), {}, QStringLiteral("Talão não encontrado."))});
+        }
+        ticket->entity = fieldOf(call, u"Entity");
+        ticket->vatNumber = fieldOf(call, u"VatNumber");
+        Row row = statusRow(QStringLiteral("OK"), ticket->id);
+        row.insert(QStringLiteral("Entidade"), ticket->entity);
+        row.insert(QStringLiteral("Contribuinte"), ticket->vatNumber);
+        return ScriptedReply::withRows({row});
+    });
+    for (const QString& action : {QStringLiteral("POS.Discount"), QStringLiteral("POS.Copy")}) {
+        backOffice.setMobHandler(action, [state](const MobCall& call) { return answerEdit(*state, call); });
+    }
+}

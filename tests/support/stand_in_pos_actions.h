@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "services/row.h"
+
+class StandInBackOffice;
+
+// The point of sale's "Mob" actions in the stand-in, over a small made-up restaurant that
+// keeps its state while the stand-in lives: twelve tables, tickets 1001 (table 1) and
+// 1005 (table 5) open with lines, eight articles, the customers of the ERP demo data.
+//
+//   "POS.Get"            0.1/0.3 with "%": the open tickets; with "-<table>": that table's
+//                        ticket; 0.2: the last documents; 1.0 with a ticket: its lines;
+//                        2.0 with a ticket: its fiscal data as XML held as text.
+//   "POS.Tables"         the twelve tables, each with its open ticket (or none).
+//   "POS.Lines"          the lines of the ticket of the field Table.
+//   "POS.Config"         one "Empresa" row with Tipo_Documento "FS".
+//   "POS.ReadProduct"    the articles whose reference equals the query or whose description
+//                        holds it, as XML held as text in the result.
+//   "Pos.IVA"            the VAT summary of a ticket in an XML_Resumo field.
+//   "Pos.Report"         the rows of reports "1" to "4"; another id gets an error row.
+//   "ReadAddress"        the addresses of the field Entity, as "Table" rows.
+//   "ReadEntity"         2.0: the customers matching the query; 1.0: the one of that code.
+//   "ReadDocumentEmailPayload"  the mail settings and texts with the document in XML_Documento.
+//   "POS.Email.Candidates"      addresses used before for the tax number.
+//   "POS.Insert"         commands I (add), E (remove) and R (clear all) on the table's ticket
+//                        (a ticket is opened by the first line); "Status" "OK" or "ERROR".
+//   "POS.Payment.Add" / "POS.Payment.Clear"  the payments of a ticket.
+//   "Pos.Vat"            the customer of a ticket, echoed with the ticket.
+//   "POS.Discount" / "POS.Copy"  echo Status, ComId and Talao as XML held as text.
+//
+// Scripts of the stand-in win over these handlers.
+void installPosDemoActions(StandInBackOffice& backOffice);
+
+namespace PosDemoData {
+
+QList<Row> articles();  // 8 rows: Referencia, Descricao, Preco, Iva, Familia
+
+}  // namespace PosDemoData
