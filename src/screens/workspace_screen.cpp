@@ -1,51 +1,610 @@
+// The frame of the workspace: rail, drawer, top bar and content panel; module selection,
+// logout, the full pages opened from the workspace and the end of a session.
+
 #include "screens/workspace_screen.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPropertyAnimation>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
 #include <utility>
 
+#include "pos/models/pos_locale_controller.h"
+#include "screens/workspace_dashboard.h"
+#include "screens/workspace_drawer.h"
+#include "screens/workspace_elided_label.h"
+#include "screens/workspace_icons.h"
+#include "screens/workspace_modules.h"
+#include "screens/workspace_paper.h"
+#include "screens/workspace_tool_page.h"
+#include "services/norvane_error_text.h"
+#include "services/norvane_service.h"
 #include "widgets/norvane_icons.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/page_stack.h"
+#include "widgets/widget_await.h"
+
+namespace {
+
+// Shows a page over `owner`: on the page stack when there is one, else in a window of its
+// own. Returns once the page has been closed.
+QCoro::Task<void> showPage(QPointer<QWidget> owner, QWidget* page) {
+    if (PageStack* stack = owner ? PageStack::of(owner) : nullptr) {
+        QCoro::Task<void> pushed = stack->push(page);
+        co_await pushed;
+        co_return;
+    }
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    page->resize(owner ? owner->window()->size() : QSize(1280, 800));
+    page->show();
+    QCoro::Task<void> closed = WidgetAwait::destroyed(page);
+    co_await closed;
+}
+
+QToolButton* iconButton(WorkspaceIcon icon, const QString& toolTip, const QString& objectName,
+                        QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setIcon(WorkspaceIcons::icon(icon, NorvaneTheme::onSurface()));
+    button->setIconSize(QSize(24, 24));
+    button->setAutoRaise(true);
+    button->setToolTip(toolTip);
+    button->setAccessibleName(toolTip);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QPushButton* textButton(const QIcon& icon, const QString& text, const QString& objectName, QWidget* parent) {
+    auto* button = new QPushButton(icon, text, parent);
+    button->setObjectName(objectName);
+    button->setProperty("variant", QStringLiteral("text"));
+    button->setIconSize(QSize(20, 20));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// The widest the company and user names grow in the top bar.
+constexpr int maxNameWidth = 260;
+
+void setBackground(QWidget* widget, const QColor& colour) {
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+}
+
+}  // namespace
 
 WorkspaceScreen::WorkspaceScreen(NorvaneService* service, NorvaneSession session, QWidget* parent)
     : QWidget(parent), m_service(service), m_session(std::move(session)) {
     setObjectName(QStringLiteral("workspaceScreen"));
+    m_debounce.setSingleShot(true);
+    m_debounce.setInterval(searchDelayMs);
+    connect(&m_debounce, &QTimer::timeout, this, [this] { startLoad(); });
+    m_model = new WorkspaceModuleModel(this);
+    m_model->setColumns(m_moduleIndex, moduleColumns());
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    build();
+    setDefaultAccountDates();
+    refresh();
+    startLoad();
+}
 
-    auto* topBar = new QWidget(this);
-    topBar->setObjectName(QStringLiteral("workspaceTopBar"));
-    topBar->setAutoFillBackground(true);
-    QPalette barPalette = topBar->palette();
-    barPalette.setColor(QPalette::Window, NorvaneTheme::topBar());
-    topBar->setPalette(barPalette);
-    auto* bar = new QHBoxLayout(topBar);
-    bar->setContentsMargins(16, 8, 8, 8);
+WorkspaceScreen::~WorkspaceScreen() = default;
 
-    auto* company = NorvaneTheme::heading(
-        m_session.companyDescription().isEmpty() ? m_session.company() : m_session.companyDescription(), 1.3,
-        topBar);
-    company->setObjectName(QStringLiteral("companyName"));
-    bar->addWidget(company);
-    bar->addStretch(1);
+QString WorkspaceScreen::searchText() const { return m_search->text(); }
 
-    auto* user = new QLabel(m_session.user(), topBar);
-    user->setObjectName(QStringLiteral("userName"));
-    user->setTextFormat(Qt::PlainText);
-    bar->addWidget(user);
+bool WorkspaceScreen::hasOpenRecord() const {
+    return m_documentRecord || m_entityRecord || m_catalogRecord || m_categoryRecord || m_readOnlyRecord;
+}
 
-    auto* leave =
-        new QPushButton(NorvaneIcons::logout(NorvaneTheme::primary()), QStringLiteral("Sair"), topBar);
-    leave->setObjectName(QStringLiteral("leaveButton"));
-    leave->setProperty("variant", QStringLiteral("text"));
-    connect(leave, &QPushButton::clicked, this, [this] { PageStack::closePage(this); });
-    bar->addWidget(leave);
-    layout->addWidget(topBar);
+void WorkspaceScreen::build() {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(rail());
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(topBar());
+    column->addWidget(contentPanel(), 1);
+    row->addLayout(column, 1);
 
+    m_drawer = new WorkspaceDrawer(this);
+    connect(m_drawer, &WorkspaceDrawer::moduleChosen, this, [this](int index) { select(index, true); });
+    connect(m_drawer, &WorkspaceDrawer::logoutChosen, this, [this] { logout(true); });
+
+    // The keyboard's refresh stands for pulling the list down.
+    auto* reload = new QShortcut(QKeySequence::Refresh, this);
+    connect(reload, &QShortcut::activated, this, [this] { startLoad(); });
+}
+
+QWidget* WorkspaceScreen::rail() {
+    auto* rail = new QWidget(this);
+    rail->setObjectName(QStringLiteral("rail"));
+    rail->setFixedWidth(72);
+    setBackground(rail, QColor(0xFF, 0xFF, 0xFF));
+    auto* layout = new QVBoxLayout(rail);
+    layout->setContentsMargins(12, 14, 12, 14);
+    layout->setSpacing(10);
+
+    auto* logo = new QLabel(rail);
+    logo->setObjectName(QStringLiteral("railLogo"));
+    logo->setAccessibleName(QStringLiteral("Norvane"));
+    logo->setPixmap(QPixmap(QStringLiteral(":/assets/logo-nv.png"))
+                        .scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    logo->setAlignment(Qt::AlignCenter);
+    layout->addWidget(logo, 0, Qt::AlignHCenter);
+
+    QToolButton* menu =
+        iconButton(WorkspaceIcon::Menu, QStringLiteral("Menu"), QStringLiteral("menuButton"), rail);
+    connect(menu, &QToolButton::clicked, this, [this] { m_drawer->openDrawer(); });
+    layout->addWidget(menu, 0, Qt::AlignHCenter);
     layout->addStretch(1);
+
+    auto* leave = new QToolButton(rail);
+    leave->setObjectName(QStringLiteral("railLogout"));
+    leave->setIcon(NorvaneIcons::logout(NorvaneTheme::onSurface()));
+    leave->setIconSize(QSize(24, 24));
+    leave->setAutoRaise(true);
+    leave->setToolTip(QStringLiteral("Sair"));
+    leave->setAccessibleName(QStringLiteral("Sair"));
+    connect(leave, &QToolButton::clicked, this, [this] { logout(); });
+    layout->addWidget(leave, 0, Qt::AlignHCenter);
+    return rail;
+}
+
+QWidget* WorkspaceScreen::topBar() {
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("workspaceTopBar"));
+    setBackground(bar, NorvaneTheme::topBar());
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(16, 8, 8, 8);
+    layout->setSpacing(4);
+
+    m_title = new WorkspaceElidedLabel(QString(), bar);
+    m_title->setObjectName(QStringLiteral("moduleTitle"));
+    QFont titleFont = m_title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont.setBold(true);
+    m_title->setFont(titleFont);
+    layout->addWidget(m_title, 2);
+
+    const QColor accent = NorvaneTheme::primary();
+    m_posText = textButton(WorkspaceIcons::icon(WorkspaceIcon::PosTerminal, accent), QStringLiteral("TPV"),
+                           QStringLiteral("posButton"), bar);
+    m_aiText = textButton(WorkspaceIcons::icon(WorkspaceIcon::Assistant, accent), QStringLiteral("IA"),
+                          QStringLiteral("aiButton"), bar);
+    m_posIcon =
+        iconButton(WorkspaceIcon::PosTerminal, QStringLiteral("TPV"), QStringLiteral("posIconButton"), bar);
+    m_aiIcon =
+        iconButton(WorkspaceIcon::Assistant, QStringLiteral("IA"), QStringLiteral("aiIconButton"), bar);
+    for (QAbstractButton* pos :
+         {static_cast<QAbstractButton*>(m_posText), static_cast<QAbstractButton*>(m_posIcon)})
+        connect(pos, &QAbstractButton::clicked, this, [this] { select(WorkspaceModules::pos); });
+    for (QAbstractButton* ai :
+         {static_cast<QAbstractButton*>(m_aiText), static_cast<QAbstractButton*>(m_aiIcon)})
+        connect(ai, &QAbstractButton::clicked, this, [this] { openAi(); });
+    layout->addWidget(m_posText);
+    layout->addWidget(m_aiText);
+    layout->addWidget(m_posIcon);
+    layout->addWidget(m_aiIcon);
+
+    // The shortcuts and the company, anchored at the right end, scrolling sideways when
+    // the bar is too narrow for them.
+    m_shortcuts = new QScrollArea(bar);
+    m_shortcuts->setObjectName(QStringLiteral("shortcutRow"));
+    m_shortcuts->setFrameShape(QFrame::NoFrame);
+    m_shortcuts->setWidgetResizable(true);
+    m_shortcuts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_shortcuts->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setBackground(m_shortcuts->viewport(), NorvaneTheme::topBar());
+    auto* row = new QWidget(m_shortcuts);
+    setBackground(row, NorvaneTheme::topBar());
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(2);
+    rowLayout->addStretch(1);
+    const QList<WorkspaceModules::TopShortcut>& shortcuts = WorkspaceModules::topShortcuts();
+    for (qsizetype i = 0; i < shortcuts.size(); ++i) {
+        const WorkspaceModules::TopShortcut shortcut = shortcuts.at(i);
+        QPushButton* button = textButton(WorkspaceIcons::icon(shortcut.icon, accent), shortcut.label,
+                                         QStringLiteral("shortcut%1").arg(i), row);
+        connect(button, &QPushButton::clicked, this, [this, shortcut] { openShortcut(shortcut); });
+        rowLayout->addWidget(button);
+    }
+    rowLayout->addSpacing(12);
+    auto* who = new QWidget(row);
+    auto* whoLayout = new QVBoxLayout(who);
+    whoLayout->setContentsMargins(0, 0, 4, 0);
+    whoLayout->setSpacing(0);
+    auto* company = new WorkspaceElidedLabel(
+        m_session.companyDescription().isEmpty() ? m_session.company() : m_session.companyDescription(), who);
+    company->setObjectName(QStringLiteral("companyName"));
+    company->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont companyFont = company->font();
+    companyFont.setWeight(QFont::DemiBold);
+    company->setFont(companyFont);
+    auto* user = new WorkspaceElidedLabel(m_session.user(), who);
+    user->setObjectName(QStringLiteral("userName"));
+    user->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont userFont = user->font();
+    userFont.setPointSizeF(userFont.pointSizeF() * 0.85);
+    user->setFont(userFont);
+    QPalette userPalette = user->palette();
+    userPalette.setColor(QPalette::WindowText, NorvaneTheme::outline());
+    user->setPalette(userPalette);
+    // In the scrolling row the names keep their whole width; only a very long one is cut.
+    for (WorkspaceElidedLabel* name : {company, user})
+        name->setMinimumWidth(std::min(name->sizeHint().width(), maxNameWidth));
+    who->setMaximumWidth(maxNameWidth + 4);
+    whoLayout->addWidget(company);
+    whoLayout->addWidget(user);
+    rowLayout->addWidget(who);
+    m_shortcuts->setWidget(row);
+    m_shortcuts->setFixedHeight(row->sizeHint().height());
+    m_shortcuts->setMinimumWidth(0);
+    m_shortcuts->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    layout->addWidget(m_shortcuts, 1);
+
+    m_refresh =
+        iconButton(WorkspaceIcon::Refresh, QStringLiteral("Atualizar"), QStringLiteral("refreshButton"), bar);
+    connect(m_refresh, &QToolButton::clicked, this, [this] { startLoad(); });
+    layout->addWidget(m_refresh);
+
+    QPushButton* leave =
+        textButton(NorvaneIcons::logout(accent), QStringLiteral("Sair"), QStringLiteral("leaveButton"), bar);
+    connect(leave, &QPushButton::clicked, this, [this] { logout(); });
+    layout->addWidget(leave);
+
+    updateTopBarForWidth();
+    return bar;
+}
+
+QWidget* WorkspaceScreen::contentPanel() {
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("contentPanel"));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(16, 12, 16, 16);
+    layout->setSpacing(10);
+
+    m_filterArea = new QWidget(panel);
+    m_filterArea->setObjectName(QStringLiteral("filterArea"));
+    auto* filterLayout = new QVBoxLayout(m_filterArea);
+    filterLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_filterArea);
+
+    m_search = new QLineEdit(panel);
+    m_search->setObjectName(QStringLiteral("searchField"));
+    m_search->setMaxLength(NorvaneService::maxQueryLength);
+    m_search->addAction(WorkspaceIcons::icon(WorkspaceIcon::Search, NorvaneTheme::outline()),
+                        QLineEdit::LeadingPosition);
+    QAction* clear = m_search->addAction(WorkspaceIcons::icon(WorkspaceIcon::Clear, NorvaneTheme::outline()),
+                                         QLineEdit::TrailingPosition);
+    clear->setObjectName(QStringLiteral("clearSearch"));
+    clear->setToolTip(QStringLiteral("Limpar pesquisa"));
+    clear->setText(QStringLiteral("Limpar pesquisa"));
+    connect(clear, &QAction::triggered, this, [this] { clearSearch(); });
+    connect(m_search, &QLineEdit::textEdited, this, [this] { delayedLoad(); });
+    m_search->hide();
+
+    m_progress = new QProgressBar(panel);
+    m_progress->setObjectName(QStringLiteral("listProgress"));
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(4);
+    m_progress->setStyleSheet(
+        QStringLiteral("QProgressBar { border: none; background: %1; }"
+                       "QProgressBar::chunk { background: %2; }")
+            .arg(NorvaneTheme::primaryContainer().name(), NorvaneTheme::primary().name()));
+    layout->addWidget(m_progress);
+
+    m_body = new QStackedWidget(panel);
+    m_body->setObjectName(QStringLiteral("contentBody"));
+    layout->addWidget(m_body, 1);
+
+    // The error card.
+    m_errorPage = new QWidget(m_body);
+    auto* errorLayout = new QVBoxLayout(m_errorPage);
+    errorLayout->setContentsMargins(0, 0, 0, 0);
+    auto* errorContent = new QWidget;
+    auto* errorContentLayout = new QVBoxLayout(errorContent);
+    errorContentLayout->setContentsMargins(18, 16, 18, 16);
+    errorContentLayout->setSpacing(12);
+    m_errorLabel = new QLabel(errorContent);
+    m_errorLabel->setObjectName(QStringLiteral("errorText"));
+    m_errorLabel->setTextFormat(Qt::PlainText);
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPalette errorPalette = m_errorLabel->palette();
+    errorPalette.setColor(QPalette::WindowText, NorvaneTheme::error());
+    m_errorLabel->setPalette(errorPalette);
+    errorContentLayout->addWidget(m_errorLabel);
+    QPushButton* retry = nvButton(
+        QStringLiteral("Tentar novamente"), [this] { startLoad(); }, true);
+    retry->setObjectName(QStringLiteral("retryButton"));
+    errorContentLayout->addWidget(retry, 0, Qt::AlignLeft);
+    QWidget* errorCard = nvPaper(errorContent);
+    errorCard->setObjectName(QStringLiteral("errorCard"));
+    errorLayout->addWidget(errorCard);
+    errorLayout->addStretch(1);
+    m_body->addWidget(m_errorPage);
+
+    // The centred texts: asking for a filter, nothing found.
+    m_messagePage = new QWidget(m_body);
+    auto* messageLayout = new QVBoxLayout(m_messagePage);
+    m_messageLabel = new QLabel(m_messagePage);
+    m_messageLabel->setObjectName(QStringLiteral("listMessage"));
+    m_messageLabel->setTextFormat(Qt::PlainText);
+    m_messageLabel->setAlignment(Qt::AlignCenter);
+    m_messageLabel->setWordWrap(true);
+    QPalette messagePalette = m_messageLabel->palette();
+    messagePalette.setColor(QPalette::WindowText, NorvaneTheme::outline());
+    m_messageLabel->setPalette(messagePalette);
+    messageLayout->addWidget(m_messageLabel);
+    m_body->addWidget(m_messagePage);
+
+    // The home dashboard.
+    m_dashboardScroll = new QScrollArea(m_body);
+    m_dashboardScroll->setObjectName(QStringLiteral("dashboardScroll"));
+    m_dashboardScroll->setFrameShape(QFrame::NoFrame);
+    m_dashboardScroll->setWidgetResizable(true);
+    m_dashboardScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_dashboardScroll->viewport()->setAutoFillBackground(false);
+    m_dashboardScroll->setStyleSheet(workspaceScrollBarSheet());
+    m_dashboard = new WorkspaceDashboard;
+    m_dashboard->setObjectName(QStringLiteral("dashboard"));
+    m_dashboardScroll->setWidget(m_dashboard);
+    m_body->addWidget(m_dashboardScroll);
+
+    // The module list: the customers and suppliers header or the result count, the
+    // framed table and "Carregar mais".
+    m_listPage = new QWidget(m_body);
+    auto* listLayout = new QVBoxLayout(m_listPage);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(8);
+    m_entityHeader = entityHeader();
+    listLayout->addWidget(m_entityHeader);
+    m_resultCount = new QLabel(m_listPage);
+    m_resultCount->setObjectName(QStringLiteral("resultCount"));
+    m_resultCount->setTextFormat(Qt::PlainText);
+    listLayout->addWidget(m_resultCount);
+    listLayout->addWidget(nvModuleTable(), 1);
+    m_loadMore = nvButton(
+        QStringLiteral("Carregar mais"), [this] { startLoad(true); }, true);
+    m_loadMore->setObjectName(QStringLiteral("loadMore"));
+    listLayout->addWidget(m_loadMore, 0, Qt::AlignHCenter);
+    m_body->addWidget(m_listPage);
+
+    m_recordPage = recordPanel();
+    m_body->addWidget(m_recordPage);
+
+    // The debt receipt view belongs to the finance module; this panel holds its place.
+    m_debtPage = new QWidget(m_body);
+    auto* debtLayout = new QVBoxLayout(m_debtPage);
+    debtLayout->setContentsMargins(0, 0, 0, 0);
+    auto* debtText = new QLabel(QStringLiteral("A dívida / recibo ainda não está disponível."));
+    debtText->setTextFormat(Qt::PlainText);
+    debtText->setContentsMargins(18, 18, 18, 18);
+    QWidget* debtCard = nvPaper(debtText);
+    debtCard->setObjectName(QStringLiteral("debtReceiptPanel"));
+    debtLayout->addWidget(debtCard);
+    debtLayout->addStretch(1);
+    m_body->addWidget(m_debtPage);
+    return panel;
+}
+
+void WorkspaceScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateTopBarForWidth();
+}
+
+void WorkspaceScreen::updateTopBarForWidth() {
+    const bool wide = width() >= textButtonsWidth;
+    m_posText->setVisible(wide);
+    m_aiText->setVisible(wide);
+    m_posIcon->setVisible(!wide);
+    m_aiIcon->setVisible(!wide);
+    // Keep the row anchored at its right end once the layout has settled.
+    QTimer::singleShot(0, m_shortcuts, [row = QPointer<QScrollArea>(m_shortcuts)] {
+        if (row)
+            row->horizontalScrollBar()->setValue(row->horizontalScrollBar()->maximum());
+    });
+}
+
+void WorkspaceScreen::select(int index, bool drawer) {
+    if (drawer)
+        m_drawer->closeDrawer();
+    if (index == WorkspaceModules::pos) {
+        runPos();
+        return;
+    }
+    m_debounce.stop();
+    m_search->clear();
+    m_catalogCategory.clear();
+
+    m_moduleIndex = index;
+    m_documentRecord.reset();
+    m_entityRecord.reset();
+    m_catalogRecord.reset();
+    m_categoryRecord.reset();
+    m_readOnlyRecord.reset();
+    // The rows on screen belong to the module they were loaded for: drop them, and any
+    // answer still in flight, before the new module prepares its list.
+    ++m_generation;
+    m_model->setColumns(index, moduleColumns());
+    replaceRows({});
+    m_total = 0;
+    m_page = 0;
+    m_error.reset();
+    m_loading = true;
+    refresh();
+    scrollContentToTop(false);
+
+    switch (index) {
+        case WorkspaceModules::documents:
+            prepareDocuments();
+            break;
+        case WorkspaceModules::catalog:
+            prepareCatalog();
+            break;
+        case WorkspaceModules::currentAccount:
+            if (m_accountStart.trimmed().isEmpty() || m_accountEnd.trimmed().isEmpty())
+                setDefaultAccountDates();
+            prepareAccountCurrent();
+            break;
+        case WorkspaceModules::debtReceipt:
+            m_loading = false;
+            m_error.reset();
+            refresh();
+            break;
+        default:
+            startLoad();
+            break;
+    }
+}
+
+void WorkspaceScreen::logout(bool drawer) {
+    ++m_generation;
+    m_debounce.stop();
+    if (drawer)
+        m_drawer->closeDrawer();
+    PageStack::closePage(this);
+}
+
+void WorkspaceScreen::openShortcut(const WorkspaceModules::TopShortcut& shortcut) {
+    if (shortcut.label == u"Agenda") {
+        openToolPage(QStringLiteral("agendaPage"), QStringLiteral("Agenda"),
+                     QStringLiteral("A agenda ainda não está disponível."));
+    } else if (shortcut.label == u"Kanban") {
+        openToolPage(QStringLiteral("kanbanPage"), QStringLiteral("Kanban"),
+                     QStringLiteral("O kanban ainda não está disponível."));
+    } else if (shortcut.module) {
+        select(*shortcut.module);
+    }
+}
+
+void WorkspaceScreen::openAi() {
+    openToolPage(QStringLiteral("aiPage"), QStringLiteral("IA"),
+                 QStringLiteral("O assistente IA ainda não está disponível."));
+}
+
+void WorkspaceScreen::openToolPage(const QString& objectName, const QString& title, const QString& message) {
+    auto* page = new WorkspaceToolPage(title, message, QStringLiteral("Voltar"));
+    page->setObjectName(objectName);
+    // Nothing waits for these pages, and nothing follows their close.
+    showPage(QPointer<QWidget>(this), page);
+}
+
+QCoro::Task<void> WorkspaceScreen::runPos() {
+    try {
+        QCoro::Task<void> pos = openPos();
+        co_await pos;
+    } catch (...) {
+        // The page failed; the language is back and the workspace stays as it was.
+    }
+}
+
+QCoro::Task<void> WorkspaceScreen::openPos() {
+    QPointer<WorkspaceScreen> self(this);
+    const std::optional<QString> remembered = PosLocaleController::configuredCode();
+    std::optional<bool> result;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<std::optional<bool>> shown = showPosPage();
+        result = co_await shown;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The point of sale runs in the device configuration's language; the workspace goes
+    // back to the one it had.
+    if (remembered)
+        PosLocaleController::useConfiguredCode(*remembered);
+    else
+        PosLocaleController::followDevice();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (self && result == true) {
+        QCoro::Task<void> ending = sessionEnded();
+        co_await ending;
+    }
+}
+
+QCoro::Task<std::optional<bool>> WorkspaceScreen::showPosPage() {
+    // The point of sale has no page in this program yet: this one holds its place, with
+    // its title and its back button, and ends like it (true: the session ended).
+    auto* page = new WorkspaceToolPage(QStringLiteral("POS · ") + m_session.companyDescription(),
+                                       QStringLiteral("O TPV ainda não está disponível."),
+                                       QStringLiteral("Voltar ao Norvane"));
+    page->setObjectName(QStringLiteral("posPage"));
+    auto result = std::make_shared<std::optional<bool>>();
+    connect(page, &WorkspaceToolPage::finished, page, [result, page] { *result = page->result(); });
+    QCoro::Task<void> shown = showPage(QPointer<QWidget>(this), page);
+    co_await shown;
+    co_return *result;
+}
+
+QCoro::Task<void> WorkspaceScreen::sessionEnded() {
+    if (m_sessionEnding)
+        co_return;
+    m_sessionEnding = true;
+    QPointer<WorkspaceScreen> self(this);
+
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("sessionEndedDialog"));
+    dialog->setWindowTitle(NorvaneErrorText::sessionTitle());
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(16);
+    auto* text = new QLabel(NorvaneErrorText::localize(QStringLiteral("A sessão terminou. Volte a entrar."),
+                                                       QStringLiteral("SESSION_INVALID")),
+                            dialog);
+    text->setObjectName(QStringLiteral("sessionEndedText"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("sessionEndedOk"));
+    ok->setProperty("variant", QStringLiteral("text"));
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    dialog->setMinimumWidth(360);
+
+    QPointer<QDialog> guard(dialog);
+    QCoro::Task<std::optional<int>> closed = WidgetAwait::finished(dialog);
+    co_await closed;
+    delete guard.data();
+    if (self)
+        PageStack::closePage(this);
+}
+
+void WorkspaceScreen::scrollContentToTop(bool animated) {
+    QScrollBar* bars[] = {m_table->verticalScrollBar(), m_dashboardScroll->verticalScrollBar()};
+    for (QScrollBar* bar : bars) {
+        if (!animated || bar->value() == bar->minimum()) {
+            bar->setValue(bar->minimum());
+            continue;
+        }
+        auto* scroll = new QPropertyAnimation(bar, "value", bar);
+        scroll->setDuration(scrollToTopMs);
+        scroll->setEasingCurve(QEasingCurve::OutCubic);
+        scroll->setStartValue(bar->value());
+        scroll->setEndValue(bar->minimum());
+        scroll->start(QAbstractAnimation::DeleteWhenStopped);
+    }
 }

@@ -18,6 +18,8 @@
 #include <cstdio>
 
 #include "stand_in_back_office.h"
+#include "stand_in_erp_actions.h"
+#include "stand_in_pos_actions.h"
 #include "test_certificate.h"
 
 namespace {
@@ -102,6 +104,8 @@ int main(int argc, char* argv[]) {
     }
 
     StandInBackOffice backOffice;
+    installErpDemoActions(backOffice);
+    installPosDemoActions(backOffice);
     if (parser.isSet(namespaceOption)) {
         backOffice.setServiceNamespace(parser.value(namespaceOption));
     }

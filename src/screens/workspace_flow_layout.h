@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QLayout>
+#include <QList>
+
+// Lays its items out side by side and starts a new line when the next one does not fit
+// (the filter bars, which wrap when the window is narrow). Items keep their size hints;
+// an item whose minimum is narrower may shrink to the line's width when alone on it.
+class WorkspaceFlowLayout : public QLayout {
+public:
+    explicit WorkspaceFlowLayout(QWidget* parent = nullptr, int spacing = 12);
+    ~WorkspaceFlowLayout() override;
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override;
+    QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize minimumSize() const override;
+    QSize sizeHint() const override;
+    void setGeometry(const QRect& rect) override;
+
+private:
+    int arrange(const QRect& rect, bool apply) const;
+
+    QList<QLayoutItem*> m_items;
+    int m_spacing;
+};

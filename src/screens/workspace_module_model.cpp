@@ -1,0 +1,141 @@
+#include "screens/workspace_module_model.h"
+
+#include <QFont>
+#include <QRegularExpression>
+#include <utility>
+
+#include "services/pt_number_format.h"
+
+namespace {
+
+constexpr int kCurrentAccount = 7;
+constexpr int kCatalog = 5;
+constexpr int kCategories = 6;
+
+// A decimal number with a decimal point, as the current-account amounts are written.
+bool readDecimal(const QString& text, double* number) {
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+)$"));
+    if (!decimal.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    *number = text.toDouble(&ok);
+    return ok;
+}
+
+bool isActiveColumn(const WorkspaceTableColumn& column) {
+    return column.keys.contains(QStringLiteral("Activo")) || column.keys.contains(QStringLiteral("Ativo"));
+}
+
+}  // namespace
+
+WorkspaceModuleModel::WorkspaceModuleModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void WorkspaceModuleModel::setColumns(int module, QList<WorkspaceTableColumn> columns) {
+    beginResetModel();
+    m_module = module;
+    m_columns = std::move(columns);
+    m_rows.clear();
+    endResetModel();
+}
+
+void WorkspaceModuleModel::setRows(QList<Row> rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void WorkspaceModuleModel::appendRows(const QList<Row>& rows) {
+    if (rows.isEmpty())
+        return;
+    const int first = int(m_rows.size());
+    beginInsertRows({}, first, first + int(rows.size()) - 1);
+    m_rows.append(rows);
+    endInsertRows();
+}
+
+QString WorkspaceModuleModel::tableValue(int module, const Row& row, const WorkspaceTableColumn& column) {
+    if (column.firstPresent) {
+        for (const QString& key : column.keys) {
+            if (row.contains(key))
+                return row.value(key);
+        }
+        return {};
+    }
+
+    QString text;
+    for (const QString& key : column.keys) {
+        const QString value = row.value(key).trimmed();
+        if (!value.isEmpty()) {
+            text = value;
+            break;
+        }
+    }
+
+    if (module == kCurrentAccount && column.numeric) {
+        double number = 0;
+        if (!readDecimal(text, &number))
+            return text;
+        if (number == 0)
+            return {};
+        return PtNumberFormat::format(number, 2);
+    }
+    if ((module == kCatalog || module == kCategories) && isActiveColumn(column)) {
+        const QString flag = text.toLower();
+        return flag == u"1" || flag == u"true" || flag == u"sim" ? QStringLiteral("Sim")
+                                                                 : QStringLiteral("Não");
+    }
+    return text;
+}
+
+int WorkspaceModuleModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int WorkspaceModuleModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant WorkspaceModuleModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const WorkspaceTableColumn& column = m_columns.at(index.column());
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole: {
+            const QString text = tableValue(m_module, m_rows.at(index.row()), column);
+            if (role == Qt::ToolTipRole && text.isEmpty())
+                return {};
+            return text;
+        }
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(Qt::AlignVCenter | (column.numeric ? Qt::AlignRight : Qt::AlignLeft));
+        case Qt::FontRole:
+            if (column.emphasized) {
+                QFont font;
+                font.setWeight(QFont::DemiBold);
+                return font;
+            }
+            return {};
+        default:
+            return {};
+    }
+}
+
+QVariant WorkspaceModuleModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const WorkspaceTableColumn& column = m_columns.at(section);
+    switch (role) {
+        case Qt::DisplayRole:
+            return column.label;
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(Qt::AlignVCenter | (column.numeric ? Qt::AlignRight : Qt::AlignLeft));
+        case Qt::FontRole: {
+            QFont font;
+            font.setBold(true);
+            return font;
+        }
+        default:
+            return {};
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "services/row.h"
+
+// One constant column of a workspace module list.
+struct WorkspaceTableColumn {
+    // The width of one flex share of a column without a width of its own.
+    static constexpr int flexUnit = 180;
+
+    QString label;
+    QStringList keys;      // field names, tried in order
+    int width = 0;         // logical pixels; 0: none, the column is flex × flexUnit wide
+    int flex = 1;          // at least 1
+    bool numeric = false;  // right-aligned number column
+    // How a cell is read: the module tables take the first key whose trimmed value is not
+    // empty (trimmed); the customers and suppliers list takes the first key the row has,
+    // even an empty one, as it stands.
+    bool firstPresent = false;
+    bool emphasized = false;  // the text in a heavier weight (the entity name)
+
+    int preferredWidth() const { return width > 0 ? width : flex * flexUnit; }
+};
+
+// The rows of the selected workspace module under its column table. Pages are appended
+// as they arrive (beginInsertRows), so a view keeps its scroll position and selection
+// while "Carregar mais" brings the next page. Cell texts are worked out when a view asks
+// for them, never ahead for all rows.
+class WorkspaceModuleModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit WorkspaceModuleModel(QObject* parent = nullptr);
+
+    // Replaces the columns (and the module whose cell rules apply) and drops the rows.
+    void setColumns(int module, QList<WorkspaceTableColumn> columns);
+    int module() const { return m_module; }
+    const QList<WorkspaceTableColumn>& columns() const { return m_columns; }
+
+    void setRows(QList<Row> rows);
+    void appendRows(const QList<Row>& rows);
+    const QList<Row>& rows() const { return m_rows; }
+    const Row& rowAt(int row) const { return m_rows.at(row); }
+
+    // The text of one cell of a row of `module` in `column`:
+    // - the first key with a non-blank value, trimmed ("" when none); with
+    //   firstPresent, the first key the row has, as it stands;
+    // - the current account (module 7) shows a number column as a decimal number in
+    //   the Portuguese format with two decimals, a zero as an empty cell and an
+    //   unreadable text unchanged;
+    // - the catalogue and categories (modules 5 and 6) show their "Activo"/"Ativo"
+    //   column as "Sim" for "1", "true" or "sim" (any case) and "Não" for anything else;
+    // - everything else as the back office sent it.
+    static QString tableValue(int module, const Row& row, const WorkspaceTableColumn& column);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    int m_module = -1;
+    QList<WorkspaceTableColumn> m_columns;
+    QList<Row> m_rows;
+};

@@ -1,0 +1,532 @@
+// The list side of the workspace: loading the selected module page by page, the total
+// rule, the failures of a load, the module table, the customers and suppliers list, the
+// search field with its debounce and the building blocks of the filter bars.
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
+
+#include "screens/workspace_dashboard.h"
+#include "screens/workspace_drawer.h"
+#include "screens/workspace_elided_label.h"
+#include "screens/workspace_flow_layout.h"
+#include "screens/workspace_icons.h"
+#include "screens/workspace_modules.h"
+#include "screens/workspace_paper.h"
+#include "screens/workspace_screen.h"
+#include "services/format_exception.h"
+#include "services/norvane_error_text.h"
+#include "services/norvane_exception.h"
+#include "services/norvane_service.h"
+#include "widgets/norvane_theme.h"
+
+namespace {
+
+const QString kSessionInvalid = QStringLiteral("SESSION_INVALID");
+const QString kActionUnknown = QStringLiteral("ACTION_UNKNOWN");
+
+QString tableSheet() {
+    return QStringLiteral(R"(
+QTableView {
+    border: none;
+    background: #FFFFFF;
+    alternate-background-color: #F2F7F8;
+    selection-background-color: #D3ECF1;
+    selection-color: %1;
+    gridline-color: transparent;
+    outline: none;
+}
+QTableView::item { padding: 0 10px; border: none; }
+QAbstractScrollArea::corner { background: transparent; border: none; }
+QHeaderView::section {
+    background: #EAF1F3;
+    color: %1;
+    border: none;
+    border-bottom: 1px solid %2;
+    padding: 0 13px;
+}
+)")
+               .arg(NorvaneTheme::onSurface().name(), NorvaneTheme::surfaceVariant().name()) +
+           workspaceScrollBarSheet();
+}
+
+}  // namespace
+
+QCoro::Task<void> WorkspaceScreen::load(bool more) {
+    QPointer<WorkspaceScreen> self(this);
+    const int module = m_moduleIndex;
+
+    // The debt receipt view loads its own data; it is asked to refresh when it exists,
+    // and the list state is not touched.
+    if (module == WorkspaceModules::debtReceipt) {
+        emit loadFinished();
+        co_return;
+    }
+
+    const quint64 generation = ++m_generation;
+    const int requestedPage = more ? m_page + 1 : 0;
+    m_loading = true;
+    m_error.reset();
+    if (!more) {
+        replaceRows({});
+        m_total = 0;
+    }
+    refresh();
+
+    const WorkspaceModules::Module& definition = WorkspaceModules::module(module);
+    if (!definition.implemented) {
+        m_loading = false;
+        m_page = 0;
+        m_total = 0;
+        refresh();
+        emit loadFinished();
+        co_return;
+    }
+
+    const QString filter = module == WorkspaceModules::currentAccount ? m_accountCustomer : m_search->text();
+    if (module == WorkspaceModules::currentAccount &&
+        (filter.trimmed().isEmpty() || m_accountAddress.trimmed().isEmpty() || m_loadingAccountAddresses)) {
+        stopWithoutRequest();
+        co_return;
+    }
+    const bool requested = module == WorkspaceModules::home || !filter.trimmed().isEmpty() ||
+                           (module == WorkspaceModules::catalog && !m_catalogCategory.trimmed().isEmpty()) ||
+                           module == WorkspaceModules::documents || module == WorkspaceModules::categories;
+    if (!requested) {
+        stopWithoutRequest();
+        co_return;
+    }
+    if (module != WorkspaceModules::home && filter.trimmed() == u"%") {
+        m_error = NorvaneErrorText::localize(QStringLiteral("Indique um filtro válido para pesquisar."),
+                                             QStringLiteral("INVALID_REQUEST"));
+        stopWithoutRequest();
+        co_return;
+    }
+
+    std::optional<NorvaneException> backOfficeError;
+    std::optional<QString> formatError;
+    std::optional<QString> otherError;
+    try {
+        if (!m_service)
+            throw NorvaneException(QString(), QStringLiteral("CONNECTION"));
+        QList<Row> answer;
+        if (module == WorkspaceModules::home) {
+            QCoro::Task<QList<Row>> request =
+                m_service->query(m_session, definition.action, m_search->text(), requestedPage);
+            answer = co_await request;
+        } else {
+            NorvaneService::ExecuteOptions options;
+            options.query = module == WorkspaceModules::categories ? QString() : filter;
+            options.page = requestedPage;
+            options.fields = moduleFields();
+            QCoro::Task<QList<Row>> request = m_service->execute(m_session, definition.action, options);
+            answer = co_await request;
+        }
+        if (self && generation == m_generation)
+            applyAnswer(answer, more, requestedPage);
+    } catch (const NorvaneException& error) {
+        backOfficeError = error;
+    } catch (const FormatException& error) {
+        formatError = NorvaneErrorText::forDisplay(error);
+    } catch (...) {
+        // Nothing above this step could show it: it is shown like any other error.
+        otherError = NorvaneErrorText::forDisplay(std::current_exception());
+    }
+
+    if (!self)
+        co_return;
+    if (generation != m_generation) {
+        // Overtaken by a later load, a keystroke, a module change or a logout.
+        emit loadFinished();
+        co_return;
+    }
+
+    if (backOfficeError) {
+        if (backOfficeError->code() == kSessionInvalid) {
+            QCoro::Task<void> ending = sessionEnded();
+            co_await ending;
+            if (self) {
+                m_loading = false;
+                refresh();
+                emit loadFinished();
+            }
+            co_return;
+        }
+        if (module != WorkspaceModules::currentAccount &&
+            (backOfficeError->code() == kActionUnknown ||
+             backOfficeError->message().contains(QStringLiteral("não disponível")))) {
+            // A module the back office does not offer shows an empty list.
+            m_page = requestedPage;
+            replaceRows({});
+            m_total = 0;
+        } else {
+            // The rows already shown stay (a failed "Carregar mais" keeps them).
+            m_error = NorvaneErrorText::localize(backOfficeError->rawMessage(), backOfficeError->code(),
+                                                 backOfficeError->fromServer());
+        }
+    } else if (formatError) {
+        replaceRows({});
+        m_total = 0;
+        m_error = *formatError;
+    } else if (otherError) {
+        m_error = *otherError;
+    }
+    m_loading = false;
+    refresh();
+    emit loadFinished();
+}
+
+void WorkspaceScreen::startLoad(bool more) {
+    // The load catches its own failures; nothing waits for it here.
+    load(more);
+}
+
+void WorkspaceScreen::stopWithoutRequest() {
+    m_loading = false;
+    m_page = 0;
+    replaceRows({});
+    m_total = 0;
+    refresh();
+    emit loadFinished();
+}
+
+void WorkspaceScreen::applyAnswer(const QList<Row>& answer, bool more, int requestedPage) {
+    const int module = m_moduleIndex;
+    QList<Row> page;
+    if (module == WorkspaceModules::documents) {
+        for (const Row& row : answer) {
+            Row copy = row;
+            copy.insert(QStringLiteral("Descricao_Tipo_Documento"), documentTypeDescription(row));
+            if (documentRowMatchesType(copy, m_documentType))
+                page.append(copy);
+        }
+    } else {
+        page = answer;
+    }
+    if (module == WorkspaceModules::catalog)
+        page = page.mid(0, catalogRowLimit);
+
+    const qsizetype previous = m_rows.size();
+    QList<Row> shown = more ? m_rows + page : page;
+    if (module == WorkspaceModules::catalog)
+        shown = shown.mid(0, catalogRowLimit);
+    if (module == WorkspaceModules::currentAccount)
+        shown = currentAccountRows(shown);
+
+    // The total rule, on the answer as it came.
+    int total = int(shown.size());
+    if (!answer.isEmpty()) {
+        bool ok = false;
+        const int reported = answer.first().value(u"Total").trimmed().toInt(&ok);
+        total = ok ? reported : int(answer.size());
+    }
+    if (module == WorkspaceModules::documents && !documentTypeCode(m_documentType).isEmpty())
+        total = int(shown.size());
+    if (module == WorkspaceModules::currentAccount)
+        total = int(shown.size());
+    if (module == WorkspaceModules::catalog)
+        total = std::min(total, catalogRowLimit);
+
+    m_page = requestedPage;
+    m_total = total;
+    const bool appended = more && module != WorkspaceModules::currentAccount &&
+                          shown.size() == previous + page.size() && m_model->rowCount() == previous;
+    if (appended) {
+        m_rows = std::move(shown);
+        m_model->appendRows(page);
+    } else {
+        replaceRows(std::move(shown));
+    }
+}
+
+void WorkspaceScreen::replaceRows(QList<Row> rows) {
+    m_rows = std::move(rows);
+    m_model->setRows(m_rows);
+}
+
+void WorkspaceScreen::delayedLoad() {
+    ++m_generation;
+    m_debounce.start();
+}
+
+void WorkspaceScreen::clearSearch() {
+    m_debounce.stop();
+    m_search->clear();
+    startLoad();
+}
+
+Row WorkspaceScreen::moduleFields() const {
+    switch (m_moduleIndex) {
+        case WorkspaceModules::documents: {
+            const QString type = documentTypeCode(m_documentType);
+            return Row{{QStringLiteral("Entidade"), m_documentEntity},
+                       {QStringLiteral("Ver"), m_documentView},
+                       {QStringLiteral("Tipo_Documento"), type},
+                       {QStringLiteral("Tipo"), type}};
+        }
+        case WorkspaceModules::entities:
+            return Row{{QStringLiteral("Limite"), QStringLiteral("50")}};
+        case WorkspaceModules::catalog:
+            return Row{{QStringLiteral("Categoria"), m_catalogCategory},
+                       {QStringLiteral("Limite"), QString::number(catalogRowLimit)}};
+        case WorkspaceModules::currentAccount:
+            return Row{{QStringLiteral("Entidade"), m_accountCustomer},
+                       {QStringLiteral("Data_Inicio"), m_accountStart},
+                       {QStringLiteral("Data_Fim"), m_accountEnd},
+                       {QStringLiteral("Moeda"), m_accountCurrency},
+                       {QStringLiteral("Morada"), m_accountAddress}};
+        default:
+            return {};
+    }
+}
+
+QList<WorkspaceTableColumn> WorkspaceScreen::moduleColumns() const {
+    return m_moduleIndex == WorkspaceModules::entities ? WorkspaceModules::entityColumns()
+                                                       : WorkspaceModules::columns(m_moduleIndex);
+}
+
+QString WorkspaceScreen::tableValue(const Row& row, const WorkspaceTableColumn& column) const {
+    return WorkspaceModuleModel::tableValue(m_moduleIndex, row, column);
+}
+
+void WorkspaceScreen::refresh() {
+    const WorkspaceModules::Module& module = WorkspaceModules::module(m_moduleIndex);
+    m_title->setText(module.label);
+    m_refresh->setEnabled(!m_loading);
+    m_drawer->setSelectedModule(m_moduleIndex);
+    showFilterBar();
+    m_progress->setVisible(m_moduleIndex != WorkspaceModules::debtReceipt && m_loading);
+    refreshCatalogFilter();
+    refreshBody();
+}
+
+void WorkspaceScreen::refreshBody() {
+    const int module = m_moduleIndex;
+    if (module == WorkspaceModules::debtReceipt) {
+        m_body->setCurrentWidget(m_debtPage);
+        return;
+    }
+    if (m_error) {
+        m_errorLabel->setText(NorvaneErrorText::localize(*m_error));
+        m_body->setCurrentWidget(m_errorPage);
+        return;
+    }
+    const bool record = hasOpenRecord();
+    if (!m_loading && !record && m_rows.isEmpty()) {
+        static const QList<int> loadWithoutFilter = {
+            WorkspaceModules::home, WorkspaceModules::documents, WorkspaceModules::categories,
+            WorkspaceModules::currentAccount, WorkspaceModules::debtReceipt};
+        if (!loadWithoutFilter.contains(module) && m_search->text().trimmed().isEmpty())
+            m_messageLabel->setText(QStringLiteral("Indique um filtro para pesquisar."));
+        else if (module == WorkspaceModules::home)
+            m_messageLabel->setText(QStringLiteral("Sem dados."));
+        else
+            m_messageLabel->setText(QStringLiteral("Sem resultados para esta consulta."));
+        m_body->setCurrentWidget(m_messagePage);
+        return;
+    }
+    if (module == WorkspaceModules::home) {
+        if (m_dashboard->rows() != m_rows)
+            m_dashboard->setRows(m_rows);
+        m_body->setCurrentWidget(m_dashboardScroll);
+        return;
+    }
+    static const QList<int> withForms = {WorkspaceModules::documents, WorkspaceModules::documentSearch,
+                                         WorkspaceModules::entities, WorkspaceModules::catalog,
+                                         WorkspaceModules::categories};
+    if (record && withForms.contains(module)) {
+        refreshRecordPanel();
+        m_body->setCurrentWidget(m_recordPage);
+        return;
+    }
+    const bool entities = module == WorkspaceModules::entities;
+    m_entityHeader->setVisible(entities);
+    m_resultCount->setVisible(!entities);
+    m_resultCount->setText(QStringLiteral("%1 de %2 resultados").arg(m_rows.size()).arg(m_total));
+    m_loadMore->setVisible(m_rows.size() < m_total);
+    m_loadMore->setEnabled(!m_loading);
+    m_body->setCurrentWidget(m_listPage);
+}
+
+QWidget* WorkspaceScreen::nvModuleTable() {
+    m_table = new QTableView;
+    m_table->setObjectName(QStringLiteral("moduleTable"));
+    m_table->setModel(m_model);
+    m_table->setStyleSheet(tableSheet());
+    m_table->setAlternatingRowColors(true);
+    m_table->setShowGrid(false);
+    m_table->setWordWrap(false);
+    m_table->setTextElideMode(Qt::ElideRight);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_table->setFrameShape(QFrame::NoFrame);
+    m_table->setCursor(Qt::PointingHandCursor);
+    // Every line is as high as every other, and no column is measured against its rows:
+    // a long list costs only the lines on screen.
+    QHeaderView* lines = m_table->verticalHeader();
+    lines->hide();
+    lines->setSectionResizeMode(QHeaderView::Fixed);
+    lines->setDefaultSectionSize(40);
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(false);
+    header->setHighlightSections(false);
+    header->setFixedHeight(44);
+    header->setMinimumSectionSize(48);
+    m_table->viewport()->installEventFilter(this);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { fitColumns(); });
+    connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (!index.isValid() || index.row() >= m_model->rowCount())
+            return;
+        const Row row = m_model->rowAt(index.row());
+        if (m_moduleIndex == WorkspaceModules::entities)
+            openEntity(row);
+        else
+            details(row);
+    });
+
+    auto* frame = new WorkspacePaper;
+    frame->setObjectName(QStringLiteral("moduleTableFrame"));
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(WorkspacePaper::shadow + 6, WorkspacePaper::shadow + 6,
+                               WorkspacePaper::shadow + 6, WorkspacePaper::shadow + 8);
+    layout->addWidget(m_table);
+    return frame;
+}
+
+bool WorkspaceScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (m_table && watched == m_table->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+void WorkspaceScreen::fitColumns() {
+    const QList<WorkspaceTableColumn>& columns = m_model->columns();
+    if (columns.isEmpty())
+        return;
+    int fixed = 0;
+    int flexTotal = 0;
+    for (const WorkspaceTableColumn& column : columns) {
+        fixed += column.preferredWidth();
+        if (column.width <= 0)
+            flexTotal += column.flex;
+    }
+    // The columns keep their widths; the room beyond them goes to the columns without a
+    // width, by their flex, so that the table fills the panel (and is at least 1040 wide).
+    const int minimum = m_model->module() == WorkspaceModules::entities ? 0 : minimumTableWidth;
+    const int target = std::max(m_table->viewport()->width(), minimum);
+    int extra = std::max(0, target - fixed);
+    QHeaderView* header = m_table->horizontalHeader();
+    int flexLeft = flexTotal;
+    for (int i = 0; i < columns.size(); ++i) {
+        const WorkspaceTableColumn& column = columns.at(i);
+        int width = column.preferredWidth();
+        if (column.width <= 0 && flexLeft > 0) {
+            const int share = extra * column.flex / flexLeft;
+            width += share;
+            extra -= share;
+            flexLeft -= column.flex;
+        }
+        header->resizeSection(i, width);
+    }
+}
+
+QWidget* WorkspaceScreen::entityHeader() {
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("entityHeader"));
+    auto* layout = new QHBoxLayout(header);
+    layout->setContentsMargins(2, 0, 2, 0);
+    layout->setSpacing(8);
+    auto* title = new QLabel(QStringLiteral("Pesquisar"), header);
+    title->setTextFormat(Qt::PlainText);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+    layout->addSpacing(8);
+    // The chips are shown as in the back office's other clients; choosing one changes
+    // nothing ("Tudo" stays chosen).
+    const QString chipSheet = QStringLiteral(
+                                  "QPushButton { background: #FFFFFF; color: %1; border: 1px solid %2;"
+                                  " border-radius: 8px; padding: 4px 12px; min-height: 20px; }"
+                                  "QPushButton[chosen=\"true\"] { background: %3; border-color: %3; }")
+                                  .arg(NorvaneTheme::onSurface().name(), NorvaneTheme::outline().name(),
+                                       NorvaneTheme::primaryContainer().name());
+    const QStringList chips = {QStringLiteral("Tudo"), QStringLiteral("Abertos"), QStringLiteral("Dívida"),
+                               QStringLiteral("Vencidos")};
+    auto* chipRow = new QWidget(header);
+    auto* chipLayout = new WorkspaceFlowLayout(chipRow, 8);
+    for (qsizetype i = 0; i < chips.size(); ++i) {
+        auto* chip = new QPushButton(chips.at(i), chipRow);
+        chip->setObjectName(QStringLiteral("entityChip%1").arg(i));
+        chip->setProperty("chosen", i == 0);
+        chip->setStyleSheet(chipSheet);
+        chip->setFocusPolicy(Qt::TabFocus);
+        chipLayout->addWidget(chip);
+    }
+    chipRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    layout->addWidget(chipRow, 1);
+    auto* add = new QPushButton(WorkspaceIcons::icon(WorkspaceIcon::Plus, NorvaneTheme::primary()),
+                                QStringLiteral("NOVO"), header);
+    add->setObjectName(QStringLiteral("entityNew"));
+    add->setProperty("variant", QStringLiteral("outlined"));
+    connect(add, &QPushButton::clicked, this, [this] { newEntity(); });
+    layout->addWidget(add);
+    return header;
+}
+
+WorkspaceScreen::FilterBar WorkspaceScreen::searchBlock() {
+    FilterBar bar;
+    const QString label =
+        QStringLiteral("Pesquisar ") + WorkspaceModules::module(m_moduleIndex).label.toLower();
+    QWidget* search = plainSearch(label, &bar);
+    bar.widget = nvPaper(search);
+    return bar;
+}
+
+QWidget* WorkspaceScreen::plainSearch(const QString& label, FilterBar* bar) {
+    auto* slot = new QWidget;
+    slot->setObjectName(QStringLiteral("searchSlot"));
+    slot->setMinimumWidth(240);
+    slot->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* layout = new QHBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    bar->searchSlot = layout;
+    bar->searchLabel = label;
+    return slot;
+}
+
+QWidget* WorkspaceScreen::nvPaper(QWidget* content) {
+    auto* paper = new WorkspacePaper;
+    auto* layout = new QVBoxLayout(paper);
+    layout->setContentsMargins(WorkspacePaper::shadow + 12, WorkspacePaper::shadow + 10,
+                               WorkspacePaper::shadow + 12, WorkspacePaper::shadow + 12);
+    layout->addWidget(content);
+    return paper;
+}
+
+QPushButton* WorkspaceScreen::nvButton(const QString& label, std::function<void()> action, bool secondary) {
+    auto* button = new QPushButton(label);
+    button->setFixedHeight(40);
+    if (secondary)
+        button->setProperty("variant", QStringLiteral("outlined"));
+    if (action)
+        connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+    else
+        button->setEnabled(false);
+    return button;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "services/row.h"
+
+class StandInBackOffice;
+
+// The lists of the ERP workspace in the stand-in: documents, customers and suppliers,
+// articles and categories, made up deterministically (the same rows on every run, for
+// every company) and answered page by page like the back office does.
+//
+//   "Document.Query"   the search text in the number, customer or description; the fields
+//                      "Entidade" / "Ver" (a customer code, "<Todos>" for all) and
+//                      "Tipo_Documento" / "Tipo" (a type code, case ignored); 50 a page.
+//   "Entity.Query"     the search text in the code, name or tax number; "Limite" a page
+//                      (default 50).
+//   "Catalog.Query"    the search text in the reference or description; the fields
+//                      "Categoria" and "Referencia" (exact codes); "Limite" a page
+//                      (default 20).
+//   "Category.Query"   the search text in the code or description; "Limite" a page
+//                      (default 50).
+//   "Document.Search"  nothing without a search text; else the text in the number,
+//                      type, entity or state; 50 a page.
+//
+// The search text matches ignoring case and Portuguese accents; a "%" in it stands for
+// any run of characters, as in the back office's LIKE. Every row of an answer carries
+// "Total", the number of rows the whole search finds. Faults, delays and other answers
+// come from the stand-in's scripts, which win over these handlers.
+void installErpDemoActions(StandInBackOffice& backOffice);
+
+// The whole made-up data, for tests that compare with it.
+namespace ErpDemoData {
+
+QList<Row> documents();   // 137 rows, numbers 10001 to 10137
+QList<Row> entities();    // 86 rows, codes C0001 to C0060 and F0001 to F0026
+QList<Row> articles();    // 64 rows
+QList<Row> categories();  // 10 rows, some of them inactive
+
+// Whether `text` matches the search text `query` as the handlers match it.
+bool matches(const QString& text, const QString& query);
+
+}  // namespace ErpDemoData
