@@ -6,6 +6,8 @@
 #include <QPalette>
 #include <QPixmap>
 
+#include "widgets/norvane_icons.h"
+
 namespace {
 
 // Paints on a 24-unit square with a round 1.8-unit pen.
@@ -172,20 +174,6 @@ void draw(QPainter& p, WorkspaceIcon kind) {
 
 }  // namespace
 
-QIcon WorkspaceIcons::icon(WorkspaceIcon kind, const QColor& requested) {
-    const QColor colour = requested.isValid() ? requested : QGuiApplication::palette().color(QPalette::Text);
-    QIcon icon;
-    for (int size : {16, 20, 24, 32, 48}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(size / 24.0, size / 24.0);
-        painter.setPen(QPen(colour, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(Qt::NoBrush);
-        draw(painter, kind);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+QIcon WorkspaceIcons::icon(WorkspaceIcon kind, const QColor& colour) {
+    return NorvaneIcons::drawn([kind](QPainter& painter) { draw(painter, kind); }, colour);
 }

@@ -11,13 +11,10 @@
 
 namespace {
 
-// Paints on a 24-unit square; the icon is rendered at a few pixel sizes.
-using Drawing = std::function<void(QPainter&)>;
-
-QIcon render(const QColor& requested, const Drawing& draw) {
+QIcon render(const QColor& requested, const NorvaneIcons::Drawing& draw) {
     const QColor colour = requested.isValid() ? requested : QGuiApplication::palette().color(QPalette::Text);
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64}) {
+    for (int size : {16, 20, 24, 32, 48, 64}) {
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
@@ -43,6 +40,15 @@ void drawEye(QPainter& p) {
 }
 
 }  // namespace
+
+QIcon NorvaneIcons::drawn(const Drawing& drawing, const QColor& colour) { return render(colour, drawing); }
+
+QIcon NorvaneIcons::search(const QColor& colour) {
+    return render(colour, [](QPainter& p) {
+        p.drawEllipse(QPointF(10.5, 10.5), 6, 6);
+        p.drawLine(QPointF(15, 15), QPointF(20, 20));
+    });
+}
 
 QIcon NorvaneIcons::mail(const QColor& colour) {
     return render(colour, [](QPainter& p) {

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "models/lookup_value.h"
+#include "widgets/norvane_icons.h"
 #include "widgets/norvane_theme.h"
 
 namespace {
@@ -38,24 +39,6 @@ QFont smallFont(const QFont& base) {
     QFont font = base;
     font.setPointSizeF(base.pointSizeF() * 0.8);
     return font;
-}
-
-// A magnifying glass for the filter box.
-QIcon searchIcon(const QColor& colour) {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size / 24.0, size / 24.0);
-        p.setPen(QPen(colour, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawEllipse(QPointF(10.5, 10.5), 6, 6);
-        p.drawLine(QPointF(15, 15), QPointF(20, 20));
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
 }
 
 // The drop-down chevron drawn when the decoration brings no trailing icon.
@@ -500,7 +483,7 @@ ValueListDialog::ValueListDialog(const QString& title, const QList<NvValueEntry>
         m_filterEdit->setPlaceholderText(QStringLiteral("Filtrar lista"));
         m_filterEdit->setAccessibleName(QStringLiteral("Filtrar lista"));
         m_filterEdit->setClearButtonEnabled(true);
-        m_filterEdit->addAction(searchIcon(NorvaneTheme::outline()), QLineEdit::LeadingPosition);
+        m_filterEdit->addAction(NorvaneIcons::search(NorvaneTheme::outline()), QLineEdit::LeadingPosition);
         m_filterEdit->installEventFilter(this);
         connect(m_filterEdit, &QLineEdit::textChanged, this, &ValueListDialog::setFilterText);
         layout->addWidget(m_filterEdit);
