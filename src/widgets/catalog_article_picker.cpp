@@ -1,0 +1,333 @@
+#include "widgets/catalog_article_picker.h"
+
+#include <QAbstractListModel>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <functional>
+#include <utility>
+
+#include "services/norvane_error_text.h"
+#include "services/norvane_exception.h"
+#include "widgets/norvane_icons.h"
+#include "widgets/norvane_theme.h"
+#include "widgets/widget_await.h"
+
+namespace {
+
+constexpr int kReferenceRole = Qt::UserRole;
+
+// A line of the picker: the title, and the reference in a muted colour at its end, so
+// articles of the same description can be told apart.
+class CatalogArticleDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        return {200, QFontMetrics(option.font).height() + 16};
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRect area = option.rect.adjusted(2, 1, -2, -1);
+        if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected)) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(QColor(QStringLiteral("#E6F0F2")));
+            p->drawRoundedRect(area, 4, 4);
+        }
+        const QFontMetrics metrics(option.font);
+        const QRect text = area.adjusted(10, 0, -10, 0);
+        const QString reference =
+            metrics.elidedText(index.data(kReferenceRole).toString(), Qt::ElideRight, text.width() / 3);
+        const int referenceWidth = reference.isEmpty() ? 0 : metrics.horizontalAdvance(reference) + 12;
+        p->setFont(option.font);
+        p->setPen(NorvaneTheme::onSurface());
+        p->drawText(text.adjusted(0, 0, -referenceWidth, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                    metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                       text.width() - referenceWidth));
+        p->setPen(option.palette.color(QPalette::PlaceholderText));
+        p->drawText(text, Qt::AlignRight | Qt::AlignVCenter, reference);
+        p->restore();
+    }
+};
+
+QString oneLine(QString text) {
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text;
+}
+
+}  // namespace
+
+// The picker's rows, one line each.
+class CatalogArticleModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= m_rows.size()) {
+            return {};
+        }
+        const Row& row = m_rows.at(index.row());
+        switch (role) {
+            case Qt::DisplayRole:
+                return oneLine(CatalogArticlePicker::title(row));
+            case kReferenceRole:
+                return oneLine(CatalogArticlePicker::reference(row).trimmed());
+            case Qt::AccessibleTextRole:
+                return CatalogArticlePicker::title(row);
+            case Qt::ToolTipRole:
+                return QStringLiteral("<span>%1<br>%2</span>")
+                    .arg(CatalogArticlePicker::title(row).toHtmlEscaped(),
+                         CatalogArticlePicker::reference(row).toHtmlEscaped());
+            default:
+                return {};
+        }
+    }
+
+    void setRows(const QList<Row>& rows) {
+        beginResetModel();
+        m_rows = rows;
+        endResetModel();
+    }
+
+private:
+    QList<Row> m_rows;
+};
+
+CatalogArticlePicker::CatalogArticlePicker(SearchFunction search, std::optional<QString> excludeReference,
+                                           QWidget* parent)
+    : QDialog(parent), m_search(std::move(search)), m_excludeReference(std::move(excludeReference)) {
+    setWindowTitle(QStringLiteral("Escolher artigo"));
+    setModal(true);
+
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(debounceMs);
+    connect(m_timer, &QTimer::timeout, this, [this] { runSearch(m_requestCounter, m_pendingText); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 18, 20, 12);
+    layout->setSpacing(8);
+    layout->addWidget(NorvaneTheme::heading(QStringLiteral("Escolher artigo"), 1.25, this));
+
+    m_searchEdit = new QLineEdit(this);
+    m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
+    m_searchEdit->setPlaceholderText(QStringLiteral("Referência ou descrição"));
+    m_searchEdit->setAccessibleName(QStringLiteral("Referência ou descrição"));
+    m_searchEdit->setClearButtonEnabled(true);
+    m_searchEdit->addAction(NorvaneIcons::search(NorvaneTheme::outline()), QLineEdit::LeadingPosition);
+    layout->addWidget(m_searchEdit);
+
+    auto* help = new QLabel(QStringLiteral("Escreva pelo menos 3 caracteres"), this);
+    help->setObjectName(QStringLiteral("helpLabel"));
+    help->setTextFormat(Qt::PlainText);
+    QFont small = help->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    help->setFont(small);
+    help->setStyleSheet(QStringLiteral("color: %1; padding-left: 4px;").arg(NorvaneTheme::outline().name()));
+    m_searchEdit->setAccessibleDescription(help->text());
+    layout->addWidget(help);
+
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("searchProgress"));
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(3);
+    m_progress->setStyleSheet(
+        QStringLiteral("QProgressBar { border: none; background: %1; }"
+                       "QProgressBar::chunk { background: %2; }")
+            .arg(NorvaneTheme::surfaceVariant().name(), NorvaneTheme::primary().name()));
+    QSizePolicy keep = m_progress->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_progress->setSizePolicy(keep);
+    layout->addWidget(m_progress);
+
+    m_errorLabel = new QLabel(this);
+    m_errorLabel->setObjectName(QStringLiteral("errorLabel"));
+    m_errorLabel->setTextFormat(Qt::PlainText);
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(NorvaneTheme::error().name()));
+    layout->addWidget(m_errorLabel);
+
+    m_model = new CatalogArticleModel(this);
+    m_listView = new QListView(this);
+    m_listView->setObjectName(QStringLiteral("articleList"));
+    m_listView->setModel(m_model);
+    m_listView->setUniformItemSizes(true);
+    m_listView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_listView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_listView->setItemDelegate(new CatalogArticleDelegate(m_listView));
+    m_listView->setMouseTracking(true);
+    m_listView->setStyleSheet(
+        QStringLiteral(
+            "QListView { background: #FFFFFF; border: 1px solid %1; border-radius: 4px; padding: 4px; }")
+            .arg(NorvaneTheme::surfaceVariant().name()));
+    connect(m_listView, &QListView::clicked, this,
+            [this](const QModelIndex& index) { clickRow(index.row()); });
+    connect(m_listView, &QListView::activated, this,
+            [this](const QModelIndex& index) { clickRow(index.row()); });
+    layout->addWidget(m_listView, 1);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    auto* close = new QPushButton(QStringLiteral("Fechar"), this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setProperty("variant", QStringLiteral("text"));
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+
+    QSize size(460, 480);
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(32, 32));
+    }
+    setFixedSize(size);
+
+    connect(m_searchEdit, &QLineEdit::textChanged, this, &CatalogArticlePicker::search);
+    m_searchEdit->setFocus();
+    refresh();
+}
+
+CatalogArticlePicker::~CatalogArticlePicker() = default;
+
+QString CatalogArticlePicker::reference(const Row& row) {
+    return row.contains(u"Referencia") ? row.value(u"Referencia") : row.value(u"Codigo");
+}
+
+bool CatalogArticlePicker::isActive(const Row& row) {
+    if (!row.contains(u"Activo")) {
+        return true;
+    }
+    const QString flag = row.value(u"Activo").trimmed().toLower();
+    return flag == u"1" || flag == u"true" || flag == u"sim" || flag == u"yes";
+}
+
+QString CatalogArticlePicker::title(const Row& row) {
+    const QString text = row.contains(u"Descricao") ? row.value(u"Descricao") : row.value(u"Nome");
+    return text.trimmed().isEmpty() ? QStringLiteral("Artigo sem descrição") : text;
+}
+
+void CatalogArticlePicker::clickRow(int index) {
+    if (index < 0 || index >= m_rows.size() || m_answer) {
+        return;
+    }
+    m_answer = m_rows.at(index);
+    accept();
+}
+
+void CatalogArticlePicker::done(int result) {
+    m_timer->stop();
+    // Answers still on their way are void.
+    ++m_requestCounter;
+    QDialog::done(result);
+}
+
+void CatalogArticlePicker::search(const QString& text) {
+    m_timer->stop();
+    ++m_requestCounter;
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() < minimumCharacters) {
+        m_rows.clear();
+        m_model->setRows(m_rows);
+        m_searching = false;
+        m_errorText.clear();
+        refresh();
+        return;
+    }
+    m_pendingText = trimmed;
+    m_timer->start();
+}
+
+QCoro::Task<void> CatalogArticlePicker::runSearch(quint64 request, QString text) {
+    QPointer<CatalogArticlePicker> self(this);
+    try {
+        m_searching = true;
+        m_errorText.clear();
+        refresh();
+
+        // A copy: the function and what it holds must outlive a dialog closed meanwhile.
+        const SearchFunction searchFunction = m_search;
+        QList<Row> answer;
+        std::optional<QString> failure;
+        try {
+            if (!searchFunction) {
+                throw std::bad_function_call();
+            }
+            QCoro::Task<QList<Row>> pending = searchFunction(text);
+            answer = co_await pending;
+        } catch (const NorvaneException& error) {
+            failure = NorvaneErrorText::localize(error.rawMessage(), error.code(), error.fromServer());
+        } catch (...) {
+            failure = QStringLiteral("Não foi possível pesquisar artigos.");
+        }
+        if (!self || m_requestCounter != request) {
+            co_return;
+        }
+        if (failure) {
+            // The earlier rows stay under the error.
+            m_errorText = *failure;
+        } else {
+            QList<Row> shown;
+            for (const Row& row : answer) {
+                const QString ref = reference(row);
+                if (ref.trimmed().isEmpty() || (m_excludeReference && ref == *m_excludeReference) ||
+                    !isActive(row)) {
+                    continue;
+                }
+                shown.append(row);
+                if (shown.size() == rowLimit) {
+                    break;
+                }
+            }
+            m_rows = shown;
+            m_model->setRows(m_rows);
+        }
+        m_searching = false;
+        refresh();
+        emit searchFinished();
+    } catch (...) {
+        if (self && m_requestCounter == request) {
+            m_searching = false;
+            refresh();
+        }
+    }
+}
+
+void CatalogArticlePicker::refresh() {
+    m_progress->setVisible(m_searching);
+    m_errorLabel->setText(m_errorText);
+    m_errorLabel->setVisible(!m_errorText.isEmpty());
+}
+
+QCoro::Task<std::optional<Row>> showCatalogArticlePicker(QWidget* context,
+                                                         CatalogArticlePicker::SearchFunction search,
+                                                         std::optional<QString> excludeReference) {
+    QPointer<CatalogArticlePicker> dialog =
+        new CatalogArticlePicker(std::move(search), std::move(excludeReference), context);
+    QCoro::Task<std::optional<int>> finished = WidgetAwait::finished(dialog);
+    const std::optional<int> result = co_await finished;
+    if (!dialog) {
+        co_return std::nullopt;
+    }
+    const std::optional<Row> answer = result ? dialog->answer() : std::nullopt;
+    dialog->deleteLater();
+    co_return answer;
+}
