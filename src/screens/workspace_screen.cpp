@@ -594,7 +594,8 @@ QCoro::Task<void> WorkspaceScreen::sessionEnded() {
 }
 
 void WorkspaceScreen::scrollContentToTop(bool animated) {
-    QScrollBar* bars[] = {m_table->verticalScrollBar(), m_dashboardScroll->verticalScrollBar()};
+    QScrollBar* bars[] = {m_table->verticalScrollBar(), m_dashboardScroll->verticalScrollBar(),
+                          m_recordPage->verticalScrollBar()};
     for (QScrollBar* bar : bars) {
         if (!animated || bar->value() == bar->minimum()) {
             bar->setValue(bar->minimum());

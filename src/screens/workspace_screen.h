@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "models/lookup_value.h"
+#include "screens/workspace_record_form.h"
 #include "screens/workspace_module_model.h"
 #include "services/norvane_session.h"
 #include "services/row.h"
@@ -82,6 +83,21 @@ public:
     bool hasOpenRecord() const;
     WorkspaceModuleModel* moduleModel() const { return m_model; }
 
+    // The open record of the selected module (none while its list is shown), whether it
+    // is a new one, the key of its form and the form itself.
+    std::optional<Row> openRecord() const;
+    bool openRecordIsNew() const;
+    QString recordFormKey() const;
+    QWidget* recordForm() const { return m_recordForm; }
+
+    // The forms of the records: until a kind has one, its records show in the generic
+    // read-only record view.
+    void setFormFactory(WorkspaceRecordKind kind, WorkspaceRecordFormFactory factory);
+
+    // The document header of a list row completed by its read: the read's fields over
+    // the row's, keeping the row's customer name when the read names nobody.
+    static Row mergeDocumentHeader(const Row& row, const Row& read);
+
 signals:
     // A list load has ended (applied, turned into an empty list or an error, or dropped)
     // and the screen shows its outcome.
@@ -137,7 +153,7 @@ private:
     QPushButton* nvButton(const QString& label, std::function<void()> action, bool secondary = false);
     void clearSearch();
 
-    // --- filter bars, module preparation and records (workspace_screen_modules.cpp) -----
+    // --- filter bars and module preparation (workspace_screen_modules.cpp) --------------
     FilterBar moduleFilterPanel(int module);
     void showFilterBar();
     FilterBar catalogFilterPanel();
@@ -156,16 +172,30 @@ private:
     void setDefaultAccountDates();
     QCoro::Task<void> prepareAccountCurrent();
     QList<Row> currentAccountRows(const QList<Row>& rows) const;
+    // --- records (workspace_screen_records.cpp) -----------------------------------------
     void details(const Row& row);
-    void openEntity(const Row& row);
-    void openDocument(const Row& row);
-    void openReadOnly(const Row& row);
-    void openCatalog(const Row& row);
+    QCoro::Task<void> openDocument(Row row);
+    QCoro::Task<void> openReadOnly(Row row);
+    QCoro::Task<void> openEntity(Row row);
+    QCoro::Task<void> openCatalog(Row row);
+    void entityEditor(const Row& record, bool isNew);
     void openCategory(const Row& record, bool isNew);
     void newEntity();
+    void closeDocumentForm();
     void closeRecord();
-    QWidget* recordPanel();
+    QScrollArea* recordPanel();
     void refreshRecordPanel();
+    void dropRecordForm();
+    std::optional<WorkspaceRecordRequest> recordRequest();
+    WorkspaceRecordCallbacks recordCallbacks(WorkspaceRecordKind kind);
+    QCoro::Task<QList<Row>> lookup(QString action, QString text);
+    QCoro::Task<QList<Row>> queryRows(QString action, QString text);
+    QCoro::Task<QList<Row>> executeRows(QString action, QString query, Row fields, bool includeEmptyFields);
+    QCoro::Task<Row> saveDocument(Row fields);
+    QCoro::Task<Row> saveEntity(Row values);
+    QCoro::Task<Row> saveCatalog(Row record);
+    QCoro::Task<Row> saveCategory(Row record);
+    void showSnackBar(const QString& text);
 
     QPointer<NorvaneService> m_service;
     NorvaneSession m_session;
@@ -239,9 +269,12 @@ private:
     QLabel* m_resultCount = nullptr;
     QTableView* m_table = nullptr;
     QPushButton* m_loadMore = nullptr;
-    QWidget* m_recordPage = nullptr;
-    QLabel* m_recordTitle = nullptr;
-    QLabel* m_recordMessage = nullptr;
+    QScrollArea* m_recordPage = nullptr;
+    QPointer<QWidget> m_recordForm;
+    QString m_recordFormKey;
+    QHash<int, WorkspaceRecordFormFactory> m_formFactories;
+    QLabel* m_snackBar = nullptr;
+    QTimer m_snackTimer;
     QWidget* m_debtPage = nullptr;
     NvValueList* m_categoryList = nullptr;
     int m_categoryTrailing = -1;  // what the category list shows at its end: 1 busy, 0 refresh

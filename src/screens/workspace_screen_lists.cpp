@@ -313,6 +313,9 @@ void WorkspaceScreen::refresh() {
 
 void WorkspaceScreen::refreshBody() {
     const int module = m_moduleIndex;
+    // A closed record's form goes: the next record gets a fresh one.
+    if (!hasOpenRecord())
+        dropRecordForm();
     if (module == WorkspaceModules::debtReceipt) {
         m_body->setCurrentWidget(m_debtPage);
         return;

@@ -290,3 +290,74 @@ void installErpDemoActions(StandInBackOffice& backOffice) {
         return page(found, call.page, 50);
     });
 }
+
+namespace {
+
+ScriptedReply oneRow(const std::optional<Row>& row) {
+    ScriptedReply reply = ScriptedReply::withRows(row ? QList<Row>{*row} : QList<Row>{});
+    reply.replaceRows = true;
+    return reply;
+}
+
+std::optional<Row> findRow(const QList<Row>& rows, QStringView key, const QString& value) {
+    const QString wanted = value.trimmed();
+    for (const Row& row : rows) {
+        if (!wanted.isEmpty() && row.value(key) == wanted)
+            return row;
+    }
+    return std::nullopt;
+}
+
+QString addressOf(const QString& code) {
+    const int serial = code.mid(1).toInt();
+    return QStringLiteral("Rua %1, n.º %2, Lisboa")
+        .arg(QString::fromUtf8(kSurnames[serial % 15]))
+        .arg(serial * 3 + 1);
+}
+
+}  // namespace
+
+void installErpReadActions(StandInBackOffice& backOffice) {
+    using Call = StandInBackOffice::ActionCall;
+
+    backOffice.setActionHandler(QStringLiteral("Document.Read"), [](const Call& call) {
+        std::optional<Row> document = findRow(ErpDemoData::documents(), u"Documento", call.query);
+        if (document) {
+            const QString entity = document->value(u"Entidade");
+            document->insert(QStringLiteral("Nome"), document->value(u"Cliente"));
+            document->insert(QStringLiteral("Morada"), addressOf(entity));
+            document->insert(
+                QStringLiteral("Observacoes"),
+                QStringLiteral("Documento %1 de %2.").arg(document->value(u"Documento"), entity));
+        }
+        return oneRow(document);
+    });
+
+    backOffice.setActionHandler(QStringLiteral("Entity.Read"), [](const Call& call) {
+        std::optional<Row> entity = findRow(ErpDemoData::entities(), u"Codigo", call.query);
+        if (entity) {
+            const QString code = entity->value(u"Codigo");
+            entity->insert(QStringLiteral("Morada"), addressOf(code));
+            entity->insert(QStringLiteral("Email"), code.toLower() + QStringLiteral("@exemplo.pt"));
+            entity->insert(QStringLiteral("Telefone"),
+                           QStringLiteral("21%1").arg(code.mid(1).toInt(), 7, 10, QLatin1Char('0')));
+        }
+        return oneRow(entity);
+    });
+
+    backOffice.setActionHandler(QStringLiteral("Document.Search.Read"), [](const Call& call) {
+        const std::optional<Row> document = findRow(ErpDemoData::documents(), u"Documento", call.query);
+        if (!document)
+            return oneRow(std::nullopt);
+        return oneRow(Row{{QStringLiteral("Documento"), document->value(u"Documento")},
+                          {QStringLiteral("Tipo"), document->value(u"Tipo")},
+                          {QStringLiteral("Serie"), document->value(u"Serie")},
+                          {QStringLiteral("Entidade"), document->value(u"Cliente")},
+                          {QStringLiteral("Data"), document->value(u"Data")},
+                          {QStringLiteral("Estado"), document->value(u"Estado")},
+                          {QStringLiteral("Valor"), document->value(u"Valor_Total")},
+                          {QStringLiteral("Morada"), addressOf(document->value(u"Entidade"))},
+                          {QStringLiteral("Observacoes"),
+                           QStringLiteral("Pesquisa do documento %1.").arg(document->value(u"Documento"))}});
+    });
+}

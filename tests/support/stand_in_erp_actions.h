@@ -30,6 +30,17 @@ class StandInBackOffice;
 // come from the stand-in's scripts, which win over these handlers.
 void installErpDemoActions(StandInBackOffice& backOffice);
 
+// The reads of single records, over the same made-up data; the text sent as query names
+// the record, and an unknown one is answered with no rows.
+//
+//   "Document.Read"         the document numbered by the text, with its customer's name
+//                           ("Nome"), address ("Morada") and notes ("Observacoes").
+//   "Entity.Read"           the customer or supplier of that code, with "Morada",
+//                           "Email" and "Telefone".
+//   "Document.Search.Read"  the document of that number as the document search shows
+//                           it, with "Serie", "Morada" and "Observacoes".
+void installErpReadActions(StandInBackOffice& backOffice);
+
 // The whole made-up data, for tests that compare with it.
 namespace ErpDemoData {
 

@@ -105,6 +105,7 @@ int main(int argc, char* argv[]) {
 
     StandInBackOffice backOffice;
     installErpDemoActions(backOffice);
+    installErpReadActions(backOffice);
     installPosDemoActions(backOffice);
     if (parser.isSet(namespaceOption)) {
         backOffice.setServiceNamespace(parser.value(namespaceOption));

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "services/row.h"
+
+class QLabel;
+class QVBoxLayout;
+
+// The kinds of record the workspace shows in place of its list.
+enum class WorkspaceRecordKind { Document, Entity, Catalog, Category };
+
+// What the workspace hands to the form of an open record. The form never holds the
+// back-office client: every read and write goes through these callbacks, which bind the
+// workspace's client and session. Their errors reach the form unchanged; the record stays
+// open and nothing is reloaded when one fails.
+struct WorkspaceRecordCallbacks {
+    // (action, text) -> rows: the look-ups of the form's fields.
+    std::function<QCoro::Task<QList<Row>>(QString action, QString text)> query;
+    // (action, query, fields) -> rows.
+    std::function<QCoro::Task<QList<Row>>(QString action, QString query, Row fields)> execute;
+    // Saves the values; returns the record as saved (the document form shows the
+    // document header it returns).
+    std::function<QCoro::Task<Row>(Row values)> save;
+    // Back or close: the workspace drops the record and shows the list again.
+    std::function<void()> close;
+    // The article form's "IA"; empty for the other forms.
+    std::function<void()> assistant;
+};
+
+// One open record as a form receives it.
+struct WorkspaceRecordRequest {
+    WorkspaceRecordKind kind = WorkspaceRecordKind::Document;
+    Row record;
+    bool isNew = false;
+    QString key;    // the form key, e.g. "entity-form-C0001" or "catalog-form-new"
+    QString title;  // the heading the generic panel shows
+    WorkspaceRecordCallbacks callbacks;
+};
+
+// Makes the form of one open record. The workspace owns the widget and replaces it by a
+// fresh one whenever the form key changes.
+using WorkspaceRecordFormFactory = std::function<QWidget*(const WorkspaceRecordRequest& request)>;
+
+// A record shown read only: a card with the title in bold and the record's fields side
+// by side, wrapping, each a dense read-only field; below it, centred, "VOLTAR". The
+// document search module shows its records this way, and it stands for the forms of the
+// other kinds until they exist.
+class WorkspaceRecordView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int wideFieldWidth = 680;
+    static constexpr int fieldWidth = 220;
+
+    WorkspaceRecordView(const QString& title, const Row& record, std::function<void()> back,
+                        QWidget* parent = nullptr);
+
+    // The label of a record field ("Observacoes" -> "Observações"); a key without a
+    // label of its own is its own label.
+    static QString fieldLabel(const QString& key);
+    // Whether the field is shown: every field but "Total" and the blank ones.
+    static bool showsField(const QString& key, const QString& value);
+
+    const Row& record() const { return m_record; }
+
+private:
+    QWidget* field(const QString& key, const QString& value);
+
+    Row m_record;
+    std::function<void()> m_back;
+};
+
+// The form the workspace shows for a kind that has no factory: the generic record view.
+QWidget* workspaceGenericRecordForm(const WorkspaceRecordRequest& request);
