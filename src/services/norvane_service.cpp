@@ -12,6 +12,7 @@
 #include "services/clock.h"
 #include "services/norvane_config.h"
 #include "services/single_send_body.h"
+#include "services/transport_failure.h"
 
 namespace {
 
@@ -31,21 +32,6 @@ NorvaneException connectionError() {
 struct ReplyDeleter {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
-
-// Errors below 200 are failures of the transport itself (refused, reset, TLS, aborted);
-// 300 and above that are not HTTP statuses are protocol failures. Both mean no usable
-// reply. Everything else carries an HTTP status and a body to read.
-bool isTransportFailure(const QNetworkReply& reply) {
-    const QNetworkReply::NetworkError error = reply.error();
-    if (error == QNetworkReply::NoError) {
-        return false;
-    }
-    if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
-        return true;
-    }
-    return error < QNetworkReply::ContentAccessDenied ||
-           (error >= QNetworkReply::ProtocolUnknownError && error <= QNetworkReply::ProtocolFailure);
-}
 
 }  // namespace
 

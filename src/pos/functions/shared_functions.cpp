@@ -17,6 +17,7 @@
 #include "pos/services/pos_session_navigation.h"
 #include "services/norvane_config.h"
 #include "services/single_send_body.h"
+#include "services/transport_failure.h"
 
 namespace {
 
@@ -29,21 +30,6 @@ struct Exchange {
     int status = 0;
     QByteArray body;
 };
-
-// Errors below 200 are failures of the transport itself (refused, reset, TLS, aborted);
-// the protocol errors mean a reply that could not be read. Neither leaves a usable reply.
-// Everything else carries an HTTP status and a complete body.
-bool isTransportFailure(const QNetworkReply& reply) {
-    const QNetworkReply::NetworkError error = reply.error();
-    if (error == QNetworkReply::NoError) {
-        return false;
-    }
-    if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
-        return true;
-    }
-    return error < QNetworkReply::ContentAccessDenied ||
-           (error >= QNetworkReply::ProtocolUnknownError && error <= QNetworkReply::ProtocolFailure);
-}
 
 // One POST over a client of its own, which is gone when this returns.
 QCoro::Task<std::optional<Exchange>> exchange(QUrl url, QByteArray soapAction, QByteArray payload,
