@@ -113,7 +113,14 @@ ApiConfiguration ApiConfiguration::fromJson(const QJsonObject& object) {
 }
 
 QString ApiConfiguration::normalizeServer(const QString& text) {
-    return normalizeServerUntrimmed(text).trimmed();
+    QString server = normalizeServerUntrimmed(text).trimmed();
+    // A blank between trailing slashes ("loja.pt/ /") would leave a slash that only the
+    // next reading removes; the stored server must read back as it was written.
+    while (server.endsWith(u'/')) {
+        server.chop(1);
+        server = server.trimmed();
+    }
+    return server;
 }
 
 QString ApiConfiguration::normalizeServerUntrimmed(const QString& text) {

@@ -171,6 +171,9 @@ void TestAppConfig::normalizeServer_data() {
 
     QTest::newRow("bare host followed by slashes")
         << QStringLiteral("erp.exemplo.pt///") << QStringLiteral("erp.exemplo.pt");
+    QTest::newRow("blanks between trailing slashes")
+        << QStringLiteral("loja.pt/ / ") << QStringLiteral("loja.pt");
+    QTest::newRow("only slashes and blanks") << QStringLiteral("/ /") << QString();
     QTest::newRow("https scheme and service suffix")
         << QStringLiteral("https://erp.exemplo.pt/service.asmx") << QStringLiteral("erp.exemplo.pt");
     QTest::newRow("scheme and suffix in capitals, slash after the suffix")
