@@ -9,6 +9,7 @@ NORVANE_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qcoro-qt6-dev
     fontconfig fonts-dejavu-core
     xvfb xauth dbus
+    clang lld libclang-rt-14-dev llvm
 )
 
 norvane_install_packages() {

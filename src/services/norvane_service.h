@@ -55,6 +55,10 @@ public:
 
     static QList<Row> rows(const ReplyDocument& document, QStringView elementName);
     static QString xmlText(QStringView text);
+    // The error of a reply's SOAP fault (the element at index `fault`).
+    static NorvaneException faultError(const ReplyDocument& document, int fault);
+    // Throws the error of the first row that reports one ("Erro"/"Error" set).
+    static void checkErrors(const QList<Row>& rows);
 
     // Closes the HTTP client; requests made afterwards fail with "CONNECTION".
     void close();
@@ -64,8 +68,6 @@ public:
 
 private:
     QCoro::Task<ReplyDocument> post(QString operation, QString content);
-    static NorvaneException faultError(const ReplyDocument& document, int fault);
-    static void checkErrors(const QList<Row>& rows);
     static bool validAction(const QString& action);
     static bool validFieldName(const QString& name);
     QString nextComId();

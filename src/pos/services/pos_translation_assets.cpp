@@ -43,9 +43,10 @@ QString textOf(const QJsonValue& value) {
         case QJsonValue::Bool:
             return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
         case QJsonValue::Double: {
-            // Integers print without a decimal part, as JSON wrote them.
+            // Integers print without a decimal part, as JSON wrote them. The range is
+            // checked first: converting a larger number to qint64 is undefined.
             const double number = value.toDouble();
-            if (number == static_cast<double>(static_cast<qint64>(number)) && qAbs(number) < 1e15)
+            if (qAbs(number) < 1e15 && number == static_cast<double>(static_cast<qint64>(number)))
                 return QString::number(static_cast<qint64>(number));
             return QString::number(number, 'g', QLocale::FloatingPointShortest);
         }
@@ -116,9 +117,13 @@ QCoro::Task<void> PosTranslationAssets::load(QString folder) {
     // Both files are read before either table is replaced.
     const QByteArray translationBytes = readFile(folder + QStringLiteral("/pos_translations.json"));
     const QByteArray nameBytes = readFile(folder + QStringLiteral("/pos_language_names.json"));
+    decode(translationBytes, nameBytes);
+    co_return;
+}
+
+void PosTranslationAssets::decode(const QByteArray& translationBytes, const QByteArray& nameBytes) {
     translations() = decodeTranslations(translationBytes);
     languageNames() = decodeLanguageNames(nameBytes);
-    co_return;
 }
 
 std::optional<QString> PosTranslationAssets::text(const QString& code, const QString& section,

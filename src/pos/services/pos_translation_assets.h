@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QString>
@@ -20,6 +21,9 @@ public:
     static QCoro::Task<void> load();
     // The same from another folder (tests, or a deployment's own files).
     static QCoro::Task<void> load(QString folder);
+    // Decodes the contents of both files and replaces the tables, as load does once the
+    // files are read: the translations first, then the language names.
+    static void decode(const QByteArray& translationBytes, const QByteArray& nameBytes);
 
     static std::optional<QString> text(const QString& code, const QString& section, const QString& key);
     static std::optional<QString> languageName(const QString& code, const QString& requestedCode);

@@ -680,6 +680,11 @@ void TestPosText::assetsTakePrecedence_data() {
         << "ui"
         << "exit"
         << "1.5";
+    QTest::newRow("a number beyond the 64-bit integers is printed as a number")
+        << QByteArray(R"({"en":{"ui":{"exit":3.5e54}}})") << "en"
+        << "ui"
+        << "exit"
+        << "3.5e+54";
     QTest::newRow("a regional code reads its language's section")
         << QByteArray(R"({"pt":{"ui":{"table":"Mesa A"}}})") << "pt-BR"
         << "ui"

@@ -1,0 +1,13 @@
+// The record rows of a POS ticket, line, history or article reply.
+#include <exception>
+
+#include "fuzz_input.h"
+#include "pos/services/pos_soap_rows.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    try {
+        (void)readPosSoapRows(FuzzInput::text(data, size));
+    } catch (const std::exception&) {
+    }
+    return 0;
+}
