@@ -70,6 +70,7 @@ private slots:
     void demoButton();
     void languageFromTheAccessRow_data();
     void languageFromTheAccessRow();
+    void secretsAreNeitherStoredNorPrinted();
     void connectionChoice();
     void connectionChoiceThatCannotBeSaved();
     void unreadableConfiguration();
@@ -398,6 +399,48 @@ void TestLoginScreen::languageFromTheAccessRow() {
     PageStack::closePage(currentPage());
     QTRY_VERIFY(!m_login->isBusy());
     QCOMPARE(PosLocaleController::configuredCode(), configuredCode);
+}
+
+namespace {
+QStringList printedMessages;
+void recordMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+    printedMessages.append(message);
+}
+}  // namespace
+
+// Neither the password nor the session id reaches the preferences store or the
+// program's messages, through a login, a change of connection and a logout.
+void TestLoginScreen::secretsAreNeitherStoredNorPrinted() {
+    ConnectionConfig saved = ConnectionConfig::defaults();
+    saved.connections.append(ApiConnection{QStringLiteral("api_2"), QStringLiteral("Loja 2"),
+                                           QStringLiteral("127.0.0.1:%1").arg(m_backOffice->port())});
+    TestSupport::waitFor(saved.save());
+    printedMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+
+    QVERIFY(showLogin());
+    auto* connection = find<QComboBox>("connection");
+    connection->setCurrentIndex(1);
+    emit connection->activated(1);
+    QTRY_COMPARE(TestSupport::waitFor(ConnectionConfig::load()).activeId, QStringLiteral("api_2"));
+    signIn(QStringLiteral("solo"), kSoloPassword);
+    QTRY_COMPARE(currentPage()->objectName(), QStringLiteral("workspaceScreen"));
+    const QString sessionId = m_backOffice->sessionId(QStringLiteral("solo"), QStringLiteral("x"));
+    QVERIFY(!sessionId.isEmpty());
+    QTest::mouseClick(find<QPushButton>("leaveButton"), Qt::LeftButton);
+    QTRY_VERIFY(!m_login->isBusy());
+    m_window.reset();
+    qInstallMessageHandler(previous);
+
+    QFile store(PreferencesStore::filePath());
+    QVERIFY(store.open(QIODevice::ReadOnly));
+    const QString stored = QString::fromUtf8(store.readAll());
+    QVERIFY(stored.contains(u"api_2"));
+    for (const QString& secret : {kSoloPassword, sessionId}) {
+        QVERIFY2(!stored.contains(secret), qPrintable(secret));
+        for (const QString& message : printedMessages)
+            QVERIFY2(!message.contains(secret), qPrintable(message));
+    }
 }
 
 // With two saved connections the user picks one; the choice is saved and the login
