@@ -302,15 +302,8 @@ QWidget* WorkspaceScreen::contentPanel() {
     connect(m_search, &QLineEdit::textEdited, this, [this] { delayedLoad(); });
     m_search->hide();
 
-    m_progress = new QProgressBar(panel);
+    m_progress = NorvaneTheme::thinProgressBar(4, NorvaneTheme::primaryContainer(), panel);
     m_progress->setObjectName(QStringLiteral("listProgress"));
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(4);
-    m_progress->setStyleSheet(
-        QStringLiteral("QProgressBar { border: none; background: %1; }"
-                       "QProgressBar::chunk { background: %2; }")
-            .arg(NorvaneTheme::primaryContainer().name(), NorvaneTheme::primary().name()));
     layout->addWidget(m_progress);
 
     m_body = new QStackedWidget(panel);

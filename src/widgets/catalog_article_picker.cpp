@@ -144,15 +144,8 @@ CatalogArticlePicker::CatalogArticlePicker(SearchFunction search, std::optional<
     m_searchEdit->setAccessibleDescription(help->text());
     layout->addWidget(help);
 
-    m_progress = new QProgressBar(this);
+    m_progress = NorvaneTheme::thinProgressBar(3, NorvaneTheme::surfaceVariant(), this);
     m_progress->setObjectName(QStringLiteral("searchProgress"));
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(3);
-    m_progress->setStyleSheet(
-        QStringLiteral("QProgressBar { border: none; background: %1; }"
-                       "QProgressBar::chunk { background: %2; }")
-            .arg(NorvaneTheme::surfaceVariant().name(), NorvaneTheme::primary().name()));
     QSizePolicy keep = m_progress->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     m_progress->setSizePolicy(keep);

@@ -301,15 +301,8 @@ DocumentSearchDialog::DocumentSearchDialog(DocumentSearchSettings settings, QWid
     searchLine->addWidget(m_searchButton);
     layout->addLayout(searchLine);
 
-    m_progress = new QProgressBar(this);
+    m_progress = NorvaneTheme::thinProgressBar(3, NorvaneTheme::surfaceVariant(), this);
     m_progress->setObjectName(QStringLiteral("searchProgress"));
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(3);
-    m_progress->setStyleSheet(
-        QStringLiteral("QProgressBar { border: none; background: %1; }"
-                       "QProgressBar::chunk { background: %2; }")
-            .arg(NorvaneTheme::surfaceVariant().name(), NorvaneTheme::primary().name()));
     // Keeps its place while hidden, so the list does not jump when a search starts.
     QSizePolicy keep = m_progress->sizePolicy();
     keep.setRetainSizeWhenHidden(true);

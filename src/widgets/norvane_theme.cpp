@@ -1,6 +1,7 @@
 #include "widgets/norvane_theme.h"
 
 #include <QLabel>
+#include <QProgressBar>
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -139,4 +140,15 @@ QLabel* NorvaneTheme::heading(const QString& text, qreal scale, QWidget* parent)
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
     return label;
+}
+
+QProgressBar* NorvaneTheme::thinProgressBar(int height, const QColor& track, QWidget* parent) {
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(height);
+    bar->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: %1; }"
+                                      "QProgressBar::chunk { background: %2; }")
+                           .arg(track.name(), primary().name()));
+    return bar;
 }

@@ -6,6 +6,7 @@
 
 class QApplication;
 class QLabel;
+class QProgressBar;
 class QWidget;
 
 // The look of the whole program: the Fusion style with a light palette derived from the
@@ -33,6 +34,9 @@ public:
 
     // A label of plain text in a heavier, larger type: titles and headings.
     static QLabel* heading(const QString& text, qreal scale, QWidget* parent);
+
+    // A thin bar that runs while something loads, in the primary colour on `track`.
+    static QProgressBar* thinProgressBar(int height, const QColor& track, QWidget* parent);
 
     // Sets the style, the palette and the style sheet of the application.
     static void apply(QApplication& application);
