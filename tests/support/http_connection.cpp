@@ -211,13 +211,26 @@ bool HttpConnection::parseHead(const QByteArray& head, Request& request, qsizety
 }
 
 void HttpConnection::respond(int status, const QByteArray& body, bool cutBody) {
+    respond(status, body, QByteArrayLiteral("text/xml; charset=utf-8"), {}, cutBody);
+}
+
+void HttpConnection::respond(int status, const QByteArray& body, const QByteArray& contentType,
+                             const QList<QByteArray>& extraHeaders) {
+    respond(status, body, contentType, extraHeaders, false);
+}
+
+void HttpConnection::respond(int status, const QByteArray& body, const QByteArray& contentType,
+                             const QList<QByteArray>& extraHeaders, bool cutBody) {
     if (!m_socket || m_closing) {
         return;
     }
     const bool close = cutBody || !m_keepAlive;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
     head += "Cache-Control: private\r\n";
-    head += "Content-Type: text/xml; charset=utf-8\r\n";
+    head += "Content-Type: " + contentType + "\r\n";
+    for (const QByteArray& line : extraHeaders) {
+        head += line + "\r\n";
+    }
     head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     if (close) {
         head += "Connection: close\r\n";

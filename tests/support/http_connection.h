@@ -36,6 +36,9 @@ public:
     // Answers the current request. With `cutBody` the full Content-Length is announced,
     // half the body is sent and the connection is closed.
     void respond(int status, const QByteArray& body, bool cutBody = false);
+    // Answers with a content type and extra header lines of its own ("Name: value").
+    void respond(int status, const QByteArray& body, const QByteArray& contentType,
+                 const QList<QByteArray>& extraHeaders = {});
     // Closes the connection without answering the current request.
     void drop();
 
@@ -45,6 +48,8 @@ signals:
     void requestReady(const HttpConnection::Request& request);
 
 private:
+    void respond(int status, const QByteArray& body, const QByteArray& contentType,
+                 const QList<QByteArray>& extraHeaders, bool cutBody);
     void readAvailable();
     void parseNext();
     bool parseHead(const QByteArray& head, Request& request, qsizetype& contentLength,

@@ -1,6 +1,7 @@
 #include "stand_in_back_office.h"
 
 #include <QHostAddress>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QSslServer>
@@ -461,6 +462,17 @@ void StandInBackOffice::acceptConnections() {
     }
 }
 
+void StandInBackOffice::setGetHandler(const QString& pathPrefix, GetHandler handler) {
+    if (handler)
+        m_getHandlers.insert(pathPrefix, std::move(handler));
+    else
+        m_getHandlers.remove(pathPrefix);
+}
+
+QUrl StandInBackOffice::url(const QString& pathAndQuery) const {
+    return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port()).arg(pathAndQuery));
+}
+
 void StandInBackOffice::handle(HttpConnection* connection, const QByteArray& method, const QByteArray& target,
                                const QList<std::pair<QByteArray, QByteArray>>& headers,
                                const QByteArray& body) {
@@ -472,6 +484,31 @@ void StandInBackOffice::handle(HttpConnection* connection, const QByteArray& met
     RequestReader(call).read();
     m_requests.append(call.request);
     emit requestReceived();
+
+    if (method == "GET") {
+        const QString path = QString::fromUtf8(target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?')));
+        const GetHandler* route = nullptr;
+        qsizetype best = -1;
+        for (auto it = m_getHandlers.cbegin(); it != m_getHandlers.cend(); ++it) {
+            if (path.startsWith(it.key()) && it.key().size() > best) {
+                best = it.key().size();
+                route = &it.value();
+            }
+        }
+        if (route) {
+            const GetReply reply = (*route)(target);
+            QPointer<HttpConnection> live(connection);
+            auto send = [live, reply] {
+                if (live)
+                    live->respond(reply.status, reply.body, reply.contentType, reply.extraHeaders);
+            };
+            if (reply.delayMs > 0)
+                QTimer::singleShot(reply.delayMs, connection, send);
+            else
+                send();
+            return;
+        }
+    }
 
     if (const std::optional<QString> fault = protocolFault(call.request, call)) {
         const ScriptedReply refused = ScriptedReply::fault(*fault);

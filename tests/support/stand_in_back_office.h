@@ -163,6 +163,23 @@ public:
     // Forgets the answers kept for repeated ComIds.
     void clearMobAnswers() { m_mobAnswers.clear(); }
 
+    // A plain HTTPS GET answer (report pages, product images).
+    struct GetReply {
+        int status = 200;
+        QByteArray contentType = QByteArrayLiteral("application/octet-stream");
+        QByteArray body;
+        QList<QByteArray> extraHeaders;  // "Name: value" lines, e.g. a Location for redirects
+        int delayMs = 0;
+    };
+    // Gets the request target (path and query, as sent).
+    using GetHandler = std::function<GetReply(const QByteArray& target)>;
+    // Answers GET requests whose path (the target before "?") starts with `pathPrefix`;
+    // the longest matching prefix wins. An empty handler removes the route. GET requests
+    // of no route are refused as before.
+    void setGetHandler(const QString& pathPrefix, GetHandler handler);
+    // https://127.0.0.1:<port> followed by `pathAndQuery`.
+    QUrl url(const QString& pathAndQuery) const;
+
     QList<ReceivedRequest> requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
 
@@ -217,6 +234,7 @@ private:
     QHash<QString, QList<Script>> m_scripts;
     QHash<QString, ActionHandler> m_actionHandlers;
     QHash<QString, MobHandler> m_mobHandlers;
+    QHash<QString, GetHandler> m_getHandlers;
     QSet<QString> m_mobWrites;
     QHash<QString, Answer> m_mobAnswers;  // ComId of a write -> its first answer
     QList<ReceivedRequest> m_requests;

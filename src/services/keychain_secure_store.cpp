@@ -1,0 +1,52 @@
+#include "services/keychain_secure_store.h"
+
+#include <QCoro/QCoroSignal>
+#include <memory>
+#include <qt6keychain/keychain.h>
+
+namespace {
+
+// Starts the job and waits for its end. The job is owned here, not by QtKeychain.
+QCoro::Task<void> run(QKeychain::Job* job) {
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    job->start();
+    co_await qCoro(job, &QKeychain::Job::finished);
+}
+
+QString failure(const QKeychain::Job& job, const char* what) {
+    return QStringLiteral("O armazenamento seguro falhou (%1): %2")
+        .arg(QString::fromLatin1(what), job.errorString());
+}
+
+}  // namespace
+
+KeychainSecureStore::KeychainSecureStore(QString serviceName) : m_serviceName(std::move(serviceName)) {}
+
+QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
+    auto job = std::make_unique<QKeychain::ReadPasswordJob>(m_serviceName);
+    job->setKey(key);
+    co_await run(job.get());
+    if (job->error() == QKeychain::EntryNotFound)
+        co_return std::nullopt;
+    if (job->error() != QKeychain::NoError)
+        throw SecureStoreError(failure(*job, "leitura"));
+    co_return job->textData();
+}
+
+QCoro::Task<void> KeychainSecureStore::write(QString key, QString value) {
+    auto job = std::make_unique<QKeychain::WritePasswordJob>(m_serviceName);
+    job->setKey(key);
+    job->setTextData(value);
+    co_await run(job.get());
+    if (job->error() != QKeychain::NoError)
+        throw SecureStoreError(failure(*job, "escrita"));
+}
+
+QCoro::Task<void> KeychainSecureStore::remove(QString key) {
+    auto job = std::make_unique<QKeychain::DeletePasswordJob>(m_serviceName);
+    job->setKey(key);
+    co_await run(job.get());
+    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
+        throw SecureStoreError(failure(*job, "remoção"));
+}
