@@ -281,6 +281,7 @@ QCoro::Task<ReplyDocument> NorvaneService::post(QString operation, QString conte
     QTimer deadline;
     deadline.setSingleShot(true);
     QNetworkReply* const raw = reply.get();
+    limitReplySize(*raw);
     QObject::connect(&deadline, &QTimer::timeout, raw, [raw, &timedOut] {
         timedOut = true;
         raw->abort();

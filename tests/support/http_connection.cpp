@@ -1,6 +1,8 @@
 #include "http_connection.h"
 
 #include <QSslSocket>
+#include <QTimer>
+#include <memory>
 
 namespace {
 
@@ -247,6 +249,29 @@ void HttpConnection::respond(int status, const QByteArray& body, const QByteArra
     // The next request may already wait in the buffer; read it from the event loop so a
     // client sending many requests does not nest one answer inside another.
     QMetaObject::invokeMethod(this, &HttpConnection::parseNext, Qt::QueuedConnection);
+}
+
+void HttpConnection::respondDripping(int status, const QByteArray& body, int intervalMs) {
+    if (!m_socket || m_closing) {
+        return;
+    }
+    m_closing = true;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+    head += "Content-Type: text/xml; charset=utf-8\r\n";
+    head += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
+    m_socket->write(head);
+    auto* timer = new QTimer(this);
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, this, [this, timer, body, sent] {
+        if (!m_socket || *sent >= body.size()) {
+            timer->stop();
+            if (m_socket)
+                m_socket->disconnectFromHost();
+            return;
+        }
+        m_socket->write(body.mid((*sent)++, 1));
+    });
+    timer->start(intervalMs);
 }
 
 void HttpConnection::drop() {

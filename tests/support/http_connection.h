@@ -39,6 +39,9 @@ public:
     // Answers with a content type and extra header lines of its own ("Name: value").
     void respond(int status, const QByteArray& body, const QByteArray& contentType,
                  const QList<QByteArray>& extraHeaders = {});
+    // Sends the head at once, then the body one byte per interval; the connection is
+    // closed after the last byte.
+    void respondDripping(int status, const QByteArray& body, int intervalMs);
     // Closes the connection without answering the current request.
     void drop();
 

@@ -124,6 +124,18 @@ ScriptedReply ScriptedReply::delayed(int ms) {
     return reply;
 }
 
+ScriptedReply ScriptedReply::drip(const QByteArray& body, int intervalMs) {
+    ScriptedReply reply = raw(body);
+    reply.dripIntervalMs = intervalMs;
+    return reply;
+}
+
+ScriptedReply ScriptedReply::silence() {
+    ScriptedReply reply;
+    reply.neverAnswer = true;
+    return reply;
+}
+
 ScriptedReply ScriptedReply::drop() {
     ScriptedReply reply;
     reply.dropConnection = true;
@@ -638,6 +650,13 @@ void StandInBackOffice::deliver(HttpConnection* connection, const Answer& answer
                                 const ScriptedReply& reply) {
     if (reply.dropConnection) {
         connection->drop();
+        return;
+    }
+    if (reply.neverAnswer) {
+        return;
+    }
+    if (reply.dripIntervalMs > 0) {
+        connection->respondDripping(answer.status, answer.body, reply.dripIntervalMs);
         return;
     }
     connection->respond(answer.status, answer.body, reply.cutBody);

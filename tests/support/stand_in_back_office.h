@@ -35,6 +35,8 @@ struct ScriptedReply {
     int delayMs = 0;              // wait this long before answering (a timer, never blocking)
     bool dropConnection = false;  // close the connection without answering
     bool cutBody = false;         // announce the full Content-Length, send half the body, close
+    int dripIntervalMs = 0;       // send the head, then one byte of the body per interval
+    bool neverAnswer = false;     // read the request, keep the connection open, never answer
 
     static ScriptedReply fault(const QString& faultString, int status = 500);
     static ScriptedReply errorRow(const Row& row);  // one "Empresa" row, status 200
@@ -43,6 +45,8 @@ struct ScriptedReply {
     static ScriptedReply withRows(const QList<Row>& rows, const QString& element = QStringLiteral("Empresa"));
     static ScriptedReply delayed(int ms);  // the normal answer, late
     static ScriptedReply drop();
+    static ScriptedReply drip(const QByteArray& body, int intervalMs);
+    static ScriptedReply silence();
     // <OperationResult> holding `xml`: as escaped text (the POS replies' usual form) or as
     // markup.
     static ScriptedReply resultXml(const QString& xml, bool asText = true);

@@ -51,6 +51,7 @@ QCoro::Task<std::optional<Exchange>> exchange(QUrl url, QByteArray soapAction, Q
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(http->post(request, upload));
     QNetworkReply* const raw = reply.get();
     upload->setParent(raw);
+    limitReplySize(*raw);
 
     // The limit covers the whole exchange, up to the last byte of the reply.
     QTimer deadline;
