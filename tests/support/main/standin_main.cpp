@@ -20,6 +20,7 @@
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_pos_actions.h"
+#include "stand_in_pos_entry_actions.h"
 #include "test_certificate.h"
 
 namespace {
@@ -107,6 +108,7 @@ int main(int argc, char* argv[]) {
     installErpDemoActions(backOffice);
     installErpReadActions(backOffice);
     installPosDemoActions(backOffice);
+    installPosEntryActions(backOffice);
     if (parser.isSet(namespaceOption)) {
         backOffice.setServiceNamespace(parser.value(namespaceOption));
     }
