@@ -33,7 +33,9 @@ public:
     QCoro::Task<void> disable();
 
 private:
-    void clearFailures();
+    // The store given to the constructor, else the shared one at the time of the call.
+    std::shared_ptr<SecureStore> store() const;
+    static void clearFailures();
     static QString hash(const QString& pin, const QString& salt);
     static bool constantTimeEquals(const QString& a, const QString& b);
 
