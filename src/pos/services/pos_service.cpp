@@ -1,9 +1,12 @@
 #include "pos/services/pos_service.h"
 
 #include <cmath>
+#include <memory>
 #include <utility>
 
+#include "pos/services/customer_document_policy.h"
 #include "pos/services/pos_argument_error.h"
+#include "pos/services/pos_close_attempt_store.h"
 #include "pos/services/pos_com_id.h"
 #include "pos/services/pos_document_reference.h"
 #include "pos/services/pos_fiscal_parser.h"
@@ -262,4 +265,76 @@ QCoro::Task<PosFieldMap> PosService::editTicket(QString action, QString requestI
     }
     throw FormatException(QStringLiteral("Não foi possível confirmar ") + action +
                           QStringLiteral(". Atualize o talão antes de repetir."));
+}
+
+QCoro::Task<PosService::Reply> PosService::closePOS(GlobalData data, PosCloseValues values) {
+    if (!CustomerDocumentPolicy::canIssue(values.documentType, values.taxId)) {
+        throw FormatException(QStringLiteral("TAX_ID_REQUIRED"));
+    }
+    QList<Field> fields{field("Doc_Type", values.documentType),
+                        field("Serie", values.series),
+                        field("Payment_Type", values.paymentType),
+                        field("Amount", values.amount),
+                        field("Contribuinte", values.taxId),
+                        field("Nome", values.name),
+                        field("Telefone", QString()),
+                        field("Email", values.email)};
+    if (PosPartialCloseContract::isCreditNote(values.documentType)) {
+        PosPartialCloseContract::requireCreditNoteReference(values.originalType, values.originalSeries,
+                                                            values.originalNumber, values.reason);
+        fields.append({field("Original_Doc_Type", values.originalType.trimmed().toUpper()),
+                       field("Serial", values.originalSeries), field("Number", values.originalNumber),
+                       field("Raison", values.reason)});
+    }
+    const QString envelope = PosEnvelope::full(data.sessionId, newComId(data), QStringLiteral("POS.Close"),
+                                               QStringLiteral("1.0"), values.ticket, fields);
+    QCoro::Task<Reply> posting = SharedFunctions::soapPost(SharedFunctions::soapActionOf(u"Mob"), envelope,
+                                                           apiOverride(data), SharedFunctions::closeTimeout);
+    Reply reply = co_await posting;
+    co_return reply;
+}
+
+QCoro::Task<PosPartialCloseAck> PosService::partialClosePOS(GlobalData data, PosPartialCloseValues values) {
+    if (!CustomerDocumentPolicy::canIssue(values.documentType, values.taxId)) {
+        throw FormatException(QStringLiteral("TAX_ID_REQUIRED"));
+    }
+    values.table = formatMesa(values.table);
+
+    // The request id of the body built last: the one that was posted, or whose kept reply
+    // is given back.
+    const auto lastRequestId = std::make_shared<QString>();
+    PosCloseAttemptStore::BodyBuilder buildBody = [data, values, lastRequestId](const QString& sessionId,
+                                                                                const QString& requestId) {
+        *lastRequestId = requestId;
+        GlobalData session = data;
+        session.sessionId = sessionId;
+        return PosPartialCloseContract::buildSoapEnvelope(session, values, requestId);
+    };
+    PosCloseAttemptStore::AckCheck acknowledges = [](const PosReply& reply, const QString& requestId) {
+        if (!reply.isOk()) {
+            return false;
+        }
+        try {
+            (void)PosPartialCloseContract::parseAck(reply.body, requestId);
+            return true;
+        } catch (const FormatException&) {
+            return false;
+        }
+    };
+    PosCloseAttemptStore::Post post = [address = apiOverride(data)](QString body) {
+        return SharedFunctions::soapPost(SharedFunctions::soapActionOf(u"Mob"), std::move(body), address,
+                                         SharedFunctions::closeTimeout);
+    };
+    const QString tag = values.tag;
+    const QString ticket = values.ticket;
+    QCoro::Task<PosReply> sending =
+        PosCloseAttemptStore::send(std::move(acknowledges), std::move(buildBody), tag, data,
+                                   &PosService::newComId, ticket, std::move(post));
+    const PosReply reply = co_await sending;
+
+    PosPartialCloseAck ack = PosPartialCloseContract::parseAck(reply.body, *lastRequestId);
+    if (!reply.isOk()) {
+        throw FormatException(QStringLiteral("POS.PartialClose retornou HTTP %1.").arg(reply.status));
+    }
+    co_return ack;
 }

@@ -10,6 +10,8 @@
 #include "pos/models/pos_invoice_payment_part.h"
 #include "pos/services/pos_envelope.h"
 #include "pos/services/pos_field_map.h"
+#include "pos/services/pos_partial_close_ack.h"
+#include "pos/services/pos_partial_close_contract.h"
 
 // The named values of PosService::editTicket.
 struct PosEditTicketValues {
@@ -106,6 +108,28 @@ public:
     // not XML raises PosXmlParseException.
     static QCoro::Task<PosFieldMap> editTicket(QString action, QString requestId, GlobalData data,
                                                QString table, QString ticket, EditValues values = {});
+
+    // "POS.Close" 1.0, the ticket as query, posted once with a new request id and a
+    // time-out of 120 s: Doc_Type, Serie, Payment_Type, Amount, Contribuinte, Nome, an
+    // empty Telefone and Email, as given; for a credit note ("DB", "NC") also
+    // Original_Doc_Type (trimmed, upper case), Serial, Number and Raison. The reply is
+    // given unread. Before anything is sent it throws FormatException "TAX_ID_REQUIRED"
+    // when the document type needs a tax identifier that is missing
+    // (CustomerDocumentPolicy::canIssue), and "CREDIT_NOTE_REFERENCE_REQUIRED" for a
+    // credit note whose original type is not "VB" or "RC" or whose original series,
+    // number or reason is blank.
+    static QCoro::Task<Reply> closePOS(GlobalData data, PosCloseValues values);
+
+    // "POS.PartialClose" (PosPartialCloseContract), posted repeat-safe through
+    // PosCloseAttemptStore with a time-out of 120 s, and its acknowledgement. Only a reply
+    // of status 200 that parseAck accepts acknowledges the close. Throws, before anything
+    // is stored or posted, FormatException "TAX_ID_REQUIRED" (as closePOS), the table
+    // number error, and the errors of buildSoapEnvelope; then what
+    // PosCloseAttemptStore::send throws (PosCloseUncertainException above all); then the
+    // FormatException of parseAck, or "POS.PartialClose retornou HTTP <status>." for an
+    // acceptable reply of another status. The till calls PosCloseAttemptStore::confirm
+    // once it has built the closed document.
+    static QCoro::Task<PosPartialCloseAck> partialClosePOS(GlobalData data, PosPartialCloseValues values);
 
 private:
     PosService() = delete;

@@ -20,7 +20,9 @@
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_pos_actions.h"
+#include "stand_in_pos_close_actions.h"
 #include "stand_in_pos_entry_actions.h"
+#include "stand_in_pos_layout_images.h"
 #include "test_certificate.h"
 
 namespace {
@@ -109,6 +111,8 @@ int main(int argc, char* argv[]) {
     installErpReadActions(backOffice);
     installPosDemoActions(backOffice);
     installPosEntryActions(backOffice);
+    installPosCloseActions(backOffice);
+    installPosLayoutImageActions(backOffice);
     if (parser.isSet(namespaceOption)) {
         backOffice.setServiceNamespace(parser.value(namespaceOption));
     }

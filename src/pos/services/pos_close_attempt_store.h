@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "pos/functions/shared_functions.h"
+#include "pos/models/global_data.h"
+
+// Makes a ticket close repeat-safe. Before a close is posted, a pending-attempt record is
+// written to the secure store (SecureStore::shared()) under
+//
+//   "pos.close.pending." + hex SHA-256 of "<GlobalData.apiUrl>|<company code>|<ticket>"
+//
+// holding the JSON object {"fingerprint": ..., "comId": ...} and, once a reply has been
+// acknowledged, "response": the reply. The fingerprint is the hex SHA-256 of the request
+// body built with an empty session and an empty request id, then "|" and the caller's
+// tag: it names the close itself, not the login it was sent under. So:
+//
+//   - the same close repeated after a lost reply, a time-out, a restart or a new login is
+//     posted again under the request id of its first attempt, which the back office
+//     carries out once;
+//   - repeated after an acknowledged reply it gets that reply back, and nothing is posted;
+//   - a different close of the same ticket is refused while a record exists, and so is a
+//     second attempt of a ticket while one runs in this process.
+//
+// Only confirm() deletes a record: the till calls it once the closed document has been
+// fetched and built.
+class PosCloseAttemptStore {
+public:
+    // Whether `reply` acknowledges the request `requestId`.
+    using AckCheck = std::function<bool(const PosReply& reply, const QString& requestId)>;
+    // The request body for a session and a request id.
+    using BodyBuilder = std::function<QString(const QString& sessionId, const QString& requestId)>;
+    // A fresh request id for the session of the record.
+    using ComIdSource = std::function<QString(const GlobalData& data)>;
+    // Posts a body: the reply, or nothing when there was no usable one.
+    using Post = std::function<QCoro::Task<std::optional<PosReply>>(QString body)>;
+
+    // Runs one repeat-safe attempt of the close of `ticket` and gives the reply to read:
+    // the acknowledged reply kept in the record (as a reply of status 200), or the reply of
+    // the post, acknowledged or not (the caller reads why it was refused).
+    //
+    // Throws PosCloseUncertainException when another attempt of the key runs (nothing is
+    // read, written or posted), when the record holds a different close or no request id,
+    // and when the post brings no reply or a blank one (the record stays pending). Errors of
+    // the body builder pass before the store is read; SecureStoreError of the read or of
+    // writing a new record passes before anything is posted; a record that is not a JSON
+    // object throws FormatException and stays. An acknowledged reply whose record cannot be
+    // written back is still given: the record stays pending and a repetition is posted
+    // again under the same request id. PosSessionExpiredException passes through.
+    static QCoro::Task<PosReply> send(AckCheck acknowledges, BodyBuilder buildBody, QString tag,
+                                      GlobalData data, ComIdSource newComId, QString ticket, Post post);
+
+    // Deletes the record of the ticket on the back office and company of `data`; none is
+    // no error. SecureStoreError passes.
+    static QCoro::Task<void> confirm(GlobalData data, QString ticket);
+
+private:
+    PosCloseAttemptStore() = delete;
+
+    friend class TestPosCloseAttemptStore;
+
+    // The store key of a ticket's record.
+    static QString key(const GlobalData& data, const QString& ticket);
+    // The keys whose send is in progress in this process.
+    static QSet<QString>& running();
+};

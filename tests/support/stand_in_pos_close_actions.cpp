@@ -1,0 +1,212 @@
+#include "stand_in_pos_close_actions.h"
+
+#include <QXmlStreamReader>
+#include <optional>
+
+#include "stand_in_back_office.h"
+
+namespace {
+
+using MobCall = StandInBackOffice::MobCall;
+using Book = StandInPosCloseBook;
+
+QString fieldOf(const MobCall& call, QStringView name) {
+    for (const auto& [key, value] : call.fields) {
+        if (key == name) {
+            return value;
+        }
+    }
+    return {};
+}
+
+QString element(const QString& name, const QString& value) {
+    return u'<' + name + u'>' + value.toHtmlEscaped() + QStringLiteral("</") + name + u'>';
+}
+
+// "12.50" or "12,50" in cents; nothing when it is not an amount.
+std::optional<qint64> centsOf(const QString& text) {
+    QString t = text.trimmed();
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return qRound64(value * 100);
+}
+
+QString amountText(qint64 cents) {
+    const QString sign = cents < 0 ? QStringLiteral("-") : QString();
+    const qint64 value = cents < 0 ? -cents : cents;
+    return sign + QStringLiteral("%1.%2").arg(value / 100).arg(value % 100, 2, 10, QLatin1Char('0'));
+}
+
+qint64 lineCents(const Book::Line& line, qint64 quantityMilli) {
+    return (line.priceCents * quantityMilli + 500) / 1000;
+}
+
+ScriptedReply answer(const MobCall& call, const QString& status,
+                     const QList<std::pair<QString, QString>>& more) {
+    QString xml = QStringLiteral("<PosCommand>") + element(QStringLiteral("Status"), status) +
+                  element(QStringLiteral("ComId"), call.comId);
+    for (const auto& [name, value] : more) {
+        xml += element(name, value);
+    }
+    return ScriptedReply::resultXml(xml + QStringLiteral("</PosCommand>"));
+}
+
+ScriptedReply refused(const MobCall& call, const QString& error) {
+    return answer(call, QStringLiteral("ERROR"), {{QStringLiteral("Error"), error}});
+}
+
+Book::Document& issue(Book& book, const MobCall& call, const QString& ticket, qint64 totalCents) {
+    QString type = fieldOf(call, u"Doc_Type").trimmed().toUpper();
+    if (type.isEmpty()) {
+        type = QStringLiteral("FS");
+    }
+    book.documents.append(Book::Document{type + QStringLiteral(" A/") + QString::number(book.nextDocument++),
+                                         call.action, ticket, call.comId, totalCents});
+    return book.documents.last();
+}
+
+ScriptedReply answerClose(Book& book, const MobCall& call) {
+    const QString id = call.query.value_or(QString()).trimmed();
+    const auto ticket = book.tickets.find(id);
+    if (ticket == book.tickets.end() || ticket->closed) {
+        return refused(call, QStringLiteral("Talão %1 não está aberto.").arg(id));
+    }
+    qint64 total = 0;
+    for (const Book::Line& line : ticket->lines) {
+        total += lineCents(line, line.quantityMilli);
+    }
+    ticket->closed = true;
+    const Book::Document& document = issue(book, call, ticket->id, total);
+    return answer(call, QStringLiteral("OK"),
+                  {{QStringLiteral("Talao"), ticket->id},
+                   {QStringLiteral("Numero_Documento"), document.number},
+                   {QStringLiteral("Total"), amountText(total)}});
+}
+
+struct Selection {
+    QString documentLineNumber;
+    QString quantity;
+};
+
+// The Linha and Pagamento elements of the request, read from its body.
+void readLists(const QByteArray& body, QList<Selection>& lines, QList<QString>& payments) {
+    QXmlStreamReader xml(body);
+    QString list;
+    QString current;
+    Selection selection;
+    QString amount;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            const QString name = xml.name().toString();
+            if (name == u"Linha" || name == u"Pagamento") {
+                list = name;
+                selection = {};
+                amount.clear();
+            } else if (!list.isEmpty()) {
+                const QString text = xml.readElementText();
+                if (list == u"Linha" && name == u"Numero_Linha_Documento") {
+                    selection.documentLineNumber = text;
+                } else if (list == u"Linha" && name == u"Quantity") {
+                    selection.quantity = text;
+                } else if (list == u"Pagamento" && name == u"Amount") {
+                    amount = text;
+                }
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (xml.name() == u"Linha") {
+                lines.append(selection);
+                list.clear();
+            } else if (xml.name() == u"Pagamento") {
+                payments.append(amount);
+                list.clear();
+            }
+        }
+    }
+}
+
+ScriptedReply answerPartialClose(Book& book, const MobCall& call) {
+    const QString id = call.query.value_or(QString()).trimmed();
+    const auto ticket = book.tickets.find(id);
+    if (ticket == book.tickets.end() || ticket->closed) {
+        return refused(call, QStringLiteral("Talão %1 não está aberto.").arg(id));
+    }
+    QList<Selection> selections;
+    QList<QString> payments;
+    readLists(call.body, selections, payments);
+    if (selections.isEmpty()) {
+        return refused(call, QStringLiteral("Sem linhas."));
+    }
+
+    QList<Book::Line> remaining = ticket->lines;
+    QList<Book::Line> closed;
+    qint64 total = 0;
+    for (const Selection& selection : selections) {
+        bool ok = false;
+        const qint64 milli = qRound64(selection.quantity.toDouble(&ok) * 1000);
+        Book::Line* line = nullptr;
+        for (Book::Line& candidate : remaining) {
+            if (candidate.documentLineNumber == selection.documentLineNumber) {
+                line = &candidate;
+            }
+        }
+        if (!ok || milli <= 0 || !line || milli > line->quantityMilli) {
+            return refused(call, QStringLiteral("Linha %1 inválida.").arg(selection.documentLineNumber));
+        }
+        line->quantityMilli -= milli;
+        Book::Line part = *line;
+        part.quantityMilli = milli;
+        closed.append(part);
+        total += lineCents(part, milli);
+    }
+    std::optional<qint64> amount = centsOf(fieldOf(call, u"Amount"));
+    qint64 paid = 0;
+    for (const QString& payment : payments) {
+        const std::optional<qint64> cents = centsOf(payment);
+        if (!cents) {
+            return refused(call, QStringLiteral("Pagamento inválido: %1.").arg(payment));
+        }
+        paid += *cents;
+    }
+    if (!amount || paid != *amount) {
+        return refused(call, QStringLiteral("Os pagamentos não somam o valor."));
+    }
+
+    remaining.removeIf([](const Book::Line& line) { return line.quantityMilli <= 0; });
+    ticket->lines = remaining;
+    ticket->closed = remaining.isEmpty();
+    Book::Ticket issued{QString::number(book.nextTicket++), ticket->table, closed, true};
+    book.tickets.insert(issued.id, issued);
+    const Book::Document& document = issue(book, call, issued.id, total);
+    return answer(call, QStringLiteral("OK"),
+                  {{QStringLiteral("Talao_Emitido"), issued.id},
+                   {QStringLiteral("Talao_Restante"), ticket->closed ? QStringLiteral("0") : ticket->id},
+                   {QStringLiteral("Numero_Documento"), document.number},
+                   {QStringLiteral("Total"), amountText(total)}});
+}
+
+}  // namespace
+
+StandInPosCloseBook::StandInPosCloseBook() {
+    Ticket first{QStringLiteral("2001"), QStringLiteral("7")};
+    first.lines = {{QStringLiteral("1"), QStringLiteral("11"), QStringLiteral("CAF01"), 3000, 80},
+                   {QStringLiteral("2"), QStringLiteral("12"), QStringLiteral("TOS01"), 2000, 350},
+                   {QStringLiteral("3"), QStringLiteral("13"), QStringLiteral("AGU01"), 1000, 100}};
+    Ticket second{QStringLiteral("2002"), QStringLiteral("8")};
+    second.lines = {{QStringLiteral("1"), QStringLiteral("21"), QStringLiteral("PRA01"), 2000, 950}};
+    tickets.insert(first.id, first);
+    tickets.insert(second.id, second);
+}
+
+std::shared_ptr<StandInPosCloseBook> installPosCloseActions(StandInBackOffice& backOffice) {
+    auto book = std::make_shared<StandInPosCloseBook>();
+    backOffice.setMobHandler(QStringLiteral("POS.Close"),
+                             [book](const MobCall& call) { return answerClose(*book, call); });
+    backOffice.setMobHandler(QStringLiteral("POS.PartialClose"),
+                             [book](const MobCall& call) { return answerPartialClose(*book, call); });
+    return book;
+}
