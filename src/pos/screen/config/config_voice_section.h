@@ -1,15 +1,23 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QString>
+#include <QVariantList>
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "pos/models/app_config_enums.h"
+#include "pos/services/pos_text.h"
 
 class PosSpeechEngine;
-class PosText;
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
 
 // The values of the voice and assistant section, as the configuration record holds them.
 struct ConfigVoiceValues {
@@ -51,6 +59,65 @@ signals:
     void message(const QString& text);
 
 private:
-    struct Private;
-    std::unique_ptr<Private> d;
+    // A voice as the engine reported it, trimmed.
+    struct VoiceOption {
+        QString name;
+        QString locale;
+        // locale + "::" + name
+        QString id() const;
+    };
+
+    // The resource and input mode the save stores, and whether a reading voice applies.
+    AiResource effectiveAiResource() const;
+    VoiceInputMode effectiveInputMode() const;
+    bool voiceReadingEnabled() const;
+    // The id of the chosen voice when the list holds it, else the empty text.
+    QString selectedVoiceId() const;
+
+    void selectVoice(const QString& value);
+    QCoro::Task<void> previewVoice();
+    // The sentence the preview speaks for a speech code.
+    static QString voiceSample(const QString& code);
+    // The voices of `answer` for the speech code: those of its region when there are any,
+    // else those of its language, by name.
+    static QList<VoiceOption> voicesFor(const QVariantList& answer, const QString& speechCode);
+
+    void chooseLanguage(const QString& code);
+    void chooseResponseMode(ResponseMode mode);
+    void chooseResource(AiResource resource);
+    void chooseInputMode(VoiceInputMode mode);
+    void chooseModelProfile(AiModelProfile profile);
+
+    QButtonGroup* addSegments(const QString& name, const QList<std::pair<int, QString>>& segments);
+    void fillLanguages();
+    void fillVoices();
+    // Shows the state in every control.
+    void refresh();
+
+    std::shared_ptr<PosSpeechEngine> m_engine;
+    PosText m_texts;
+
+    AiModelProfile m_aiModelProfile = AiModelProfile::rapido;
+    QString m_languageCode = QStringLiteral("pt-PT");
+    AiResource m_aiResource = AiResource::googleSpeech;
+    VoiceInputMode m_inputMode = VoiceInputMode::button;
+    ResponseMode m_responseMode = ResponseMode::voiceAndText;
+    std::optional<QString> m_ttsVoiceName;
+    std::optional<QString> m_ttsVoiceLocale;
+    QList<VoiceOption> m_voices;
+    bool m_loadingVoices = false;
+    bool m_previewPlaying = false;
+    // Raised by every voice-list load; only the latest one shows its answer.
+    int m_voiceGeneration = 0;
+
+    QButtonGroup* m_resource = nullptr;
+    QButtonGroup* m_inputModes = nullptr;
+    QButtonGroup* m_responseModes = nullptr;
+    QButtonGroup* m_modelProfiles = nullptr;
+    QLabel* m_languageLabel = nullptr;
+    QComboBox* m_language = nullptr;
+    QLabel* m_voiceLabel = nullptr;
+    QComboBox* m_voice = nullptr;
+    QProgressBar* m_voiceProgress = nullptr;
+    QPushButton* m_preview = nullptr;
 };

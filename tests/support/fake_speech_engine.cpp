@@ -1,0 +1,85 @@
+#include "fake_speech_engine.h"
+
+#include <QCoro/QCoroSignal>
+#include <QPointer>
+
+QVariantMap FakeSpeechEngine::voice(const QString& name, const QString& locale) {
+    return QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("locale"), locale}};
+}
+
+QCoro::Task<QVariantList> FakeSpeechEngine::voices() {
+    const int request = ++voiceRequests;
+    calls.append(QStringLiteral("voices"));
+    if (holdVoices) {
+        QPointer<FakeSpeechEngine> self(this);
+        for (;;) {
+            auto released = qCoro(this, &FakeSpeechEngine::voicesReleased);
+            const int which = co_await std::move(released);
+            if (!self) {
+                throw PosSpeechError(QStringLiteral("engine gone"));
+            }
+            if (which < 0 || which == request) {
+                break;
+            }
+        }
+    }
+    if (failVoices) {
+        throw PosSpeechError(QStringLiteral("no voices"));
+    }
+    // A copy: QCoro 0.8 moves from a non-const lvalue given to co_return.
+    co_return QVariantList(installedVoices);
+}
+
+QCoro::Task<void> FakeSpeechEngine::setLanguage(QString code) {
+    calls.append(QStringLiteral("language(%1)").arg(code));
+    if (failLanguage) {
+        throw PosSpeechError(QStringLiteral("language refused"));
+    }
+    languages.append(code);
+    co_return;
+}
+
+QCoro::Task<void> FakeSpeechEngine::setVoice(QString name, QString locale) {
+    calls.append(QStringLiteral("voice(%1|%2)").arg(name, locale));
+    if (failVoice) {
+        throw PosSpeechError(QStringLiteral("voice refused"));
+    }
+    voicesSet.append(name + QLatin1Char('|') + locale);
+    co_return;
+}
+
+QCoro::Task<void> FakeSpeechEngine::setAwaitSpeakCompletion(bool await) {
+    calls.append(
+        QStringLiteral("awaitCompletion(%1)").arg(await ? QStringLiteral("true") : QStringLiteral("false")));
+    awaitCompletion = await;
+    co_return;
+}
+
+QCoro::Task<void> FakeSpeechEngine::setVolume(double value) {
+    calls.append(QStringLiteral("volume(%1)").arg(value));
+    volume = value;
+    co_return;
+}
+
+QCoro::Task<void> FakeSpeechEngine::speak(QString text) {
+    calls.append(QStringLiteral("speak(%1)").arg(text));
+    if (holdSpeech) {
+        QPointer<FakeSpeechEngine> self(this);
+        auto released = qCoro(this, &FakeSpeechEngine::speechReleased);
+        co_await std::move(released);
+        if (!self) {
+            throw PosSpeechError(QStringLiteral("engine gone"));
+        }
+    }
+    if (failSpeak) {
+        throw PosSpeechError(QStringLiteral("speech failed"));
+    }
+    spoken.append(text);
+    co_return;
+}
+
+QCoro::Task<void> FakeSpeechEngine::stop() {
+    calls.append(QStringLiteral("stop"));
+    ++stops;
+    co_return;
+}
