@@ -19,6 +19,7 @@
 
 #include "pos/models/pos_locale.h"
 #include "pos/models/pos_locale_controller.h"
+#include "pos/screen/config/config_screen.h"
 #include "pos/services/pos_translation_assets.h"
 #include "screens/login_screen.h"
 #include "services/norvane_config.h"
@@ -210,6 +211,15 @@ QString currentExceptionText() {
 NorvaneApp::NorvaneApp(QWidget* parent) : QWidget(parent), m_service(new NorvaneService(this)) {
     setWindowTitle(QStringLiteral("Norvane"));
     m_service->endpoint = NorvaneConfig::api();
+
+    // "Configuração" on the login opens the device settings as a full page; the login
+    // reads the saved connections again once it closes.
+    LoginScreen::setConfigScreenFactory([]() -> QWidget* {
+        auto* screen = new ConfigScreen;
+        QObject::connect(screen, &ConfigScreen::closeRequested, screen,
+                         [screen] { PageStack::closePage(screen); });
+        return screen;
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
