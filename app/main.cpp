@@ -2,9 +2,12 @@
 
 #include "norvane_app.h"
 #include "services/norvane_config.h"
+#include "widgets/document_preview_native.h"
 #include "widgets/norvane_theme.h"
 
 int main(int argc, char* argv[]) {
+    // The embedded web views need their engine's settings before the application exists.
+    DocumentPreviewNative::prepareEnvironment();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Norvane"));
     QApplication::setApplicationName(QStringLiteral("Norvane"));

@@ -1,8 +1,11 @@
 #include "screens/workspace_record_form.h"
 
 #include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -12,6 +15,11 @@
 
 #include "screens/workspace_flow_layout.h"
 #include "screens/workspace_paper.h"
+#include "services/norvane_error_text.h"
+#include "services/norvane_exception.h"
+#include "widgets/document_preview_dialog.h"
+#include "widgets/entity_google_map.h"
+#include "widgets/entity_map_utils.h"
 #include "widgets/norvane_theme.h"
 
 namespace {
@@ -26,6 +34,7 @@ WorkspaceRecordView::WorkspaceRecordView(const QString& title, const Row& record
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
+    m_layout = layout;
 
     auto* content = new QWidget;
     auto* contentLayout = new QVBoxLayout(content);
@@ -61,8 +70,112 @@ WorkspaceRecordView::WorkspaceRecordView(const QString& title, const Row& record
         if (back)
             back();
     });
-    layout->addWidget(backButton, 0, Qt::AlignHCenter);
+    m_buttons = new QHBoxLayout;
+    m_buttons->setSpacing(12);
+    m_buttons->addWidget(backButton);
+    layout->addLayout(m_buttons);
+    layout->setAlignment(m_buttons, Qt::AlignHCenter);
     layout->addStretch(1);
+}
+
+void WorkspaceRecordView::addDocumentPrint(PrintQuery query) {
+    if (m_printButton || !query ||
+        m_record.firstPresent({u"Documento", u"Numero", u"Codigo"}).trimmed().isEmpty())
+        return;
+    m_printQuery = std::move(query);
+    m_printButton = new QPushButton(QStringLiteral("Imprimir"), this);
+    m_printButton->setObjectName(QStringLiteral("recordPrint"));
+    m_printButton->setFixedHeight(40);
+    connect(m_printButton, &QPushButton::clicked, this, [this] { printDocument(); });
+    m_buttons->addWidget(m_printButton);
+
+    m_printError = new QLabel(this);
+    m_printError->setObjectName(QStringLiteral("recordPrintError"));
+    m_printError->setTextFormat(Qt::PlainText);
+    m_printError->setWordWrap(true);
+    m_printError->setAlignment(Qt::AlignHCenter);
+    m_printError->setStyleSheet(QStringLiteral("color: %1;").arg(NorvaneTheme::error().name()));
+    m_printError->hide();
+    m_layout->insertWidget(m_layout->indexOf(m_buttons) + 1, m_printError);
+}
+
+QCoro::Task<void> WorkspaceRecordView::printDocument() {
+    QPointer<WorkspaceRecordView> self(this);
+    if (m_printing)
+        co_return;
+    m_printing = true;
+    m_printButton->setEnabled(false);
+    m_printError->hide();
+    const QString number = m_record.firstPresent({u"Documento", u"Numero", u"Codigo"}).trimmed();
+    const PrintQuery query = m_printQuery;
+    QString failure;
+    try {
+        QCoro::Task<QList<Row>> reading = query(QStringLiteral("Document.Print.Query"), number);
+        const QList<Row> rows = co_await reading;
+        if (rows.isEmpty())
+            throw NorvaneException(QStringLiteral("O servidor não devolveu o relatório A4."));
+        if (self) {
+            QCoro::Task<void> preview = openDocumentPrint(this, rows.first());
+            co_await preview;
+        }
+    } catch (const std::exception& error) {
+        failure = NorvaneErrorText::localize(QStringLiteral("Não foi possível abrir a impressão A4: ") +
+                                             NorvaneErrorText::forDisplay(error));
+    } catch (...) {
+        failure = NorvaneErrorText::localize(QStringLiteral("Não foi possível abrir a impressão A4: ") +
+                                             NorvaneErrorText::forDisplay(std::current_exception()));
+    }
+    if (!self)
+        co_return;
+    m_printing = false;
+    m_printButton->setEnabled(true);
+    m_printError->setText(failure);
+    m_printError->setVisible(!failure.isEmpty());
+}
+
+QString WorkspaceRecordView::entityAddress(const Row& record) {
+    QStringList parts;
+    for (const char* key : {"Morada1", "Morada", "Numero", "Morada2", "Localidade", "Municipio", "Estado",
+                            "Codigo_Postal", "Descricao_Postal", "Pais"})
+        parts.append(record.value(QString::fromLatin1(key)));
+    return EntityMapUtils::buildEntityMapAddress(parts);
+}
+
+void WorkspaceRecordView::addEntityMap() {
+    if (findChild<EntityGoogleMap*>())
+        return;
+    const QString address = entityAddress(m_record);
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("recordMapPanel"));
+    panel->setStyleSheet(QStringLiteral("#recordMapPanel { background: #FFFFFF; border: 1.5px solid %1;"
+                                        " border-radius: 8px; }")
+                             .arg(NorvaneTheme::primary().name()));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(0);
+    auto* title = new QLabel(QStringLiteral("Google Maps"), panel);
+    title->setTextFormat(Qt::PlainText);
+    QFont font = title->font();
+    font.setPointSizeF(16);
+    font.setWeight(QFont::ExtraBold);
+    title->setFont(font);
+    layout->addWidget(title);
+    layout->addSpacing(4);
+    auto* shown = new QLabel(address.isEmpty() ? QStringLiteral("Morada não preenchida") : address, panel);
+    shown->setObjectName(QStringLiteral("recordMapAddress"));
+    shown->setTextFormat(Qt::PlainText);
+    shown->setWordWrap(true);
+    QPalette palette = shown->palette();
+    palette.setColor(QPalette::WindowText, NorvaneTheme::outline());
+    shown->setPalette(palette);
+    layout->addWidget(shown);
+    layout->addSpacing(12);
+    auto* map = new EntityGoogleMap(address, panel);
+    map->setObjectName(QStringLiteral("recordMap"));
+    map->setFixedHeight(420);
+    layout->addWidget(map);
+    // Below the card, above the buttons.
+    m_layout->insertWidget(m_layout->indexOf(m_buttons), panel);
 }
 
 QString WorkspaceRecordView::fieldLabel(const QString& key) {
@@ -141,5 +254,10 @@ QWidget* WorkspaceRecordView::field(const QString& key, const QString& value) {
 }
 
 QWidget* workspaceGenericRecordForm(const WorkspaceRecordRequest& request) {
-    return new WorkspaceRecordView(request.title, request.record, request.callbacks.close);
+    auto* view = new WorkspaceRecordView(request.title, request.record, request.callbacks.close);
+    if (request.kind == WorkspaceRecordKind::Document && !request.isNew)
+        view->addDocumentPrint(request.callbacks.query);
+    if (request.kind == WorkspaceRecordKind::Entity)
+        view->addEntityMap();
+    return view;
 }

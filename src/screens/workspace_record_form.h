@@ -8,8 +8,11 @@
 
 #include "services/row.h"
 
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
+class EntityGoogleMap;
 
 // The kinds of record the workspace shows in place of its list.
 enum class WorkspaceRecordKind { Document, Entity, Catalog, Category };
@@ -49,7 +52,8 @@ using WorkspaceRecordFormFactory = std::function<QWidget*(const WorkspaceRecordR
 // A record shown read only: a card with the title in bold and the record's fields side
 // by side, wrapping, each a dense read-only field; below it, centred, "VOLTAR". The
 // document search module shows its records this way, and it stands for the forms of the
-// other kinds until they exist.
+// other kinds until they exist: a document then offers its A4 print beside "VOLTAR", an
+// entity shows the map of its address below the card.
 class WorkspaceRecordView : public QWidget {
     Q_OBJECT
 
@@ -68,11 +72,29 @@ public:
 
     const Row& record() const { return m_record; }
 
+    // "Imprimir": reads "Document.Print.Query" of the document number through `query`
+    // and shows the report preview of the first row; a failure shows below the buttons.
+    // Nothing is added for a record without a number.
+    using PrintQuery = std::function<QCoro::Task<QList<Row>>(QString action, QString text)>;
+    void addDocumentPrint(PrintQuery query);
+    // The map panel of the record's address, below the card.
+    void addEntityMap();
+
+    // The address of an entity row, as the map panel shows it.
+    static QString entityAddress(const Row& record);
+
 private:
     QWidget* field(const QString& key, const QString& value);
+    QCoro::Task<void> printDocument();
 
     Row m_record;
     std::function<void()> m_back;
+    QVBoxLayout* m_layout = nullptr;
+    QHBoxLayout* m_buttons = nullptr;
+    PrintQuery m_printQuery;
+    QPushButton* m_printButton = nullptr;
+    QLabel* m_printError = nullptr;
+    bool m_printing = false;
 };
 
 // The form the workspace shows for a kind that has no factory: the generic record view.

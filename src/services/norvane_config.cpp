@@ -13,6 +13,7 @@ struct Settings {
     QString demoUser;
     QString demoPassword;
     QString caCertificates;
+    QString mapsHost;
 };
 
 QString fromEnvironment(const char* name, const char* built) {
@@ -33,6 +34,10 @@ Settings readSettings() {
     s.demoUser = fromEnvironment("NORVANE_DEMO_USER", NORVANE_BUILD_DEMO_USER);
     s.demoPassword = fromEnvironment("NORVANE_DEMO_PASSWORD", NORVANE_BUILD_DEMO_PASSWORD);
     s.caCertificates = fromEnvironment("NORVANE_CA_CERTIFICATES", NORVANE_BUILD_CA_CERTIFICATES).trimmed();
+    s.mapsHost = fromEnvironment("NORVANE_MAPS_HOST", NORVANE_BUILD_MAPS_HOST).trimmed();
+    if (s.mapsHost.isEmpty()) {
+        s.mapsHost = QStringLiteral("maps.google.com");
+    }
     return s;
 }
 
@@ -53,6 +58,7 @@ QString NorvaneConfig::serviceNamespace() { return settings().serviceNamespace; 
 QString NorvaneConfig::demoUser() { return settings().demoUser; }
 QString NorvaneConfig::demoPassword() { return settings().demoPassword; }
 QString NorvaneConfig::caCertificatesPath() { return settings().caCertificates; }
+QString NorvaneConfig::mapsHost() { return settings().mapsHost; }
 
 int NorvaneConfig::installCaCertificates() {
     const QString path = caCertificatesPath();

@@ -19,6 +19,8 @@ public:
     static QString demoPassword();
     // PEM file of extra certificate authorities to trust (empty: none).
     static QString caCertificatesPath();
+    // Web host (optionally host:port) of the public maps service; never empty.
+    static QString mapsHost();
 
     // Adds the authorities of caCertificatesPath() (or of the given file) to the default
     // TLS configuration of the process. Certificate verification stays on.

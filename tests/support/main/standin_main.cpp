@@ -23,6 +23,7 @@
 #include "stand_in_pos_close_actions.h"
 #include "stand_in_pos_entry_actions.h"
 #include "stand_in_pos_layout_images.h"
+#include "stand_in_report_actions.h"
 #include "test_certificate.h"
 
 namespace {
@@ -113,6 +114,7 @@ int main(int argc, char* argv[]) {
     installPosEntryActions(backOffice);
     installPosCloseActions(backOffice);
     installPosLayoutImageActions(backOffice);
+    installReportActions(backOffice);
     if (parser.isSet(namespaceOption)) {
         backOffice.setServiceNamespace(parser.value(namespaceOption));
     }
