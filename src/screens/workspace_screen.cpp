@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "pos/models/pos_locale_controller.h"
+#include "screens/embedded_pos_screen.h"
 #include "screens/workspace_dashboard.h"
 #include "screens/workspace_drawer.h"
 #include "screens/workspace_elided_label.h"
@@ -538,14 +539,11 @@ QCoro::Task<void> WorkspaceScreen::openPos() {
 }
 
 QCoro::Task<std::optional<bool>> WorkspaceScreen::showPosPage() {
-    // The point of sale has no page in this program yet: this one holds its place, with
-    // its title and its back button, and ends like it (true: the session ended).
-    auto* page = new WorkspaceToolPage(QStringLiteral("POS · ") + m_session.companyDescription(),
-                                       QStringLiteral("O TPV ainda não está disponível."),
-                                       QStringLiteral("Voltar ao Norvane"));
-    page->setObjectName(QStringLiteral("posPage"));
+    // The point of sale talks to the back office this workspace's client uses; its page
+    // ends with true when it found the session ended.
+    auto* page = new EmbeddedPosScreen(m_session, m_service ? m_service->endpoint : QUrl());
     auto result = std::make_shared<std::optional<bool>>();
-    connect(page, &WorkspaceToolPage::finished, page, [result, page] { *result = page->result(); });
+    connect(page, &EmbeddedPosScreen::finished, page, [result, page] { *result = page->result(); });
     QCoro::Task<void> shown = showPage(QPointer<QWidget>(this), page);
     co_await shown;
     co_return *result;

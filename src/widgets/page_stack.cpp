@@ -13,7 +13,9 @@ QCoro::Task<void> PageStack::push(QWidget* page) {
     page->setFocus();
     QPointer<PageStack> self(this);
     co_await WidgetAwait::destroyed(page);
-    if (self && previous)
+    // The page below may have been closed meanwhile (an expired session closes a page
+    // and everything above it at once).
+    if (self && previous && indexOf(previous) >= 0)
         setCurrentWidget(previous);
 }
 
@@ -26,6 +28,16 @@ void PageStack::closePage(QWidget* page) {
     }
     page->hide();
     page->deleteLater();
+}
+
+void PageStack::closePagesAbove(QWidget* page) {
+    PageStack* stack = of(page);
+    const int index = stack ? stack->indexOf(page) : -1;
+    if (index < 0)
+        return;
+    for (int i = stack->count() - 1; i > index; --i)
+        closePage(stack->widget(i));
+    stack->setCurrentWidget(page);
 }
 
 PageStack* PageStack::of(const QWidget* widget) {

@@ -16,6 +16,9 @@ public:
     QCoro::Task<void> push(QWidget* page);
     // Closes a page shown by push(): the page below it is shown again.
     static void closePage(QWidget* page);
+    // Closes every page shown above `page`, the topmost first, so that `page` is shown
+    // again. Nothing happens when `page` is not on a stack.
+    static void closePagesAbove(QWidget* page);
 
     // The stack a widget is shown in, or nullptr.
     static PageStack* of(const QWidget* widget);

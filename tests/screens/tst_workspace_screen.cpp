@@ -16,6 +16,7 @@
 
 #include "pos/models/pos_locale_controller.h"
 #include "pos/services/preferences_store.h"
+#include "screens/embedded_pos_screen.h"
 #include "screens/login_screen.h"
 #include "screens/workspace_dashboard.h"
 #include "screens/workspace_drawer.h"
@@ -549,7 +550,7 @@ void TestWorkspaceScreen::sessionEnd() {
     } else {
         QTest::mouseClick(find<QPushButton>("posButton"), Qt::LeftButton);
         QTRY_COMPARE(currentPage()->objectName(), QStringLiteral("posPage"));
-        qobject_cast<WorkspaceToolPage*>(currentPage())->finish(true);
+        qobject_cast<EmbeddedPosScreen*>(currentPage())->finish(true);
     }
 
     QDialog* dialog = nullptr;
@@ -709,10 +710,13 @@ void TestWorkspaceScreen::posPage() {
         QTest::mouseClick(find<QToolButton>("posIconButton"), Qt::LeftButton);
     }
     QTRY_COMPARE(currentPage()->objectName(), QStringLiteral("posPage"));
-    auto* pos = qobject_cast<WorkspaceToolPage*>(currentPage());
+    auto* pos = qobject_cast<EmbeddedPosScreen*>(currentPage());
+    QVERIFY(pos);
     QCOMPARE(pos->title(), QStringLiteral("POS · Empresa de Teste X"));
-    QCOMPARE(pos->findChild<QLabel*>(QStringLiteral("pageMessage"))->text(),
-             QStringLiteral("O TPV ainda não está disponível."));
+    // "solo" has neither an access level nor the POS flag.
+    QTRY_COMPARE(pos->view(), EmbeddedPosScreen::View::denied);
+    QCOMPARE(pos->findChild<QLabel*>(QStringLiteral("posAccessDenied"))->text(),
+             QStringLiteral("Este utilizador não tem acesso ao POS."));
     auto* back = pos->findChild<QToolButton*>(QStringLiteral("pageBack"));
     QCOMPARE(back->toolTip(), QStringLiteral("Voltar ao Norvane"));
 

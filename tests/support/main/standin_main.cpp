@@ -22,6 +22,7 @@
 #include "stand_in_pos_actions.h"
 #include "stand_in_pos_close_actions.h"
 #include "stand_in_pos_entry_actions.h"
+#include "stand_in_pos_layout_actions.h"
 #include "stand_in_pos_layout_images.h"
 #include "stand_in_report_actions.h"
 #include "test_certificate.h"
@@ -114,6 +115,8 @@ int main(int argc, char* argv[]) {
     installPosEntryActions(backOffice);
     installPosCloseActions(backOffice);
     installPosLayoutImageActions(backOffice);
+    // The layout of the demo articles (it answers the layout reads in place of the above).
+    installPosLayoutActions(backOffice);
     installReportActions(backOffice);
     if (parser.isSet(namespaceOption)) {
         backOffice.setServiceNamespace(parser.value(namespaceOption));
