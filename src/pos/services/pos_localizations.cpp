@@ -38,12 +38,13 @@ QStringList toStringList(const QJsonValue& value) {
 }
 
 // Texts that name the demo account or the default back office take them from the
-// settings of the build.
+// settings of the build. The demo password is a credential of the back office: the
+// texts that mention it show a mask, never the password itself.
 QString fillSettings(QString text) {
     if (!text.contains(u"{@"))
         return text;
     text.replace(QStringLiteral("{@demoUser}"), NorvaneConfig::demoUser());
-    text.replace(QStringLiteral("{@demoPassword}"), NorvaneConfig::demoPassword());
+    text.replace(QStringLiteral("{@demoPassword}"), QString(6, QChar(0x2022)));
     text.replace(QStringLiteral("{@defaultHost}"), NorvaneConfig::defaultHost());
     return text;
 }

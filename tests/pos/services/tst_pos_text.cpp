@@ -224,25 +224,28 @@ void TestPosText::overrideCountsHold() {
     }
 }
 
-// The texts that name the demo account and the default back office show the settings.
+// The texts that name the demo account and the default back office show the settings;
+// the demo password is shown masked.
 void TestPosText::settingsAreFilledIn() {
     const PosText pt = PosText::fromCode(QStringLiteral("pt-PT"));
     const PosText en = PosText::fromCode(QStringLiteral("en"));
     QCOMPARE(tableOf(Family::login, QStringLiteral("pt")).value(QStringLiteral("demoAccess")),
-             QStringLiteral("Teste: utilizador caixa | senha s3gredo"));
+             QString::fromUtf8("Teste: utilizador caixa | senha ••••••"));
     QCOMPARE(tableOf(Family::login, QStringLiteral("en")).value(QStringLiteral("manualApiBody")),
              QStringLiteral("Use erp.exemplo.pt with HTTPS. The app automatically completes /service.asmx."));
     QCOMPARE(
         pt.config(QStringLiteral("testCountryHelp")),
-        QString::fromUtf8("Usado apenas pelo acesso caixa/s3gredo. A escolha manual tem prioridade sobre a "
+        QString::fromUtf8("Usado apenas pelo acesso caixa/••••••. A escolha manual tem prioridade sobre a "
                           "região do dispositivo."));
     QCOMPARE(en.config(QStringLiteral("testCountryHelp")),
-             QStringLiteral(
-                 "Used only for caixa/s3gredo. The manual choice takes priority over the device region."));
+             QString::fromUtf8(
+                 "Used only for caixa/••••••. The manual choice takes priority over the device region."));
     for (Family family : {Family::login, Family::ui, Family::config}) {
         for (const auto& info : PosLocalizations::tables(family)) {
-            for (const QString& text : info.ownTexts)
+            for (const QString& text : info.ownTexts) {
                 QVERIFY2(!text.contains(u"{@"), qPrintable(text));
+                QVERIFY2(!text.contains(u"s3gredo"), qPrintable(text));
+            }
         }
     }
 }

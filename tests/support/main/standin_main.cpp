@@ -8,6 +8,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSaveFile>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -46,7 +47,11 @@ int fail(const QString& message) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    // A GUI application without a screen: the report pages it serves are PDF files with
+    // text, and drawing text needs the fonts of a GUI application.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("norvane-standin"));
 
     QCommandLineParser parser;
