@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-class QTextToSpeech;
+class QThread;
 
 // A failure of the platform's text-to-speech service.
 class PosSpeechError : public std::exception {
@@ -45,6 +45,14 @@ public:
 };
 
 // PosSpeechEngine over Qt's text-to-speech with the speech-dispatcher engine.
+//
+// Starting the engine may start speech-dispatcher and take seconds, and listing its voices
+// visits every locale, so the engine runs on a thread of its own: the constructor returns at
+// once, and each operation is carried out on that thread while the caller's event loop keeps
+// running. The operations are done one at a time, in the order they were asked for (the end
+// of an awaited speech is watched while later ones run). When the engine is destroyed it
+// stops speaking and waits for its thread; an operation still pending then fails with
+// PosSpeechError.
 class QtPosSpeechEngine : public PosSpeechEngine {
 public:
     // The longest a spoken text may take before speak() gives up: this base plus
@@ -54,6 +62,9 @@ public:
 
     explicit QtPosSpeechEngine(const QString& engineName = QStringLiteral("speechd"));
     ~QtPosSpeechEngine() override;
+
+    QtPosSpeechEngine(const QtPosSpeechEngine&) = delete;
+    QtPosSpeechEngine& operator=(const QtPosSpeechEngine&) = delete;
 
     QCoro::Task<QVariantList> voices() override;
     QCoro::Task<void> setLanguage(QString code) override;
@@ -67,21 +78,17 @@ public:
     void setSpeechTimeLimit(int milliseconds) { m_timeLimitMs = milliseconds; }
 
 private:
-    // Throws when the engine could not be started.
-    void checkStarted() const;
-    // Throws the error the engine reported since `clearError`.
-    void clearError() { m_error.clear(); }
-    void checkError() const;
-    // The engine's locale for a wanted one: the same, else one of the same language and
-    // country, else one of the same language.
-    std::optional<QLocale> availableLocale(const QLocale& wanted) const;
-    // Sets the locale when the engine has it; false when it has none of that language.
-    bool useLocale(const QLocale& wanted);
+    // Owns the QTextToSpeech; lives on m_thread and is deleted there when it ends.
+    class Worker;
+
+    // Runs job(Worker&) -> T on the engine's thread and returns its result, or throws what
+    // it threw.
+    template <typename T, typename Job>
+    QCoro::Task<T> runOnWorker(Job job);
     int timeLimitFor(const QString& text) const;
 
-    std::unique_ptr<QTextToSpeech> m_tts;
-    QString m_startError;
-    QString m_error;
+    std::unique_ptr<QThread> m_thread;
+    Worker* m_worker = nullptr;
     bool m_awaitCompletion = false;
     int m_timeLimitMs = 0;
 };

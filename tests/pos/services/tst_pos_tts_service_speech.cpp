@@ -5,7 +5,9 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QVariantMap>
+#include <algorithm>
 #include <memory>
 
 #include "pos/screen/config/config_voice_section.h"
@@ -20,6 +22,10 @@ class TestPosTtsServiceSpeech : public QObject {
 
 private slots:
     void initTestCase();
+    // First, while speech-dispatcher has yet to be started by anyone.
+    void startsWithoutHoldingTheCaller();
+    void destroyedWithAnOperationPending_data();
+    void destroyedWithAnOperationPending();
     void listsVoices();
     void spokenPreviewCompletes();
     void setsAListedVoice();
@@ -38,6 +44,120 @@ void TestPosTtsServiceSpeech::initTestCase() {
     if (QStandardPaths::findExecutable(QStringLiteral("speech-dispatcher")).isEmpty()) {
         QSKIP("speech-dispatcher is not installed (packages speech-dispatcher, speech-dispatcher-espeak-ng)");
     }
+}
+
+namespace {
+
+// How an operation left running ended, filled in whenever it ends.
+struct Ending {
+    bool ended = false;
+    QString error;
+};
+
+template <typename T>
+QCoro::Task<void> recordEnding(QCoro::Task<T> operation, std::shared_ptr<Ending> ending) {
+    try {
+        co_await std::move(operation);
+    } catch (const PosSpeechError& error) {
+        ending->error = error.message().isEmpty() ? QStringLiteral("(no message)") : error.message();
+    }
+    ending->ended = true;
+}
+
+}  // namespace
+
+void TestPosTtsServiceSpeech::startsWithoutHoldingTheCaller() {
+    QElapsedTimer timer;
+    timer.start();
+    auto engine = std::make_unique<QtPosSpeechEngine>();
+    const qint64 constructedMs = timer.elapsed();
+    qInfo() << "constructed in" << constructedMs << "ms";
+    QVERIFY2(constructedMs < 100, qPrintable(QString::number(constructedMs)));
+
+    // The caller's event loop keeps turning while the engine starts and lists its voices.
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    qint64 longestPauseMs = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    connect(&ticker, &QTimer::timeout, this,
+            [&] { longestPauseMs = std::max(longestPauseMs, sinceTick.restart()); });
+    ticker.start();
+    timer.restart();
+    try {
+        const QVariantList voices = TestSupport::waitFor(engine->voices());
+        QVERIFY(!voices.isEmpty());
+    } catch (const PosSpeechError& error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    qInfo() << "started and listed in" << timer.elapsed() << "ms, event loop held at most" << longestPauseMs
+            << "ms";
+    QVERIFY2(longestPauseMs < 250, qPrintable(QString::number(longestPauseMs)));
+}
+
+void TestPosTtsServiceSpeech::destroyedWithAnOperationPending_data() {
+    QTest::addColumn<QString>("operation");
+    // Whether the engine has finished starting when the operation is asked for.
+    QTest::addColumn<bool>("started");
+    // How long the operation runs before the engine is destroyed.
+    QTest::addColumn<int>("workMs");
+    // Whether the operation is surely unfinished then, and so must fail.
+    QTest::addColumn<bool>("mustFail");
+
+    QTest::newRow("voice list asked while the engine starts") << "voices" << false << 0 << false;
+    QTest::newRow("language asked while the engine starts") << "language" << false << 0 << false;
+    QTest::newRow("awaited speech asked while the engine starts") << "speech" << false << 0 << true;
+    QTest::newRow("voice list asked, engine destroyed while starting") << "voices" << false << 500 << false;
+    QTest::newRow("voice list being made") << "voices" << true << 20 << false;
+    QTest::newRow("awaited speech being spoken") << "speech" << true << 300 << true;
+}
+
+void TestPosTtsServiceSpeech::destroyedWithAnOperationPending() {
+    QFETCH(QString, operation);
+    QFETCH(bool, started);
+    QFETCH(int, workMs);
+    QFETCH(bool, mustFail);
+
+    auto engine = std::make_unique<QtPosSpeechEngine>();
+    if (started) {
+        try {
+            TestSupport::waitFor(engine->setVolume(1.0));
+        } catch (const PosSpeechError& error) {
+            QFAIL(qPrintable(error.message()));
+        }
+    }
+    auto ending = std::make_shared<Ending>();
+    if (operation == QLatin1String("voices")) {
+        recordEnding(engine->voices(), ending);
+    } else if (operation == QLatin1String("language")) {
+        recordEnding(engine->setLanguage(QStringLiteral("pt-PT")), ending);
+    } else {
+        TestSupport::waitFor(engine->setAwaitSpeakCompletion(true));
+        QString text;
+        for (int i = 0; i < 40; ++i) {
+            text += QStringLiteral("Esta frase longa é dita muitas vezes para que a fala dure. ");
+        }
+        recordEnding(engine->speak(text), ending);
+    }
+    if (workMs > 0) {
+        QTest::qWait(workMs);
+    }
+    QVERIFY2(!mustFail || !ending->ended, "the operation ended before the engine was destroyed");
+
+    QElapsedTimer timer;
+    timer.start();
+    engine.reset();
+    qInfo() << "destroyed in" << timer.elapsed() << "ms";
+    // A started engine stops speaking rather than waiting for the end of the speech; one
+    // still starting is waited for.
+    const qint64 limitMs = started ? 1000 : 10000;
+    QVERIFY2(timer.elapsed() < limitMs, qPrintable(QString::number(timer.elapsed())));
+
+    QTRY_VERIFY_WITH_TIMEOUT(ending->ended, 5000);
+    if (mustFail) {
+        QVERIFY(!ending->error.isEmpty());
+    }
+    qInfo() << "ended with" << (ending->error.isEmpty() ? QStringLiteral("success") : ending->error);
 }
 
 std::shared_ptr<QtPosSpeechEngine> TestPosTtsServiceSpeech::makeEngine() {
