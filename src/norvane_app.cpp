@@ -10,6 +10,7 @@
 #include <QRadialGradient>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <chrono>
@@ -27,6 +28,7 @@
 #include "services/norvane_service.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/page_stack.h"
+#include "widgets/page_top_bar.h"
 
 namespace {
 
@@ -214,11 +216,22 @@ NorvaneApp::NorvaneApp(QWidget* parent) : QWidget(parent), m_service(new Norvane
 
     // "Configuração" on the login opens the device settings as a full page; the login
     // reads the saved connections again once it closes.
+    // A back arrow above it leaves without saving.
     LoginScreen::setConfigScreenFactory([]() -> QWidget* {
-        auto* screen = new ConfigScreen;
-        QObject::connect(screen, &ConfigScreen::closeRequested, screen,
-                         [screen] { PageStack::closePage(screen); });
-        return screen;
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("loginConfigPage"));
+        page->setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        QToolButton* back = nullptr;
+        layout->addWidget(
+            PageTopBar::build(QStringLiteral("Voltar"), QStringLiteral("Configuração"), &back, page));
+        auto* screen = new ConfigScreen(page);
+        layout->addWidget(screen, 1);
+        QObject::connect(back, &QToolButton::clicked, page, [page] { PageStack::closePage(page); });
+        QObject::connect(screen, &ConfigScreen::closeRequested, page, [page] { PageStack::closePage(page); });
+        return page;
     });
 
     auto* layout = new QVBoxLayout(this);

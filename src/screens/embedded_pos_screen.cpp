@@ -24,6 +24,7 @@
 #include "widgets/busy_indicator.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/page_stack.h"
+#include "widgets/page_top_bar.h"
 #include "widgets/widget_await.h"
 
 namespace {
@@ -74,7 +75,7 @@ EmbeddedPosScreen::EmbeddedPosScreen(NorvaneSession session, QUrl address,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(buildTopBar(QStringLiteral("Voltar ao Norvane"), title(), &m_back, this));
+    layout->addWidget(PageTopBar::build(QStringLiteral("Voltar ao Norvane"), title(), &m_back, this));
     m_back->setObjectName(QStringLiteral("pageBack"));
     connect(m_back, &QToolButton::clicked, this, [this] { finish(); });
 
@@ -142,31 +143,6 @@ void EmbeddedPosScreen::finish(std::optional<bool> result) {
     PosSessionNavigation::clearExpiredHandler(m_handlerToken);
     emit finished();
     PageStack::closePage(this);
-}
-
-QWidget* EmbeddedPosScreen::buildTopBar(const QString& backToolTip, const QString& title, QToolButton** back,
-                                        QWidget* parent) {
-    auto* bar = new QWidget(parent);
-    bar->setObjectName(QStringLiteral("posTopBar"));
-    bar->setAutoFillBackground(true);
-    QPalette barPalette = bar->palette();
-    barPalette.setColor(QPalette::Window, NorvaneTheme::topBar());
-    bar->setPalette(barPalette);
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(8, 8, 16, 8);
-    auto* button = new QToolButton(bar);
-    button->setIcon(WorkspaceIcons::icon(WorkspaceIcon::Back, NorvaneTheme::onSurface()));
-    button->setIconSize(QSize(24, 24));
-    button->setAutoRaise(true);
-    button->setToolTip(backToolTip);
-    button->setAccessibleName(backToolTip);
-    button->setCursor(Qt::PointingHandCursor);
-    barLayout->addWidget(button);
-    auto* heading = NorvaneTheme::heading(title, 1.25, bar);
-    heading->setObjectName(QStringLiteral("pageTitle"));
-    barLayout->addWidget(heading, 1);
-    *back = button;
-    return bar;
 }
 
 void EmbeddedPosScreen::reloadConfig() {
@@ -262,8 +238,8 @@ QCoro::Task<void> EmbeddedPosScreen::configure() {
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         QToolButton* back = nullptr;
-        QWidget* bar =
-            buildTopBar(QStringLiteral("Voltar ao POS"), QStringLiteral("Configuração POS"), &back, page);
+        QWidget* bar = PageTopBar::build(QStringLiteral("Voltar ao POS"), QStringLiteral("Configuração POS"),
+                                         &back, page);
         back->setObjectName(QStringLiteral("configPageBack"));
         bar->findChild<QLabel*>(QStringLiteral("pageTitle"))
             ->setObjectName(QStringLiteral("configPageTitle"));

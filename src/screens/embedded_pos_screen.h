@@ -63,8 +63,6 @@ signals:
     void configLoaded();
 
 private:
-    QWidget* buildTopBar(const QString& backToolTip, const QString& title, QToolButton** back,
-                         QWidget* parent);
     void reloadConfig();
     QCoro::Task<void> loadConfig(quint64 generation);
     void applyLanguage(const std::optional<AppConfig>& config) const;
