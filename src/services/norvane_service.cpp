@@ -47,12 +47,28 @@ void NorvaneService::close() {
         return;
     }
     QNetworkAccessManager* const http = std::exchange(m_http, nullptr);
-    // Requests still under way end now, as connection failures, while their replies are
-    // intact; their callers hear of it like of any other failure.
-    for (QNetworkReply* reply : http->findChildren<QNetworkReply*>()) {
+    // Requests still under way end now, as connection failures; their callers hear of it
+    // like of any other failure, on a later turn of the event loop. Until then their replies
+    // must stay whole: deleted along with the client (as our child, or by a flush of
+    // deferred deletions before that turn), they would take the waiting coroutines' wake-up
+    // with them, and those frames, with all they hold, would never end. So the client
+    // leaves this service and goes once the last of its replies has been deleted by the
+    // coroutine that waited on it.
+    http->setParent(nullptr);
+    const QList<QNetworkReply*> replies = http->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+    if (replies.isEmpty()) {
+        http->deleteLater();
+        return;
+    }
+    auto remaining = std::make_shared<qsizetype>(replies.size());
+    for (QNetworkReply* reply : replies) {
+        QObject::connect(reply, &QObject::destroyed, http, [http, remaining] {
+            if (--*remaining == 0) {
+                http->deleteLater();
+            }
+        });
         reply->abort();
     }
-    http->deleteLater();
 }
 
 QString NorvaneService::xmlText(QStringView text) {
@@ -290,6 +306,7 @@ QCoro::Task<ReplyDocument> NorvaneService::post(QString operation, QString conte
 
     co_await qCoro(*raw).waitForFinished();
     deadline.stop();
+    // Nothing below touches the service: it may have been destroyed while we waited.
 
     if (timedOut) {
         throw NorvaneException(kTimeoutText, QStringLiteral("TIMEOUT"), false);

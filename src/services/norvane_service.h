@@ -60,7 +60,9 @@ public:
     // Throws the error of the first row that reports one ("Erro"/"Error" set).
     static void checkErrors(const QList<Row>& rows);
 
-    // Closes the HTTP client; requests made afterwards fail with "CONNECTION".
+    // Closes the HTTP client; requests made afterwards fail with "CONNECTION". Requests
+    // under way fail so too, on the next turn of the event loop; destroying the service
+    // closes it the same way, and its waiting callers still resume.
     void close();
 
     // The one-line SOAP envelope of an operation around its prepared content.

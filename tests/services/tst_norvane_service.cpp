@@ -1,5 +1,6 @@
 #include <QCoro/QCoroTask>
 #include <QTemporaryDir>
+#include <memory>
 #include <QTest>
 
 #include "services/clock.h"
@@ -35,6 +36,22 @@ Failure failureOf(QCoro::Task<T>&& task) {
         failure = {true, e.code(), e.rawMessage(), e.fromServer()};
     }
     return failure;
+}
+
+// What became of a task that nobody waits for in a nested event loop.
+struct Outcome {
+    bool done = false;
+    QString code;
+};
+
+template <typename T>
+QCoro::Task<void> watch(QCoro::Task<T> task, std::shared_ptr<Outcome> outcome) {
+    try {
+        co_await task;
+    } catch (const NorvaneException& e) {
+        outcome->code = e.code();
+    }
+    outcome->done = true;
 }
 
 NorvaneSession sessionOf(const QString& id, const QString& company) {
@@ -88,6 +105,8 @@ private slots:
     void slowReplyTimesOut();
     void xmlTextEscapesInOrder();
     void closeEndsTheClient();
+    void destroyedWhileWaiting_data();
+    void destroyedWhileWaiting();
 
 private:
     NorvaneSession loginAs(const QString& user, const QString& company);
@@ -759,6 +778,53 @@ void TestNorvaneService::closeEndsTheClient() {
     QCOMPARE(failureOf(m_service->execute(session, QStringLiteral("Home.Read"))).code,
              QStringLiteral("CONNECTION"));
     QCOMPARE(m_backOffice->requests().size(), 2);
+}
+
+void TestNorvaneService::destroyedWhileWaiting_data() {
+    QTest::addColumn<bool>("login");
+    QTest::addColumn<bool>("withOwner");
+    QTest::addColumn<bool>("deferredDeletesFirst");  // as QTest does after every test function
+
+    QTest::newRow("action under way, service deleted") << false << false << false;
+    QTest::newRow("login under way, service deleted") << true << false << false;
+    QTest::newRow("action under way, service deleted with its owner") << false << true << false;
+    QTest::newRow("action under way, deferred deletions run before the event loop turns")
+        << false << false << true;
+}
+
+void TestNorvaneService::destroyedWhileWaiting() {
+    QFETCH(bool, login);
+    QFETCH(bool, withOwner);
+    QFETCH(bool, deferredDeletesFirst);
+    const NorvaneSession session = loginAs(QStringLiteral("demo"), QStringLiteral("x"));
+    m_backOffice->script(login ? QStringLiteral("Access") : QStringLiteral("Home.Read"),
+                         ScriptedReply::delayed(3000));
+    auto owner = std::make_unique<QObject>();
+    auto* service = new NorvaneService(withOwner ? owner.get() : nullptr);
+    std::unique_ptr<NorvaneService> owned(withOwner ? nullptr : service);
+    service->endpoint = m_backOffice->endpoint();
+
+    auto outcome = std::make_shared<Outcome>();
+    if (login) {
+        watch(service->loginSessions(QStringLiteral("demo"), QStringLiteral("segredo-de-teste")), outcome);
+    } else {
+        watch(service->execute(session, QStringLiteral("Home.Read")), outcome);
+    }
+    QTRY_COMPARE(m_backOffice->requests().size(), 2);  // the first login and the pending request
+    if (withOwner) {
+        owner.reset();
+    } else {
+        owned.reset();
+    }
+    if (deferredDeletesFirst) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The waiting caller resumes on a later turn of the event loop, not inside the destructor,
+    // and well before the late answer would have come.
+    QVERIFY(!outcome->done);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 2000);
+    QCOMPARE(outcome->code, QStringLiteral("CONNECTION"));
 }
 
 QTEST_GUILESS_MAIN(TestNorvaneService)
