@@ -128,6 +128,9 @@ void TestLoginScreen::cleanup() {
     m_login = nullptr;
     m_stack = nullptr;
     m_service.reset();
+    // Coroutines still waiting on the window or on the closed service end on the next turns
+    // of the event loop; after the last test function nothing else would turn it.
+    QTest::qWait(20);
     m_backOffice.reset();
     PreferencesStore::setFilePath({});
     LoginScreen::setWorkspaceFactory({});

@@ -149,6 +149,9 @@ void TestWorkspaceDetails::cleanup() {
     m_window.reset();
     m_stack = nullptr;
     m_service.reset();
+    // Coroutines still waiting on the window or on the closed service end on the next turns
+    // of the event loop; after the last test function nothing else would turn it.
+    QTest::qWait(20);
     m_backOffice.reset();
     PosLocaleController::followDevice();
 }

@@ -167,6 +167,9 @@ void TestWorkspaceScreen::cleanup() {
     m_login = nullptr;
     m_stack = nullptr;
     m_service.reset();
+    // Coroutines still waiting on the window or on the closed service end on the next turns
+    // of the event loop; after the last test function nothing else would turn it.
+    QTest::qWait(20);
     m_backOffice.reset();
     PosLocaleController::followDevice();
 }
