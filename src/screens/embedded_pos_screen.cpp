@@ -31,21 +31,6 @@ namespace {
 
 QCoro::Task<void> nothing() { co_return; }
 
-// Shows `page` over `owner`: on the owner's page stack, else as a window of its own.
-// Returns once the page has gone.
-QCoro::Task<void> showPage(QPointer<QWidget> owner, QWidget* page) {
-    if (PageStack* stack = owner ? PageStack::of(owner) : nullptr) {
-        QCoro::Task<void> pushed = stack->push(page);
-        co_await pushed;
-        co_return;
-    }
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    page->resize(owner ? owner->window()->size() : QSize(1280, 800));
-    page->show();
-    QCoro::Task<void> closed = WidgetAwait::destroyed(page);
-    co_await closed;
-}
-
 // How far `widget` lies below `ancestor` through its parents, windows included; -1 when
 // it does not.
 int depthBelow(const QWidget* widget, const QWidget* ancestor) {
@@ -249,7 +234,7 @@ QCoro::Task<void> EmbeddedPosScreen::configure() {
         connect(back, &QToolButton::clicked, page, [page] { PageStack::closePage(page); });
         connect(screen, &ConfigScreen::closeRequested, page, [page] { PageStack::closePage(page); });
 
-        QCoro::Task<void> shown = showPage(QPointer<QWidget>(this), page);
+        QCoro::Task<void> shown = PageStack::show(QPointer<QWidget>(this), page);
         co_await shown;
         // The configuration may name another terminal kind and another language.
         if (self && !m_finished)

@@ -57,19 +57,6 @@ QLabel* fieldErrorLabel(QWidget* parent, const QString& name) {
     return label;
 }
 
-// Shows a page over `owner`: on the page stack when there is one, else in a window of its
-// own. Returns once the page has been closed.
-QCoro::Task<void> showPage(QPointer<QWidget> owner, QWidget* page) {
-    if (PageStack* stack = owner ? PageStack::of(owner) : nullptr) {
-        co_await stack->push(page);
-        co_return;
-    }
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    page->resize(owner ? owner->window()->size() : QSize(1280, 800));
-    page->show();
-    co_await WidgetAwait::destroyed(page);
-}
-
 }  // namespace
 
 LoginScreen::LoginScreen(NorvaneService* service, QWidget* parent) : QWidget(parent), m_service(service) {
@@ -363,7 +350,9 @@ QCoro::Task<void> LoginScreen::login(bool demo) {
         }
         if (self && session && service) {
             PosLocaleController::useAccessLanguageCode(session->languageCode());
-            co_await showPage(QPointer<QWidget>(this), buildWorkspace(service, *session));
+            QWidget* workspace = buildWorkspace(service, *session);
+            QCoro::Task<void> shown = PageStack::show(QPointer<QWidget>(this), workspace);
+            co_await shown;
         }
     } catch (const NorvaneException& error) {
         if (self)
@@ -425,7 +414,8 @@ QCoro::Task<void> LoginScreen::configure() {
         co_return;
     QPointer<LoginScreen> self(this);
     try {
-        co_await showPage(QPointer<QWidget>(this), factory());
+        QCoro::Task<void> shown = PageStack::show(QPointer<QWidget>(this), factory());
+        co_await shown;
     } catch (...) {
     }
     if (self)

@@ -41,21 +41,6 @@
 
 namespace {
 
-// Shows a page over `owner`: on the page stack when there is one, else in a window of its
-// own. Returns once the page has been closed.
-QCoro::Task<void> showPage(QPointer<QWidget> owner, QWidget* page) {
-    if (PageStack* stack = owner ? PageStack::of(owner) : nullptr) {
-        QCoro::Task<void> pushed = stack->push(page);
-        co_await pushed;
-        co_return;
-    }
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    page->resize(owner ? owner->window()->size() : QSize(1280, 800));
-    page->show();
-    QCoro::Task<void> closed = WidgetAwait::destroyed(page);
-    co_await closed;
-}
-
 QToolButton* iconButton(WorkspaceIcon icon, const QString& toolTip, const QString& objectName,
                         QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -501,7 +486,7 @@ void WorkspaceScreen::openToolPage(const QString& objectName, const QString& tit
     auto* page = new WorkspaceToolPage(title, message, QStringLiteral("Voltar"));
     page->setObjectName(objectName);
     // Nothing waits for these pages, and nothing follows their close.
-    showPage(QPointer<QWidget>(this), page);
+    PageStack::show(QPointer<QWidget>(this), page);
 }
 
 QCoro::Task<void> WorkspaceScreen::runPos() {
@@ -544,7 +529,7 @@ QCoro::Task<std::optional<bool>> WorkspaceScreen::showPosPage() {
     auto* page = new EmbeddedPosScreen(m_session, m_service ? m_service->endpoint : QUrl());
     auto result = std::make_shared<std::optional<bool>>();
     connect(page, &EmbeddedPosScreen::finished, page, [result, page] { *result = page->result(); });
-    QCoro::Task<void> shown = showPage(QPointer<QWidget>(this), page);
+    QCoro::Task<void> shown = PageStack::show(QPointer<QWidget>(this), page);
     co_await shown;
     co_return *result;
 }

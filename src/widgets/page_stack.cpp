@@ -47,3 +47,16 @@ PageStack* PageStack::of(const QWidget* widget) {
     }
     return nullptr;
 }
+
+QCoro::Task<void> PageStack::show(QPointer<QWidget> owner, QWidget* page) {
+    if (PageStack* stack = owner ? PageStack::of(owner) : nullptr) {
+        QCoro::Task<void> pushed = stack->push(page);
+        co_await pushed;
+        co_return;
+    }
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    page->resize(owner ? owner->window()->size() : QSize(1280, 800));
+    page->show();
+    QCoro::Task<void> closed = WidgetAwait::destroyed(page);
+    co_await closed;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QStackedWidget>
 
 // The pages of the main window, one over the other. A page pushed on the stack covers
@@ -19,6 +20,10 @@ public:
     // Closes every page shown above `page`, the topmost first, so that `page` is shown
     // again. Nothing happens when `page` is not on a stack.
     static void closePagesAbove(QWidget* page);
+
+    // Shows `page` over `owner`: on the owner's page stack when there is one, else in a
+    // window of its own (as large as the owner's). Returns once the page has gone.
+    static QCoro::Task<void> show(QPointer<QWidget> owner, QWidget* page);
 
     // The stack a widget is shown in, or nullptr.
     static PageStack* of(const QWidget* widget);
