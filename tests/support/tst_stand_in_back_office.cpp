@@ -306,7 +306,8 @@ void TestStandInBackOffice::answersAccess_data() {
         << QStringList{QStringLiteral("x"), QStringLiteral("y")}
         << QStringList{QStringLiteral("Sessao"),        QStringLiteral("Empresa"),
                        QStringLiteral("Descricao"),     QStringLiteral("Utilizador"),
-                       QStringLiteral("Codigo_Lingua"), QStringLiteral("Acesso_POS")};
+                       QStringLiteral("Codigo_Lingua"), QStringLiteral("Acesso_POS"),
+                       QStringLiteral("POS")};
     QTest::newRow("user of one company")
         << QStringLiteral("ingles") << QStringLiteral("secret") << QStringList{QStringLiteral("y")}
         << QStringList{QStringLiteral("Sessao"), QStringLiteral("Empresa"), QStringLiteral("Descricao"),
