@@ -29,11 +29,13 @@
 #include "services/norvane_service.h"
 #include "services/secure_store.h"
 #include "fake_speech_engine.h"
+#include "screen_test_support.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_pos_actions.h"
 #include "stand_in_pos_layout_actions.h"
 #include "test_certificate.h"
+#include "trusted_test_certificate.h"
 #include "wait_for.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/page_stack.h"
@@ -41,15 +43,6 @@
 namespace {
 
 const QString kPassword = QStringLiteral("caixa-segredo");
-
-void typeText(QWidget* field, const QString& text) {
-    for (const QChar ch : text) {
-        if (ch.unicode() < 0x80)
-            QTest::keyClick(field, char(ch.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
 
 // Shows a page on the stack as the workspace does; nothing waits for it here.
 QCoro::Task<void> pushPage(PageStack* stack, QWidget* page) {
@@ -124,10 +117,7 @@ private:
 
 void TestEmbeddedPosScreen::initTestCase() {
     NorvaneTheme::apply(*qApp);
-    QVERIFY(m_dir.isValid());
-    m_certificate = TestCertificate::create(m_dir.path());
-    QVERIFY(m_certificate.isValid());
-    QCOMPARE(NorvaneConfig::installCaCertificates(m_certificate.certificatePath), 1);
+    TestSupport::trustTestCertificate(m_dir, m_certificate);
     PosLocaleController::setDeviceLocale(
         LocaleId::fromQLocale(QLocale(QLocale::Portuguese, QLocale::Portugal)));
 }
@@ -141,18 +131,14 @@ void TestEmbeddedPosScreen::init() {
     m_backOffice->setPassword(QStringLiteral("caixa"), kPassword);
     m_backOffice->setPassword(QStringLiteral("sempos"), kPassword);
     QVERIFY(m_backOffice->listen(m_certificate));
-    qputenv("NORVANE_DEFAULT_HOST", QStringLiteral("127.0.0.1:%1").arg(m_backOffice->port()).toUtf8());
-    NorvaneConfig::reload();
+    TestSupport::useAsDefaultHost(*m_backOffice);
     // A preferences file of each test's own: nothing stored yet.
     PreferencesStore::setFilePath(m_dir.filePath(QStringLiteral("prefs-%1.ini").arg(++m_storeNumber)));
     m_service = std::make_unique<NorvaneService>();
     PosLocaleController::followDevice();
 
     m_window = std::make_unique<QWidget>();
-    auto* layout = new QVBoxLayout(m_window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_stack = new PageStack(m_window.get());
-    layout->addWidget(m_stack);
+    m_stack = TestSupport::addPageStack(m_window.get());
     m_window->resize(1100, 720);
 }
 
@@ -207,24 +193,9 @@ bool TestEmbeddedPosScreen::waitForTill(ClassicWorkspace* till) {
 
 WorkspaceScreen* TestEmbeddedPosScreen::enter(const QString& user) {
     m_login = new LoginScreen(m_service.get());
-    QSignalSpy loaded(m_login, &LoginScreen::configurationLoaded);
-    m_stack->addWidget(m_login);
-    m_window->resize(1280, 800);
-    m_window->show();
-    if (!QTest::qWaitForWindowExposed(m_window.get()))
+    if (!TestSupport::showLoginPage(m_window.get(), m_stack, m_login, QSize(1280, 800)))
         return nullptr;
-    if (!m_login->isLoaded() && loaded.isEmpty() && !loaded.wait(5000))
-        return nullptr;
-    typeText(find<QLineEdit>(m_window.get(), "userName"), user);
-    typeText(find<QLineEdit>(m_window.get(), "password"), kPassword);
-    QTest::mouseClick(find<QPushButton>(m_window.get(), "signIn"), Qt::LeftButton);
-    QElapsedTimer waited;
-    waited.start();
-    while (!qobject_cast<WorkspaceScreen*>(currentPage()) && waited.elapsed() < 5000)
-        QTest::qWait(10);
-    m_workspace = qobject_cast<WorkspaceScreen*>(currentPage());
-    while (m_workspace && m_workspace->isLoading() && waited.elapsed() < 10000)
-        QTest::qWait(10);
+    m_workspace = TestSupport::signInToWorkspace(m_window.get(), m_stack, user, kPassword);
     return m_workspace && !m_workspace->isLoading() ? m_workspace.data() : nullptr;
 }
 
@@ -250,11 +221,7 @@ int TestEmbeddedPosScreen::mobRequests() const {
 }
 
 void TestEmbeddedPosScreen::saveScreenshot(const QString& name) {
-    const QString directory = qEnvironmentVariable("NORVANE_SCREENSHOT_DIR");
-    if (directory.isEmpty())
-        return;
-    QDir().mkpath(directory);
-    QVERIFY(m_window->grab().save(QDir(directory).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(TestSupport::saveScreenshot(m_window.get(), name + QStringLiteral(".png")));
 }
 
 // --- access ---------------------------------------------------------------------------

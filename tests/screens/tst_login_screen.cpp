@@ -18,8 +18,10 @@
 #include "screens/login_screen.h"
 #include "services/norvane_config.h"
 #include "services/norvane_service.h"
+#include "screen_test_support.h"
 #include "stand_in_back_office.h"
 #include "test_certificate.h"
+#include "trusted_test_certificate.h"
 #include "wait_for.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/page_stack.h"
@@ -100,10 +102,7 @@ private:
 
 void TestLoginScreen::initTestCase() {
     NorvaneTheme::apply(*qApp);
-    QVERIFY(m_dir.isValid());
-    m_certificate = TestCertificate::create(m_dir.path());
-    QVERIFY(m_certificate.isValid());
-    QCOMPARE(NorvaneConfig::installCaCertificates(m_certificate.certificatePath), 1);
+    TestSupport::trustTestCertificate(m_dir, m_certificate);
 }
 
 void TestLoginScreen::init() {
@@ -117,9 +116,7 @@ void TestLoginScreen::init() {
     qputenv("NORVANE_DEMO_USER", "demo");
     qputenv("NORVANE_DEMO_PASSWORD", kDemoPassword.toUtf8());
     NorvaneConfig::reload();
-    PreferencesStore::setFilePath({});
-    PreferencesStore::remove(QStringLiteral("app_config"));
-    PreferencesStore::remove(QStringLiteral("norvane_connections"));
+    TestSupport::forgetStoredPreferences();
     m_service = std::make_unique<NorvaneService>();
 }
 
@@ -139,10 +136,7 @@ void TestLoginScreen::cleanup() {
 
 LoginScreen* TestLoginScreen::showLogin(QSize size) {
     m_window = std::make_unique<QWidget>();
-    auto* layout = new QVBoxLayout(m_window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_stack = new PageStack(m_window.get());
-    layout->addWidget(m_stack);
+    m_stack = TestSupport::addPageStack(m_window.get());
     m_login = new LoginScreen(m_service.get());
     QSignalSpy loaded(m_login, &LoginScreen::configurationLoaded);
     m_stack->addWidget(m_login);

@@ -22,9 +22,11 @@
 #include "services/norvane_config.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
+#include "screen_test_support.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "test_certificate.h"
+#include "trusted_test_certificate.h"
 #include "wait_for.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/page_stack.h"
@@ -33,26 +35,10 @@ namespace {
 
 const QString kPassword = QStringLiteral("segredo-solo");
 
-Row errorRow(const QString& text, const QString& code) {
-    return Row{{QStringLiteral("Erro"), QStringLiteral("1")},
-               {QStringLiteral("Erro_Texto"), text},
-               {QStringLiteral("Codigo_Erro"), code}};
-}
+using TestSupport::errorRow;
+using TestSupport::rowsReply;
 
-ScriptedReply rowsReply(const QList<Row>& rows) {
-    ScriptedReply reply = ScriptedReply::withRows(rows);
-    reply.replaceRows = true;
-    return reply;
-}
-
-void typeText(QWidget* field, const QString& text) {
-    for (const QChar ch : text) {
-        if (ch.unicode() < 0x80)
-            QTest::keyClick(field, char(ch.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
+using TestSupport::typeText;
 
 // A stand-in for the forms still to come: it keeps what the workspace handed it.
 struct RecordingForms {
@@ -125,10 +111,7 @@ private:
 
 void TestWorkspaceDetails::initTestCase() {
     NorvaneTheme::apply(*qApp);
-    QVERIFY(m_dir.isValid());
-    m_certificate = TestCertificate::create(m_dir.path());
-    QVERIFY(m_certificate.isValid());
-    QCOMPARE(NorvaneConfig::installCaCertificates(m_certificate.certificatePath), 1);
+    TestSupport::trustTestCertificate(m_dir, m_certificate);
 }
 
 void TestWorkspaceDetails::init() {
@@ -137,11 +120,8 @@ void TestWorkspaceDetails::init() {
     installErpReadActions(*m_backOffice);
     m_backOffice->setPassword(QStringLiteral("solo"), kPassword);
     QVERIFY(m_backOffice->listen(m_certificate));
-    qputenv("NORVANE_DEFAULT_HOST", QStringLiteral("127.0.0.1:%1").arg(m_backOffice->port()).toUtf8());
-    NorvaneConfig::reload();
-    PreferencesStore::setFilePath({});
-    PreferencesStore::remove(QStringLiteral("app_config"));
-    PreferencesStore::remove(QStringLiteral("norvane_connections"));
+    TestSupport::useAsDefaultHost(*m_backOffice);
+    TestSupport::forgetStoredPreferences();
     m_service = std::make_unique<NorvaneService>();
 }
 
@@ -158,29 +138,11 @@ void TestWorkspaceDetails::cleanup() {
 
 WorkspaceScreen* TestWorkspaceDetails::enter() {
     m_window = std::make_unique<QWidget>();
-    auto* layout = new QVBoxLayout(m_window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_stack = new PageStack(m_window.get());
-    layout->addWidget(m_stack);
-    auto* login = new LoginScreen(m_service.get());
-    QSignalSpy loaded(login, &LoginScreen::configurationLoaded);
-    m_stack->addWidget(login);
-    m_window->resize(1280, 800);
-    m_window->show();
-    if (!QTest::qWaitForWindowExposed(m_window.get()))
+    m_stack = TestSupport::addPageStack(m_window.get());
+    if (!TestSupport::showLoginPage(m_window.get(), m_stack, new LoginScreen(m_service.get()),
+                                    QSize(1280, 800)))
         return nullptr;
-    if (!login->isLoaded() && loaded.isEmpty() && !loaded.wait(5000))
-        return nullptr;
-    typeText(find<QLineEdit>(QStringLiteral("userName")), QStringLiteral("solo"));
-    typeText(find<QLineEdit>(QStringLiteral("password")), kPassword);
-    QTest::mouseClick(find<QPushButton>(QStringLiteral("signIn")), Qt::LeftButton);
-    QElapsedTimer waited;
-    waited.start();
-    while (!qobject_cast<WorkspaceScreen*>(m_stack->currentWidget()) && waited.elapsed() < 5000)
-        QTest::qWait(10);
-    m_workspace = qobject_cast<WorkspaceScreen*>(m_stack->currentWidget());
-    while (m_workspace && m_workspace->isLoading() && waited.elapsed() < 10000)
-        QTest::qWait(10);
+    m_workspace = TestSupport::signInToWorkspace(m_window.get(), m_stack, QStringLiteral("solo"), kPassword);
     return settled() ? m_workspace.data() : nullptr;
 }
 
@@ -211,27 +173,15 @@ void TestWorkspaceDetails::clickRow(int row, bool wait) {
 }
 
 int TestWorkspaceDetails::requestsOf(const QString& action) const {
-    int count = 0;
-    for (const ReceivedRequest& request : m_backOffice->requests())
-        count += request.action == action ? 1 : 0;
-    return count;
+    return TestSupport::requestsOf(*m_backOffice, action);
 }
 
 ReceivedRequest TestWorkspaceDetails::lastRequestOf(const QString& action) const {
-    const QList<ReceivedRequest> requests = m_backOffice->requests();
-    for (auto it = requests.crbegin(); it != requests.crend(); ++it) {
-        if (it->action == action)
-            return *it;
-    }
-    return {};
+    return TestSupport::lastRequestOf(*m_backOffice, action);
 }
 
 void TestWorkspaceDetails::saveScreenshot(const QString& name) {
-    const QString directory = qEnvironmentVariable("NORVANE_SCREENSHOT_DIR");
-    if (directory.isEmpty())
-        return;
-    QDir().mkpath(directory);
-    QVERIFY(m_window->grab().save(QDir(directory).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(TestSupport::saveScreenshot(m_window.get(), name + QStringLiteral(".png")));
 }
 
 // --- opening ---------------------------------------------------------------------------

@@ -26,9 +26,11 @@
 #include "screens/workspace_tool_page.h"
 #include "services/norvane_config.h"
 #include "services/norvane_service.h"
+#include "screen_test_support.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "test_certificate.h"
+#include "trusted_test_certificate.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/page_stack.h"
@@ -37,11 +39,8 @@ namespace {
 
 const QString kPassword = QStringLiteral("segredo-solo");
 
-Row errorRow(const QString& text, const QString& code) {
-    return Row{{QStringLiteral("Erro"), QStringLiteral("1")},
-               {QStringLiteral("Erro_Texto"), text},
-               {QStringLiteral("Codigo_Erro"), code}};
-}
+using TestSupport::errorRow;
+using TestSupport::rowsReply;
 
 // `count` entity rows; the first carries "Total" when `total` is not negative.
 QList<Row> entityRows(int count, int total = -1, const QString& prefix = QStringLiteral("E")) {
@@ -56,22 +55,7 @@ QList<Row> entityRows(int count, int total = -1, const QString& prefix = QString
     return rows;
 }
 
-ScriptedReply rowsReply(const QList<Row>& rows, int delayMs = 0) {
-    ScriptedReply reply = ScriptedReply::withRows(rows);
-    reply.replaceRows = true;
-    reply.delayMs = delayMs;
-    return reply;
-}
-
-// Types like a user: one key at a time, non-ASCII letters included.
-void typeText(QWidget* field, const QString& text) {
-    for (const QChar ch : text) {
-        if (ch.unicode() < 0x80)
-            QTest::keyClick(field, char(ch.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
+using TestSupport::typeText;
 
 using Script = std::pair<QString, ScriptedReply>;
 using Scripts = QList<Script>;
@@ -143,10 +127,7 @@ private:
 
 void TestWorkspaceScreen::initTestCase() {
     NorvaneTheme::apply(*qApp);
-    QVERIFY(m_dir.isValid());
-    m_certificate = TestCertificate::create(m_dir.path());
-    QVERIFY(m_certificate.isValid());
-    QCOMPARE(NorvaneConfig::installCaCertificates(m_certificate.certificatePath), 1);
+    TestSupport::trustTestCertificate(m_dir, m_certificate);
 }
 
 void TestWorkspaceScreen::init() {
@@ -154,11 +135,8 @@ void TestWorkspaceScreen::init() {
     installErpDemoActions(*m_backOffice);
     m_backOffice->setPassword(QStringLiteral("solo"), kPassword);
     QVERIFY(m_backOffice->listen(m_certificate));
-    qputenv("NORVANE_DEFAULT_HOST", QStringLiteral("127.0.0.1:%1").arg(m_backOffice->port()).toUtf8());
-    NorvaneConfig::reload();
-    PreferencesStore::setFilePath({});
-    PreferencesStore::remove(QStringLiteral("app_config"));
-    PreferencesStore::remove(QStringLiteral("norvane_connections"));
+    TestSupport::useAsDefaultHost(*m_backOffice);
+    TestSupport::forgetStoredPreferences();
     m_service = std::make_unique<NorvaneService>();
 }
 
@@ -176,32 +154,11 @@ void TestWorkspaceScreen::cleanup() {
 
 WorkspaceScreen* TestWorkspaceScreen::enter(QSize size) {
     m_window = std::make_unique<QWidget>();
-    auto* layout = new QVBoxLayout(m_window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_stack = new PageStack(m_window.get());
-    layout->addWidget(m_stack);
+    m_stack = TestSupport::addPageStack(m_window.get());
     m_login = new LoginScreen(m_service.get());
-    QSignalSpy loaded(m_login, &LoginScreen::configurationLoaded);
-    m_stack->addWidget(m_login);
-    m_window->resize(size);
-    m_window->show();
-    if (!QTest::qWaitForWindowExposed(m_window.get()))
+    if (!TestSupport::showLoginPage(m_window.get(), m_stack, m_login, size))
         return nullptr;
-    if (!m_login->isLoaded() && loaded.isEmpty() && !loaded.wait(5000))
-        return nullptr;
-
-    typeText(find<QLineEdit>("userName"), QStringLiteral("solo"));
-    typeText(find<QLineEdit>("password"), kPassword);
-    QTest::mouseClick(find<QPushButton>("signIn"), Qt::LeftButton);
-    QElapsedTimer waited;
-    waited.start();
-    while (!qobject_cast<WorkspaceScreen*>(currentPage()) && waited.elapsed() < 5000)
-        QTest::qWait(10);
-    m_workspace = qobject_cast<WorkspaceScreen*>(currentPage());
-    if (!m_workspace)
-        return nullptr;
-    while (m_workspace->isLoading() && waited.elapsed() < 10000)
-        QTest::qWait(10);
+    m_workspace = TestSupport::signInToWorkspace(m_window.get(), m_stack, QStringLiteral("solo"), kPassword);
     return settled() ? m_workspace.data() : nullptr;
 }
 
@@ -226,27 +183,15 @@ bool TestWorkspaceScreen::search(const QString& text) {
 }
 
 int TestWorkspaceScreen::requestsOf(const QString& action) const {
-    int count = 0;
-    for (const ReceivedRequest& request : m_backOffice->requests())
-        count += request.action == action ? 1 : 0;
-    return count;
+    return TestSupport::requestsOf(*m_backOffice, action);
 }
 
 ReceivedRequest TestWorkspaceScreen::lastRequestOf(const QString& action) const {
-    const QList<ReceivedRequest> requests = m_backOffice->requests();
-    for (auto it = requests.crbegin(); it != requests.crend(); ++it) {
-        if (it->action == action)
-            return *it;
-    }
-    return {};
+    return TestSupport::lastRequestOf(*m_backOffice, action);
 }
 
 void TestWorkspaceScreen::saveScreenshot(const QString& name) {
-    const QString directory = qEnvironmentVariable("NORVANE_SCREENSHOT_DIR");
-    if (directory.isEmpty())
-        return;
-    QDir().mkpath(directory);
-    QVERIFY(m_window->grab().save(QDir(directory).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(TestSupport::saveScreenshot(m_window.get(), name + QStringLiteral(".png")));
 }
 
 // --- the list loader ------------------------------------------------------------------

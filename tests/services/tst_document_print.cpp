@@ -1,6 +1,7 @@
 #include <QTest>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "services/document_print.h"
 #include "services/document_print_native.h"
@@ -15,16 +16,10 @@ QString missing(const char* field) {
     return QStringLiteral("Resposta de impressão incompleta: %1.").arg(QString::fromLatin1(field));
 }
 
-// A complete document print row; `changes` replace fields (an empty optional removes one).
-Row documentRow(const QList<std::pair<QString, std::optional<QString>>>& changes = {}) {
-    Row row{{QStringLiteral("Servidor"), QStringLiteral("https://relatorios.exemplo.pt/nv")},
-            {QStringLiteral("Relatorio"), QStringLiteral("A4")},
-            {QStringLiteral("Empresa"), QStringLiteral("x")},
-            {QStringLiteral("Documento"), QStringLiteral("10001")},
-            {QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
-            {QStringLiteral("Pais"), QStringLiteral("PT")},
-            {QStringLiteral("Sessao"), QStringLiteral("S-1")},
-            {QStringLiteral("Codigo_Lingua"), QStringLiteral("PT")}};
+using Changes = QList<std::pair<QString, std::optional<QString>>>;
+
+// `row` with `changes` applied: each replaces a field, an empty optional removes one.
+Row changed(Row row, const Changes& changes) {
     for (const auto& [name, value] : changes) {
         if (value)
             row.insert(name, *value);
@@ -34,7 +29,20 @@ Row documentRow(const QList<std::pair<QString, std::optional<QString>>>& changes
     return row;
 }
 
-Row debtRow(const QList<std::pair<QString, std::optional<QString>>>& changes = {}) {
+// A complete document print row; `changes` replace fields (an empty optional removes one).
+Row documentRow(const Changes& changes = {}) {
+    Row row{{QStringLiteral("Servidor"), QStringLiteral("https://relatorios.exemplo.pt/nv")},
+            {QStringLiteral("Relatorio"), QStringLiteral("A4")},
+            {QStringLiteral("Empresa"), QStringLiteral("x")},
+            {QStringLiteral("Documento"), QStringLiteral("10001")},
+            {QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
+            {QStringLiteral("Pais"), QStringLiteral("PT")},
+            {QStringLiteral("Sessao"), QStringLiteral("S-1")},
+            {QStringLiteral("Codigo_Lingua"), QStringLiteral("PT")}};
+    return changed(std::move(row), changes);
+}
+
+Row debtRow(const Changes& changes = {}) {
     Row row{{QStringLiteral("Servidor"), QStringLiteral("https://relatorios.exemplo.pt/nv")},
             {QStringLiteral("Empresa"), QStringLiteral("x")},
             {QStringLiteral("Pais"), QStringLiteral("PT")},
@@ -46,13 +54,7 @@ Row debtRow(const QList<std::pair<QString, std::optional<QString>>>& changes = {
             {QStringLiteral("Moeda"), QStringLiteral("EUR")},
             {QStringLiteral("Morada"), QStringLiteral("1")},
             {QStringLiteral("Codigo_Lingua"), QStringLiteral("PT")}};
-    for (const auto& [name, value] : changes) {
-        if (value)
-            row.insert(name, *value);
-        else
-            row.remove(name);
-    }
-    return row;
+    return changed(std::move(row), changes);
 }
 
 const QString kDocumentQuery = QStringLiteral("?s=S-1&e=x&t=FT&d=10001&p=PT&c=PT&r=A4");

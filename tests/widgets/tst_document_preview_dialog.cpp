@@ -20,10 +20,12 @@
 #include "services/norvane_config.h"
 #include "services/norvane_service.h"
 #include "services/norvane_session.h"
+#include "screen_test_support.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_report_actions.h"
 #include "test_certificate.h"
+#include "trusted_test_certificate.h"
 #include "wait_for.h"
 #include "widgets/document_preview_dialog.h"
 #include "widgets/document_preview_native.h"
@@ -106,15 +108,10 @@ private:
 void TestDocumentPreviewDialog::initTestCase() {
     NorvaneTheme::apply(*qApp);
     PosLocaleController::useConfiguredCode(QStringLiteral("pt"));
-    QVERIFY(m_dir.isValid());
-    m_certificate = TestCertificate::create(m_dir.path());
-    QVERIFY(m_certificate.isValid());
-    QCOMPARE(NorvaneConfig::installCaCertificates(m_certificate.certificatePath), 1);
+    TestSupport::trustTestCertificate(m_dir, m_certificate);
 }
 
-void TestDocumentPreviewDialog::cleanupTestCase() {
-    PosLocaleController::followDevice();
-}
+void TestDocumentPreviewDialog::cleanupTestCase() { PosLocaleController::followDevice(); }
 
 void TestDocumentPreviewDialog::init() {
     m_backOffice = std::make_unique<StandInBackOffice>();
@@ -123,9 +120,7 @@ void TestDocumentPreviewDialog::init() {
     QVERIFY(m_backOffice->listen(m_certificate));
     m_service = std::make_unique<NorvaneService>();
     m_service->endpoint = m_backOffice->endpoint();
-    const QString id = m_backOffice->openSession(QStringLiteral("solo"), QStringLiteral("x"));
-    m_session = NorvaneSession(id, QStringLiteral("x"), QStringLiteral("Demo"), QStringLiteral("solo"),
-                               QStringLiteral("PT"), Row{});
+    m_session = TestSupport::soloSession(*m_backOffice);
     m_launched.clear();
     m_systemOpens = true;
     DocumentPrintNative::setLauncher([this](const QUrl& address) {
@@ -172,11 +167,7 @@ QList<ReceivedRequest> TestDocumentPreviewDialog::reportRequests() const {
 }
 
 void TestDocumentPreviewDialog::saveScreenshot(QWidget* widget, const QString& name) {
-    const QString directory = qEnvironmentVariable("NORVANE_SCREENSHOT_DIR");
-    if (directory.isEmpty())
-        return;
-    QDir().mkpath(directory);
-    QVERIFY(widget->grab().save(QDir(directory).filePath(name)));
+    QVERIFY(TestSupport::saveScreenshot(widget, name));
 }
 
 // The document's report, from "Document.Print.Query" to the PDF in the web view.

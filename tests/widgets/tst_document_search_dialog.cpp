@@ -18,9 +18,11 @@
 #include "services/norvane_config.h"
 #include "services/norvane_error_text.h"
 #include "services/norvane_service.h"
+#include "screen_test_support.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "test_certificate.h"
+#include "trusted_test_certificate.h"
 #include "wait_for.h"
 #include "widgets/document_search_dialog.h"
 #include "widgets/norvane_theme.h"
@@ -114,10 +116,7 @@ private:
 void TestDocumentSearchDialog::initTestCase() {
     NorvaneTheme::apply(*qApp);
     PosLocaleController::useConfiguredCode(QStringLiteral("pt"));
-    QVERIFY(m_dir.isValid());
-    m_certificate = TestCertificate::create(m_dir.path());
-    QVERIFY(m_certificate.isValid());
-    QCOMPARE(NorvaneConfig::installCaCertificates(m_certificate.certificatePath), 1);
+    TestSupport::trustTestCertificate(m_dir, m_certificate);
 }
 
 void TestDocumentSearchDialog::cleanupTestCase() { PosLocaleController::followDevice(); }
@@ -128,9 +127,7 @@ void TestDocumentSearchDialog::init() {
     QVERIFY(m_backOffice->listen(m_certificate));
     m_service = std::make_unique<NorvaneService>();
     m_service->endpoint = m_backOffice->endpoint();
-    const QString id = m_backOffice->openSession(QStringLiteral("solo"), QStringLiteral("x"));
-    m_session = NorvaneSession(id, QStringLiteral("x"), QStringLiteral("Demo"), QStringLiteral("solo"),
-                               QStringLiteral("PT"), Row{});
+    m_session = TestSupport::soloSession(*m_backOffice);
     m_window = std::make_unique<QWidget>();
     m_window->resize(900, 700);
     m_window->show();
@@ -202,12 +199,7 @@ void TestDocumentSearchDialog::clickLine(DocumentSearchDialog* dialog, int index
 }
 
 void TestDocumentSearchDialog::saveScreenshot(QWidget* widget, const QString& name) {
-    const QString directory = qEnvironmentVariable("NORVANE_SCREENSHOT_DIR");
-    if (directory.isEmpty()) {
-        return;
-    }
-    QDir().mkpath(directory);
-    QVERIFY(widget->grab().save(QDir(directory).filePath(name)));
+    QVERIFY(TestSupport::saveScreenshot(widget, name));
 }
 
 void TestDocumentSearchDialog::openingSearchesOnlyFromTheMinimum_data() {

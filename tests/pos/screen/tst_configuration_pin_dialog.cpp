@@ -26,6 +26,7 @@
 #include "pos/services/preferences_store.h"
 #include "services/clock.h"
 #include "services/secure_store.h"
+#include "configuration_pin_test_support.h"
 #include "wait_for.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/norvane_theme.h"
@@ -34,22 +35,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString saltKey = QStringLiteral("pos.config.pin.salt.v1");
-const QString hashKey = QStringLiteral("pos.config.pin.hash.v1");
-const QString failedKey = QStringLiteral("pos.config.pin.failed.v1");
-const QString lockKey = QStringLiteral("pos.config.pin.lock_until.v1");
-const QString rightPin = QStringLiteral("4821");
-
 constexpr qint64 startMicroseconds = 1'772'355'600'000'000;
 
-class FrozenClock : public Clock {
-public:
-    qint64 now = startMicroseconds;
-    qint64 nowMilliseconds() const { return now / 1000; }
-
-protected:
-    qint64 microsecondsSinceEpoch() const override { return now; }
-};
+using TestSupport::kPinFailedKey;
+using TestSupport::kPinHashKey;
+using TestSupport::kPinLockKey;
+using TestSupport::kPinSaltKey;
+using TestSupport::kRightPin;
 
 // A memory store whose calls wait until the test opens the gate, so that a dialog can be
 // seen while its check or save runs.
@@ -142,7 +134,7 @@ private:
     std::shared_ptr<MemorySecureStore> m_secrets;
     std::unique_ptr<ConfigurationPinService> m_service;
     std::unique_ptr<QWidget> m_window;
-    FrozenClock m_clock;
+    TestSupport::FrozenClock m_clock{startMicroseconds};
     PosText m_pt = PosText::fromCode(QStringLiteral("pt-PT"));
     PosText m_en = PosText::fromCode(QStringLiteral("en"));
 };
@@ -211,9 +203,9 @@ void TestConfigurationPinDialog::verifyDialog_data() {
         return QStringLiteral("Aguarde %1 segundos antes de tentar novamente.").arg(seconds);
     };
     QTest::newRow("right PIN, confirm button")
-        << Stored::pin << qint64(0) << rightPin << false << QString() << QString();
+        << Stored::pin << qint64(0) << kRightPin << false << QString() << QString();
     QTest::newRow("right PIN, Return")
-        << Stored::pin << qint64(0) << rightPin << true << QString() << QString();
+        << Stored::pin << qint64(0) << kRightPin << true << QString() << QString();
     QTest::newRow("three digits: four digits asked, text kept")
         << Stored::pin << qint64(0) << QStringLiteral("482") << false << fourDigits << QStringLiteral("482");
     QTest::newRow("empty field by Return")
@@ -221,15 +213,15 @@ void TestConfigurationPinDialog::verifyDialog_data() {
     QTest::newRow("wrong PIN: incorrect, field cleared")
         << Stored::pin << qint64(0) << QStringLiteral("1111") << false << invalid << QString();
     QTest::newRow("nothing stored: incorrect")
-        << Stored::nothing << qint64(0) << rightPin << false << invalid << QString();
+        << Stored::nothing << qint64(0) << kRightPin << false << invalid << QString();
     QTest::newRow("fifth wrong PIN: wait 30 seconds")
         << Stored::fourFailures << qint64(0) << QStringLiteral("1111") << false << locked(30) << QString();
     QTest::newRow("lock with 12.9 s left shows 12")
-        << Stored::lock << qint64(12'900) << rightPin << false << locked(12) << QString();
+        << Stored::lock << qint64(12'900) << kRightPin << false << locked(12) << QString();
     QTest::newRow("lock with 0.4 s left shows 1")
-        << Stored::lock << qint64(400) << rightPin << false << locked(1) << QString();
+        << Stored::lock << qint64(400) << kRightPin << false << locked(1) << QString();
     QTest::newRow("lock ten minutes away shows 30")
-        << Stored::lock << qint64(600'000) << rightPin << true << locked(30) << QString();
+        << Stored::lock << qint64(600'000) << kRightPin << true << locked(30) << QString();
 }
 
 // The verify dialog as the user meets it: type, confirm, read the answer.
@@ -242,13 +234,13 @@ void TestConfigurationPinDialog::verifyDialog() {
     QFETCH(QString, fieldAfter);
 
     if (stored != Stored::nothing) {
-        TestSupport::waitFor(m_service->setPin(rightPin));
+        TestSupport::waitFor(m_service->setPin(kRightPin));
     }
     if (stored == Stored::fourFailures) {
-        PreferencesStore::setInteger(failedKey, 4);
+        PreferencesStore::setInteger(kPinFailedKey, 4);
     }
     if (stored == Stored::lock) {
-        PreferencesStore::setInteger(lockKey, m_clock.nowMilliseconds() + lockLeftMs);
+        PreferencesStore::setInteger(kPinLockKey, m_clock.nowMilliseconds() + lockLeftMs);
     }
     const int readsBefore = m_secrets->readCount();
 
@@ -271,7 +263,7 @@ void TestConfigurationPinDialog::verifyDialog() {
 
     if (error.isEmpty()) {
         QVERIFY(TestSupport::waitFor(std::move(answer)));
-        QCOMPARE(PreferencesStore::integer(failedKey), std::nullopt);
+        QCOMPARE(PreferencesStore::integer(kPinFailedKey), std::nullopt);
         return;
     }
     QTRY_VERIFY(errorLabel->isVisible());
@@ -296,12 +288,13 @@ void TestConfigurationPinDialog::createDialog_data() {
 
     const QString fourDigits = QStringLiteral("O PIN deve ter exatamente 4 dígitos.");
     const QString mismatch = QStringLiteral("Os PIN não coincidem.");
-    QTest::newRow("same PIN twice, confirm button") << rightPin << rightPin << false << QString();
-    QTest::newRow("same PIN twice, Return in the second field") << rightPin << rightPin << true << QString();
-    QTest::newRow("two different PINs") << rightPin << QStringLiteral("4822") << false << mismatch;
-    QTest::newRow("second field empty") << rightPin << QString() << true << mismatch;
+    QTest::newRow("same PIN twice, confirm button") << kRightPin << kRightPin << false << QString();
+    QTest::newRow("same PIN twice, Return in the second field")
+        << kRightPin << kRightPin << true << QString();
+    QTest::newRow("two different PINs") << kRightPin << QStringLiteral("4822") << false << mismatch;
+    QTest::newRow("second field empty") << kRightPin << QString() << true << mismatch;
     QTest::newRow("two digits first, a valid PIN second")
-        << QStringLiteral("48") << rightPin << false << fourDigits;
+        << QStringLiteral("48") << kRightPin << false << fourDigits;
     QTest::newRow("two digits in both fields")
         << QStringLiteral("48") << QStringLiteral("48") << false << fourDigits;
     QTest::newRow("both empty") << QString() << QString() << false << fourDigits;
@@ -355,13 +348,13 @@ void TestConfigurationPinDialog::returnInTheFirstNewPinFieldMovesOn() {
     auto* newPin = find<QLineEdit>(dialog, "newPinField");
     auto* confirmPin = find<QLineEdit>(dialog, "confirmPinField");
     QTRY_COMPARE(QApplication::focusWidget(), newPin);
-    QTest::keyClicks(newPin, rightPin);
+    QTest::keyClicks(newPin, kRightPin);
     QTest::keyClick(newPin, Qt::Key_Return);
     QTRY_COMPARE(QApplication::focusWidget(), confirmPin);
     QVERIFY(!find<QLabel>(dialog, "pinError")->isVisible());
     QVERIFY(dialog->isVisible());
     QCOMPARE(m_secrets->writeCount(), 0);
-    QTest::keyClicks(confirmPin, rightPin);
+    QTest::keyClicks(confirmPin, kRightPin);
     QTest::keyClick(confirmPin, Qt::Key_Enter);
     QVERIFY(TestSupport::waitFor(std::move(answer)));
 }
@@ -381,8 +374,8 @@ void TestConfigurationPinDialog::cancelChangesNothing() {
     QFETCH(Kind, kind);
     QFETCH(bool, byEscape);
 
-    TestSupport::waitFor(m_service->setPin(rightPin));
-    PreferencesStore::setInteger(failedKey, 2);
+    TestSupport::waitFor(m_service->setPin(kRightPin));
+    PreferencesStore::setInteger(kPinFailedKey, 2);
     const MemorySecureStore::Table before = *m_secrets->table();
     const int writes = m_secrets->writeCount();
 
@@ -402,8 +395,8 @@ void TestConfigurationPinDialog::cancelChangesNothing() {
     QVERIFY(!TestSupport::waitFor(std::move(answer)));
     QCOMPARE(*m_secrets->table(), before);
     QCOMPARE(m_secrets->writeCount(), writes);
-    QCOMPARE(PreferencesStore::integer(failedKey), std::optional<qint64>(2));
-    QCOMPARE(PreferencesStore::integer(lockKey), std::nullopt);
+    QCOMPARE(PreferencesStore::integer(kPinFailedKey), std::optional<qint64>(2));
+    QCOMPARE(PreferencesStore::integer(kPinLockKey), std::nullopt);
     QTRY_VERIFY(m_window->findChildren<QDialog*>().isEmpty());
 }
 
@@ -422,7 +415,7 @@ void TestConfigurationPinDialog::storeFailureKeepsTheDialogOpen() {
     QFETCH(Kind, kind);
     QFETCH(bool, preferences);
 
-    TestSupport::waitFor(m_service->setPin(rightPin));
+    TestSupport::waitFor(m_service->setPin(kRightPin));
     if (preferences) {
         QFile blocker(m_dir->filePath(QStringLiteral("a-file")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -437,7 +430,7 @@ void TestConfigurationPinDialog::storeFailureKeepsTheDialogOpen() {
     QDialog* dialog = shownDialog();
     QVERIFY(dialog);
     for (QLineEdit* field : dialog->findChildren<QLineEdit*>()) {
-        QTest::keyClicks(field, rightPin);
+        QTest::keyClicks(field, kRightPin);
     }
     auto* confirm = find<QPushButton>(dialog, "pinConfirm");
     QTest::mouseClick(confirm, Qt::LeftButton);
@@ -458,7 +451,7 @@ void TestConfigurationPinDialog::storeFailureKeepsTheDialogOpen() {
         // (A failed verify may have cleared the field only on a real answer.)
         QLineEdit* field = find<QLineEdit>(dialog, "pinField");
         field->clear();
-        QTest::keyClicks(field, rightPin);
+        QTest::keyClicks(field, kRightPin);
     }
     QTest::mouseClick(confirm, Qt::LeftButton);
     QVERIFY(TestSupport::waitFor(std::move(answer)));
@@ -544,7 +537,7 @@ void TestConfigurationPinDialog::busyWhileTheStoreWorks_data() {
 void TestConfigurationPinDialog::busyWhileTheStoreWorks() {
     QFETCH(Kind, kind);
 
-    TestSupport::waitFor(m_service->setPin(rightPin));
+    TestSupport::waitFor(m_service->setPin(kRightPin));
     auto gated = std::make_shared<GatedSecureStore>(m_secrets);
     m_service = std::make_unique<ConfigurationPinService>(gated);
 
@@ -553,7 +546,7 @@ void TestConfigurationPinDialog::busyWhileTheStoreWorks() {
     QVERIFY(dialog);
     const QList<QLineEdit*> fields = dialog->findChildren<QLineEdit*>();
     for (QLineEdit* field : fields) {
-        QTest::keyClicks(field, rightPin);
+        QTest::keyClicks(field, kRightPin);
     }
     auto* confirm = find<QPushButton>(dialog, "pinConfirm");
     auto* cancel = find<QPushButton>(dialog, "pinCancel");
@@ -583,7 +576,7 @@ void TestConfigurationPinDialog::busyWhileTheStoreWorks() {
 // The owner going away while a check runs closes the dialog with false; the late answer
 // touches nothing that is gone.
 void TestConfigurationPinDialog::ownerClosedWhileBusy() {
-    TestSupport::waitFor(m_service->setPin(rightPin));
+    TestSupport::waitFor(m_service->setPin(kRightPin));
     auto gated = std::make_shared<GatedSecureStore>(m_secrets);
     m_service = std::make_unique<ConfigurationPinService>(gated);
 
@@ -597,7 +590,7 @@ void TestConfigurationPinDialog::ownerClosedWhileBusy() {
     m_window.reset();
     QVERIFY(!TestSupport::waitFor(std::move(answer)));
     gated->open = true;
-    QTRY_COMPARE(PreferencesStore::integer(failedKey), std::optional<qint64>(1));
+    QTRY_COMPARE(PreferencesStore::integer(kPinFailedKey), std::optional<qint64>(1));
     QTest::qWait(20);
 }
 
@@ -631,7 +624,7 @@ void TestConfigurationPinDialog::screenshots() {
             QCoreApplication::removeTranslator(&toolkit);
         }
     });
-    TestSupport::waitFor(m_service->setPin(rightPin));
+    TestSupport::waitFor(m_service->setPin(kRightPin));
     QCoro::Task<bool> answer = open(kind, texts);
     QDialog* dialog = shownDialog();
     QVERIFY(dialog);

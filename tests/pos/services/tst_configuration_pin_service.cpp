@@ -15,33 +15,23 @@
 #include "services/clock.h"
 #include "services/format_exception.h"
 #include "services/secure_store.h"
+#include "configuration_pin_test_support.h"
 #include "wait_for.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-const QString saltKey = QStringLiteral("pos.config.pin.salt.v1");
-const QString hashKey = QStringLiteral("pos.config.pin.hash.v1");
-const QString failedKey = QStringLiteral("pos.config.pin.failed.v1");
-const QString lockKey = QStringLiteral("pos.config.pin.lock_until.v1");
-
-const QString rightPin = QStringLiteral("4821");
 const QString wrongPin = QStringLiteral("1111");
 
 // 2026-03-01 09:00:00.250 UTC, in microseconds.
 constexpr qint64 startMicroseconds = 1'772'355'600'250'000;
 
-class FrozenClock : public Clock {
-public:
-    qint64 now = startMicroseconds;
-
-    void advance(std::chrono::microseconds by) { now += by.count(); }
-    qint64 nowMilliseconds() const { return now / 1000; }
-
-protected:
-    qint64 microsecondsSinceEpoch() const override { return now; }
-};
+using TestSupport::kPinFailedKey;
+using TestSupport::kPinHashKey;
+using TestSupport::kPinLockKey;
+using TestSupport::kPinSaltKey;
+using TestSupport::kRightPin;
 
 // The hash as the stored entry must hold it, computed here from its definition.
 QString expectedHash(const QString& pin, const QString& salt) {
@@ -91,7 +81,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<MemorySecureStore> m_secrets;
     std::unique_ptr<ConfigurationPinService> m_service;
-    FrozenClock m_clock;
+    TestSupport::FrozenClock m_clock{startMicroseconds};
 };
 
 void TestConfigurationPinService::init() {
@@ -126,11 +116,12 @@ QString TestConfigurationPinService::unwritablePath() const {
 
 // Sets the PIN and types a wrong one five times.
 void TestConfigurationPinService::lockOut() {
-    TestSupport::waitFor(m_service->setPin(rightPin));
+    TestSupport::waitFor(m_service->setPin(kRightPin));
     for (int i = 0; i < 5; ++i) {
         verify(wrongPin);
     }
-    QCOMPARE(PreferencesStore::integer(lockKey), std::optional<qint64>(m_clock.nowMilliseconds() + 30'000));
+    QCOMPARE(PreferencesStore::integer(kPinLockKey),
+             std::optional<qint64>(m_clock.nowMilliseconds() + 30'000));
 }
 
 void TestConfigurationPinService::pinTexts_data() {
@@ -176,36 +167,37 @@ void TestConfigurationPinService::pinTexts() {
 
 // The salt is 24 random bytes in base64url, the hash the hex SHA-256 of "salt:PIN".
 void TestConfigurationPinService::storedEntries() {
-    TestSupport::waitFor(m_service->setPin(rightPin));
+    TestSupport::waitFor(m_service->setPin(kRightPin));
 
     QCOMPARE(table().size(), 2);
-    const QString salt = table().value(saltKey);
-    const QString hash = table().value(hashKey);
+    const QString salt = table().value(kPinSaltKey);
+    const QString hash = table().value(kPinHashKey);
     QVERIFY2(QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]{32}$")).match(salt).hasMatch(),
              qPrintable(salt));
     QCOMPARE(QByteArray::fromBase64(salt.toLatin1(), QByteArray::Base64UrlEncoding).size(), 24);
     QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(hash).hasMatch(), qPrintable(hash));
-    QCOMPARE(hash, expectedHash(rightPin, salt));
+    QCOMPARE(hash, expectedHash(kRightPin, salt));
     QVERIFY(TestSupport::waitFor(m_service->isEnabled()));
 }
 
 // Four wrong PINs count 1 to 4; the fifth locks for 30 seconds and restarts the count.
 void TestConfigurationPinService::fiveWrongPinsLock() {
-    TestSupport::waitFor(m_service->setPin(rightPin));
+    TestSupport::waitFor(m_service->setPin(kRightPin));
     for (qint64 count = 1; count <= 4; ++count) {
         m_clock.advance(1s);
         const ConfigurationPinResult result = verify(wrongPin);
         QCOMPARE(result.status, ConfigurationPinStatus::invalid);
         QCOMPARE(result.remaining, 0ms);
-        QCOMPARE(PreferencesStore::integer(failedKey), std::optional<qint64>(count));
-        QCOMPARE(PreferencesStore::integer(lockKey), std::nullopt);
+        QCOMPARE(PreferencesStore::integer(kPinFailedKey), std::optional<qint64>(count));
+        QCOMPARE(PreferencesStore::integer(kPinLockKey), std::nullopt);
     }
     m_clock.advance(1s);
     const ConfigurationPinResult fifth = verify(wrongPin);
     QCOMPARE(fifth.status, ConfigurationPinStatus::locked);
     QCOMPARE(fifth.remaining, 30'000ms);
-    QCOMPARE(PreferencesStore::integer(failedKey), std::optional<qint64>(0));
-    QCOMPARE(PreferencesStore::integer(lockKey), std::optional<qint64>(m_clock.nowMilliseconds() + 30'000));
+    QCOMPARE(PreferencesStore::integer(kPinFailedKey), std::optional<qint64>(0));
+    QCOMPARE(PreferencesStore::integer(kPinLockKey),
+             std::optional<qint64>(m_clock.nowMilliseconds() + 30'000));
 }
 
 void TestConfigurationPinService::checksAroundTheLock_data() {
@@ -256,30 +248,31 @@ void TestConfigurationPinService::checksAroundTheLock() {
     const int readsBefore = m_secrets->readCount();
     m_clock.advance(std::chrono::microseconds(afterMicroseconds));
 
-    const ConfigurationPinResult result = verify(correct ? rightPin : wrongPin);
+    const ConfigurationPinResult result = verify(correct ? kRightPin : wrongPin);
     QCOMPARE(result.status, status);
     QCOMPARE(result.remaining, std::chrono::milliseconds(remainingMs));
-    QCOMPARE(PreferencesStore::integer(failedKey), failedAfter);
-    QCOMPARE(PreferencesStore::integer(lockKey), lockRemains ? std::optional<qint64>(lockEnd) : std::nullopt);
+    QCOMPARE(PreferencesStore::integer(kPinFailedKey), failedAfter);
+    QCOMPARE(PreferencesStore::integer(kPinLockKey),
+             lockRemains ? std::optional<qint64>(lockEnd) : std::nullopt);
     QCOMPARE(m_secrets->readCount() > readsBefore, storeRead);
 }
 
 // A correct PIN removes the count of earlier wrong ones.
 void TestConfigurationPinService::correctPinClearsTheCount() {
-    TestSupport::waitFor(m_service->setPin(rightPin));
+    TestSupport::waitFor(m_service->setPin(kRightPin));
     verify(wrongPin);
     verify(wrongPin);
     verify(wrongPin);
-    QCOMPARE(PreferencesStore::integer(failedKey), std::optional<qint64>(3));
+    QCOMPARE(PreferencesStore::integer(kPinFailedKey), std::optional<qint64>(3));
 
-    const ConfigurationPinResult result = verify(rightPin);
+    const ConfigurationPinResult result = verify(kRightPin);
     QCOMPARE(result.status, ConfigurationPinStatus::valid);
     QCOMPARE(result.remaining, 0ms);
-    QCOMPARE(PreferencesStore::integer(failedKey), std::nullopt);
-    QCOMPARE(PreferencesStore::integer(lockKey), std::nullopt);
+    QCOMPARE(PreferencesStore::integer(kPinFailedKey), std::nullopt);
+    QCOMPARE(PreferencesStore::integer(kPinLockKey), std::nullopt);
     // The count starts again from nothing.
     verify(wrongPin);
-    QCOMPARE(PreferencesStore::integer(failedKey), std::optional<qint64>(1));
+    QCOMPARE(PreferencesStore::integer(kPinFailedKey), std::optional<qint64>(1));
 }
 
 void TestConfigurationPinService::incompleteStore_data() {
@@ -289,7 +282,7 @@ void TestConfigurationPinService::incompleteStore_data() {
 
     using Text = std::optional<QString>;
     const QString salt = QStringLiteral("c2FsdC1mb3ItdGhlLXRlc3QtYnl0ZXMtMjQ");
-    const QString hash = expectedHash(rightPin, salt);
+    const QString hash = expectedHash(kRightPin, salt);
     QTest::newRow("nothing stored") << Text() << Text() << false;
     QTest::newRow("both empty") << Text(QString()) << Text(QString()) << false;
     QTest::newRow("hash without salt") << Text() << Text(hash) << true;
@@ -306,47 +299,47 @@ void TestConfigurationPinService::incompleteStore() {
     QFETCH(bool, enabled);
 
     if (salt) {
-        table().insert(saltKey, *salt);
+        table().insert(kPinSaltKey, *salt);
     }
     if (hash) {
-        table().insert(hashKey, *hash);
+        table().insert(kPinHashKey, *hash);
     }
     QCOMPARE(TestSupport::waitFor(m_service->isEnabled()), enabled);
-    for (const QString& pin : {rightPin, wrongPin}) {
+    for (const QString& pin : {kRightPin, wrongPin}) {
         const ConfigurationPinResult result = verify(pin);
         QCOMPARE(result.status, ConfigurationPinStatus::notConfigured);
         QCOMPARE(result.remaining, 0ms);
     }
-    QCOMPARE(PreferencesStore::integer(failedKey), std::nullopt);
-    QCOMPARE(PreferencesStore::integer(lockKey), std::nullopt);
+    QCOMPARE(PreferencesStore::integer(kPinFailedKey), std::nullopt);
+    QCOMPARE(PreferencesStore::integer(kPinLockKey), std::nullopt);
 }
 
 // Every setPin draws a new salt, so the same PIN gives a new hash; it verifies after both.
 void TestConfigurationPinService::settingTwiceMakesNewEntries() {
-    TestSupport::waitFor(m_service->setPin(rightPin));
+    TestSupport::waitFor(m_service->setPin(kRightPin));
     const MemorySecureStore::Table first = table();
-    QCOMPARE(verify(rightPin).status, ConfigurationPinStatus::valid);
+    QCOMPARE(verify(kRightPin).status, ConfigurationPinStatus::valid);
     verify(wrongPin);
 
-    TestSupport::waitFor(m_service->setPin(rightPin));
-    QVERIFY(table().value(saltKey) != first.value(saltKey));
-    QVERIFY(table().value(hashKey) != first.value(hashKey));
-    QCOMPARE(table().value(hashKey), expectedHash(rightPin, table().value(saltKey)));
+    TestSupport::waitFor(m_service->setPin(kRightPin));
+    QVERIFY(table().value(kPinSaltKey) != first.value(kPinSaltKey));
+    QVERIFY(table().value(kPinHashKey) != first.value(kPinHashKey));
+    QCOMPARE(table().value(kPinHashKey), expectedHash(kRightPin, table().value(kPinSaltKey)));
     // Setting a PIN clears the count.
-    QCOMPARE(PreferencesStore::integer(failedKey), std::nullopt);
-    QCOMPARE(verify(rightPin).status, ConfigurationPinStatus::valid);
+    QCOMPARE(PreferencesStore::integer(kPinFailedKey), std::nullopt);
+    QCOMPARE(verify(kRightPin).status, ConfigurationPinStatus::valid);
 }
 
 void TestConfigurationPinService::disableRemovesEverything() {
     lockOut();
-    PreferencesStore::setInteger(failedKey, 2);
+    PreferencesStore::setInteger(kPinFailedKey, 2);
 
     TestSupport::waitFor(m_service->disable());
     QVERIFY(table().isEmpty());
-    QCOMPARE(PreferencesStore::integer(failedKey), std::nullopt);
-    QCOMPARE(PreferencesStore::integer(lockKey), std::nullopt);
+    QCOMPARE(PreferencesStore::integer(kPinFailedKey), std::nullopt);
+    QCOMPARE(PreferencesStore::integer(kPinLockKey), std::nullopt);
     QVERIFY(!TestSupport::waitFor(m_service->isEnabled()));
-    QCOMPARE(verify(rightPin).status, ConfigurationPinStatus::notConfigured);
+    QCOMPARE(verify(kRightPin).status, ConfigurationPinStatus::notConfigured);
     // Disabling again, with nothing stored, is no error.
     TestSupport::waitFor(m_service->disable());
 }
@@ -393,7 +386,7 @@ void TestConfigurationPinService::storeFailuresReachTheCaller() {
     QFETCH(Raised, raised);
     QFETCH(bool, oldPinStays);
 
-    TestSupport::waitFor(m_service->setPin(rightPin));
+    TestSupport::waitFor(m_service->setPin(kRightPin));
     const MemorySecureStore::Table before = table();
 
     switch (failure) {
@@ -427,7 +420,7 @@ void TestConfigurationPinService::storeFailuresReachTheCaller() {
                 TestSupport::waitFor(m_service->setPin(QStringLiteral("7305")));
                 break;
             case Operation::verifyRight:
-                verify(rightPin);
+                verify(kRightPin);
                 break;
             case Operation::verifyWrong:
                 verify(wrongPin);
@@ -449,9 +442,9 @@ void TestConfigurationPinService::storeFailuresReachTheCaller() {
     m_secrets->setFailWrites(false);
     m_secrets->setFailRemoves(false);
     PreferencesStore::setFilePath(preferencesPath());
-    QCOMPARE(PreferencesStore::integer(failedKey), std::nullopt);
+    QCOMPARE(PreferencesStore::integer(kPinFailedKey), std::nullopt);
     if (!table().isEmpty()) {
-        const QString stored = oldPinStays ? rightPin : QStringLiteral("7305");
+        const QString stored = oldPinStays ? kRightPin : QStringLiteral("7305");
         QCOMPARE(verify(stored).status, ConfigurationPinStatus::valid);
     }
 }
@@ -463,16 +456,16 @@ void TestConfigurationPinService::damagedPreferences_data() {
     QTest::addColumn<ConfigurationPinStatus>("status");
 
     QTest::newRow("lock end at the largest number is a lock, not an overflow")
-        << lockKey << QString::number(std::numeric_limits<qint64>::max()) << false
+        << kPinLockKey << QString::number(std::numeric_limits<qint64>::max()) << false
         << ConfigurationPinStatus::locked;
     QTest::newRow("lock end before the epoch is no lock")
-        << lockKey << QStringLiteral("-5") << false << ConfigurationPinStatus::invalid;
+        << kPinLockKey << QStringLiteral("-5") << false << ConfigurationPinStatus::invalid;
     QTest::newRow("count above four locks at the next wrong PIN")
-        << failedKey << QStringLiteral("7") << false << ConfigurationPinStatus::locked;
+        << kPinFailedKey << QStringLiteral("7") << false << ConfigurationPinStatus::locked;
     QTest::newRow("lock end that is no number")
-        << lockKey << QStringLiteral("soon") << true << ConfigurationPinStatus::invalid;
+        << kPinLockKey << QStringLiteral("soon") << true << ConfigurationPinStatus::invalid;
     QTest::newRow("count that is no number")
-        << failedKey << QStringLiteral("many") << true << ConfigurationPinStatus::invalid;
+        << kPinFailedKey << QStringLiteral("many") << true << ConfigurationPinStatus::invalid;
 }
 
 // Hand-edited or damaged entries neither crash the check nor unlock it.
@@ -482,7 +475,7 @@ void TestConfigurationPinService::damagedPreferences() {
     QFETCH(bool, fails);
     QFETCH(ConfigurationPinStatus, status);
 
-    TestSupport::waitFor(m_service->setPin(rightPin));
+    TestSupport::waitFor(m_service->setPin(kRightPin));
     PreferencesStore::setText(key, value);
     if (fails) {
         QVERIFY_THROWS_EXCEPTION(PreferencesStoreError, verify(wrongPin));
@@ -505,8 +498,8 @@ void TestConfigurationPinService::noSecretInThePreferencesFile() {
     const auto check = [&](const char* step) {
         QFile file(preferencesPath());
         const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        const QString salt = table().value(saltKey);
-        const QString hash = table().value(hashKey);
+        const QString salt = table().value(kPinSaltKey);
+        const QString hash = table().value(kPinHashKey);
         QVERIFY2(!bytes.contains(pin.toLatin1()), step);
         QVERIFY2(!bytes.contains(pin.toUtf8().toBase64()), step);
         QVERIFY2(salt.isEmpty() || !bytes.contains(salt.toLatin1()), step);
@@ -525,7 +518,7 @@ void TestConfigurationPinService::noSecretInThePreferencesFile() {
         check("after a wrong PIN");
     }
     verify(QStringLiteral("0000"));
-    QVERIFY(PreferencesStore::integer(lockKey).has_value());
+    QVERIFY(PreferencesStore::integer(kPinLockKey).has_value());
     check("after the lock");
     m_clock.advance(31s);
     QCOMPARE(verify(pin).status, ConfigurationPinStatus::valid);

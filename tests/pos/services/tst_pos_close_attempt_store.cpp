@@ -20,9 +20,11 @@
 #include "services/format_exception.h"
 #include "services/norvane_config.h"
 #include "services/secure_store.h"
+#include "pos_test_support.h"
 #include "stand_in_back_office.h"
 #include "stand_in_pos_close_actions.h"
 #include "test_certificate.h"
+#include "trusted_test_certificate.h"
 #include "wait_for.h"
 
 namespace {
@@ -60,33 +62,10 @@ Outcome outcomeOf(QCoro::Task<PosPartialCloseAck> task) {
     return outcome;
 }
 
-PosPartialCloseLine line(const QString& number, const QString& documentNumber, const QString& reference,
-                         double quantity) {
-    PosPartialCloseLine l;
-    l.lineNumber = number;
-    l.documentLineNumber = documentNumber;
-    l.reference = reference;
-    l.selectedQuantity = quantity;
-    return l;
-}
+using TestSupport::partialCloseLine;
 
 // One of the three coffees of ticket 2001 (table 7), paid in cash.
-PosPartialCloseValues coffee() {
-    PosPartialCloseValues v;
-    v.amount = QStringLiteral("0,80");
-    v.tag = QStringLiteral("split-1");
-    v.taxId = QStringLiteral("123456789");
-    v.documentType = QStringLiteral("FS");
-    v.lines = {line(QStringLiteral("1"), QStringLiteral("11"), QStringLiteral("CAF01"), 1)};
-    v.table = QStringLiteral("007");
-    v.name = QStringLiteral("Ana");
-    v.paymentType = QStringLiteral("N");
-    v.payments = {
-        PosInvoicePaymentPart{QStringLiteral("N"), QStringLiteral("Numerário"), QStringLiteral("0,80")}};
-    v.series = QStringLiteral("A");
-    v.ticket = QStringLiteral("2001");
-    return v;
-}
+PosPartialCloseValues coffee() { return TestSupport::oneCoffeePaidInCash(QStringLiteral("2001")); }
 
 PosCloseValues wholeTicket() {
     PosCloseValues v;
@@ -171,10 +150,7 @@ private:
 };
 
 void TestPosCloseAttemptStore::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    m_certificate = TestCertificate::create(m_dir.path());
-    QVERIFY(m_certificate.isValid());
-    QCOMPARE(NorvaneConfig::installCaCertificates(m_certificate.certificatePath), 1);
+    TestSupport::trustTestCertificate(m_dir, m_certificate);
     PreferencesStore::setFilePath(m_dir.filePath(QStringLiteral("store.ini")));
 }
 
@@ -261,7 +237,8 @@ void TestPosCloseAttemptStore::repetitions_data() {
     const QList<std::pair<const char*, Change>> differences = {
         {"other lines",
          [](PosPartialCloseValues& v, GlobalData&, StandInBackOffice&) {
-             v.lines.append(line(QStringLiteral("2"), QStringLiteral("12"), QStringLiteral("TOS01"), 1));
+             v.lines.append(
+                 partialCloseLine(QStringLiteral("2"), QStringLiteral("12"), QStringLiteral("TOS01"), 1));
          }},
         {"another quantity",
          [](PosPartialCloseValues& v, GlobalData&, StandInBackOffice&) { v.lines[0].selectedQuantity = 2; }},
@@ -405,7 +382,8 @@ void TestPosCloseAttemptStore::overlappingSends() {
     PosPartialCloseValues secondTicket = coffee();
     secondTicket.ticket = QStringLiteral("2002");
     secondTicket.table = QStringLiteral("8");
-    secondTicket.lines = {line(QStringLiteral("1"), QStringLiteral("21"), QStringLiteral("PRA01"), 1)};
+    secondTicket.lines = {
+        partialCloseLine(QStringLiteral("1"), QStringLiteral("21"), QStringLiteral("PRA01"), 1)};
     secondTicket.payments.clear();
     secondTicket.amount = QStringLiteral("9.50");
     const QString secondResult = outcomeOf(close(secondTicket)).result;

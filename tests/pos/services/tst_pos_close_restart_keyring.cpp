@@ -19,6 +19,7 @@
 #include "services/keychain_secure_store.h"
 #include "services/norvane_config.h"
 #include "services/secure_store.h"
+#include "pos_test_support.h"
 #include "stand_in_back_office.h"
 #include "stand_in_pos_close_actions.h"
 #include "test_certificate.h"
@@ -71,27 +72,7 @@ Outcome outcomeOf(QCoro::Task<PosPartialCloseAck> task) {
 }
 
 // One of the three coffees of the ticket, paid in cash.
-PosPartialCloseValues coffee(const QString& ticket) {
-    PosPartialCloseLine l;
-    l.lineNumber = QStringLiteral("1");
-    l.documentLineNumber = QStringLiteral("11");
-    l.reference = QStringLiteral("CAF01");
-    l.selectedQuantity = 1;
-    PosPartialCloseValues v;
-    v.amount = QStringLiteral("0,80");
-    v.tag = QStringLiteral("split-1");
-    v.taxId = QStringLiteral("123456789");
-    v.documentType = QStringLiteral("FS");
-    v.lines = {l};
-    v.table = QStringLiteral("007");
-    v.name = QStringLiteral("Ana");
-    v.paymentType = QStringLiteral("N");
-    v.payments = {
-        PosInvoicePaymentPart{QStringLiteral("N"), QStringLiteral("Numerário"), QStringLiteral("0,80")}};
-    v.series = QStringLiteral("A");
-    v.ticket = ticket;
-    return v;
-}
+PosPartialCloseValues coffee(const QString& ticket) { return TestSupport::oneCoffeePaidInCash(ticket); }
 
 GlobalData dataFor(const QString& endpoint, const QString& sessionId) {
     GlobalData data;

@@ -16,9 +16,11 @@
 #include "pos/services/preferences_store.h"
 #include "services/format_exception.h"
 #include "services/norvane_config.h"
+#include "pos_test_support.h"
 #include "stand_in_back_office.h"
 #include "stand_in_pos_entry_actions.h"
 #include "test_certificate.h"
+#include "trusted_test_certificate.h"
 #include "wait_for.h"
 
 namespace {
@@ -27,8 +29,8 @@ using Reply = PosTemporaryService::Reply;
 using Fields = QList<std::pair<QString, QString>>;
 using Request = std::function<QCoro::Task<PosCommandRegistration>(const GlobalData&)>;
 
-const QString kId = QStringLiteral("A1B2C3D4E5F620261220101500123456001");
-const QString kSoapNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+const QString& kId = TestSupport::kPosComId;
+const QString& kSoapNs = TestSupport::kSoapEnvelopeNs;
 
 const QString kNoReply = QStringLiteral("Sem resposta ao registo da comanda.");
 const QString kRefused = QStringLiteral("O servidor recusou o registo da comanda.");
@@ -37,25 +39,11 @@ const QString kNotOne = QStringLiteral("O servidor não suporta o registo da com
 const QString kMismatch = QStringLiteral("A confirmação da comanda não corresponde ao pedido.");
 const QString kNoTicket = QStringLiteral("O servidor não confirmou o talão da comanda.");
 const QString kTooLong = QStringLiteral("Nome e telefone permitem até 50 caracteres.");
-const QString kTableError = QStringLiteral("Mesa/comanda deve ter até 6 dígitos numéricos.");
+const QString& kTableError = TestSupport::kPosTableError;
 
-template <typename Run>
-QString errorOf(Run run) {
-    try {
-        run();
-    } catch (const PosXmlParseException&) {
-        return QStringLiteral("xml");
-    } catch (const FormatException& e) {
-        return e.message();
-    } catch (const PosArgumentError& e) {
-        return QStringLiteral("argument ") + e.name();
-    } catch (const PosSessionExpiredException&) {
-        return QStringLiteral("expired");
-    }
-    return QString();
-}
-
-QString escaped(const QString& xml) { return xml.toHtmlEscaped(); }
+using TestSupport::embeddedXml;
+using TestSupport::escapedXml;
+using TestSupport::posErrorOf;
 
 // A card element echoing kId, "Register" and card 123 with a ticket, name and phone; a
 // change sets a child's text, or leaves the child out when it is nothing.
@@ -91,12 +79,6 @@ QString soap(const QString& result) {
         .arg(kSoapNs, result);
 }
 
-QString embedded(QString xml, int levels) {
-    for (int i = 0; i < levels; ++i)
-        xml = QStringLiteral("<w>") + escaped(xml) + QStringLiteral("</w>");
-    return xml;
-}
-
 }  // namespace
 
 Q_DECLARE_METATYPE(Request)
@@ -128,10 +110,7 @@ private:
 };
 
 void TestPosCommandService::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    m_certificate = TestCertificate::create(m_dir.path());
-    QVERIFY(m_certificate.isValid());
-    QCOMPARE(NorvaneConfig::installCaCertificates(m_certificate.certificatePath), 1);
+    TestSupport::trustTestCertificate(m_dir, m_certificate);
     PreferencesStore::setFilePath(m_dir.filePath(QStringLiteral("store.ini")));
 }
 
@@ -139,11 +118,7 @@ void TestPosCommandService::init() {
     m_backOffice = std::make_unique<StandInBackOffice>();
     installPosEntryActions(*m_backOffice);
     QVERIFY(m_backOffice->listen(m_certificate));
-    m_data = GlobalData{};
-    m_data.companyCode = QStringLiteral("x");
-    m_data.userName = QStringLiteral("demo");
-    m_data.sessionId = m_backOffice->openSession(QStringLiteral("demo"), QStringLiteral("x"));
-    m_data.apiUrl = m_backOffice->endpoint().toString();
+    m_data = TestSupport::demoPosData(*m_backOffice);
 }
 
 void TestPosCommandService::cleanup() { m_backOffice.reset(); }
@@ -197,7 +172,7 @@ void TestPosCommandService::invalidRequestsSendNothing_data() {
 void TestPosCommandService::invalidRequestsSendNothing() {
     QFETCH(Request, request);
     QFETCH(QString, error);
-    QCOMPARE(errorOf([&] { TestSupport::waitFor(request(m_data)); }), error);
+    QCOMPARE(posErrorOf([&] { TestSupport::waitFor(request(m_data)); }), error);
     QCOMPARE(m_backOffice->requests().size(), 0);
 }
 
@@ -221,13 +196,14 @@ void TestPosCommandService::replyCheck_data() {
         card({{QStringLiteral("Operation"), read}, {QStringLiteral("Talao"), std::nullopt}});
 
     QTest::newRow("a registration escaped in the result")
-        << soap(escaped(card())) << reg << number << QString() << ana;
+        << soap(escapedXml(card())) << reg << number << QString() << ana;
     QTest::newRow("a registration as markup") << soap(card()) << reg << number << QString() << ana;
     QTest::newRow("card 000123 asked, 123 echoed")
         << card() << reg << QStringLiteral("000123") << QString() << ana;
     QTest::newRow("a card echoed as 000123 is refused")
         << with("Table", "000123") << reg << number << kMismatch << none;
-    QTest::newRow("a read without ticket") << soap(escaped(readCard)) << read << number << QString() << ana;
+    QTest::newRow("a read without ticket")
+        << soap(escapedXml(readCard)) << read << number << QString() << ana;
     QTest::newRow("a registration without ticket") << without("Talao") << reg << number << kNoTicket << none;
     QTest::newRow("a registration with a blank ticket")
         << with("Talao", "  ") << reg << number << kNoTicket << none;
@@ -239,10 +215,10 @@ void TestPosCommandService::replyCheck_data() {
     QTest::newRow("a fault") << soap(QStringLiteral("<soap:Fault xmlns:soap=\"%1\"/>").arg(kSoapNs)) << reg
                              << number << kRefused << none;
     QTest::newRow("a fault escaped beside the card")
-        << soap(escaped(QStringLiteral("<r>") + card() + QStringLiteral("<Fault/></r>"))) << reg << number
+        << soap(escapedXml(QStringLiteral("<r>") + card() + QStringLiteral("<Fault/></r>"))) << reg << number
         << kRefused << none;
-    QTest::newRow("six levels down") << embedded(card(), 6) << reg << number << QString() << ana;
-    QTest::newRow("seven levels down") << embedded(card(), 7) << reg << number << kInvalid << none;
+    QTest::newRow("six levels down") << embeddedXml(card(), 6) << reg << number << QString() << ana;
+    QTest::newRow("seven levels down") << embeddedXml(card(), 7) << reg << number << kInvalid << none;
     QTest::newRow("no card element") << soap(QStringLiteral("<Status>OK</Status>")) << reg << number
                                      << kNotOne << none;
     QTest::newRow("two card elements") << QStringLiteral("<r>") + card() + card() + QStringLiteral("</r>")
@@ -273,7 +249,7 @@ void TestPosCommandService::replyCheck() {
     QFETCH(PosCommandRegistration, registration);
 
     PosCommandRegistration result;
-    QCOMPARE(errorOf([&] { result = PosCommandService::parseResponse(reply, kId, number, operation); }),
+    QCOMPARE(posErrorOf([&] { result = PosCommandService::parseResponse(reply, kId, number, operation); }),
              error);
     QCOMPARE(result, registration);
 }
@@ -311,7 +287,7 @@ void TestPosCommandService::singleRetryAgainstTheStandIn() {
                                          std::chrono::milliseconds(400));
     };
     PosCommandRegistration registration;
-    QCOMPARE(errorOf([&] {
+    QCOMPARE(posErrorOf([&] {
                  const Reply reply =
                      TestSupport::waitFor(PosTemporaryService::postWithSingleRetry(envelope, post));
                  registration = PosCommandService::checkReply(reply, id, QStringLiteral("5"),

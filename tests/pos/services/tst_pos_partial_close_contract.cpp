@@ -10,20 +10,13 @@
 #include "services/format_exception.h"
 #include "services/norvane_config.h"
 #include "services/norvane_service.h"
+#include "pos_test_support.h"
 
 namespace {
 
 using Change = std::function<void(PosPartialCloseValues&)>;
 
-PosPartialCloseLine line(const QString& number, const QString& documentNumber, const QString& reference,
-                         double quantity) {
-    PosPartialCloseLine l;
-    l.lineNumber = number;
-    l.documentLineNumber = documentNumber;
-    l.reference = reference;
-    l.selectedQuantity = quantity;
-    return l;
-}
+using TestSupport::partialCloseLine;
 
 PosPartialCloseValues baseValues() {
     PosPartialCloseValues v;
@@ -32,8 +25,8 @@ PosPartialCloseValues baseValues() {
     v.taxId = QStringLiteral("123456789");
     v.documentType = QStringLiteral("FS");
     v.email = QStringLiteral("ana@example.pt");
-    v.lines = {line(QStringLiteral("1"), QStringLiteral("11"), QStringLiteral("CAF01"), 1.5),
-               line(QStringLiteral("2"), QStringLiteral("12"), QStringLiteral(" TOS&01 "), 0.5)};
+    v.lines = {partialCloseLine(QStringLiteral("1"), QStringLiteral("11"), QStringLiteral("CAF01"), 1.5),
+               partialCloseLine(QStringLiteral("2"), QStringLiteral("12"), QStringLiteral(" TOS&01 "), 0.5)};
     v.table = QStringLiteral("7");
     v.name = QStringLiteral("Ana & <Rui>");
     v.originalNumber = QStringLiteral("300");
@@ -253,8 +246,9 @@ void TestPosPartialCloseContract::envelopeElements_data() {
                standardPayments();
     QTest::newRow("lines in the order given, with a blank reference")
         << Change([](PosPartialCloseValues& v) {
-               v.lines = {line(QStringLiteral("9"), QStringLiteral("90"), QString(), 1234.5678),
-                          line(QStringLiteral("3"), QStringLiteral("30"), QStringLiteral("R"), 1)};
+               v.lines = {
+                   partialCloseLine(QStringLiteral("9"), QStringLiteral("90"), QString(), 1234.5678),
+                   partialCloseLine(QStringLiteral("3"), QStringLiteral("30"), QStringLiteral("R"), 1)};
            })
         << customer() + QStringList{QStringLiteral("Linhas/Linha/Numero_Linha=9"),
                                     QStringLiteral("Linhas/Linha/Numero_Linha_Documento=90"),

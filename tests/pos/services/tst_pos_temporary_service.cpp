@@ -15,9 +15,11 @@
 #include "pos/services/preferences_store.h"
 #include "services/format_exception.h"
 #include "services/norvane_config.h"
+#include "pos_test_support.h"
 #include "stand_in_back_office.h"
 #include "stand_in_pos_entry_actions.h"
 #include "test_certificate.h"
+#include "trusted_test_certificate.h"
 #include "wait_for.h"
 
 namespace {
@@ -26,8 +28,8 @@ using Reply = PosTemporaryService::Reply;
 using Fields = QList<std::pair<QString, QString>>;
 using Request = std::function<QCoro::Task<PosTemporaryResult>(const GlobalData&)>;
 
-const QString kId = QStringLiteral("A1B2C3D4E5F620261220101500123456001");
-const QString kSoapNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+const QString& kId = TestSupport::kPosComId;
+const QString& kSoapNs = TestSupport::kSoapEnvelopeNs;
 
 const QString kNoConfirmation = QStringLiteral("Sem confirmação da entrada pelo servidor.");
 const QString kFault = QStringLiteral("O Dave_Zoz devolveu um erro na entrada.");
@@ -36,27 +38,11 @@ const QString kNotOne = QStringLiteral("O servidor não confirmou o contrato POS
 const QString kMismatch = QStringLiteral("A confirmação POS.Entry não corresponde ao pedido.");
 const QString kNoLines = QStringLiteral("Resposta POS.Entry sem lista de linhas.");
 const QString kBadLine = QStringLiteral("Resposta POS.Entry contém uma linha inválida.");
-const QString kTableError = QStringLiteral("Mesa/comanda deve ter até 6 dígitos numéricos.");
+const QString& kTableError = TestSupport::kPosTableError;
 
-// What a call ended with: "" when it succeeded, else "xml", "expired", "argument <name>"
-// or the message of the format error.
-template <typename Run>
-QString errorOf(Run run) {
-    try {
-        run();
-    } catch (const PosXmlParseException&) {
-        return QStringLiteral("xml");
-    } catch (const FormatException& e) {
-        return e.message();
-    } catch (const PosArgumentError& e) {
-        return QStringLiteral("argument ") + e.name();
-    } catch (const PosSessionExpiredException&) {
-        return QStringLiteral("expired");
-    }
-    return QString();
-}
-
-QString escaped(const QString& xml) { return xml.toHtmlEscaped(); }
+using TestSupport::embeddedXml;
+using TestSupport::escapedXml;
+using TestSupport::posErrorOf;
 
 QString line(const QString& reference, const QString& documentLine, const QString& extra = QString()) {
     QString xml = QStringLiteral("<Line>");
@@ -102,13 +88,6 @@ QString soap(const QString& result) {
                "<soap:Body><MobResponse xmlns=\"urn:back-office\"><MobResult>%2</MobResult>"
                "</MobResponse></soap:Body></soap:Envelope>")
         .arg(kSoapNs, result);
-}
-
-// `xml` held as escaped text `levels` times, each time in an element of its own.
-QString embedded(QString xml, int levels) {
-    for (int i = 0; i < levels; ++i)
-        xml = QStringLiteral("<w>") + escaped(xml) + QStringLiteral("</w>");
-    return xml;
 }
 
 QCoro::Task<Reply> give(Reply reply) { co_return reply; }
@@ -161,10 +140,7 @@ private:
 };
 
 void TestPosTemporaryService::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    m_certificate = TestCertificate::create(m_dir.path());
-    QVERIFY(m_certificate.isValid());
-    QCOMPARE(NorvaneConfig::installCaCertificates(m_certificate.certificatePath), 1);
+    TestSupport::trustTestCertificate(m_dir, m_certificate);
     // No configured address: only the record's address is used.
     PreferencesStore::setFilePath(m_dir.filePath(QStringLiteral("store.ini")));
 }
@@ -173,12 +149,8 @@ void TestPosTemporaryService::init() {
     m_backOffice = std::make_unique<StandInBackOffice>();
     installPosEntryActions(*m_backOffice);
     QVERIFY(m_backOffice->listen(m_certificate));
-    m_data = GlobalData{};
-    m_data.companyCode = QStringLiteral("x");
-    m_data.userName = QStringLiteral("demo");
+    m_data = TestSupport::demoPosData(*m_backOffice);
     m_data.languageCode = QStringLiteral("PT");
-    m_data.sessionId = m_backOffice->openSession(QStringLiteral("demo"), QStringLiteral("x"));
-    m_data.apiUrl = m_backOffice->endpoint().toString();
 }
 
 void TestPosTemporaryService::cleanup() { m_backOffice.reset(); }
@@ -267,7 +239,7 @@ void TestPosTemporaryService::tableRule() {
     QFETCH(QString, table);
     QFETCH(QString, expected);
     QString normalized;
-    const QString error = errorOf([&] { normalized = PosTemporaryService::normalizeTable(table); });
+    const QString error = posErrorOf([&] { normalized = PosTemporaryService::normalizeTable(table); });
     QCOMPARE(error, expected.isEmpty() ? kTableError : QString());
     QCOMPARE(normalized, expected);
 }
@@ -304,7 +276,7 @@ void TestPosTemporaryService::invalidRequestsSendNothing_data() {
 void TestPosTemporaryService::invalidRequestsSendNothing() {
     QFETCH(Request, request);
     QFETCH(QString, error);
-    QCOMPARE(errorOf([&] { TestSupport::waitFor(request(m_data)); }), error);
+    QCOMPARE(posErrorOf([&] { TestSupport::waitFor(request(m_data)); }), error);
     QCOMPARE(m_backOffice->requests().size(), 0);
 }
 
@@ -350,7 +322,7 @@ void TestPosTemporaryService::sendsTheRequestFields() {
     QFETCH(QString, operation);
     QFETCH(Fields, fields);
 
-    QCOMPARE(errorOf([&] { TestSupport::waitFor(request(m_data)); }), QString());
+    QCOMPARE(posErrorOf([&] { TestSupport::waitFor(request(m_data)); }), QString());
     const QList<ReceivedRequest> requests = m_backOffice->requests();
     QCOMPARE(requests.size(), 1);
     const ReceivedRequest& received = requests.first();
@@ -386,21 +358,21 @@ void TestPosTemporaryService::replyWalk_data() {
     QTest::newRow("the entry as markup of the reply") << soap(plain) << seven << QString() << 2;
     QTest::newRow("the entry as the reply itself") << plain << seven << QString() << 2;
     QTest::newRow("the entry escaped as the text of the result is found one level down")
-        << soap(escaped(plain)) << seven << QString() << 2;
+        << soap(escapedXml(plain)) << seven << QString() << 2;
     QTest::newRow("the entry escaped twice is found through the &lt; unwrapping")
-        << soap(escaped(escaped(plain))) << seven << QString() << 2;
-    QTest::newRow("a reply that is escaped markup itself") << escaped(plain) << seven << QString() << 2;
+        << soap(escapedXml(escapedXml(plain))) << seven << QString() << 2;
+    QTest::newRow("a reply that is escaped markup itself") << escapedXml(plain) << seven << QString() << 2;
     QTest::newRow("the entry split over XML_ leaves is read from the joined text")
         << soap(QStringLiteral("<XML_1>%1</XML_1><XML_2>%2</XML_2>")
-                    .arg(escaped(plain.left(40)), escaped(plain.mid(40))))
+                    .arg(escapedXml(plain.left(40)), escapedXml(plain.mid(40))))
         << seven << QString() << 2;
     QTest::newRow("blanks around escaped text")
-        << soap(QStringLiteral(" \n ") + escaped(plain) + u' ') << seven << QString() << 2;
-    QTest::newRow("six levels down is found") << embedded(plain, 6) << seven << QString() << 2;
-    QTest::newRow("seven levels down is too deep") << embedded(plain, 7) << seven << kTooDeep << 0;
+        << soap(QStringLiteral(" \n ") + escapedXml(plain) + u' ') << seven << QString() << 2;
+    QTest::newRow("six levels down is found") << embeddedXml(plain, 6) << seven << QString() << 2;
+    QTest::newRow("seven levels down is too deep") << embeddedXml(plain, 7) << seven << kTooDeep << 0;
     QTest::newRow("the &lt; unwrapping counts as a level")
-        << embedded(QStringLiteral("<w>") + escaped(escaped(plain)) + QStringLiteral("</w>"), 5) << seven
-        << kTooDeep << 0;
+        << embeddedXml(QStringLiteral("<w>") + escapedXml(escapedXml(plain)) + QStringLiteral("</w>"), 5)
+        << seven << kTooDeep << 0;
     QTest::newRow("prefixed entry and children are read by local name")
         << QStringLiteral(
                "<p:PosEntry xmlns:p=\"urn:p\"><p:Entry_Contract>1</p:Entry_Contract>"
@@ -424,12 +396,12 @@ void TestPosTemporaryService::replyWalk_data() {
         << QStringLiteral("<r>") + plain + QStringLiteral("<s:Fault xmlns:s=\"urn:s\"/></r>") << seven
         << kFault << 0;
     QTest::newRow("a fault escaped inside the result")
-        << soap(escaped(QStringLiteral("<e:Fault xmlns:e=\"urn:e\"><m>no</m></e:Fault>"))) << seven << kFault
-        << 0;
+        << soap(escapedXml(QStringLiteral("<e:Fault xmlns:e=\"urn:e\"><m>no</m></e:Fault>"))) << seven
+        << kFault << 0;
     QTest::newRow("malformed reply") << QStringLiteral("<r><PosEntry></r>") << seven << QStringLiteral("xml")
                                      << 0;
     QTest::newRow("malformed escaped text")
-        << soap(escaped(QStringLiteral("<PosEntry>"))) << seven << QStringLiteral("xml") << 0;
+        << soap(escapedXml(QStringLiteral("<PosEntry>"))) << seven << QStringLiteral("xml") << 0;
     QTest::newRow("a leaf text beginning with < that is no markup fails")
         << QStringLiteral("<r>") + plain + QStringLiteral("<Nota>&lt;3 cafés</Nota></r>") << seven
         << QStringLiteral("xml") << 0;
@@ -439,7 +411,7 @@ void TestPosTemporaryService::replyWalk_data() {
         << QStringLiteral("<!DOCTYPE PosEntry SYSTEM \"file:///etc/hostname\">") + plain << seven
         << QStringLiteral("xml") << 0;
     QTest::newRow("a DOCTYPE in escaped text is refused")
-        << soap(escaped(QStringLiteral("<!DOCTYPE PosEntry [<!ENTITY a \"aaaa\">]>") + plain)) << seven
+        << soap(escapedXml(QStringLiteral("<!DOCTYPE PosEntry [<!ENTITY a \"aaaa\">]>") + plain)) << seven
         << QStringLiteral("xml") << 0;
 
     // How many entries.
@@ -447,7 +419,7 @@ void TestPosTemporaryService::replyWalk_data() {
     QTest::newRow("two matching entries")
         << QStringLiteral("<r>") + plain + plain + QStringLiteral("</r>") << seven << kNotOne << 0;
     QTest::newRow("a matching entry and another one escaped")
-        << QStringLiteral("<r>") + plain + QStringLiteral("<w>") + escaped(with("Table", "8")) +
+        << QStringLiteral("<r>") + plain + QStringLiteral("<w>") + escapedXml(with("Table", "8")) +
                QStringLiteral("</w></r>")
         << seven << kNotOne << 0;
     QTest::newRow("an entry element of another name is no entry")
@@ -506,7 +478,7 @@ void TestPosTemporaryService::replyWalk() {
     QFETCH(int, lineCount);
 
     PosTemporaryResult result;
-    QCOMPARE(errorOf([&] {
+    QCOMPARE(posErrorOf([&] {
                  result = PosTemporaryService::parseResponse(reply, kId, table, QStringLiteral("Insert"));
              }),
              error);
@@ -527,7 +499,7 @@ void TestPosTemporaryService::linesOfTheEntry() {
                             "sem açúcar</Flavours><Lei>M07</Lei><Valor>0.90</Valor>")) +
         line(QStringLiteral("TOS01"), QStringLiteral("12")) + QStringLiteral("</Lines>");
     const PosTemporaryResult result = PosTemporaryService::parseResponse(
-        soap(escaped(entry({}, lines))), kId, QStringLiteral("7"), QStringLiteral("Insert"));
+        soap(escapedXml(entry({}, lines))), kId, QStringLiteral("7"), QStringLiteral("Insert"));
 
     const QList<Row> rows = result.lineRows();
     QCOMPARE(rows.size(), 2);
@@ -597,7 +569,7 @@ void TestPosTemporaryService::singleRetry() {
         return give(PosReply{200, QStringLiteral("text")});
     };
     Reply reply;
-    QString error = errorOf([&] {
+    QString error = posErrorOf([&] {
         reply = TestSupport::waitFor(PosTemporaryService::postWithSingleRetry(QStringLiteral("E"), post));
     });
     if (error.isEmpty())
@@ -651,7 +623,7 @@ void TestPosTemporaryService::singleRetryAgainstTheStandIn() {
                                          std::chrono::milliseconds(400));
     };
     PosTemporaryResult result;
-    QCOMPARE(errorOf([&] {
+    QCOMPARE(posErrorOf([&] {
                  const Reply reply =
                      TestSupport::waitFor(PosTemporaryService::postWithSingleRetry(envelope, post));
                  result = PosTemporaryService::checkReply(reply, id, QStringLiteral("7"),
@@ -711,8 +683,8 @@ void TestPosTemporaryService::readInsertCommitRoundTrip() {
              (QStringList{QStringLiteral("CAF01 2 0.80 1.60"), QStringLiteral("BOL01 1 2.50 2.50")}));
 
     // A change that the back office refuses is not confirmed.
-    QCOMPARE(errorOf([&] { insert("E", 1, "NAT01"); }), kMismatch);
-    QCOMPARE(errorOf([&] { insert("I", 1, "NOPE"); }), kMismatch);
+    QCOMPARE(posErrorOf([&] { insert("E", 1, "NAT01"); }), kMismatch);
+    QCOMPARE(posErrorOf([&] { insert("I", 1, "NOPE"); }), kMismatch);
 
     result = TestSupport::waitFor(PosTemporaryService::readTemporary(m_data, table, position));
     const QStringList before = summary(result);

@@ -1,0 +1,70 @@
+#include "pos_test_support.h"
+
+#include "pos/services/pos_argument_error.h"
+#include "pos/services/pos_session_expired_exception.h"
+#include "pos/services/pos_xml_parse_exception.h"
+#include "services/format_exception.h"
+#include "stand_in_back_office.h"
+
+namespace TestSupport {
+
+QString posErrorOf(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const PosXmlParseException&) {
+        return QStringLiteral("xml");
+    } catch (const FormatException& e) {
+        return e.message();
+    } catch (const PosArgumentError& e) {
+        return QStringLiteral("argument ") + e.name();
+    } catch (const PosSessionExpiredException&) {
+        return QStringLiteral("expired");
+    }
+    return QString();
+}
+
+QString escapedXml(const QString& xml) { return xml.toHtmlEscaped(); }
+
+QString embeddedXml(QString xml, int levels) {
+    for (int i = 0; i < levels; ++i)
+        xml = QStringLiteral("<w>") + escapedXml(xml) + QStringLiteral("</w>");
+    return xml;
+}
+
+GlobalData demoPosData(StandInBackOffice& backOffice) {
+    GlobalData data;
+    data.companyCode = QStringLiteral("x");
+    data.userName = QStringLiteral("demo");
+    data.sessionId = backOffice.openSession(QStringLiteral("demo"), QStringLiteral("x"));
+    data.apiUrl = backOffice.endpoint().toString();
+    return data;
+}
+
+PosPartialCloseLine partialCloseLine(const QString& number, const QString& documentNumber,
+                                     const QString& reference, double quantity) {
+    PosPartialCloseLine line;
+    line.lineNumber = number;
+    line.documentLineNumber = documentNumber;
+    line.reference = reference;
+    line.selectedQuantity = quantity;
+    return line;
+}
+
+PosPartialCloseValues oneCoffeePaidInCash(const QString& ticket) {
+    PosPartialCloseValues v;
+    v.amount = QStringLiteral("0,80");
+    v.tag = QStringLiteral("split-1");
+    v.taxId = QStringLiteral("123456789");
+    v.documentType = QStringLiteral("FS");
+    v.lines = {partialCloseLine(QStringLiteral("1"), QStringLiteral("11"), QStringLiteral("CAF01"), 1)};
+    v.table = QStringLiteral("007");
+    v.name = QStringLiteral("Ana");
+    v.paymentType = QStringLiteral("N");
+    v.payments = {
+        PosInvoicePaymentPart{QStringLiteral("N"), QStringLiteral("Numerário"), QStringLiteral("0,80")}};
+    v.series = QStringLiteral("A");
+    v.ticket = ticket;
+    return v;
+}
+
+}  // namespace TestSupport
