@@ -10,7 +10,6 @@
 #include <QRadialGradient>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QToolButton>
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <chrono>
@@ -22,13 +21,13 @@
 #include "pos/models/pos_locale_controller.h"
 #include "pos/screen/config/config_screen.h"
 #include "pos/services/pos_translation_assets.h"
+#include "screens/config_page.h"
 #include "screens/login_screen.h"
 #include "services/norvane_config.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/page_stack.h"
-#include "widgets/page_top_bar.h"
 
 namespace {
 
@@ -218,20 +217,8 @@ NorvaneApp::NorvaneApp(QWidget* parent) : QWidget(parent), m_service(new Norvane
     // reads the saved connections again once it closes.
     // A back arrow above it leaves without saving.
     LoginScreen::setConfigScreenFactory([]() -> QWidget* {
-        auto* page = new QWidget;
-        page->setObjectName(QStringLiteral("loginConfigPage"));
-        page->setAutoFillBackground(true);
-        auto* layout = new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        QToolButton* back = nullptr;
-        layout->addWidget(
-            PageTopBar::build(QStringLiteral("Voltar"), QStringLiteral("Configuração"), &back, page));
-        auto* screen = new ConfigScreen(page);
-        layout->addWidget(screen, 1);
-        QObject::connect(back, &QToolButton::clicked, page, [page] { PageStack::closePage(page); });
-        QObject::connect(screen, &ConfigScreen::closeRequested, page, [page] { PageStack::closePage(page); });
-        return page;
+        return ConfigPage::build(QStringLiteral("loginConfigPage"), QStringLiteral("Voltar"),
+                                 QStringLiteral("Configuração"), new ConfigScreen);
     });
 
     auto* layout = new QVBoxLayout(this);

@@ -20,6 +20,7 @@
 #include "pos/services/pos_session_navigation.h"
 #include "pos/services/pos_speech_engine.h"
 #include "pos/services/pos_text.h"
+#include "screens/config_page.h"
 #include "screens/workspace_icons.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/norvane_theme.h"
@@ -216,23 +217,13 @@ void EmbeddedPosScreen::retranslate() { m_deniedText->setText(PosText::of().posA
 QCoro::Task<void> EmbeddedPosScreen::configure() {
     QPointer<EmbeddedPosScreen> self(this);
     try {
-        auto* page = new QWidget;
-        page->setObjectName(QStringLiteral("posConfigPage"));
-        page->setAutoFillBackground(true);
-        auto* layout = new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
         QToolButton* back = nullptr;
-        QWidget* bar = PageTopBar::build(QStringLiteral("Voltar ao POS"), QStringLiteral("Configuração POS"),
-                                         &back, page);
+        QWidget* page =
+            ConfigPage::build(QStringLiteral("posConfigPage"), QStringLiteral("Voltar ao POS"),
+                              QStringLiteral("Configuração POS"), new ConfigScreen(m_speechEngine), &back);
         back->setObjectName(QStringLiteral("configPageBack"));
-        bar->findChild<QLabel*>(QStringLiteral("pageTitle"))
+        page->findChild<QLabel*>(QStringLiteral("pageTitle"))
             ->setObjectName(QStringLiteral("configPageTitle"));
-        layout->addWidget(bar);
-        auto* screen = new ConfigScreen(m_speechEngine, page);
-        layout->addWidget(screen, 1);
-        connect(back, &QToolButton::clicked, page, [page] { PageStack::closePage(page); });
-        connect(screen, &ConfigScreen::closeRequested, page, [page] { PageStack::closePage(page); });
 
         QCoro::Task<void> shown = PageStack::show(QPointer<QWidget>(this), page);
         co_await shown;

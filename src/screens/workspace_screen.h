@@ -195,6 +195,8 @@ private:
     QCoro::Task<Row> saveEntity(Row values);
     QCoro::Task<Row> saveCatalog(Row record);
     QCoro::Task<Row> saveCategory(Row record);
+    QCoro::Task<Row> saveAndList(QString action, QString key, Row record,
+                                 std::optional<Row> WorkspaceScreen::*open);
     void showSnackBar(const QString& text);
 
     QPointer<NorvaneService> m_service;

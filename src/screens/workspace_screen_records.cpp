@@ -387,16 +387,26 @@ WorkspaceRecordCallbacks WorkspaceScreen::recordCallbacks(WorkspaceRecordKind ki
     WorkspaceRecordCallbacks callbacks;
     // The callbacks only start the workspace's own coroutines, which take their
     // arguments by value: nothing depends on these lambdas once a task has started.
+    const bool document = kind == WorkspaceRecordKind::Document;
+    callbacks.execute = [self, document](QString action, QString query, Row fields) {
+        // Closing or updating a document also sends the fields it emptied.
+        const bool blanks = document && (action == u"Document.Close" || action == u"Document.Update");
+        return self ? self->executeRows(std::move(action), std::move(query), std::move(fields), blanks)
+                    : noRows();
+    };
+    // The form of an entity, an article or a category closes back to its list.
+    const auto closesBackToList = [self](std::optional<Row> WorkspaceScreen::*record) {
+        return [self, record] {
+            if (!self)
+                return;
+            (self.data()->*record).reset();
+            self->refresh();
+        };
+    };
     switch (kind) {
         case WorkspaceRecordKind::Document:
             callbacks.query = [self](QString action, QString text) {
                 return self ? self->lookup(std::move(action), std::move(text)) : noRows();
-            };
-            callbacks.execute = [self](QString action, QString query, Row fields) {
-                const bool blanks = action == u"Document.Close" || action == u"Document.Update";
-                return self
-                           ? self->executeRows(std::move(action), std::move(query), std::move(fields), blanks)
-                           : noRows();
             };
             callbacks.save = [self](Row fields) {
                 return self ? self->saveDocument(std::move(fields)) : noRow();
@@ -410,37 +420,19 @@ WorkspaceRecordCallbacks WorkspaceScreen::recordCallbacks(WorkspaceRecordKind ki
             callbacks.query = [self](QString action, QString text) {
                 return self ? self->lookup(std::move(action), std::move(text)) : noRows();
             };
-            callbacks.execute = [self](QString action, QString query, Row fields) {
-                return self ? self->executeRows(std::move(action), std::move(query), std::move(fields), false)
-                            : noRows();
-            };
             callbacks.save = [self](Row values) {
                 return self ? self->saveEntity(std::move(values)) : noRow();
             };
-            callbacks.close = [self] {
-                if (!self)
-                    return;
-                self->m_entityRecord.reset();
-                self->refresh();
-            };
+            callbacks.close = closesBackToList(&WorkspaceScreen::m_entityRecord);
             break;
         case WorkspaceRecordKind::Catalog:
             callbacks.query = [self](QString action, QString text) {
                 return self ? self->queryRows(std::move(action), std::move(text)) : noRows();
             };
-            callbacks.execute = [self](QString action, QString query, Row fields) {
-                return self ? self->executeRows(std::move(action), std::move(query), std::move(fields), false)
-                            : noRows();
-            };
             callbacks.save = [self](Row record) {
                 return self ? self->saveCatalog(std::move(record)) : noRow();
             };
-            callbacks.close = [self] {
-                if (!self)
-                    return;
-                self->m_catalogRecord.reset();
-                self->refresh();
-            };
+            callbacks.close = closesBackToList(&WorkspaceScreen::m_catalogRecord);
             callbacks.assistant = [self] {
                 if (self)
                     self->openAi();
@@ -451,19 +443,10 @@ WorkspaceRecordCallbacks WorkspaceScreen::recordCallbacks(WorkspaceRecordKind ki
             callbacks.query = [self](QString action, QString text) {
                 return self ? self->executeRows(std::move(action), std::move(text), Row(), false) : noRows();
             };
-            callbacks.execute = [self](QString action, QString query, Row fields) {
-                return self ? self->executeRows(std::move(action), std::move(query), std::move(fields), false)
-                            : noRows();
-            };
             callbacks.save = [self](Row record) {
                 return self ? self->saveCategory(std::move(record)) : noRow();
             };
-            callbacks.close = [self] {
-                if (!self)
-                    return;
-                self->m_categoryRecord.reset();
-                self->refresh();
-            };
+            callbacks.close = closesBackToList(&WorkspaceScreen::m_categoryRecord);
             break;
     }
     return callbacks;
@@ -616,27 +599,26 @@ QCoro::Task<Row> WorkspaceScreen::saveEntity(Row values) {
 }
 
 QCoro::Task<Row> WorkspaceScreen::saveCatalog(Row record) {
-    QPointer<WorkspaceScreen> self(this);
     // The reply is not examined: an answer without an error is a saved article.
-    QCoro::Task<QList<Row>> saving = executeRows(
-        QStringLiteral("Catalog.Save"), record.firstPresent({u"Referencia", u"Codigo"}), record, false);
-    co_await saving;
-    if (self) {
-        m_catalogRecord.reset();
-        refresh();
-        QCoro::Task<void> listing = load();
-        co_await listing;
-    }
-    co_return record;
+    QString reference = record.firstPresent({u"Referencia", u"Codigo"});
+    return saveAndList(QStringLiteral("Catalog.Save"), std::move(reference), std::move(record),
+                       &WorkspaceScreen::m_catalogRecord);
 }
 
 QCoro::Task<Row> WorkspaceScreen::saveCategory(Row record) {
+    QString code = record.firstPresent({u"Categoria", u"Codigo"});
+    return saveAndList(QStringLiteral("Category.Save"), std::move(code), std::move(record),
+                       &WorkspaceScreen::m_categoryRecord);
+}
+
+// Saves the record, closes its form and reads the list behind it again.
+QCoro::Task<Row> WorkspaceScreen::saveAndList(QString action, QString key, Row record,
+                                              std::optional<Row> WorkspaceScreen::*open) {
     QPointer<WorkspaceScreen> self(this);
-    QCoro::Task<QList<Row>> saving = executeRows(
-        QStringLiteral("Category.Save"), record.firstPresent({u"Categoria", u"Codigo"}), record, false);
+    QCoro::Task<QList<Row>> saving = executeRows(std::move(action), std::move(key), record, false);
     co_await saving;
     if (self) {
-        m_categoryRecord.reset();
+        (this->*open).reset();
         refresh();
         QCoro::Task<void> listing = load();
         co_await listing;

@@ -2,11 +2,13 @@
 
 #include <QCoro/QCoroSignal>
 #include <memory>
+#include <utility>
 #include <qt6keychain/keychain.h>
 
 namespace {
 
 // Starts the job and waits for its end. The job is owned here, not by QtKeychain.
+// (Callers await a named task and make no temporaries: g++ 12.)
 QCoro::Task<void> run(QKeychain::Job* job) {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
@@ -26,7 +28,8 @@ KeychainSecureStore::KeychainSecureStore(QString serviceName) : m_serviceName(st
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
     auto job = std::make_unique<QKeychain::ReadPasswordJob>(m_serviceName);
     job->setKey(key);
-    co_await run(job.get());
+    QCoro::Task<void> running = run(job.get());
+    co_await std::move(running);
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (job->error() != QKeychain::NoError)
@@ -38,7 +41,8 @@ QCoro::Task<void> KeychainSecureStore::write(QString key, QString value) {
     auto job = std::make_unique<QKeychain::WritePasswordJob>(m_serviceName);
     job->setKey(key);
     job->setTextData(value);
-    co_await run(job.get());
+    QCoro::Task<void> running = run(job.get());
+    co_await std::move(running);
     if (job->error() != QKeychain::NoError)
         throw SecureStoreError(failure(*job, "escrita"));
 }
@@ -46,7 +50,8 @@ QCoro::Task<void> KeychainSecureStore::write(QString key, QString value) {
 QCoro::Task<void> KeychainSecureStore::remove(QString key) {
     auto job = std::make_unique<QKeychain::DeletePasswordJob>(m_serviceName);
     job->setKey(key);
-    co_await run(job.get());
+    QCoro::Task<void> running = run(job.get());
+    co_await std::move(running);
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         throw SecureStoreError(failure(*job, "remoção"));
 }

@@ -14,13 +14,11 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <functional>
 #include <utility>
 
-#include "services/norvane_error_text.h"
-#include "services/norvane_exception.h"
 #include "widgets/norvane_icons.h"
 #include "widgets/norvane_theme.h"
+#include "widgets/record_search.h"
 #include "widgets/widget_await.h"
 
 namespace {
@@ -62,11 +60,7 @@ public:
     }
 };
 
-QString oneLine(QString text) {
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    return text;
-}
+using RecordSearch::oneLine;
 
 }  // namespace
 
@@ -256,30 +250,18 @@ QCoro::Task<void> CatalogArticlePicker::runSearch(quint64 request, QString text)
         m_errorText.clear();
         refresh();
 
-        // A copy: the function and what it holds must outlive a dialog closed meanwhile.
-        const SearchFunction searchFunction = m_search;
-        QList<Row> answer;
-        std::optional<QString> failure;
-        try {
-            if (!searchFunction) {
-                throw std::bad_function_call();
-            }
-            QCoro::Task<QList<Row>> pending = searchFunction(text);
-            answer = co_await pending;
-        } catch (const NorvaneException& error) {
-            failure = NorvaneErrorText::localize(error.rawMessage(), error.code(), error.fromServer());
-        } catch (...) {
-            failure = QStringLiteral("Não foi possível pesquisar artigos.");
-        }
+        QCoro::Task<RecordSearch::Outcome> pending =
+            RecordSearch::run(m_search, text, QStringLiteral("Não foi possível pesquisar artigos."));
+        const RecordSearch::Outcome outcome = co_await pending;
         if (!self || m_requestCounter != request) {
             co_return;
         }
-        if (failure) {
+        if (outcome.failure) {
             // The earlier rows stay under the error.
-            m_errorText = *failure;
+            m_errorText = *outcome.failure;
         } else {
             QList<Row> shown;
-            for (const Row& row : answer) {
+            for (const Row& row : outcome.rows) {
                 const QString ref = reference(row);
                 if (ref.trimmed().isEmpty() || (m_excludeReference && ref == *m_excludeReference) ||
                     !isActive(row)) {

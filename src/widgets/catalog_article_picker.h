@@ -4,10 +4,10 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
-#include <functional>
 #include <optional>
 
 #include "services/row.h"
+#include "widgets/record_search.h"
 
 class QLabel;
 class QLineEdit;
@@ -30,9 +30,8 @@ class CatalogArticlePicker : public QDialog {
     Q_OBJECT
 
 public:
-    // Searches the catalogue for the trimmed text; may throw. Its captures are kept alive
-    // until its task has finished (see DocumentSearchSettings::SearchFunction).
-    using SearchFunction = std::function<QCoro::Task<QList<Row>>(QString text)>;
+    // Searches the catalogue for the trimmed text (see RecordSearch::Function).
+    using SearchFunction = RecordSearch::Function;
 
     static constexpr int rowLimit = 100;
     static constexpr int minimumCharacters = 3;

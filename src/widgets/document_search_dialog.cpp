@@ -17,12 +17,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <functional>
 #include <utility>
 
 #include "services/norvane_error_text.h"
-#include "services/norvane_exception.h"
 #include "widgets/norvane_theme.h"
+#include "widgets/record_search.h"
 #include "widgets/widget_await.h"
 
 namespace {
@@ -59,11 +58,7 @@ QString rowCode(const Row& row) {
     return row.firstNonBlank({u"Codigo", u"Entidade", u"Referencia"}).trimmed();
 }
 
-QString oneLine(QString text) {
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    return text;
-}
+using RecordSearch::oneLine;
 
 // A line of the result list: an optional radio mark, the title and, under it, the
 // subtitle in a muted colour.
@@ -464,31 +459,19 @@ QCoro::Task<void> DocumentSearchDialog::search() {
         m_errorText.clear();
         refresh();
 
-        // A copy: the function and what it holds must outlive a dialog closed meanwhile.
-        const DocumentSearchSettings::SearchFunction searchFunction = m_settings.search;
-        QList<Row> answer;
-        std::optional<QString> failure;
-        try {
-            if (!searchFunction) {
-                throw std::bad_function_call();
-            }
-            QCoro::Task<QList<Row>> request = searchFunction(text);
-            answer = co_await request;
-        } catch (const NorvaneException& error) {
-            failure = NorvaneErrorText::localize(error.rawMessage(), error.code(), error.fromServer());
-        } catch (...) {
-            failure = NorvaneErrorText::localize(
-                QStringLiteral("O serviço não respondeu ao pedido. Tente novamente."),
-                QStringLiteral("CONNECTION"));
-        }
+        QCoro::Task<RecordSearch::Outcome> request = RecordSearch::run(
+            m_settings.search, text,
+            NorvaneErrorText::localize(QStringLiteral("O serviço não respondeu ao pedido. Tente novamente."),
+                                       QStringLiteral("CONNECTION")));
+        const RecordSearch::Outcome outcome = co_await request;
         if (!self) {
             co_return;
         }
-        if (failure) {
-            m_errorText = *failure;
+        if (outcome.failure) {
+            m_errorText = *outcome.failure;
             setRows({}, -1);
         } else {
-            const QList<Row> result = rowsWithLimit(filterRows(answer, text));
+            const QList<Row> result = rowsWithLimit(filterRows(outcome.rows, text));
             // An answer for a text no longer in the field is dropped: the newer text
             // searches on its own.
             if (m_searchEdit->text().trimmed() == text) {

@@ -4,11 +4,11 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
-#include <functional>
 #include <optional>
 
 #include "models/lookup_value.h"
 #include "services/row.h"
+#include "widgets/record_search.h"
 
 class QLabel;
 class QLineEdit;
@@ -21,11 +21,8 @@ class DocumentSearchModel;
 
 // What a DocumentSearchDialog is opened with; fixed while it is open.
 struct DocumentSearchSettings {
-    // Searches the back office for the trimmed text. It may throw NorvaneException or any
-    // other error. Its captures are kept alive until its task has finished, but a lambda
-    // that is itself a coroutine loses them at its first suspension: let it return the
-    // task of a member or free coroutine that takes its arguments by value.
-    using SearchFunction = std::function<QCoro::Task<QList<Row>>(QString text)>;
+    // Searches the back office for the trimmed text (see RecordSearch::Function).
+    using SearchFunction = RecordSearch::Function;
 
     QString title;
     QString hint;         // the label of the search field

@@ -188,7 +188,7 @@ QCoro::Task<std::optional<PosReply>> SharedFunctions::soapPost(QString soapActio
         co_await warned;
         throw PosSessionExpiredException();
     }
-    if (reply.status == 200 || !reply.body.trimmed().isEmpty()) {
+    if (reply.isOk() || !reply.body.trimmed().isEmpty()) {
         co_return reply;
     }
     co_return std::nullopt;

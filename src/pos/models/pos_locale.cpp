@@ -8,11 +8,7 @@
 
 namespace {
 
-QString normalizeLocaleCode(const QString& text) {
-    QString code = text.trimmed();
-    code.replace(u'_', u'-');
-    return code.toLower();
-}
+QString normalizeLocaleCode(const QString& text) { return PosLocaleCatalog::normalizeLocaleCode(text); }
 
 QStringList aliasesOf(const QString& code) {
     static const QHash<QString, QStringList> aliases = {
@@ -107,6 +103,12 @@ const QList<PosLocaleDefinition>& PosLocaleCatalog::visibleOptions() {
         return out;
     }();
     return list;
+}
+
+QString PosLocaleCatalog::normalizeLocaleCode(const QString& text) {
+    QString code = text.trimmed();
+    code.replace(u'_', u'-');
+    return code.toLower();
 }
 
 const PosLocaleDefinition& PosLocaleCatalog::ptPt() {

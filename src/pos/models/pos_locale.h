@@ -37,6 +37,9 @@ public:
     // The default of every resolution, "pt-PT".
     static const PosLocaleDefinition& ptPt();
 
+    // A locale code as the catalogue compares codes: trimmed, "_" as "-", lower case.
+    static QString normalizeLocaleCode(const QString& code);
+
     // The definition a code names (by code first, then by speech code, locale key or
     // alias in catalogue order), or nullptr. The pointer stays valid for the whole run.
     static const PosLocaleDefinition* tryResolve(const QString& code);

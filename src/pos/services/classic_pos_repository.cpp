@@ -31,43 +31,11 @@ const QString kRefused = QStringLiteral("O Dave_Zoz recusou a operação.");
 constexpr int kLayoutMaxDepth = 6;
 constexpr int kRowsDepthLimit = 6;
 
-bool startsWithEscapedMarkup(const QString& text) {
-    qsizetype first = 0;
-    while (first < text.size() && text[first].isSpace())
-        ++first;
-    return QStringView(text).sliced(first).startsWith(u"&lt;");
-}
-
-bool holdsMarkup(QStringView trimmed) { return trimmed.startsWith(u'<') || trimmed.startsWith(u"&lt;"); }
-
-// Text escaped once more: "<r>" + text + "</r>" read as a document; its root's text is the
-// markup.
-QString unwrapEscaped(const QString& text) {
-    const std::shared_ptr<const PosXmlTree> wrapper =
-        PosTemporaryService::parseDocument(QStringLiteral("<r>") + text + QStringLiteral("</r>"));
-    return wrapper->text(0).toString();
-}
-
-bool hasElement(const PosXmlTree& doc, QStringView localName) {
-    for (int e = 0; e < doc.elementCount(); ++e) {
-        if (doc.localName(e) == localName)
-            return true;
-    }
-    return false;
-}
-
 // The joined text of the "XML_" leaves of a document, when it has any that hold more
 // than white space. Blank ones carry no document, so they are not read as one.
-std::optional<QString> joinedXmlFields(const PosXmlTree& doc) {
-    QString joined;
-    bool any = false;
-    for (int e = 0; e < doc.elementCount(); ++e) {
-        if (doc.isLeaf(e) && doc.localName(e).startsWith(u"XML_")) {
-            joined.append(doc.text(e));
-            any = any || !doc.trimmedText(e).isEmpty();
-        }
-    }
-    if (!any)
+std::optional<QString> nonBlankXmlFields(const PosXmlTree& doc) {
+    std::optional<QString> joined = doc.joinedXmlFields();
+    if (joined && QStringView(*joined).trimmed().isEmpty())
         return std::nullopt;
     return joined;
 }
@@ -132,13 +100,13 @@ public:
     void walk(const QString& text, int depth) {
         if (depth > kLayoutMaxDepth || result)
             return;
-        if (startsWithEscapedMarkup(text)) {
-            walk(unwrapEscaped(text), depth + 1);
+        if (PosXmlTree::startsWithEscapedMarkup(text)) {
+            walk(PosXmlTree::unwrapEscaped(text), depth + 1);
             return;
         }
         const std::shared_ptr<const PosXmlTree> tree = PosTemporaryService::parseDocument(text);
         const PosXmlTree& doc = *tree;
-        if (hasElement(doc, u"Fault"))
+        if (doc.hasElement(u"Fault"))
             throw PosStateError(kLayoutFault);
         for (int e = 0; e < doc.elementCount(); ++e) {
             if (doc.localName(e) == u"Familias") {
@@ -146,14 +114,14 @@ public:
                 return;
             }
         }
-        if (const std::optional<QString> joined = joinedXmlFields(doc))
+        if (const std::optional<QString> joined = nonBlankXmlFields(doc))
             walk(*joined, depth + 1);
         // Leaves hold disjoint parts of the text: each level reads every character once.
         for (int e = 0; e < doc.elementCount() && !result; ++e) {
-            if (!doc.isLeaf(e) || doc.localName(e).startsWith(u"XML_"))
+            if (!doc.isLeaf(e) || PosXmlTree::isXmlField(doc.localName(e)))
                 continue;
             const QStringView trimmed = doc.trimmedText(e);
-            if (holdsMarkup(trimmed))
+            if (PosXmlTree::holdsMarkup(trimmed))
                 walk(trimmed.toString(), depth + 1);
         }
     }
@@ -162,23 +130,23 @@ public:
 void collectRows(const QString& text, int depth, QList<Row>& rows) {
     if (depth >= kRowsDepthLimit)
         return;
-    if (startsWithEscapedMarkup(text)) {
-        collectRows(unwrapEscaped(text), depth + 1, rows);
+    if (PosXmlTree::startsWithEscapedMarkup(text)) {
+        collectRows(PosXmlTree::unwrapEscaped(text), depth + 1, rows);
         return;
     }
     const std::shared_ptr<const PosXmlTree> tree = PosTemporaryService::parseDocument(text);
     const PosXmlTree& doc = *tree;
-    if (hasElement(doc, u"Fault"))
+    if (doc.hasElement(u"Fault"))
         throw PosStateError(kRowsFault);
-    if (const std::optional<QString> joined = joinedXmlFields(doc))
+    if (const std::optional<QString> joined = nonBlankXmlFields(doc))
         collectRows(*joined, depth + 1, rows);
     for (int e = 0; e < doc.elementCount(); ++e) {
         const QString& name = doc.localName(e);
-        if (name.startsWith(u"XML_"))
+        if (PosXmlTree::isXmlField(name))
             continue;
         if (doc.isLeaf(e)) {
             const QStringView trimmed = doc.trimmedText(e);
-            if (holdsMarkup(trimmed))
+            if (PosXmlTree::holdsMarkup(trimmed))
                 collectRows(trimmed.toString(), depth + 1, rows);
             continue;
         }
@@ -193,7 +161,7 @@ void collectRows(const QString& text, int depth, QList<Row>& rows) {
         bool carriesXml = false;
         for (int child = doc.firstChild(e); child >= 0; child = doc.nextSibling(child)) {
             const QString& field = doc.localName(child);
-            carriesXml = carriesXml || field.startsWith(u"XML_");
+            carriesXml = carriesXml || PosXmlTree::isXmlField(field);
             row.insert(field, doc.trimmedText(child).toString());
         }
         if (!carriesXml)
@@ -437,7 +405,7 @@ void ClassicPosRepository::requireNoFault(const std::optional<PosReply>& reply) 
         throw;
     }
     const PosXmlTree& doc = *tree;
-    if (hasElement(doc, u"Fault"))
+    if (doc.hasElement(u"Fault"))
         throw PosStateError(kChangeFault);
     for (int e = 0; e < doc.elementCount(); ++e) {
         if (doc.localName(e) != u"Status")

@@ -44,16 +44,21 @@ std::optional<QUrl> PosService::apiOverride(const GlobalData& data) {
     return SharedFunctions::apiOverride(data);
 }
 
-QString PosService::formatMesa(const QString& table) {
+std::optional<QString> PosService::tableNumber(const QString& table) {
     const QString trimmed = table.trimmed();
     bool digits = !trimmed.isEmpty() && trimmed.size() <= 6;
-    for (QChar c : trimmed) {
+    for (QChar c : trimmed)
         digits = digits && c >= u'0' && c <= u'9';
-    }
-    if (!digits) {
-        throw FormatException(QStringLiteral("Mesa/comanda inválida. Use um número entre 0 e 999999."));
-    }
+    if (!digits)
+        return std::nullopt;
     return QString::number(trimmed.toInt());
+}
+
+QString PosService::formatMesa(const QString& table) {
+    std::optional<QString> number = tableNumber(table);
+    if (!number)
+        throw FormatException(QStringLiteral("Mesa/comanda inválida. Use um número entre 0 e 999999."));
+    return *std::move(number);
 }
 
 QCoro::Task<PosService::Reply> PosService::post(GlobalData data, QString action, QString version,

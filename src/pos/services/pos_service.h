@@ -131,6 +131,11 @@ public:
     // once it has built the closed document.
     static QCoro::Task<PosPartialCloseAck> partialClosePOS(GlobalData data, PosPartialCloseValues values);
 
+    // The table rule shared by every POS request: the trimmed text must be one to six
+    // decimal digits; gives its value without leading zeros, or nothing. Callers raise
+    // their own error text.
+    static std::optional<QString> tableNumber(const QString& table);
+
 private:
     PosService() = delete;
 

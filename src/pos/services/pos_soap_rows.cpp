@@ -14,8 +14,6 @@ constexpr int kMaxRowDepth = 8;
 // Levels of embedding below which entitySearchRows stops following text.
 constexpr int kEntityDepthLimit = 3;
 
-bool isXmlField(QStringView name) { return name.startsWith(u"XML_"); }
-
 bool isRowKey(QStringView name) {
     return name == u"Referencia" || name == u"Talao" || name == u"Tipo_Documento" ||
            name == u"Numero_Documento";
@@ -34,8 +32,8 @@ public:
         if (depth > kMaxRowDepth)
             throw FormatException(QStringLiteral("Resposta SOAP demasiado aninhada."));
 
-        if (QStringView(text).trimmed().startsWith(u"&lt;")) {
-            readEscaped(text, depth);
+        if (PosXmlTree::startsWithEscapedMarkup(text)) {
+            read(PosXmlTree::unwrapEscaped(text), depth + 1);
             return;
         }
 
@@ -43,47 +41,30 @@ public:
         const PosXmlTree& doc = *tree;
         const int count = doc.elementCount();
 
-        for (int e = 0; e < count; ++e) {
-            if (doc.localName(e) == u"Fault") {
-                if (doc.documentText().contains(u"POS_SESSION_EXPIRED"))
-                    throw FormatException(QStringLiteral("Sessão terminada. Volte a entrar no POS."));
-                throw FormatException(QStringLiteral("O servidor devolveu um erro SOAP."));
-            }
+        if (doc.hasElement(u"Fault")) {
+            if (doc.documentText().contains(u"POS_SESSION_EXPIRED"))
+                throw FormatException(QStringLiteral("Sessão terminada. Volte a entrar no POS."));
+            throw FormatException(QStringLiteral("O servidor devolveu um erro SOAP."));
         }
 
         // The "XML_" leaves hold one document between them; its rows come first.
-        QString joined;
-        bool hasXmlFields = false;
-        for (int e = 0; e < count; ++e) {
-            if (doc.isLeaf(e) && isXmlField(doc.localName(e))) {
-                hasXmlFields = true;
-                joined.append(doc.text(e));
-            }
-        }
-        if (hasXmlFields)
-            read(joined, depth + 1);
+        if (const std::optional<QString> joined = doc.joinedXmlFields())
+            read(*joined, depth + 1);
 
         for (int e = 0; e < count; ++e) {
             appendRowOf(doc, e);
             // An "XML_" leaf was read with the others above; reading it again here would
             // give its rows twice.
-            if (doc.isLeaf(e) && isResultLeaf(doc.localName(e)) && !isXmlField(doc.localName(e))) {
+            if (doc.isLeaf(e) && isResultLeaf(doc.localName(e)) &&
+                !PosXmlTree::isXmlField(doc.localName(e))) {
                 const QStringView trimmed = doc.trimmedText(e);
-                if (trimmed.startsWith(u'<') || trimmed.startsWith(u"&lt;"))
+                if (PosXmlTree::holdsMarkup(trimmed))
                     read(trimmed.toString(), depth + 1);
             }
         }
     }
 
 private:
-    // Markup escaped once more than the reply: the text of a wrapper element holds it
-    // unescaped once.
-    void readEscaped(const QString& text, int depth) {
-        const std::shared_ptr<const PosXmlTree> wrapper =
-            PosXmlTree::parse(QStringLiteral("<r>") + text + QStringLiteral("</r>"));
-        read(wrapper->text(0).toString(), depth + 1);
-    }
-
     void appendRowOf(const PosXmlTree& doc, int element) {
         bool isRow = false;
         for (int child = doc.firstChild(element); child >= 0 && !isRow; child = doc.nextSibling(child))
@@ -92,7 +73,7 @@ private:
             return;
         Row row;
         for (int child = doc.firstChild(element); child >= 0; child = doc.nextSibling(child)) {
-            if (doc.isLeaf(child) && !isXmlField(doc.localName(child)))
+            if (doc.isLeaf(child) && !PosXmlTree::isXmlField(doc.localName(child)))
                 row.insert(doc.localName(child), doc.trimmedText(child).toString());
         }
         rows.append(std::move(row));

@@ -70,10 +70,8 @@ public:
         if (depth > kMaxDepth)
             throw FormatException(m_tooDeep);
 
-        if (QStringView(text).trimmed().startsWith(u"&lt;")) {
-            const std::shared_ptr<const PosXmlTree> wrapper =
-                PosTemporaryService::parseDocument(QStringLiteral("<r>") + text + QStringLiteral("</r>"));
-            inspect(wrapper->text(0).toString(), depth + 1);
+        if (PosXmlTree::startsWithEscapedMarkup(text)) {
+            inspect(PosXmlTree::unwrapEscaped(text), depth + 1);
             return;
         }
 
@@ -81,33 +79,23 @@ public:
         const PosXmlTree& doc = *tree;
         const int count = doc.elementCount();
 
-        for (int e = 0; e < count; ++e) {
-            if (doc.localName(e) == u"Fault")
-                throw FormatException(m_fault);
-        }
+        if (doc.hasElement(u"Fault"))
+            throw FormatException(m_fault);
         for (int e = 0; e < count; ++e) {
             if (doc.localName(e) == m_marker)
                 found.append(PosXmlElement(tree, e));
         }
 
         // The "XML_" leaves hold one document between them.
-        QString joined;
-        bool hasXmlFields = false;
-        for (int e = 0; e < count; ++e) {
-            if (doc.isLeaf(e) && doc.localName(e).startsWith(u"XML_")) {
-                hasXmlFields = true;
-                joined.append(doc.text(e));
-            }
-        }
-        if (hasXmlFields)
-            inspect(joined, depth + 1);
+        if (const std::optional<QString> joined = doc.joinedXmlFields())
+            inspect(*joined, depth + 1);
 
         // Leaves hold disjoint parts of the text, so every level reads each character once.
         for (int e = 0; e < count; ++e) {
-            if (!doc.isLeaf(e) || doc.localName(e).startsWith(u"XML_"))
+            if (!doc.isLeaf(e) || PosXmlTree::isXmlField(doc.localName(e)))
                 continue;
             const QStringView trimmed = doc.trimmedText(e);
-            if (trimmed.startsWith(u'<') || trimmed.startsWith(u"&lt;"))
+            if (PosXmlTree::holdsMarkup(trimmed))
                 inspect(trimmed.toString(), depth + 1);
         }
     }
@@ -149,13 +137,10 @@ QString PosTemporaryService::compactEnvelope(const QString& sessionId, const QSt
 }
 
 QString PosTemporaryService::normalizeTable(const QString& table) {
-    const QString trimmed = table.trimmed();
-    bool digits = !trimmed.isEmpty() && trimmed.size() <= 6;
-    for (QChar c : trimmed)
-        digits = digits && c >= u'0' && c <= u'9';
-    if (!digits)
+    std::optional<QString> number = PosService::tableNumber(table);
+    if (!number)
         throw FormatException(QStringLiteral("Mesa/comanda deve ter até 6 dígitos numéricos."));
-    return QString::number(trimmed.toInt());
+    return *std::move(number);
 }
 
 QString PosTemporaryService::buildEnvelope(const GlobalData& data, const QString& requestId,

@@ -86,6 +86,37 @@ std::shared_ptr<const PosXmlTree> PosXmlTree::parse(const QString& text) {
     return tree;
 }
 
+bool PosXmlTree::startsWithEscapedMarkup(QStringView text) { return text.trimmed().startsWith(u"&lt;"); }
+
+bool PosXmlTree::holdsMarkup(QStringView trimmed) {
+    return trimmed.startsWith(u'<') || trimmed.startsWith(u"&lt;");
+}
+
+QString PosXmlTree::unwrapEscaped(const QString& text) {
+    // The wrapper starts with its root element, so it can hold no prolog to inspect.
+    return parse(QStringLiteral("<r>") + text + QStringLiteral("</r>"))->text(0).toString();
+}
+
+bool PosXmlTree::hasElement(QStringView localName) const {
+    for (const Element& e : m_elements) {
+        if (e.localName == localName)
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> PosXmlTree::joinedXmlFields() const {
+    std::optional<QString> joined;
+    for (int e = 0; e < elementCount(); ++e) {
+        if (isLeaf(e) && isXmlField(localName(e))) {
+            if (!joined)
+                joined.emplace();
+            joined->append(text(e));
+        }
+    }
+    return joined;
+}
+
 QStringView PosXmlTree::text(int element) const {
     const Element& e = m_elements[element];
     return QStringView(m_text).sliced(e.textBegin, e.textEnd - e.textBegin);

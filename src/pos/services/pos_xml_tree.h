@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 #include <memory>
+#include <optional>
 
 // A parsed POS reply: its elements in document order (pre-order) with their names, and
 // all of its character data in one buffer. The text of an element (every text and CDATA
@@ -20,6 +21,17 @@ public:
     // fetched, and the reader's limit on entity expansion applies.
     static std::shared_ptr<const PosXmlTree> parse(const QString& text);
 
+    // Helpers of the readers that follow documents carried as text inside a reply.
+    // True when the text, leading white space aside, is markup escaped once more than the
+    // document around it ("&lt;...").
+    static bool startsWithEscapedMarkup(QStringView text);
+    // True when trimmed text holds a document: markup, or markup escaped once more.
+    static bool holdsMarkup(QStringView trimmed);
+    // Markup escaped once more: "<r>" + text + "</r>" read as a document, its root's text.
+    static QString unwrapEscaped(const QString& text);
+    // The "XML_" leaves, which the back office uses to split one document between them.
+    static bool isXmlField(QStringView localName) { return localName.startsWith(u"XML_"); }
+
     int elementCount() const { return int(m_elements.size()); }
 
     // The name without its namespace prefix, and the name as written.
@@ -32,6 +44,11 @@ public:
     QStringView trimmedText(int element) const;
     // The character data of the whole document.
     QStringView documentText() const { return m_text; }
+    // True when some element has this local name.
+    bool hasElement(QStringView localName) const;
+    // The text of the "XML_" leaves joined in document order, or nothing when the
+    // document has none.
+    std::optional<QString> joinedXmlFields() const;
 
     // True when the element has no child elements (it may hold text).
     bool isLeaf(int element) const { return m_elements[element].subtreeEnd == element + 1; }

@@ -92,6 +92,8 @@ private:
     // The back-office address list (in config_screen_addresses.cpp).
     QList<ApiConfiguration> updatedApiConfigurations() const;
     void selectApi(const QString& id, bool rebuild = true, bool preserveCurrent = true);
+    // Makes the entry the selected one and shows it in the two fields.
+    void showApi(const ApiConfiguration& entry);
     void addApi();
     void deleteApi(const QString& id);
     std::optional<QString> validateDescription(const QString& text) const;

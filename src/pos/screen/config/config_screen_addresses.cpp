@@ -235,15 +235,20 @@ void ConfigScreen::selectApi(const QString& id, bool rebuild, bool preserveCurre
         }
     }
     m_apis = list;
-    m_selectedApiId = chosen.id;
-    const bool updating = m_updating;
-    m_updating = true;
-    m_description->setText(chosen.description);
-    m_server->setText(chosen.server);
-    m_updating = updating;
+    showApi(chosen);
     if (rebuild) {
         refresh();
     }
+}
+
+void ConfigScreen::showApi(const ApiConfiguration& entry) {
+    m_selectedApiId = entry.id;
+    // Without this the fields' change handlers would redraw the list with a half-set entry.
+    const bool updating = m_updating;
+    m_updating = true;
+    m_description->setText(entry.description);
+    m_server->setText(entry.server);
+    m_updating = updating;
 }
 
 void ConfigScreen::addApi() {
@@ -266,11 +271,7 @@ void ConfigScreen::addApi() {
             .normalized();
     m_apis = merged;
     m_apis.append(added);
-    m_selectedApiId = added.id;
-    m_updating = true;
-    m_description->setText(added.description);
-    m_server->setText(added.server);
-    m_updating = false;
+    showApi(added);
     refresh();
 }
 
@@ -288,11 +289,7 @@ void ConfigScreen::deleteApi(const QString& id) {
         return;
     }
     m_apis = remaining;
-    m_selectedApiId = remaining.first().id;
-    m_updating = true;
-    m_description->setText(remaining.first().description);
-    m_server->setText(remaining.first().server);
-    m_updating = false;
+    showApi(remaining.first());
     refresh();
 }
 

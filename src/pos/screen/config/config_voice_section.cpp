@@ -25,11 +25,6 @@
 
 namespace {
 
-// Trimmed, "_" as "-", lower case.
-QString normalizeLocaleCode(const QString& code) {
-    return code.trimmed().replace(QLatin1Char('_'), QLatin1Char('-')).toLower();
-}
-
 QString languagePart(const QString& normalised) { return normalised.section(QLatin1Char('-'), 0, 0); }
 
 QIcon speakerIcon() {
@@ -184,9 +179,13 @@ QPushButton[segment="first"]:disabled, QPushButton[segment="true"]:disabled, QPu
 }
 
 ConfigVoiceSection::~ConfigVoiceSection() {
-    // Whatever is still being spoken ends with the section.
-    QCoro::Task<void> stopping = m_engine->stop();
-    Q_UNUSED(stopping);
+    // Whatever is still being spoken ends with the section. Nothing may leave a destructor:
+    // an engine that fails at once to start the stop is left as it is.
+    try {
+        QCoro::Task<void> stopping = m_engine->stop();
+        Q_UNUSED(stopping);
+    } catch (...) {
+    }
 }
 
 QButtonGroup* ConfigVoiceSection::addSegments(const QString& name,
@@ -272,7 +271,7 @@ QString ConfigVoiceSection::selectedVoiceId() const {
 
 QList<ConfigVoiceSection::VoiceOption> ConfigVoiceSection::voicesFor(const QVariantList& answer,
                                                                      const QString& speechCode) {
-    const QString speech = normalizeLocaleCode(speechCode);
+    const QString speech = PosLocaleCatalog::normalizeLocaleCode(speechCode);
     const QString speechLanguage = languagePart(speech);
     QList<VoiceOption> sameRegion;
     QList<VoiceOption> sameLanguage;
@@ -286,7 +285,7 @@ QList<ConfigVoiceSection::VoiceOption> ConfigVoiceSection::voicesFor(const QVari
         if (voice.name.isEmpty() || voice.locale.isEmpty()) {
             continue;
         }
-        const QString locale = normalizeLocaleCode(voice.locale);
+        const QString locale = PosLocaleCatalog::normalizeLocaleCode(voice.locale);
         if (languagePart(locale) != speechLanguage) {
             continue;
         }

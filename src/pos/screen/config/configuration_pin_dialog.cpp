@@ -334,7 +334,8 @@ QCoro::Task<bool> run(QDialog* created) {
         dialog->hide();
         dialog->deleteLater();
     }
-    co_return result&&* result == QDialog::Accepted;
+    // No result (the dialog went away) is no acceptance.
+    co_return result == QDialog::Accepted;
 }
 
 }  // namespace
