@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "pos/services/classic_pos_repository.h"
+#include "pos/services/requests/classic_pos_repository.h"
 
 namespace {
 

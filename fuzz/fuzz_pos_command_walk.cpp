@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "fuzz_input.h"
-#include "pos/services/pos_command_service.h"
+#include "pos/services/tickets/pos_command_service.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {

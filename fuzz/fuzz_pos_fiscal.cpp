@@ -2,7 +2,7 @@
 #include <exception>
 
 #include "fuzz_input.h"
-#include "pos/services/pos_fiscal_parser.h"
+#include "pos/services/parsers/pos_fiscal_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = FuzzInput::text(data, size);

@@ -2,7 +2,7 @@
 #include <exception>
 
 #include "fuzz_input.h"
-#include "pos/services/pos_iva_parser.h"
+#include "pos/services/parsers/pos_iva_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {

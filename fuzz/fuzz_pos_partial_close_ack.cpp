@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "fuzz_input.h"
-#include "pos/services/pos_partial_close_contract.h"
+#include "pos/services/tickets/pos_partial_close_contract.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = FuzzInput::text(data, size);

@@ -2,7 +2,7 @@
 #include <exception>
 
 #include "fuzz_input.h"
-#include "pos/services/pos_soap_rows.h"
+#include "pos/services/parsers/pos_soap_rows.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {

@@ -2,7 +2,7 @@
 #include <exception>
 
 #include "fuzz_input.h"
-#include "pos/services/pos_translation_assets.h"
+#include "pos/services/texts/pos_translation_assets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes = FuzzInput::bytes(data, size);

@@ -20,7 +20,7 @@
 #include "pos/models/pos_locale.h"
 #include "pos/models/pos_locale_controller.h"
 #include "pos/screen/config/config_screen.h"
-#include "pos/services/pos_translation_assets.h"
+#include "pos/services/texts/pos_translation_assets.h"
 #include "screens/config_page.h"
 #include "screens/login_screen.h"
 #include "services/norvane_config.h"

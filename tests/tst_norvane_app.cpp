@@ -18,7 +18,7 @@
 #include <stdexcept>
 
 #include "norvane_app.h"
-#include "pos/services/preferences_store.h"
+#include "pos/services/config/preferences_store.h"
 #include "stand_in_back_office.h"
 #include "test_certificate.h"
 #include "pos/models/pos_locale_controller.h"

@@ -6,8 +6,8 @@
 #include <QJsonValue>
 
 #include "pos/models/api_configuration.h"
-#include "pos/services/config_service.h"
-#include "pos/services/preferences_store.h"
+#include "pos/services/config/config_service.h"
+#include "pos/services/config/preferences_store.h"
 #include "services/format_exception.h"
 #include "services/norvane_config.h"
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "screens/workspace_icons.h"
+#include "widgets/workspace_icons.h"
 #include "screens/workspace_module_model.h"
 
 // The constant tables of the workspace: its modules (named everywhere by their index),

@@ -28,7 +28,7 @@
 #include "screens/workspace_dashboard.h"
 #include "screens/workspace_drawer.h"
 #include "screens/workspace_elided_label.h"
-#include "screens/workspace_icons.h"
+#include "widgets/workspace_icons.h"
 #include "screens/workspace_modules.h"
 #include "screens/workspace_paper.h"
 #include "screens/workspace_tool_page.h"

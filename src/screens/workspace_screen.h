@@ -171,7 +171,6 @@ private:
     bool documentRowMatchesType(const Row& row, const QString& typeText) const;
     void setDefaultAccountDates();
     QCoro::Task<void> prepareAccountCurrent();
-    QList<Row> currentAccountRows(const QList<Row>& rows) const;
     // --- records (workspace_screen_records.cpp) -----------------------------------------
     void details(const Row& row);
     QCoro::Task<void> openDocument(Row row);

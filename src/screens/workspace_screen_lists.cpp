@@ -21,7 +21,7 @@
 #include "screens/workspace_drawer.h"
 #include "screens/workspace_elided_label.h"
 #include "screens/workspace_flow_layout.h"
-#include "screens/workspace_icons.h"
+#include "widgets/workspace_icons.h"
 #include "screens/workspace_modules.h"
 #include "screens/workspace_paper.h"
 #include "screens/workspace_screen.h"
@@ -221,8 +221,6 @@ void WorkspaceScreen::applyAnswer(const QList<Row>& answer, bool more, int reque
     QList<Row> shown = more ? m_rows + page : page;
     if (module == WorkspaceModules::catalog)
         shown = shown.mid(0, catalogRowLimit);
-    if (module == WorkspaceModules::currentAccount)
-        shown = currentAccountRows(shown);
 
     // The total rule, on the answer as it came.
     int total = int(shown.size());

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "screens/workspace_flow_layout.h"
-#include "screens/workspace_icons.h"
+#include "widgets/workspace_icons.h"
 #include "screens/workspace_modules.h"
 #include "screens/workspace_paper.h"
 #include "screens/workspace_screen.h"
@@ -351,10 +351,4 @@ QCoro::Task<void> WorkspaceScreen::prepareAccountCurrent() {
     m_loading = false;
     refresh();
     co_return;
-}
-
-QList<Row> WorkspaceScreen::currentAccountRows(const QList<Row>& rows) const {
-    // The running balance ("Subtotal") is added by the finance module's current-account
-    // rows. The list cannot load before its filter exists (no customer can be chosen).
-    return rows;
 }

@@ -6,8 +6,8 @@
 
 #include "pos/models/pos_locale.h"
 #include "pos/models/pos_locale_controller.h"
-#include "pos/services/pos_localizations.h"
-#include "pos/services/pos_text.h"
+#include "pos/services/texts/pos_localizations.h"
+#include "pos/services/texts/pos_text.h"
 #include "services/format_exception.h"
 #include "services/norvane_exception.h"
 

@@ -6,7 +6,7 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include "screens/workspace_icons.h"
+#include "widgets/workspace_icons.h"
 #include "widgets/norvane_theme.h"
 
 QWidget* PageTopBar::build(const QString& backToolTip, const QString& title, QToolButton** back,

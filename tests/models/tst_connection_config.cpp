@@ -7,8 +7,8 @@
 
 #include "models/connection_config.h"
 #include "pos/models/app_config.h"
-#include "pos/services/config_service.h"
-#include "pos/services/preferences_store.h"
+#include "pos/services/config/config_service.h"
+#include "pos/services/config/preferences_store.h"
 #include "services/format_exception.h"
 #include "services/norvane_config.h"
 #include "wait_for.h"

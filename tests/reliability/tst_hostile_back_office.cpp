@@ -13,10 +13,10 @@
 #include <memory>
 
 #include "pos/functions/shared_functions.h"
-#include "pos/services/pos_fiscal_parser.h"
-#include "pos/services/pos_iva_parser.h"
-#include "pos/services/pos_soap_rows.h"
-#include "pos/services/pos_xml_tree.h"
+#include "pos/services/parsers/pos_fiscal_parser.h"
+#include "pos/services/parsers/pos_iva_parser.h"
+#include "pos/services/parsers/pos_soap_rows.h"
+#include "pos/services/parsers/pos_xml_tree.h"
 #include "services/norvane_config.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"

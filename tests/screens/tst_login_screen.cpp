@@ -14,7 +14,7 @@
 
 #include "models/connection_config.h"
 #include "pos/models/pos_locale_controller.h"
-#include "pos/services/preferences_store.h"
+#include "pos/services/config/preferences_store.h"
 #include "screens/login_screen.h"
 #include "services/norvane_config.h"
 #include "services/norvane_service.h"

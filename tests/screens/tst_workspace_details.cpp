@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "pos/models/pos_locale_controller.h"
-#include "pos/services/preferences_store.h"
+#include "pos/services/config/preferences_store.h"
 #include "screens/login_screen.h"
 #include "screens/workspace_drawer.h"
 #include "screens/workspace_modules.h"

@@ -5,7 +5,7 @@
 
 #include "pos/models/locale_id.h"
 #include "pos/models/pos_locale_controller.h"
-#include "pos/services/pos_text.h"
+#include "pos/services/texts/pos_text.h"
 #include "services/format_exception.h"
 #include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"

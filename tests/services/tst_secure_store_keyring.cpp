@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 
-#include "pos/services/configuration_pin_service.h"
-#include "pos/services/preferences_store.h"
+#include "pos/services/config/configuration_pin_service.h"
+#include "pos/services/config/preferences_store.h"
 #include "services/keychain_secure_store.h"
 #include "services/secure_store.h"
 #include "wait_for.h"

@@ -6,7 +6,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include "pos/services/pos_speech_engine.h"
+#include "pos/services/speech/pos_speech_engine.h"
 
 // A scripted text-to-speech service: it reports the voices it is given, fails where told,
 // and records every call in order ("awaitCompletion(true)", "volume(1)",

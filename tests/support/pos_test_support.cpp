@@ -1,8 +1,8 @@
 #include "pos_test_support.h"
 
-#include "pos/services/pos_argument_error.h"
-#include "pos/services/pos_session_expired_exception.h"
-#include "pos/services/pos_xml_parse_exception.h"
+#include "pos/services/errors/pos_argument_error.h"
+#include "pos/services/errors/pos_session_expired_exception.h"
+#include "pos/services/errors/pos_xml_parse_exception.h"
 #include "services/format_exception.h"
 #include "stand_in_back_office.h"
 

@@ -5,7 +5,7 @@
 
 #include "pos/models/global_data.h"
 #include "pos/models/pos_partial_close_line.h"
-#include "pos/services/pos_partial_close_contract.h"
+#include "pos/services/tickets/pos_partial_close_contract.h"
 
 class StandInBackOffice;
 

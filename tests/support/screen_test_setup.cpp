@@ -1,6 +1,6 @@
 #include "screen_test_setup.h"
 
-#include "pos/services/preferences_store.h"
+#include "pos/services/config/preferences_store.h"
 #include "services/norvane_config.h"
 
 namespace TestSupport {

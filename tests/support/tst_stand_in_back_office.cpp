@@ -8,8 +8,8 @@
 #include <QTest>
 #include <memory>
 
-#include "pos/services/pos_com_id.h"
-#include "pos/services/pos_envelope.h"
+#include "pos/services/transport/pos_com_id.h"
+#include "pos/services/transport/pos_envelope.h"
 #include "services/norvane_config.h"
 #include "services/reply_document.h"
 #include "services/row.h"

@@ -11,10 +11,10 @@
 #include <utility>
 
 #include "pos/models/global_data.h"
-#include "pos/services/config_service.h"
-#include "pos/services/pos_error.h"
-#include "pos/services/pos_session_expired_exception.h"
-#include "pos/services/pos_session_navigation.h"
+#include "pos/services/config/config_service.h"
+#include "pos/services/session/pos_error.h"
+#include "pos/services/errors/pos_session_expired_exception.h"
+#include "pos/services/session/pos_session_navigation.h"
 #include "services/norvane_config.h"
 #include "services/single_send_body.h"
 #include "services/transport_failure.h"

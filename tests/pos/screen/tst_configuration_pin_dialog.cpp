@@ -21,9 +21,9 @@
 
 #include "pos/models/pos_locale.h"
 #include "pos/screen/config/configuration_pin_dialog.h"
-#include "pos/services/configuration_pin_service.h"
-#include "pos/services/pos_text.h"
-#include "pos/services/preferences_store.h"
+#include "pos/services/config/configuration_pin_service.h"
+#include "pos/services/texts/pos_text.h"
+#include "pos/services/config/preferences_store.h"
 #include "services/clock.h"
 #include "services/secure_store.h"
 #include "configuration_pin_test_support.h"

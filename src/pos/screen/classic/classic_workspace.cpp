@@ -13,9 +13,9 @@
 #include <utility>
 
 #include "pos/functions/shared_functions.h"
-#include "pos/services/classic_pos_repository.h"
-#include "pos/services/pos_service.h"
-#include "pos/services/pos_state_error.h"
+#include "pos/services/requests/classic_pos_repository.h"
+#include "pos/services/requests/pos_service.h"
+#include "pos/services/errors/pos_state_error.h"
 #include "services/norvane_error_text.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/widget_await.h"

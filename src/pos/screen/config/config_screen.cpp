@@ -30,9 +30,9 @@
 #include "pos/models/pos_locale_controller.h"
 #include "pos/screen/config/config_voice_section.h"
 #include "pos/screen/config/configuration_pin_dialog.h"
-#include "pos/services/config_service.h"
-#include "pos/services/configuration_pin_service.h"
-#include "pos/services/pos_text.h"
+#include "pos/services/config/config_service.h"
+#include "pos/services/config/configuration_pin_service.h"
+#include "pos/services/texts/pos_text.h"
 #include "services/norvane_config.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/norvane_icons.h"
@@ -393,9 +393,6 @@ QWidget* ConfigScreen::buildForm() {
         connect(m_printerKind, &QButtonGroup::idClicked, this, [this](int id) {
             m_printerType = id == 0 ? PrinterType::bluetooth : PrinterType::ip;
             refresh();
-            if (m_printerType == PrinterType::bluetooth) {
-                loadPairedPrinters();
-            }
         });
         m_paperWidth = new QButtonGroup(content);
         box->addWidget(segmented(content, m_paperWidth, QStringLiteral("58mm"), QStringLiteral("80mm"),
@@ -423,7 +420,9 @@ QWidget* ConfigScreen::buildForm() {
         m_refreshPrinters = new QPushButton(m_bluetoothPicker);
         m_refreshPrinters->setObjectName(QStringLiteral("refreshPrinters"));
         m_refreshPrinters->setProperty("variant", QStringLiteral("text"));
-        connect(m_refreshPrinters, &QPushButton::clicked, this, [this] { loadPairedPrinters(); });
+        // The paired list comes with the Bluetooth printer service; until then there is
+        // nothing to refresh.
+        m_refreshPrinters->setEnabled(false);
         picker->addWidget(m_refreshPrinters, 0, Qt::AlignLeft);
         box->addWidget(m_bluetoothPicker);
 
@@ -788,13 +787,6 @@ QCoro::Task<void> ConfigScreen::loadConfig() {
         if (!self) {
             co_return;
         }
-        if (m_printerType == PrinterType::bluetooth) {
-            QCoro::Task<void> printers = loadPairedPrinters();
-            co_await std::move(printers);
-            if (!self) {
-                co_return;
-            }
-        }
     } catch (...) {
         if (!self) {
             co_return;
@@ -803,11 +795,6 @@ QCoro::Task<void> ConfigScreen::loadConfig() {
         refresh();
     }
     emit loaded();
-}
-
-QCoro::Task<void> ConfigScreen::loadPairedPrinters() {
-    // This program has no Bluetooth printer service: the list stays as it is (empty).
-    co_return;
 }
 
 QCoro::Task<void> ConfigScreen::unlockConfiguration() {

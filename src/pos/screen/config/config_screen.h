@@ -71,7 +71,6 @@ private:
     QWidget* section(const QString& objectName, QLabel** title, QWidget* content);
 
     QCoro::Task<void> loadConfig();
-    QCoro::Task<void> loadPairedPrinters();
     QCoro::Task<void> unlockConfiguration();
     QCoro::Task<void> setConfigurationPinEnabled(bool value);
     QCoro::Task<void> changeConfigurationPin();

@@ -14,7 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "pos/services/pos_text.h"
+#include "pos/services/texts/pos_text.h"
 #include "services/norvane_config.h"
 #include "widgets/norvane_icons.h"
 #include "widgets/norvane_theme.h"

@@ -18,8 +18,8 @@
 
 #include "pos/models/pos_locale.h"
 #include "pos/models/pos_locale_controller.h"
-#include "pos/services/pos_speech_engine.h"
-#include "pos/services/pos_tts_service.h"
+#include "pos/services/speech/pos_speech_engine.h"
+#include "pos/services/speech/pos_tts_service.h"
 #include "widgets/norvane_icons.h"
 #include "widgets/norvane_theme.h"
 

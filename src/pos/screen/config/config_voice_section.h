@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "pos/models/app_config_enums.h"
-#include "pos/services/pos_text.h"
+#include "pos/services/texts/pos_text.h"
 
 class PosSpeechEngine;
 class QButtonGroup;

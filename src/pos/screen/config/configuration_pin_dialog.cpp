@@ -18,8 +18,8 @@
 #include <functional>
 #include <optional>
 
-#include "pos/services/configuration_pin_service.h"
-#include "pos/services/pos_text.h"
+#include "pos/services/config/configuration_pin_service.h"
+#include "pos/services/texts/pos_text.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/widget_await.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "pos/services/pos_state_error.h"
+#include "pos/services/errors/pos_state_error.h"
 #include "services/format_exception.h"
 
 namespace {
