@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "models/decimal.h"
+
 // Numbers as the workspace shows them, in the Portuguese (Portugal) format: a decimal
 // comma, the integer digits grouped by three with a no-break space (U+00A0), a fixed
 // number of decimals and a leading "-" for negative values.
@@ -31,6 +33,12 @@ public:
     // cents or ten-thousandths: formatScaled(123450, 2, 2) gives "1 234,50" and
     // formatScaled(-12345, 3, 2) gives "-12,35" (the tie going away from zero).
     static QString formatScaled(qint64 units, int scale, int decimals);
+
+    // An exact amount: format(Money) with 2 decimals gives "1 234,50".
+    template <int Decimals>
+    static QString format(Decimal<Decimals> value, int decimals) {
+        return formatScaled(value.units(), Decimals, decimals);
+    }
 
 private:
     PtNumberFormat() = delete;

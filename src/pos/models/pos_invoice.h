@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+#include "models/decimal.h"
 #include "pos/models/pos_invoice_company.h"
 #include "pos/models/pos_invoice_customer.h"
 #include "pos/models/pos_invoice_item.h"
@@ -49,6 +50,7 @@ struct PosInvoice {
 
 private:
     static bool isCash(const QString& type, const QString& method);
-    // The amount of a money text in cents, halves away from zero; 0 when it is no number.
-    static qint64 moneyCents(const QString& text);
+    // The amount of a money text in cents (PosMoney::readMoney): rounded once from the text
+    // as written, halves away from zero; 0 when it is no number or beyond the range.
+    static Money moneyCents(const QString& text);
 };

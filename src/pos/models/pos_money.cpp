@@ -1,58 +1,16 @@
 #include "pos/models/pos_money.h"
 
-#include <QByteArray>
 #include <QRegularExpression>
-#include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <string>
-#include <system_error>
 
 namespace {
 
-// The exact decimal expansion of |value| rounded to the given number of decimals, halves
-// away from zero, with the sign of the value unless the result is zero. A double has at
-// most 1074 fractional decimal digits, so the expansion is exact and a tie can be told
-// from a value just under it.
-QString formatFixed(double value, int decimals) {
-    if (!std::isfinite(value))
-        value = 0;
-    const bool negative = std::signbit(value);
-    const double magnitude = std::fabs(value);
+using DecimalText::Convention;
 
-    int exponent = 0;
-    std::frexp(magnitude, &exponent);
-    const int precision = std::clamp(53 - exponent, decimals + 1, 1074);
-
-    char buffer[1500];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, precision);
-    const std::string text(buffer, result.ptr);
-    const std::size_t dot = text.find('.');
-
-    std::string digits = text.substr(0, dot) + text.substr(dot + 1, decimals);
-    if (text[dot + 1 + decimals] >= '5') {
-        std::size_t i = digits.size();
-        while (i > 0 && digits[i - 1] == '9')
-            digits[--i] = '0';
-        if (i == 0)
-            digits.insert(digits.begin(), '1');
-        else
-            ++digits[i - 1];
-    }
-    const bool zero = std::all_of(digits.begin(), digits.end(), [](char c) { return c == '0'; });
-
-    const std::size_t integerDigits = digits.size() - decimals;
-    QString out;
-    out.reserve(int(digits.size()) + 2);
-    if (negative && !zero)
-        out += u'-';
-    out += QLatin1StringView(digits.data(), qsizetype(integerDigits));
-    if (decimals > 0) {
-        out += u',';
-        out += QLatin1StringView(digits.data() + integerDigits, decimals);
-    }
-    return out;
+// The exact value of a double written with `decimals` decimals and a decimal comma; a
+// value that is not finite writes as zero.
+QString writeDouble(double value, int decimals) {
+    const DecimalText::Literal number = DecimalText::fromDouble(value).value_or(DecimalText::Literal{});
+    return DecimalText::write(number, decimals, u',');
 }
 
 }  // namespace
@@ -60,40 +18,31 @@ QString formatFixed(double value, int decimals) {
 namespace PosMoney {
 
 double parseMoney(const QString& text) {
-    QString s = text.trimmed();
-    s.remove(u' ');
-    if (s.isEmpty())
+    const std::optional<DecimalText::Literal> number = DecimalText::read(text, Convention::Pos);
+    if (!number)
         return 0;
-    const bool hasPoint = s.contains(u'.');
-    const bool hasComma = s.contains(u',');
-    if (hasPoint && hasComma) {
-        s.remove(u'.');
-        s.replace(u',', u'.');
-    } else if (hasComma) {
-        s.replace(u',', u'.');
-    }
-
-    static const QRegularExpression syntax(
-        QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
-    if (!syntax.match(s).hasMatch())
-        return 0;
-
-    const QByteArray latin = s.toLatin1();
-    const char* begin = latin.constData();
-    const char* end = begin + latin.size();
-    if (*begin == '+')
-        ++begin;
-    double value = 0;
-    const auto [ptr, error] = std::from_chars(begin, end, value);
-    if (error != std::errc() || ptr != end || !std::isfinite(value))
-        return 0;
-    return value;
+    return DecimalText::toDouble(*number).value_or(0);
 }
 
-QString formatMoney(double value) { return formatFixed(value, 2); }
+Money readMoney(const QString& text) { return Money::read(text, Convention::Pos).value_or(Money()); }
+
+MoneyTenThousandths readFineMoney(const QString& text) {
+    return MoneyTenThousandths::read(text, Convention::Pos).value_or(MoneyTenThousandths());
+}
+
+bool isPositive(const QString& text) {
+    const std::optional<DecimalText::Literal> number = DecimalText::read(text, Convention::Pos);
+    return number && !number->negative && !number->isZero();
+}
+
+QString formatMoney(Money value) { return value.toText(2, u','); }
+
+QString formatMoney(MoneyTenThousandths value) { return value.toText(2, u','); }
+
+QString formatMoney(double value) { return writeDouble(value, 2); }
 
 QString formatQuantity(double value) {
-    QString text = formatFixed(value, 3);
+    QString text = writeDouble(value, 3);
     static const QRegularExpression trailingZeros(QStringLiteral(",?0+$"));
     const QRegularExpressionMatch match = trailingZeros.match(text);
     if (match.hasMatch())
@@ -101,6 +50,13 @@ QString formatQuantity(double value) {
     if (text.endsWith(u','))
         text.chop(1);
     return text;
+}
+
+std::optional<QString> quantityText(double value) {
+    const std::optional<DecimalText::Literal> number = DecimalText::fromDouble(value);
+    if (!number)
+        return std::nullopt;
+    return DecimalText::write(*number, 3, u'.');
 }
 
 }  // namespace PosMoney

@@ -1,6 +1,7 @@
 #include "pos/models/pos_partial_close_line.h"
 
 #include "pos/models/pos_money.h"
+#include "services/format_exception.h"
 
 PosPartialCloseLine PosPartialCloseLine::fromLinha(const LinhaPos& line, double quantity) {
     return PosPartialCloseLine{
@@ -18,8 +19,27 @@ PosPartialCloseLine PosPartialCloseLine::fromLinha(const LinhaPos& line, double 
     };
 }
 
+// The line total for the selected quantity, in exact arithmetic: the total as read (to
+// ten-thousandths) times selected / ticket quantity, both taken to thousandths, rounded
+// once to cents. A ticket quantity that is not positive (or rounds to zero) keeps the
+// whole total, rounded to cents from the text as written.
+QString PosPartialCloseLine::scaledTotal() const {
+    const std::optional<Quantity> selected = Quantity::fromDouble(selectedQuantity);
+    const std::optional<Quantity> ticket = Quantity::fromDouble(ticketQuantity);
+    if (!selected || !ticket || !ticket->isPositive())
+        return PosMoney::formatMoney(PosMoney::readMoney(lineTotal));
+    // A total that does not read counts as 0; one that reads but lies beyond the range
+    // cannot be shared out.
+    std::optional<MoneyTenThousandths> total = MoneyTenThousandths();
+    if (const std::optional<DecimalText::Literal> text = DecimalText::read(lineTotal, DecimalText::Convention::Pos))
+        total = MoneyTenThousandths::fromLiteral(*text);
+    const std::optional<Money> part = total ? Money::ofRatio(*total, *selected, *ticket) : std::nullopt;
+    if (!part)
+        throw FormatException(QStringLiteral("Valor fora dos limites suportados."));
+    return PosMoney::formatMoney(*part);
+}
+
 LinhaPos PosPartialCloseLine::toLinhaPos() const {
-    const double factor = ticketQuantity <= 0 ? 1.0 : selectedQuantity / ticketQuantity;
     return LinhaPos{
         .lineNumber = lineNumber,
         .documentLineNumber = documentLineNumber,
@@ -27,7 +47,7 @@ LinhaPos PosPartialCloseLine::toLinhaPos() const {
         .description = description,
         .quantity = PosMoney::formatQuantity(selectedQuantity),
         .unitValue = unitValue,
-        .lineTotal = PosMoney::formatMoney(PosMoney::parseMoney(lineTotal) * factor),
+        .lineTotal = scaledTotal(),
         .taxRate = taxRate,
         .flavours = flavours,
         .law = law,

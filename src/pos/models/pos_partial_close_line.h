@@ -24,8 +24,13 @@ struct PosPartialCloseLine {
 
     // The ticket line for the selected quantity: the quantity written as a quantity and
     // the line total scaled by selected / ticket quantity (the whole total when the
-    // ticket quantity is not positive).
+    // ticket quantity is not positive), exactly and rounded once to cents, half away from
+    // zero. A total that leaves the range of Money raises FormatException.
     LinhaPos toLinhaPos() const;
 
+private:
+    QString scaledTotal() const;
+
+public:
     friend bool operator==(const PosPartialCloseLine&, const PosPartialCloseLine&) = default;
 };

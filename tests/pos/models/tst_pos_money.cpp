@@ -14,6 +14,12 @@ private slots:
     void formatMoney();
     void formatQuantity_data();
     void formatQuantity();
+    void readMoney_data();
+    void readMoney();
+    void formatExactMoney_data();
+    void formatExactMoney();
+    void quantityText_data();
+    void quantityText();
 };
 
 void TestPosMoney::parseMoney_data() {
@@ -148,6 +154,82 @@ void TestPosMoney::formatQuantity() {
     QFETCH(double, value);
     QFETCH(QString, expected);
     QCOMPARE(PosMoney::formatQuantity(value), expected);
+}
+
+void TestPosMoney::readMoney_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("cents");
+    QTest::addColumn<qint64>("tenThousandths");
+    QTest::addColumn<bool>("positive");
+
+    QTest::newRow("grouped") << QStringLiteral("1.234,56") << qint64(123456) << qint64(12345600) << true;
+    QTest::newRow("a point alone") << QStringLiteral("12.5") << qint64(1250) << qint64(125000) << true;
+    QTest::newRow("half a cent as written rounds away (a double is below it)")
+        << QStringLiteral("1,005") << qint64(101) << qint64(10050) << true;
+    QTest::newRow("a negative tie") << QStringLiteral("-0,125") << qint64(-13) << qint64(-1250) << false;
+    QTest::newRow("under half a cent") << QStringLiteral("10,0049") << qint64(1000) << qint64(100049) << true;
+    QTest::newRow("rounded once from the text, not through ten-thousandths")
+        << QStringLiteral("0,00499") << qint64(0) << qint64(50) << true;
+    QTest::newRow("exponent") << QStringLiteral("1e3") << qint64(100000) << qint64(10000000) << true;
+    QTest::newRow("positive below a cent") << QStringLiteral("0,00001") << qint64(0) << qint64(0) << true;
+    QTest::newRow("negative zero") << QStringLiteral("-0,00") << qint64(0) << qint64(0) << false;
+    QTest::newRow("without digits") << QStringLiteral("vinte") << qint64(0) << qint64(0) << false;
+    QTest::newRow("empty") << QString() << qint64(0) << qint64(0) << false;
+    QTest::newRow("beyond 64-bit cents counts as 0")
+        << QStringLiteral("100000000000000000") << qint64(0) << qint64(0) << true;
+    QTest::newRow("the largest cents, beyond ten-thousandths")
+        << QStringLiteral("92233720368547758,07") << qint64(9223372036854775807) << qint64(0) << true;
+}
+
+void TestPosMoney::readMoney() {
+    QFETCH(QString, text);
+    QFETCH(qint64, cents);
+    QFETCH(qint64, tenThousandths);
+    QFETCH(bool, positive);
+    QCOMPARE(PosMoney::readMoney(text).units(), cents);
+    QCOMPARE(PosMoney::readFineMoney(text).units(), tenThousandths);
+    QCOMPARE(PosMoney::isPositive(text), positive);
+}
+
+void TestPosMoney::formatExactMoney_data() {
+    QTest::addColumn<qint64>("tenThousandths");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("no thousands separator") << qint64(12345000) << QStringLiteral("1234,50");
+    QTest::newRow("a tie away from zero") << qint64(1250) << QStringLiteral("0,13");
+    QTest::newRow("a negative tie away from zero") << qint64(-1250) << QStringLiteral("-0,13");
+    QTest::newRow("just under a tie") << qint64(1249) << QStringLiteral("0,12");
+    QTest::newRow("a negative that rounds to zero") << qint64(-49) << QStringLiteral("0,00");
+    QTest::newRow("a carry into a new digit") << qint64(99950) << QStringLiteral("10,00");
+}
+
+void TestPosMoney::formatExactMoney() {
+    QFETCH(qint64, tenThousandths);
+    QFETCH(QString, expected);
+    const MoneyTenThousandths fine = MoneyTenThousandths::fromUnits(tenThousandths);
+    QCOMPARE(PosMoney::formatMoney(fine), expected);
+    // Rounded to cents first, the same text.
+    QCOMPARE(PosMoney::formatMoney(*Money::from(fine)), expected);
+}
+
+void TestPosMoney::quantityText_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");  // "none": not finite
+
+    QTest::newRow("one and a half") << 1.5 << QStringLiteral("1.500");
+    QTest::newRow("whole") << 2.0 << QStringLiteral("2.000");
+    QTest::newRow("an exact tie goes away from zero") << 0.0625 << QStringLiteral("0.063");
+    QTest::newRow("just under a tie") << 1.0005 << QStringLiteral("1.000");
+    QTest::newRow("rounds to zero") << 0.0004 << QStringLiteral("0.000");
+    QTest::newRow("negative") << -2.5 << QStringLiteral("-2.500");
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << QStringLiteral("none");
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << QStringLiteral("none");
+}
+
+void TestPosMoney::quantityText() {
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(PosMoney::quantityText(value).value_or(QStringLiteral("none")), expected);
 }
 
 QTEST_MAIN(TestPosMoney)

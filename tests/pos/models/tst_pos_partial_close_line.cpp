@@ -2,6 +2,7 @@
 
 #include "pos/models/linha_pos.h"
 #include "pos/models/pos_partial_close_line.h"
+#include "services/format_exception.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ private slots:
     void fromLinhaCopiesTheLine();
     void toLinhaPos_data();
     void toLinhaPos();
+    void toLinhaPosBeyondTheRangeRaises_data();
+    void toLinhaPosBeyondTheRangeRaises();
 };
 
 void TestPosPartialCloseLine::fromLinhaCopiesTheLine_data() {
@@ -98,6 +101,16 @@ void TestPosPartialCloseLine::toLinhaPos_data() {
         << QStringLiteral("3") << 1.0 << QString() << QStringLiteral("1") << QStringLiteral("0,00");
     QTest::newRow("decimal ticket quantity") << QStringLiteral("0,5") << 0.25 << QStringLiteral("3,00")
                                              << QStringLiteral("0,25") << QStringLiteral("1,50");
+    QTest::newRow("half of 0,35 is an exact tie and goes away from zero")
+        << QStringLiteral("2") << 1.0 << QStringLiteral("0,35") << QStringLiteral("1") << QStringLiteral("0,18");
+    QTest::newRow("a negative tie goes away from zero")
+        << QStringLiteral("2") << 1.0 << QStringLiteral("-0,35") << QStringLiteral("1") << QStringLiteral("-0,18");
+    QTest::newRow("the whole total rounds from the text as written")
+        << QStringLiteral("0") << 1.0 << QStringLiteral("10,005") << QStringLiteral("1") << QStringLiteral("10,01");
+    QTest::newRow("a total with four decimals") << QStringLiteral("3") << 1.0 << QStringLiteral("0,0150")
+                                                << QStringLiteral("1") << QStringLiteral("0,01");
+    QTest::newRow("quantities with three decimals") << QStringLiteral("0,003") << 0.001 << QStringLiteral("0,10")
+                                                    << QStringLiteral("0,001") << QStringLiteral("0,03");
     QTest::newRow("whole ticket") << QStringLiteral("2") << 2.0 << QStringLiteral("5,00")
                                   << QStringLiteral("2") << QStringLiteral("5,00");
 }
@@ -114,6 +127,25 @@ void TestPosPartialCloseLine::toLinhaPos() {
     expected.quantity = expectedQuantity;
     expected.lineTotal = expectedTotal;
     QCOMPARE(PosPartialCloseLine::fromLinha(line, selected).toLinhaPos(), expected);
+}
+
+void TestPosPartialCloseLine::toLinhaPosBeyondTheRangeRaises_data() {
+    QTest::addColumn<QString>("ticketQuantity");
+    QTest::addColumn<double>("selected");
+    QTest::addColumn<QString>("lineTotal");
+
+    QTest::newRow("a huge total shared by a huge factor") << QStringLiteral("0,001") << 1e6
+                                                          << QStringLiteral("900000000000000");
+    QTest::newRow("a total beyond ten-thousandths") << QStringLiteral("2") << 1.0
+                                                    << QStringLiteral("10000000000000000");
+}
+
+void TestPosPartialCloseLine::toLinhaPosBeyondTheRangeRaises() {
+    QFETCH(QString, ticketQuantity);
+    QFETCH(double, selected);
+    QFETCH(QString, lineTotal);
+    const PosPartialCloseLine partial = PosPartialCloseLine::fromLinha(ticketLine(ticketQuantity, lineTotal), selected);
+    QVERIFY_THROWS_EXCEPTION(FormatException, partial.toLinhaPos());
 }
 
 QTEST_MAIN(TestPosPartialCloseLine)

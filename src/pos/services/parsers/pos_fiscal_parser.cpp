@@ -4,6 +4,7 @@
 #include <QTimeZone>
 #include <memory>
 
+#include "models/decimal_text.h"
 #include "pos/models/pos_money.h"
 #include "pos/services/errors/pos_xml_parse_exception.h"
 #include "pos/services/parsers/pos_xml_tree.h"
@@ -112,7 +113,7 @@ public:
                                              const Aliases& aliases) {
         const QList<QString> values = valuesFor(fields, normalizedKeys, aliases);
         for (const QString& value : values) {
-            if (PosMoney::parseMoney(value) > 0)
+            if (PosMoney::isPositive(value))
                 return value.trimmed();
         }
         if (values.isEmpty())
@@ -228,9 +229,8 @@ bool PosFiscalParser::isZeroLike(const QString& text) {
     if (compact.isEmpty())
         return true;
     compact.replace(u',', u'.');
-    bool ok = false;
-    const double value = compact.toDouble(&ok);
-    return ok && value == 0;
+    const std::optional<DecimalText::Literal> number = DecimalText::parse(compact, DecimalText::Syntax::Float);
+    return number && number->isZero();
 }
 
 std::optional<QDateTime> PosFiscalParser::parseDate(const std::optional<QString>& text) {

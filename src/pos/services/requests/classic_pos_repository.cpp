@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include "models/decimal_text.h"
 #include "pos/services/requests/pos_service.h"
 #include "pos/services/errors/pos_session_expired_exception.h"
 #include "pos/services/errors/pos_state_error.h"
@@ -381,15 +382,8 @@ std::optional<Row> ClassicPosRepository::openTicket(const QList<Row>& rows, cons
 }
 
 double ClassicPosRepository::number(const QString& text) {
-    QString compact;
-    compact.reserve(text.size());
-    for (const QChar c : text) {
-        if (!c.isSpace())
-            compact.append(c == u',' ? u'.' : c);
-    }
-    bool ok = false;
-    const double value = compact.toDouble(&ok);
-    return ok ? value : 0;
+    const std::optional<DecimalText::Literal> value = DecimalText::read(text, DecimalText::Convention::Till);
+    return value ? DecimalText::toDouble(*value).value_or(0) : 0;
 }
 
 void ClassicPosRepository::requireNoFault(const std::optional<PosReply>& reply) {

@@ -69,7 +69,8 @@ public:
     static std::optional<Row> openTicket(const QList<Row>& rows, const QString& table,
                                          const QString& documentType);
 
-    // The number in a reply text: blanks removed, "," read as ".", 0 when unreadable.
+    // The number in a reply text (DecimalText::Convention::Till): blanks removed, "," read
+    // as ".", 0 when unreadable ("inf" and "nan" too).
     static double number(const QString& text);
 
     // Accepts the reply to a line change or a customer update, or throws PosStateError:

@@ -1,9 +1,9 @@
 #include "pos/services/requests/pos_service.h"
 
-#include <cmath>
 #include <memory>
 #include <utility>
 
+#include "models/decimal_text.h"
 #include "pos/services/documents/customer_document_policy.h"
 #include "pos/services/errors/pos_argument_error.h"
 #include "pos/services/tickets/pos_close_attempt_store.h"
@@ -26,14 +26,15 @@ QString positionOf(const QString& position) {
     return trimmed.isEmpty() ? QStringLiteral("00") : trimmed;
 }
 
-// A number with exactly `decimals` decimals and a decimal point; an exact tie rounds away
-// from zero.
+// A number with exactly `decimals` decimals and a decimal point, rounded from the exact
+// value of the double; an exact tie rounds away from zero.
 QString fixed(const char* name, double value, int decimals) {
-    if (!std::isfinite(value)) {
+    const std::optional<DecimalText::Literal> number = DecimalText::fromDouble(value);
+    if (!number) {
         throw PosArgumentError(QString::fromLatin1(name), QString::number(value),
                                QStringLiteral("O valor tem de ser um número."));
     }
-    return QString::number(value, 'f', decimals);
+    return DecimalText::write(*number, decimals, u'.');
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "pos/services/tickets/pos_partial_close_contract.h"
 
-#include <cmath>
-
+#include "pos/models/pos_money.h"
 #include "pos/services/errors/pos_argument_error.h"
 #include "pos/services/transport/pos_envelope.h"
 #include "pos/services/parsers/pos_fiscal_parser.h"
@@ -28,17 +27,23 @@ bool isBlank(const QString& text) { return QStringView(text).trimmed().isEmpty()
 // once rounded, or the back office would be asked to close nothing.
 QString quantityOf(const PosPartialCloseLine& line) {
     const double quantity = line.selectedQuantity;
-    if (!std::isfinite(quantity) || !(quantity > 0)) {
+    const std::optional<QString> text = PosMoney::quantityText(quantity);
+    if (!text || !(quantity > 0) || *text == u"0.000") {
         invalidLine(line);
     }
-    const QString text = QString::number(quantity, 'f', 3);
-    if (text == u"0.000") {
-        invalidLine(line);
-    }
-    return text;
+    return *text;
 }
 
-QString paymentAmount(QString amount) { return amount.replace(u',', u'.'); }
+// A payment's amount with a decimal point. A grouped amount ("1.234,56") is written anew
+// from its value ("1234.56"): turning its comma into a point would send "1.234.56".
+QString paymentAmount(QString amount) {
+    if (amount.contains(u',') && amount.contains(u'.')) {
+        if (const std::optional<Money> value = Money::readExact(amount, DecimalText::Convention::Pos)) {
+            return value->toText(2, u'.');
+        }
+    }
+    return amount.replace(u',', u'.');
+}
 
 }  // namespace
 

@@ -230,6 +230,20 @@ void TestPosPartialCloseContract::envelopeElements_data() {
                standardLines() +
                QStringList{QStringLiteral("Pagamentos/Pagamento/Payment_Type=N"),
                            QStringLiteral("Pagamentos/Pagamento/Amount=12.50")};
+    QTest::newRow("payment amounts: a grouped amount is written anew, a comma becomes a point")
+        << Change([](PosPartialCloseValues& v) {
+               v.payments[0].amount = QStringLiteral("1.234,5");
+               v.payments[1].amount = QStringLiteral("-0,75");
+           })
+        << customer() + standardLines() +
+               QStringList{QStringLiteral("Pagamentos/Pagamento/Payment_Type=N"),
+                           QStringLiteral("Pagamentos/Pagamento/Amount=1234.50"),
+                           QStringLiteral("Pagamentos/Pagamento/Payment_Type=V"),
+                           QStringLiteral("Pagamentos/Pagamento/Amount=-0.75")};
+    QTest::newRow("quantity ties go away from zero: 0.0625 is 0.063")
+        << Change([](PosPartialCloseValues& v) { v.lines[1].selectedQuantity = 0.0625; })
+        << customer() + standardLines().mid(0, 7) + QStringList{QStringLiteral("Linhas/Linha/Quantity=0.063")} +
+               standardPayments();
     QTest::newRow("quantity 2 is 2.000; 0.0005 rounds up to 0.001 and is sent")
         << Change([](PosPartialCloseValues& v) {
                v.lines[0].selectedQuantity = 2;
