@@ -27,6 +27,8 @@ QString PtNumberFormat::format(double value, int decimals) {
     return write(*DecimalText::fromDouble(value), decimals);
 }
 
+QString PtNumberFormat::format(const DecimalText::Literal& number, int decimals) { return write(number, decimals); }
+
 QString PtNumberFormat::formatScaled(qint64 units, int scale, int decimals) {
     return write(DecimalText::fromScaled(units, std::clamp(scale, 0, kMaxScale)), decimals);
 }

@@ -34,6 +34,10 @@ public:
     // formatScaled(-12345, 3, 2) gives "-12,35" (the tie going away from zero).
     static QString formatScaled(qint64 units, int scale, int decimals);
 
+    // An exact number as read from a text (DecimalText::read or parse), rounded half away
+    // from zero: the dashboard's and the grids' amounts need no double on the way.
+    static QString format(const DecimalText::Literal& number, int decimals);
+
     // An exact amount: format(Money) with 2 decimals gives "1 234,50".
     template <int Decimals>
     static QString format(Decimal<Decimals> value, int decimals) {

@@ -23,6 +23,8 @@ private slots:
     void formatDouble();
     void formatScaled_data();
     void formatScaled();
+    void formatExact_data();
+    void formatExact();
 };
 
 void TestPtNumberFormat::separators() {
@@ -106,6 +108,33 @@ void TestPtNumberFormat::formatScaled() {
     QFETCH(int, decimals);
     QFETCH(QString, text);
     QCOMPARE(PtNumberFormat::formatScaled(units, scale, decimals), text);
+}
+
+void TestPtNumberFormat::formatExact_data() {
+    QTest::addColumn<QString>("text");  // a back-office number with a decimal point
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("a tie that a double would miss") << QStringLiteral("1.005") << 2 << expected("1,01");
+    QTest::newRow("a negative tie") << QStringLiteral("-2.675") << 2 << expected("-2,68");
+    QTest::newRow("grouped") << QStringLiteral("1234567.891") << 2 << expected("1 234 567,89");
+    QTest::newRow("beyond a qint64") << QStringLiteral("123456789012345678901.5") << 0
+                                     << expected("123 456 789 012 345 678 902");
+    QTest::newRow("a negative that rounds to zero") << QStringLiteral("-0.004") << 2 << expected("0,00");
+}
+
+void TestPtNumberFormat::formatExact() {
+    QFETCH(QString, text);
+    QFETCH(int, decimals);
+    QFETCH(QString, expected);
+    const std::optional<DecimalText::Literal> number = DecimalText::parse(text, DecimalText::Syntax::Strict);
+    QVERIFY(number);
+    QCOMPARE(PtNumberFormat::format(*number, decimals), expected);
+    // The same amount kept as ten-thousandths.
+    if (const std::optional<MoneyTenThousandths> money = MoneyTenThousandths::fromLiteral(*number)) {
+        if (number->writtenDecimals <= 4)
+            QCOMPARE(PtNumberFormat::format(*money, decimals), expected);
+    }
 }
 
 QTEST_MAIN(TestPtNumberFormat)
