@@ -12,6 +12,8 @@ constexpr quint64 kMaxMagnitude = quint64(std::numeric_limits<qint64>::max());
 // An exponent beyond this makes any number far larger than a program amount or far
 // smaller than its smallest unit; the exponent text stops counting there.
 constexpr qint64 kExponentLimit = 1'000'000'000'000;
+// The most whole digits write() spells out (a double has at most 309).
+constexpr qint64 kMaxWholeDigits = 100'000;
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
@@ -230,6 +232,8 @@ std::optional<double> toDouble(const Literal& number) {
 QString write(const Literal& number, int decimals, QChar decimalMark, QChar groupMark) {
     decimals = std::clamp(decimals, 0, 30);
     const qint64 size = qint64(number.digits.size());
+    if (!number.isZero() && size + number.exponent > kMaxWholeDigits)
+        return QString();
 
     // Every digit kept, a leading zero for a carry out of the whole part, the whole part
     // and the fraction together so that one carry runs through both.

@@ -74,8 +74,8 @@ std::optional<double> toDouble(const Literal& number);
 // with `decimalMark` before the decimals and, when `groupMark` is not null, the whole
 // part grouped by three from the right starting at four digits ("1234" → "1.234").
 // A leading "-" only when the rounded result is not zero. Meant for numbers of program
-// size: a literal of a huge exponent (such as a text read as "1e99999") is written in
-// full, while one too small to show rounds to zero at once.
+// size: a number of more than 100000 whole digits (such as a text read as "1e999999")
+// writes as an empty text, while one too small to show rounds to zero at once.
 QString write(const Literal& number, int decimals, QChar decimalMark, QChar groupMark = QChar());
 
 }  // namespace DecimalText

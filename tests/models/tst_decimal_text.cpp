@@ -31,6 +31,7 @@ private slots:
     void fromDoubleIsExact();
     void write_data();
     void write();
+    void writeStopsAtHugeNumbers();
     void toDouble_data();
     void toDouble();
 };
@@ -120,9 +121,19 @@ void TestDecimalText::write_data() {
 
 void TestDecimalText::write() {
     QFETCH(QString, text);
+
     QFETCH(int, decimals);
     QFETCH(QString, expected);
     QCOMPARE(DecimalText::write(*DecimalText::read(text, Convention::BackOffice), decimals, u',', u'.'), expected);
+}
+
+void TestDecimalText::writeStopsAtHugeNumbers() {
+    // A text such as "1e999999999" must not make the writer spell out its digits.
+    QCOMPARE(DecimalText::write(*DecimalText::read(u"1e99999", Convention::Pos), 0, u',').size(), 100000);
+    QVERIFY(DecimalText::write(*DecimalText::read(u"1e100000", Convention::Pos), 0, u',').isEmpty());
+    QVERIFY(DecimalText::write(*DecimalText::read(u"-1e999999999", Convention::Pos), 2, u',').isEmpty());
+    QCOMPARE(DecimalText::write(*DecimalText::read(u"1e-999999999", Convention::Pos), 2, u','),
+             QStringLiteral("0,00"));
 }
 
 void TestDecimalText::toDouble_data() {
