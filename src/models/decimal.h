@@ -121,7 +121,7 @@ std::optional<Decimal<Decimals>> Decimal<Decimals>::from(Decimal<Other> other) {
 template <int Decimals>
 template <int V, int Q>
 std::optional<Decimal<Decimals>> Decimal<Decimals>::ofRatio(Decimal<V> value, Decimal<Q> numerator,
-                                                           Decimal<Q> denominator) {
+                                                            Decimal<Q> denominator) {
     // |value × numerator| < 2^126, so the product fits; the scales meet in the quotient.
     __int128 top = __int128(value.units()) * numerator.units();
     __int128 bottom = denominator.units();

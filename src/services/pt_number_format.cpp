@@ -11,8 +11,8 @@ constexpr int kMaxDecimals = 20;
 constexpr int kMaxScale = 18;
 
 QString write(const DecimalText::Literal& number, int decimals) {
-    return DecimalText::write(number, std::clamp(decimals, 0, kMaxDecimals), PtNumberFormat::decimalSeparator(),
-                              PtNumberFormat::groupSeparator());
+    return DecimalText::write(number, std::clamp(decimals, 0, kMaxDecimals),
+                              PtNumberFormat::decimalSeparator(), PtNumberFormat::groupSeparator());
 }
 
 }  // namespace
@@ -27,7 +27,9 @@ QString PtNumberFormat::format(double value, int decimals) {
     return write(*DecimalText::fromDouble(value), decimals);
 }
 
-QString PtNumberFormat::format(const DecimalText::Literal& number, int decimals) { return write(number, decimals); }
+QString PtNumberFormat::format(const DecimalText::Literal& number, int decimals) {
+    return write(number, decimals);
+}
 
 QString PtNumberFormat::formatScaled(qint64 units, int scale, int decimals) {
     return write(DecimalText::fromScaled(units, std::clamp(scale, 0, kMaxScale)), decimals);

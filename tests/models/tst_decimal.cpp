@@ -86,9 +86,15 @@ void TestDecimal::readMatchesTheLongComputation_data() {
                              QStringLiteral("92233720368547757"),
                              QStringLiteral("92233720368547759"),
                              QStringLiteral("100000000000000000000")};
-    const QStringList decimalsList{QString(),          QStringLiteral("5"),    QStringLiteral("07"),
-                                   QStringLiteral("005"), QStringLiteral("0049"), QStringLiteral("995"),
-                                   QStringLiteral("9999"), QStringLiteral("125"), QStringLiteral("00500001"),
+    const QStringList decimalsList{QString(),
+                                   QStringLiteral("5"),
+                                   QStringLiteral("07"),
+                                   QStringLiteral("005"),
+                                   QStringLiteral("0049"),
+                                   QStringLiteral("995"),
+                                   QStringLiteral("9999"),
+                                   QStringLiteral("125"),
+                                   QStringLiteral("00500001"),
                                    QStringLiteral("0700")};
     for (const QString& sign : signs) {
         for (const QString& whole : wholes) {
@@ -99,7 +105,8 @@ void TestDecimal::readMatchesTheLongComputation_data() {
                     grouped.insert(i, u'.');
                 const QString point = decimals.isEmpty() ? whole : whole + u'.' + decimals;
                 const QString comma = decimals.isEmpty() ? whole : whole + u',' + decimals;
-                const QString withGroups = grouped + u',' + (decimals.isEmpty() ? QStringLiteral("0") : decimals);
+                const QString withGroups =
+                    grouped + u',' + (decimals.isEmpty() ? QStringLiteral("0") : decimals);
                 QTest::addRow("%s (point)", qPrintable(sign + point)) << sign + point << expected;
                 QTest::addRow("%s (comma)", qPrintable(sign + comma)) << sign + comma << expected;
                 QTest::addRow("%s (grouped)", qPrintable(sign + withGroups)) << sign + withGroups << expected;
@@ -128,7 +135,8 @@ void TestDecimal::readExactRefusesMoreDecimals_data() {
     QTest::newRow("decimal point") << QStringLiteral("12.5") << std::optional<qint64>(125000);
     QTest::newRow("a point without a comma is the decimal mark")
         << QStringLiteral("1.234") << std::optional<qint64>(12340);
-    QTest::newRow("a blank between thousands") << QStringLiteral("1 234,56") << std::optional<qint64>(12345600);
+    QTest::newRow("a blank between thousands")
+        << QStringLiteral("1 234,56") << std::optional<qint64>(12345600);
     QTest::newRow("plus sign") << QStringLiteral("+3") << std::optional<qint64>(30000);
     QTest::newRow("four decimals") << QStringLiteral("0,0001") << std::optional<qint64>(1);
     QTest::newRow("empty is zero") << QString() << std::optional<qint64>(0);
@@ -136,9 +144,11 @@ void TestDecimal::readExactRefusesMoreDecimals_data() {
     QTest::newRow("five decimals are refused even when zero") << QStringLiteral("1,00000") << refused;
     QTest::newRow("two points without a comma") << QStringLiteral("1.234.567") << refused;
     QTest::newRow("two commas") << QStringLiteral("1,2,3") << refused;
-    QTest::newRow("the largest amount") << QStringLiteral("922337203685477,5807") << std::optional<qint64>(kMax);
+    QTest::newRow("the largest amount")
+        << QStringLiteral("922337203685477,5807") << std::optional<qint64>(kMax);
     QTest::newRow("one unit beyond the largest") << QStringLiteral("922337203685477,5808") << refused;
-    QTest::newRow("the smallest amount") << QStringLiteral("-922337203685477,5807") << std::optional<qint64>(-kMax);
+    QTest::newRow("the smallest amount")
+        << QStringLiteral("-922337203685477,5807") << std::optional<qint64>(-kMax);
     QTest::newRow("the smallest qint64 lies outside the range")
         << QStringLiteral("-922337203685477,5808") << refused;
 }
@@ -146,7 +156,8 @@ void TestDecimal::readExactRefusesMoreDecimals_data() {
 void TestDecimal::readExactRefusesMoreDecimals() {
     QFETCH(QString, text);
     QFETCH(std::optional<qint64>, expected);
-    const std::optional<MoneyTenThousandths> value = MoneyTenThousandths::readExact(text, Convention::BackOffice);
+    const std::optional<MoneyTenThousandths> value =
+        MoneyTenThousandths::readExact(text, Convention::BackOffice);
     QCOMPARE(value ? std::optional<qint64>(value->units()) : std::nullopt, expected);
 }
 
@@ -220,7 +231,7 @@ void TestDecimal::scaleChanges() {
 }
 
 void TestDecimal::ofRatioMatchesTheLongComputation_data() {
-    QTest::addColumn<qint64>("value");  // ten-thousandths
+    QTest::addColumn<qint64>("value");      // ten-thousandths
     QTest::addColumn<qint64>("numerator");  // thousandths
     QTest::addColumn<qint64>("denominator");
 
@@ -239,8 +250,9 @@ void TestDecimal::ofRatioMatchesTheLongComputation() {
     QFETCH(qint64, value);
     QFETCH(qint64, numerator);
     QFETCH(qint64, denominator);
-    const std::optional<Money> result = Money::ofRatio(MoneyTenThousandths::fromUnits(value),
-                                                       Quantity::fromUnits(numerator), Quantity::fromUnits(denominator));
+    const std::optional<Money> result =
+        Money::ofRatio(MoneyTenThousandths::fromUnits(value), Quantity::fromUnits(numerator),
+                       Quantity::fromUnits(denominator));
     // Ten-thousandths to cents: the divisor takes the hundred.
     const std::optional<qint64> expected =
         denominator == 0 ? std::nullopt
@@ -254,22 +266,26 @@ void TestDecimal::toText_data() {
     QTest::addColumn<QString>("point");
     QTest::addColumn<QString>("grouped");
 
-    QTest::newRow("zero with four decimals") << qint64(0) << 4 << QStringLiteral("0.0000") << QStringLiteral("0,0000");
-    QTest::newRow("five ten-thousandths") << qint64(5) << 4 << QStringLiteral("0.0005") << QStringLiteral("0,0005");
-    QTest::newRow("twelve and a fraction") << qint64(123456) << 4 << QStringLiteral("12.3456")
-                                           << QStringLiteral("12,3456");
-    QTest::newRow("negative") << qint64(-15000) << 4 << QStringLiteral("-1.5000") << QStringLiteral("-1,5000");
+    QTest::newRow("zero with four decimals")
+        << qint64(0) << 4 << QStringLiteral("0.0000") << QStringLiteral("0,0000");
+    QTest::newRow("five ten-thousandths")
+        << qint64(5) << 4 << QStringLiteral("0.0005") << QStringLiteral("0,0005");
+    QTest::newRow("twelve and a fraction")
+        << qint64(123456) << 4 << QStringLiteral("12.3456") << QStringLiteral("12,3456");
+    QTest::newRow("negative") << qint64(-15000) << 4 << QStringLiteral("-1.5000")
+                              << QStringLiteral("-1,5000");
     QTest::newRow("rounded to cents, a tie away from zero")
         << qint64(-12345) << 2 << QStringLiteral("-1.23") << QStringLiteral("-1,23");
-    QTest::newRow("rounded to cents up") << qint64(-12350) << 2 << QStringLiteral("-1.24") << QStringLiteral("-1,24");
+    QTest::newRow("rounded to cents up")
+        << qint64(-12350) << 2 << QStringLiteral("-1.24") << QStringLiteral("-1,24");
     QTest::newRow("a negative that rounds to zero has no sign")
         << qint64(-49) << 2 << QStringLiteral("0.00") << QStringLiteral("0,00");
     QTest::newRow("thousands are grouped from four digits")
         << qint64(12345670000) << 2 << QStringLiteral("1234567.00") << QStringLiteral("1.234.567,00");
-    QTest::newRow("three digits are not grouped") << qint64(-1230000) << 2 << QStringLiteral("-123.00")
-                                                  << QStringLiteral("-123,00");
-    QTest::newRow("the carry makes a new group") << qint64(9999995) << 2 << QStringLiteral("1000.00")
-                                                 << QStringLiteral("1.000,00");
+    QTest::newRow("three digits are not grouped")
+        << qint64(-1230000) << 2 << QStringLiteral("-123.00") << QStringLiteral("-123,00");
+    QTest::newRow("the carry makes a new group")
+        << qint64(9999995) << 2 << QStringLiteral("1000.00") << QStringLiteral("1.000,00");
     QTest::newRow("the largest") << kMax << 4 << QStringLiteral("922337203685477.5807")
                                  << QStringLiteral("922.337.203.685.477,5807");
 }

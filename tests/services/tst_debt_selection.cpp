@@ -34,13 +34,15 @@ void TestDebtSelection::debtCents_data() {
     QTest::newRow("a carry into the units") << QStringLiteral("1,9999") << qint64(200) << QString();
     QTest::newRow("plus sign") << QStringLiteral("+7") << qint64(700) << QString();
     QTest::newRow("leading zeros") << QStringLiteral("007,1") << qint64(710) << QString();
-    QTest::newRow("minus a little is zero without a sign") << QStringLiteral("-0,001") << qint64(0) << QString();
+    QTest::newRow("minus a little is zero without a sign")
+        << QStringLiteral("-0,001") << qint64(0) << QString();
     QTest::newRow("empty") << QString() << qint64(0) << QString();
     QTest::newRow("blanks only") << QStringLiteral("   ") << qint64(0) << QString();
     QTest::newRow("line breaks only") << QStringLiteral("\n\r\n") << qint64(0) << QString();
-    QTest::newRow("the largest amount") << QStringLiteral("92.233.720.368.547.758,07")
-                                        << qint64(9223372036854775807) << QString();
-    QTest::newRow("a cent beyond the largest") << QStringLiteral("92233720368547758,08") << qint64(-1) << invalid;
+    QTest::newRow("the largest amount")
+        << QStringLiteral("92.233.720.368.547.758,07") << qint64(9223372036854775807) << QString();
+    QTest::newRow("a cent beyond the largest")
+        << QStringLiteral("92233720368547758,08") << qint64(-1) << invalid;
     QTest::newRow("far beyond") << QStringLiteral("1") + QString(40, u'0') << qint64(-1) << invalid;
     QTest::newRow("a lone comma") << QStringLiteral(",") << qint64(-1) << invalid;
     QTest::newRow("a lone point") << QStringLiteral(".") << qint64(-1) << invalid;
@@ -71,7 +73,8 @@ void TestDebtSelection::forms_data() {
     QTest::addColumn<QString>("wire");
     QTest::addColumn<QString>("screen");
 
-    QTest::newRow("thousands") << qint64(1234567) << QStringLiteral("12345.67") << QStringLiteral("12.345,67");
+    QTest::newRow("thousands") << qint64(1234567) << QStringLiteral("12345.67")
+                               << QStringLiteral("12.345,67");
     QTest::newRow("a thousand") << qint64(100000) << QStringLiteral("1000.00") << QStringLiteral("1.000,00");
     QTest::newRow("three digits") << qint64(99999) << QStringLiteral("999.99") << QStringLiteral("999,99");
     QTest::newRow("ten cents") << qint64(10) << QStringLiteral("0.10") << QStringLiteral("0,10");
@@ -79,8 +82,10 @@ void TestDebtSelection::forms_data() {
     QTest::newRow("zero") << qint64(0) << QStringLiteral("0.00") << QStringLiteral("0,00");
     QTest::newRow("minus five cents") << qint64(-5) << QStringLiteral("-0.05") << QStringLiteral("-0,05");
     QTest::newRow("minus one") << qint64(-100) << QStringLiteral("-1.00") << QStringLiteral("-1,00");
-    QTest::newRow("the sign is no digit") << qint64(-12345) << QStringLiteral("-123.45") << QStringLiteral("-123,45");
-    QTest::newRow("negative thousands") << qint64(-123456) << QStringLiteral("-1234.56") << QStringLiteral("-1.234,56");
+    QTest::newRow("the sign is no digit")
+        << qint64(-12345) << QStringLiteral("-123.45") << QStringLiteral("-123,45");
+    QTest::newRow("negative thousands")
+        << qint64(-123456) << QStringLiteral("-1234.56") << QStringLiteral("-1.234,56");
     QTest::newRow("the smallest") << -qint64(9223372036854775807) << QStringLiteral("-92233720368547758.07")
                                   << QStringLiteral("-92.233.720.368.547.758,07");
 }

@@ -19,25 +19,30 @@ PosPartialCloseLine PosPartialCloseLine::fromLinha(const LinhaPos& line, double 
     };
 }
 
+namespace {
+
 // The line total for the selected quantity, in exact arithmetic: the total as read (to
 // ten-thousandths) times selected / ticket quantity, both taken to thousandths, rounded
 // once to cents. A ticket quantity that is not positive (or rounds to zero) keeps the
 // whole total, rounded to cents from the text as written.
-QString PosPartialCloseLine::scaledTotal() const {
-    const std::optional<Quantity> selected = Quantity::fromDouble(selectedQuantity);
-    const std::optional<Quantity> ticket = Quantity::fromDouble(ticketQuantity);
+QString scaledTotal(const PosPartialCloseLine& line) {
+    const std::optional<Quantity> selected = Quantity::fromDouble(line.selectedQuantity);
+    const std::optional<Quantity> ticket = Quantity::fromDouble(line.ticketQuantity);
     if (!selected || !ticket || !ticket->isPositive())
-        return PosMoney::formatMoney(PosMoney::readMoney(lineTotal));
+        return PosMoney::formatMoney(PosMoney::readMoney(line.lineTotal));
     // A total that does not read counts as 0; one that reads but lies beyond the range
     // cannot be shared out.
     std::optional<MoneyTenThousandths> total = MoneyTenThousandths();
-    if (const std::optional<DecimalText::Literal> text = DecimalText::read(lineTotal, DecimalText::Convention::Pos))
+    if (const std::optional<DecimalText::Literal> text =
+            DecimalText::read(line.lineTotal, DecimalText::Convention::Pos))
         total = MoneyTenThousandths::fromLiteral(*text);
     const std::optional<Money> part = total ? Money::ofRatio(*total, *selected, *ticket) : std::nullopt;
     if (!part)
         throw FormatException(QStringLiteral("Valor fora dos limites suportados."));
     return PosMoney::formatMoney(*part);
 }
+
+}  // namespace
 
 LinhaPos PosPartialCloseLine::toLinhaPos() const {
     return LinhaPos{
@@ -47,7 +52,7 @@ LinhaPos PosPartialCloseLine::toLinhaPos() const {
         .description = description,
         .quantity = PosMoney::formatQuantity(selectedQuantity),
         .unitValue = unitValue,
-        .lineTotal = scaledTotal(),
+        .lineTotal = scaledTotal(*this),
         .taxRate = taxRate,
         .flavours = flavours,
         .law = law,

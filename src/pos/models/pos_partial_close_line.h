@@ -28,9 +28,5 @@ struct PosPartialCloseLine {
     // zero. A total that leaves the range of Money raises FormatException.
     LinhaPos toLinhaPos() const;
 
-private:
-    QString scaledTotal() const;
-
-public:
     friend bool operator==(const PosPartialCloseLine&, const PosPartialCloseLine&) = default;
 };

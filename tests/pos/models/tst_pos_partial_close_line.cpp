@@ -102,15 +102,19 @@ void TestPosPartialCloseLine::toLinhaPos_data() {
     QTest::newRow("decimal ticket quantity") << QStringLiteral("0,5") << 0.25 << QStringLiteral("3,00")
                                              << QStringLiteral("0,25") << QStringLiteral("1,50");
     QTest::newRow("half of 0,35 is an exact tie and goes away from zero")
-        << QStringLiteral("2") << 1.0 << QStringLiteral("0,35") << QStringLiteral("1") << QStringLiteral("0,18");
+        << QStringLiteral("2") << 1.0 << QStringLiteral("0,35") << QStringLiteral("1")
+        << QStringLiteral("0,18");
     QTest::newRow("a negative tie goes away from zero")
-        << QStringLiteral("2") << 1.0 << QStringLiteral("-0,35") << QStringLiteral("1") << QStringLiteral("-0,18");
+        << QStringLiteral("2") << 1.0 << QStringLiteral("-0,35") << QStringLiteral("1")
+        << QStringLiteral("-0,18");
     QTest::newRow("the whole total rounds from the text as written")
-        << QStringLiteral("0") << 1.0 << QStringLiteral("10,005") << QStringLiteral("1") << QStringLiteral("10,01");
+        << QStringLiteral("0") << 1.0 << QStringLiteral("10,005") << QStringLiteral("1")
+        << QStringLiteral("10,01");
     QTest::newRow("a total with four decimals") << QStringLiteral("3") << 1.0 << QStringLiteral("0,0150")
                                                 << QStringLiteral("1") << QStringLiteral("0,01");
-    QTest::newRow("quantities with three decimals") << QStringLiteral("0,003") << 0.001 << QStringLiteral("0,10")
-                                                    << QStringLiteral("0,001") << QStringLiteral("0,03");
+    QTest::newRow("quantities with three decimals")
+        << QStringLiteral("0,003") << 0.001 << QStringLiteral("0,10") << QStringLiteral("0,001")
+        << QStringLiteral("0,03");
     QTest::newRow("whole ticket") << QStringLiteral("2") << 2.0 << QStringLiteral("5,00")
                                   << QStringLiteral("2") << QStringLiteral("5,00");
 }
@@ -134,17 +138,18 @@ void TestPosPartialCloseLine::toLinhaPosBeyondTheRangeRaises_data() {
     QTest::addColumn<double>("selected");
     QTest::addColumn<QString>("lineTotal");
 
-    QTest::newRow("a huge total shared by a huge factor") << QStringLiteral("0,001") << 1e6
-                                                          << QStringLiteral("900000000000000");
-    QTest::newRow("a total beyond ten-thousandths") << QStringLiteral("2") << 1.0
-                                                    << QStringLiteral("10000000000000000");
+    QTest::newRow("a huge total shared by a huge factor")
+        << QStringLiteral("0,001") << 1e6 << QStringLiteral("900000000000000");
+    QTest::newRow("a total beyond ten-thousandths")
+        << QStringLiteral("2") << 1.0 << QStringLiteral("10000000000000000");
 }
 
 void TestPosPartialCloseLine::toLinhaPosBeyondTheRangeRaises() {
     QFETCH(QString, ticketQuantity);
     QFETCH(double, selected);
     QFETCH(QString, lineTotal);
-    const PosPartialCloseLine partial = PosPartialCloseLine::fromLinha(ticketLine(ticketQuantity, lineTotal), selected);
+    const PosPartialCloseLine partial =
+        PosPartialCloseLine::fromLinha(ticketLine(ticketQuantity, lineTotal), selected);
     QVERIFY_THROWS_EXCEPTION(FormatException, partial.toLinhaPos());
 }
 

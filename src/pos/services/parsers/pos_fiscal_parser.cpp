@@ -229,7 +229,8 @@ bool PosFiscalParser::isZeroLike(const QString& text) {
     if (compact.isEmpty())
         return true;
     compact.replace(u',', u'.');
-    const std::optional<DecimalText::Literal> number = DecimalText::parse(compact, DecimalText::Syntax::Float);
+    const std::optional<DecimalText::Literal> number =
+        DecimalText::parse(compact, DecimalText::Syntax::Float);
     return number && number->isZero();
 }
 

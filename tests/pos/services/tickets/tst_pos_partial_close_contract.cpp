@@ -242,8 +242,8 @@ void TestPosPartialCloseContract::envelopeElements_data() {
                            QStringLiteral("Pagamentos/Pagamento/Amount=-0.75")};
     QTest::newRow("quantity ties go away from zero: 0.0625 is 0.063")
         << Change([](PosPartialCloseValues& v) { v.lines[1].selectedQuantity = 0.0625; })
-        << customer() + standardLines().mid(0, 7) + QStringList{QStringLiteral("Linhas/Linha/Quantity=0.063")} +
-               standardPayments();
+        << customer() + standardLines().mid(0, 7) +
+               QStringList{QStringLiteral("Linhas/Linha/Quantity=0.063")} + standardPayments();
     QTest::newRow("quantity 2 is 2.000; 0.0005 rounds up to 0.001 and is sent")
         << Change([](PosPartialCloseValues& v) {
                v.lines[0].selectedQuantity = 2;
