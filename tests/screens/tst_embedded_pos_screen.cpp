@@ -18,6 +18,7 @@
 #include "pos/models/app_config.h"
 #include "pos/models/pos_locale_controller.h"
 #include "pos/screen/classic/classic_workspace.h"
+#include "pos/services/requests/classic_pos_repository.h"
 #include "pos/services/config/config_service.h"
 #include "pos/services/session/pos_session_navigation.h"
 #include "pos/services/texts/pos_text.h"
@@ -34,6 +35,7 @@
 #include "stand_in_erp_actions.h"
 #include "stand_in_pos_actions.h"
 #include "stand_in_pos_layout_actions.h"
+#include "screen_test_setup.h"
 #include "test_certificate.h"
 #include "trusted_test_certificate.h"
 #include "wait_for.h"
@@ -84,6 +86,8 @@ private slots:
     void workspaceRestoresLanguage();
     void leavingGivesNoResult_data();
     void leavingGivesNoResult();
+    void leavingDuringALayoutRead_data();
+    void leavingDuringALayoutRead();
     void screenshots();
 
 private:
@@ -630,6 +634,87 @@ void TestEmbeddedPosScreen::leavingGivesNoResult() {
     m_backOffice->expireSessions();
     TestSupport::waitFor(PosSessionNavigation::warnAndReturnToLogin());
     QCOMPARE(currentPage()->objectName(), QStringLiteral("home"));
+}
+
+void TestEmbeddedPosScreen::leavingDuringALayoutRead_data() {
+    QTest::addColumn<QString>("held");  // the read whose reply waits while the till goes
+    QTest::addColumn<QString>("how");
+
+    QTest::newRow("the arrow while the layout is read") << "POS.XML"
+                                                        << "arrow";
+    QTest::newRow("the arrow while the catalogue is read") << "POS.Catalog"
+                                                           << "arrow";
+    QTest::newRow("Sair while the layout is read") << "POS.XML"
+                                                   << "exit";
+    QTest::newRow("Sair while the catalogue is read") << "POS.Catalog"
+                                                      << "exit";
+    QTest::newRow("another terminal kind while the layout is read") << "POS.XML"
+                                                                    << "kind";
+    QTest::newRow("another terminal kind while the catalogue is read") << "POS.Catalog"
+                                                                       << "kind";
+}
+
+// The till goes while its layout read waits for the back office; the reply that comes
+// afterwards finds nothing to fill in and breaks nothing.
+void TestEmbeddedPosScreen::leavingDuringALayoutRead() {
+    QFETCH(QString, held);
+    QFETCH(QString, how);
+
+    m_backOffice->script(held, ScriptedReply::holdBack());
+    QPointer<EmbeddedPosScreen> page = open(session(QStringLiteral("u1"), QStringLiteral("PT"),
+                                                    Row{{QStringLiteral("Nivel"), QStringLiteral("1")}}));
+    QVERIFY(page);
+    const GlobalData data = page->data();
+    QPointer<ClassicWorkspace> till = page->till();
+    QVERIFY(till);
+    QTRY_COMPARE(m_backOffice->heldCount(), 1);
+    QVERIFY(till->isLoading());
+
+    if (how == u"arrow") {
+        QTest::mouseClick(find<QToolButton>(page, "pageBack"), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(find<QPushButton>(till, "tillOthers"), Qt::LeftButton);
+        QDialog* others = nullptr;
+        QTRY_VERIFY((others = page->findChild<QDialog*>(QStringLiteral("tillOthersDialog"))) &&
+                    others->isVisible());
+        QTest::mouseClick(find<QPushButton>(others, how == u"exit" ? "othersExit" : "othersConfigure"),
+                          Qt::LeftButton);
+    }
+    QPointer<ClassicWorkspace> replacement;
+    if (how == u"kind") {
+        QTRY_COMPARE(currentPage()->objectName(), QStringLiteral("posConfigPage"));
+        storeConfig(PosTerminal::balcao, std::nullopt);
+        QSignalSpy loaded(page.data(), &EmbeddedPosScreen::configLoaded);
+        QTest::mouseClick(find<QToolButton>(currentPage(), "configPageBack"), Qt::LeftButton);
+        QVERIFY(loaded.wait(5000));
+        replacement = page->till();
+        QVERIFY(replacement && replacement != till.data());
+        QCOMPARE(replacement->key(), PosTerminal::balcao);
+        QVERIFY(waitForTill(replacement));
+    } else {
+        QTRY_VERIFY(!page);
+    }
+    QTRY_VERIFY(!till);
+    const int tableReads = TestSupport::requestsOf(*m_backOffice, QStringLiteral("POS.Get"));
+    const int catalogueReads = TestSupport::requestsOf(*m_backOffice, QStringLiteral("POS.Catalog"));
+
+    m_backOffice->releaseHeld();
+    // A layout read goes on to the catalogue without its till.
+    if (held == u"POS.XML")
+        QTRY_COMPARE(TestSupport::requestsOf(*m_backOffice, QStringLiteral("POS.Catalog")), catalogueReads + 1);
+    // A whole read of the same session after the release: by its end the released reply
+    // has long been taken in.
+    const ClassicLayout layout = TestSupport::waitFor(ClassicPosRepository::loadLayout(data));
+    QCOMPARE(layout.categories.size(), 4);
+    // The load of the till that went stopped there: it asked for no tables.
+    QCOMPARE(TestSupport::requestsOf(*m_backOffice, QStringLiteral("POS.Get")), tableReads);
+    if (replacement) {
+        QCOMPARE(replacement->errorText(), QString());
+        QCOMPARE(replacement->categories().size(), 4);
+        QCOMPARE(page->view(), EmbeddedPosScreen::View::till);
+    } else {
+        QCOMPARE(currentPage()->objectName(), QStringLiteral("home"));
+    }
 }
 
 // --- pictures -------------------------------------------------------------------------
