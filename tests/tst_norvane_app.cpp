@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -115,8 +116,8 @@ private slots:
     void followsTheLocale();
     void themeLooks_data();
     void themeLooks();
-    void splashScreenshot_data();
-    void splashScreenshot();
+    void splashAsShown_data();
+    void splashAsShown();
 
 private:
     // Waits until the splash's delay runs (the translations are in and the splash has
@@ -530,19 +531,17 @@ void TestNorvaneApp::themeLooks() {
              qPrintable(QStringLiteral("%1 instead of %2").arg(seen.name(), expected.name())));
 }
 
-void TestNorvaneApp::splashScreenshot_data() {
+void TestNorvaneApp::splashAsShown_data() {
     QTest::addColumn<QSize>("size");
 
     QTest::newRow("1280x800") << QSize(1280, 800);
     QTest::newRow("700x800") << QSize(700, 800);
 }
 
-void TestNorvaneApp::splashScreenshot() {
+// The splash fills the window at any size. (With NORVANE_SCREENSHOT_DIR set, it is also
+// saved as a picture.)
+void TestNorvaneApp::splashAsShown() {
     QFETCH(QSize, size);
-    const QString directory = qEnvironmentVariable("NORVANE_SCREENSHOT_DIR");
-    if (directory.isEmpty()) {
-        QSKIP("NORVANE_SCREENSHOT_DIR is not set");
-    }
 
     NorvaneApp app;
     app.resize(size);
@@ -553,6 +552,18 @@ void TestNorvaneApp::splashScreenshot() {
     QVERIFY(splash->isVisible());
     QCOMPARE(splash->size(), size);
 
+    // Something is drawn in the middle (the mark and the title), whatever the size.
+    const QImage picture = app.grab().toImage();
+    const QRect middle(size.width() * 3 / 10, size.height() * 3 / 10, size.width() * 2 / 5, size.height() * 2 / 5);
+    QSet<QRgb> colours;
+    for (int y = middle.top(); y <= middle.bottom() && colours.size() < 2; y += 4) {
+        for (int x = middle.left(); x <= middle.right() && colours.size() < 2; x += 4)
+            colours.insert(picture.pixel(x, y));
+    }
+    QCOMPARE(colours.size(), 2);
+    const QString directory = qEnvironmentVariable("NORVANE_SCREENSHOT_DIR");
+    if (directory.isEmpty())
+        return;
     QVERIFY(QDir().mkpath(directory));
     const QString file = QDir(directory).filePath(
         QStringLiteral("startup_splash_%1x%2.png").arg(size.width()).arg(size.height()));

@@ -77,7 +77,7 @@ private slots:
     void everyKeystrokeVoidsEarlierAnswers();
     void clickAnswersAndFecharDoesNot_data();
     void clickAnswersAndFecharDoesNot();
-    void screenshots();
+    void viewsAsShown();
 
 private:
     CatalogArticlePicker::SearchFunction catalogSearch() const;
@@ -393,16 +393,31 @@ void TestCatalogArticlePicker::clickAnswersAndFecharDoesNot() {
     }
 }
 
-void TestCatalogArticlePicker::screenshots() {
+// The picker empty, with rows, and with an error over the rows it keeps, as the user
+// sees it. (With NORVANE_SCREENSHOT_DIR set, each view is also saved as a picture.)
+void TestCatalogArticlePicker::viewsAsShown() {
     CatalogArticlePicker* picker = open(catalogSearch());
+    QVERIFY(picker->searchEdit()->isVisible());
+    QVERIFY(picker->listView()->isVisible());
+    QVERIFY(!picker->errorLabel()->isVisible());
+    QCOMPARE(picker->listView()->model()->rowCount(), 0);
     saveScreenshot(picker, QStringLiteral("article_picker_empty.png"));
     typeText(picker->searchEdit(), QStringLiteral("café"));
     waitForSearch(picker);
+    QVERIFY(picker->listView()->model()->rowCount() > 0);
+    const QRect first = picker->listView()->visualRect(picker->listView()->model()->index(0, 0));
+    QVERIFY(picker->listView()->viewport()->rect().contains(first));
+    QVERIFY(!picker->findChild<QProgressBar*>() || !picker->findChild<QProgressBar*>()->isVisible());
     saveScreenshot(picker, QStringLiteral("article_picker_rows.png"));
     m_backOffice->script(QStringLiteral("Catalog.Query"),
                          errorReply(QStringLiteral("Catálogo indisponível de momento.")));
     typeText(picker->searchEdit(), QStringLiteral(" s"));
     waitForSearch(picker);
+    QVERIFY(picker->errorLabel()->isVisible());
+    QCOMPARE(picker->errorLabel()->text(), QStringLiteral("Catálogo indisponível de momento."));
+    QVERIFY(picker->listView()->model()->rowCount() > 0);
+    QVERIFY(picker->errorLabel()->geometry().bottom() <= picker->listView()->geometry().top() ||
+            picker->errorLabel()->geometry().top() >= picker->listView()->geometry().bottom());
     saveScreenshot(picker, QStringLiteral("article_picker_error.png"));
 }
 

@@ -94,7 +94,7 @@ private slots:
     void failuresAreShown();
     void answerForAnOldTextIsDropped();
     void closedWhileSearching();
-    void screenshots();
+    void viewsAsShown();
 
 private:
     DocumentSearchSettings customers(int minimum, bool confirmation = false) const;
@@ -615,20 +615,32 @@ void TestDocumentSearchDialog::closedWhileSearching() {
     QCOMPARE(nvRequests().size(), 2);
 }
 
-void TestDocumentSearchDialog::screenshots() {
+// The dialog with confirmation and a preferred row, asking for more letters, with
+// articles, and with an error, as the user sees it. (With NORVANE_SCREENSHOT_DIR set,
+// each view is also saved as a picture.)
+void TestDocumentSearchDialog::viewsAsShown() {
     DocumentSearchSettings settings = customers(3, true);
     settings.initialText = QStringLiteral("ana");
     settings.preferredCode = QStringLiteral("C0013");
     DocumentSearchDialog* dialog = open(settings);
     waitForSearch(dialog);
+    QVERIFY(dialog->okButton()->isVisible() && dialog->okButton()->isEnabled());
+    const QModelIndex chosen = dialog->listView()->model()->index(dialog->selectedIndex(), 0);
+    QVERIFY(dialog->listView()->viewport()->rect().intersects(dialog->listView()->visualRect(chosen)));
     saveScreenshot(dialog, QStringLiteral("document_search_confirmation.png"));
     dialog->reject();
 
     DocumentSearchDialog* articlesDialog = open(articles());
     typeText(articlesDialog->searchEdit(), QStringLiteral("ca"));
+    auto* message = articlesDialog->findChild<QLabel*>(QStringLiteral("messageLabel"));
+    QVERIFY(message->isVisible());
+    QCOMPARE(message->text(), QStringLiteral("Digite pelo menos 3 caracteres."));
     saveScreenshot(articlesDialog, QStringLiteral("document_search_minimum.png"));
     typeText(articlesDialog->searchEdit(), QStringLiteral("f"));
     waitForSearch(articlesDialog);
+    QVERIFY(!message->isVisible());
+    QVERIFY(articlesDialog->listView()->model()->rowCount() > 0);
+    QVERIFY(!articlesDialog->lineTitle(0).isEmpty());
     saveScreenshot(articlesDialog, QStringLiteral("document_search_articles.png"));
     articlesDialog->reject();
 
@@ -636,6 +648,10 @@ void TestDocumentSearchDialog::screenshots() {
                          errorReply(QStringLiteral("Não tem permissão para consultar entidades.")));
     DocumentSearchDialog* failed = open(customers(0));
     waitForSearch(failed);
+    auto* error = failed->findChild<QLabel*>(QStringLiteral("messageLabel"));
+    QVERIFY(error->isVisible());
+    QCOMPARE(error->text(), QStringLiteral("Não tem permissão para consultar entidades."));
+    QCOMPARE(failed->listView()->model()->rowCount(), 0);
     saveScreenshot(failed, QStringLiteral("document_search_error.png"));
 }
 

@@ -68,11 +68,13 @@ private slots:
     void previewFailure_data();
     void previewFailure();
     void finishingAfterCloseChangesNothing();
-    void screenshot();
+    void sectionAsShown();
 
 private:
     void makeSection(const ConfigVoiceValues& values = {});
     QPushButton* segment(const QString& name, int id) const;
+    // Saves a picture of the section when NORVANE_SCREENSHOT_DIR is set.
+    void save(const QString& name);
     QComboBox* languageBox() const { return m_section->findChild<QComboBox*>(QStringLiteral("language")); }
     QComboBox* voiceBox() const { return m_section->findChild<QComboBox*>(QStringLiteral("readingVoice")); }
     QPushButton* previewButton() const {
@@ -538,7 +540,10 @@ void TestConfigVoiceSection::finishingAfterCloseChangesNothing() {
     QCOMPARE(m_engine->spoken, QStringList{portugueseSample});
 }
 
-void TestConfigVoiceSection::screenshot() {
+// The section at the width of a narrow screen: every control inside it, the long voice
+// name chosen, and the text-only choice taking effect. (With NORVANE_SCREENSHOT_DIR set,
+// both views are also saved as pictures.)
+void TestConfigVoiceSection::sectionAsShown() {
     m_engine->installedVoices =
         voices({{QStringLiteral("Joana"), QStringLiteral("pt-PT")},
                 {QStringLiteral("Catarina"), QStringLiteral("pt-PT")},
@@ -552,15 +557,25 @@ void TestConfigVoiceSection::screenshot() {
     m_section->resize(360, m_section->sizeHint().height());
     QApplication::processEvents();
 
-    const QString directory = qEnvironmentVariable("NORVANE_SCREENSHOT_DIR");
-    if (directory.isEmpty()) {
-        QSKIP("NORVANE_SCREENSHOT_DIR is not set");
+    QCOMPARE(voiceBox()->currentText(),
+             QStringLiteral("Portuguese (Portugal) espeak-ng variant with a long name · pt-PT"));
+    for (QWidget* control : {static_cast<QWidget*>(voiceBox()), static_cast<QWidget*>(previewButton())}) {
+        QVERIFY(control->isVisible());
+        QVERIFY(m_section->rect().contains(QRect(control->mapTo(m_section.get(), QPoint()), control->size())));
     }
+    save(QStringLiteral("config-voice-section-pt.png"));
+    QPushButton* textOnly = segment(QStringLiteral("responseMode"), int(ResponseMode::textOnly));
+    QTest::mouseClick(textOnly, Qt::LeftButton);
+    QVERIFY(textOnly->isChecked());
+    save(QStringLiteral("config-voice-section-pt-text-only.png"));
+}
+
+void TestConfigVoiceSection::save(const QString& name) {
+    const QString directory = qEnvironmentVariable("NORVANE_SCREENSHOT_DIR");
+    if (directory.isEmpty())
+        return;
     QDir().mkpath(directory);
-    QVERIFY(m_section->grab().save(QDir(directory).filePath(QStringLiteral("config-voice-section-pt.png"))));
-    QTest::mouseClick(segment(QStringLiteral("responseMode"), int(ResponseMode::textOnly)), Qt::LeftButton);
-    QVERIFY(m_section->grab().save(
-        QDir(directory).filePath(QStringLiteral("config-voice-section-pt-text-only.png"))));
+    QVERIFY(m_section->grab().save(QDir(directory).filePath(name)));
 }
 
 QTEST_MAIN(TestConfigVoiceSection)
