@@ -16,6 +16,7 @@
 #include "services/norvane_config.h"
 #include "services/norvane_service.h"
 #include "manual_clock.h"
+#include "search_pause.h"
 #include "screen_test_support.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
@@ -183,12 +184,8 @@ void TestCatalogArticlePicker::searchesFromThreeCharactersAfterThePause() {
     QVERIFY(picker->rows().isEmpty());
 
     typeText(picker->searchEdit(), QStringLiteral("f"));
-    m_clock->advance(std::chrono::milliseconds(CatalogArticlePicker::debounceMs - 1));
-    QVERIFY(!picker->isSearching());
-    QSignalSpy finished(picker, &CatalogArticlePicker::searchFinished);
-    m_clock->advance(std::chrono::milliseconds(1));
-    QVERIFY(picker->isSearching());
-    QVERIFY(finished.wait(5000));
+    QVERIFY(TestSupport::searchesAfterThePause(*m_clock, picker, &CatalogArticlePicker::searchFinished,
+                                               std::chrono::milliseconds(CatalogArticlePicker::debounceMs)));
     QCOMPARE(nvRequestCount(), 1);
     QCOMPARE(m_backOffice->requests().last().content.value(u"Query"), QStringLiteral("caf"));
 

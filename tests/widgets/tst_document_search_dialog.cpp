@@ -18,6 +18,7 @@
 #include "services/norvane_error_text.h"
 #include "services/norvane_service.h"
 #include "manual_clock.h"
+#include "search_pause.h"
 #include "screen_test_support.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
@@ -282,12 +283,8 @@ void TestDocumentSearchDialog::typingSearchesAfterThePause() {
     QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("messageLabel"))->isVisible());
 
     typeText(dialog->searchEdit(), QStringLiteral("f"));
-    m_clock->advance(std::chrono::milliseconds(DocumentSearchDialog::debounceMs - 1));
-    QVERIFY(!dialog->isSearching());
-    QSignalSpy finished(dialog, &DocumentSearchDialog::searchFinished);
-    m_clock->advance(std::chrono::milliseconds(1));
-    QVERIFY(dialog->isSearching());
-    QVERIFY(finished.wait(5000));
+    QVERIFY(TestSupport::searchesAfterThePause(*m_clock, dialog, &DocumentSearchDialog::searchFinished,
+                                               std::chrono::milliseconds(DocumentSearchDialog::debounceMs)));
     QCOMPARE(nvRequests().size(), 1);
     QCOMPARE(nvRequests().first().content.value(u"Query"), QStringLiteral("caf"));
     QVERIFY(!dialog->rows().isEmpty());
