@@ -78,12 +78,14 @@ void TestClockTimer::timersFireInTheirOrder() {
     QList<std::pair<QString, qint64>> seen;
     ClockTimer late;
     ClockTimer early;
-    for (auto [timer, name] : {std::pair{&late, QStringLiteral("late")}, std::pair{&early, QStringLiteral("early")}}) {
+    const auto note = [&seen, start](ClockTimer* timer, const QString& name) {
         timer->setSingleShot(true);
-        connect(timer, &ClockTimer::timeout, this, [&seen, name, start] {
+        connect(timer, &ClockTimer::timeout, timer, [&seen, start, name] {
             seen.append({name, (Clock::currentMicrosecondsSinceEpoch() - start) / 1000});
         });
-    }
+    };
+    note(&late, QStringLiteral("late"));
+    note(&early, QStringLiteral("early"));
     late.start(milliseconds(700));
     early.start(milliseconds(400));
     QCOMPARE(clock.nextTimeout(), std::optional<milliseconds>(400));

@@ -286,9 +286,9 @@ QCoro::Task<ClassicLayout> ClassicPosRepository::loadLayout(GlobalData data) {
     } catch (const std::exception&) {
     }
 
-    ClassicLayout read;
-    QList<ClassicCategory>& categories = read.categories;
-    QList<ClassicArticle>& articles = read.articles;
+    ClassicLayout loaded;
+    QList<ClassicCategory>& categories = loaded.categories;
+    QList<ClassicArticle>& articles = loaded.articles;
     categories.reserve(families.size());
     for (const ClassicLayoutFamily& family : std::as_const(families)) {
         ClassicCategory category;
@@ -308,7 +308,7 @@ QCoro::Task<ClassicLayout> ClassicPosRepository::loadLayout(GlobalData data) {
             articles.append(std::move(article));
         }
     }
-    co_return read;
+    co_return loaded;
 }
 
 void ClassicPosRepository::setLayout(ClassicLayout layout) {
