@@ -1,7 +1,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,6 +16,7 @@
 #include "pos/services/texts/pos_text.h"
 #include "pos/services/config/preferences_store.h"
 #include "services/secure_store.h"
+#include "screen_test_support.h"
 #include "wait_for.h"
 #include "widgets/norvane_theme.h"
 
@@ -73,8 +73,6 @@ private slots:
 private:
     void makeSection(const ConfigVoiceValues& values = {});
     QPushButton* segment(const QString& name, int id) const;
-    // Saves a picture of the section when NORVANE_SCREENSHOT_DIR is set.
-    void save(const QString& name);
     QComboBox* languageBox() const { return m_section->findChild<QComboBox*>(QStringLiteral("language")); }
     QComboBox* voiceBox() const { return m_section->findChild<QComboBox*>(QStringLiteral("readingVoice")); }
     QPushButton* previewButton() const {
@@ -563,19 +561,11 @@ void TestConfigVoiceSection::sectionAsShown() {
         QVERIFY(control->isVisible());
         QVERIFY(m_section->rect().contains(QRect(control->mapTo(m_section.get(), QPoint()), control->size())));
     }
-    save(QStringLiteral("config-voice-section-pt.png"));
+    QVERIFY(TestSupport::saveScreenshot(m_section.get(), QStringLiteral("config-voice-section-pt.png")));
     QPushButton* textOnly = segment(QStringLiteral("responseMode"), int(ResponseMode::textOnly));
     QTest::mouseClick(textOnly, Qt::LeftButton);
     QVERIFY(textOnly->isChecked());
-    save(QStringLiteral("config-voice-section-pt-text-only.png"));
-}
-
-void TestConfigVoiceSection::save(const QString& name) {
-    const QString directory = qEnvironmentVariable("NORVANE_SCREENSHOT_DIR");
-    if (directory.isEmpty())
-        return;
-    QDir().mkpath(directory);
-    QVERIFY(m_section->grab().save(QDir(directory).filePath(name)));
+    QVERIFY(TestSupport::saveScreenshot(m_section.get(), QStringLiteral("config-voice-section-pt-text-only.png")));
 }
 
 QTEST_MAIN(TestConfigVoiceSection)
