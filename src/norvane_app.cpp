@@ -1,6 +1,6 @@
 #include "norvane_app.h"
 
-#include <QCoro/QCoroTimer>
+#include <QCoro/QCoroSignal>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QRadialGradient>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <chrono>
@@ -23,6 +22,7 @@
 #include "pos/services/texts/pos_translation_assets.h"
 #include "screens/config_page.h"
 #include "screens/login_screen.h"
+#include "services/clock_timer.h"
 #include "services/norvane_config.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
@@ -299,21 +299,25 @@ QCoro::Task<void> NorvaneApp::start() {
         if (self) {
             // Every wait below also ends when this widget goes away; the timer belongs to
             // this frame, so nothing is left waiting on a destroyed object.
-            QTimer wake;
+            // The wait runs on the program's clock, which a test moves by hand.
+            ClockTimer wake;
             wake.setSingleShot(true);
             // A coarse timer may fire up to 5 % early; the splash stays the whole delay.
             wake.setTimerType(Qt::PreciseTimer);
-            connect(this, &QObject::destroyed, &wake, [&wake] { wake.start(0); });
+            connect(this, &QObject::destroyed, &wake, [&wake] { wake.start(std::chrono::milliseconds(0)); });
 
             auto* splash = static_cast<StartupSplash*>(m_splash);
             if (!splash->hasPainted()) {
-                connect(splash, &StartupSplash::firstFramePainted, &wake, [&wake] { wake.start(0); });
+                connect(splash, &StartupSplash::firstFramePainted, &wake,
+                        [&wake] { wake.start(std::chrono::milliseconds(0)); });
                 wake.start(std::chrono::hours(24));
-                co_await wake;
+                auto painted = qCoro(&wake, &ClockTimer::timeout);
+                co_await painted;
             }
             if (self) {
                 wake.start(startupDelay);
-                co_await wake;
+                auto waited = qCoro(&wake, &ClockTimer::timeout);
+                co_await waited;
             }
             if (self) {
                 showHomePage();

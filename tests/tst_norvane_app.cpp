@@ -1,7 +1,6 @@
 #include <QApplication>
-#include <QCoro/QCoroTimer>
+#include <QCoro/QCoroSignal>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
@@ -9,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -17,11 +17,13 @@
 #include <memory>
 #include <stdexcept>
 
+#include "manual_clock.h"
 #include "norvane_app.h"
 #include "pos/services/config/preferences_store.h"
 #include "stand_in_back_office.h"
 #include "test_certificate.h"
 #include "pos/models/pos_locale_controller.h"
+#include "services/clock_timer.h"
 #include "services/norvane_config.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
@@ -29,15 +31,20 @@
 
 namespace {
 
-// Milliseconds since the start of the current test function.
-QElapsedTimer testClock;
+// The program's time in milliseconds (the test's clock while a test runs).
+qint64 now() { return Clock::currentMicrosecondsSinceEpoch() / 1000; }
 
-// Stands in for the translation files: finishes (or fails) after `delayMs` and notes when.
+// Stands in for the translation files: finishes (or fails) `delayMs` later on the
+// program's clock and notes when.
 QCoro::Task<void> fakeLoad(int delayMs, bool fails, qint64* endedAt) {
     if (delayMs > 0) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+        ClockTimer loading;
+        loading.setSingleShot(true);
+        loading.start(std::chrono::milliseconds(delayMs));
+        auto loaded = qCoro(&loading, &ClockTimer::timeout);
+        co_await loaded;
     }
-    *endedAt = testClock.elapsed();
+    *endedAt = now();
     if (fails) {
         throw NorvaneException(QStringLiteral("pos_translations.json is unreadable"),
                                QStringLiteral("SERVICE_ERROR"));
@@ -58,7 +65,7 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint && at < 0) {
-            at = testClock.elapsed();
+            at = now();
         }
         return false;
     }
@@ -109,9 +116,29 @@ private slots:
     void followsTheLocale();
     void themeLooks_data();
     void themeLooks();
-    void splashScreenshot_data();
-    void splashScreenshot();
+    void splashAsShown_data();
+    void splashAsShown();
+
+private:
+    // Waits until the splash's delay runs (the translations are in and the splash has
+    // been drawn), then moves the clock past it; false when the home page did not come.
+    bool passStartup(NorvaneApp& app);
+    // Whether the clock's next timer is the splash's delay, due in full.
+    bool delayRuns() const;
+
+    // Every wait of the start-up runs on this clock, moved by the tests.
+    std::unique_ptr<ManualClock> m_clock;
 };
+
+bool TestNorvaneApp::delayRuns() const { return m_clock->nextTimeout() == NorvaneApp::startupDelay; }
+
+bool TestNorvaneApp::passStartup(NorvaneApp& app) {
+    if (!QTest::qWaitFor([this] { return delayRuns(); }, 5000))
+        return false;
+    m_clock->advance(NorvaneApp::startupDelay);
+    // The start-up resumes on the next turn of the event loop.
+    return QTest::qWaitFor([&app] { return app.isReady(); }, 5000);
+}
 
 void TestNorvaneApp::initTestCase() {
     NorvaneTheme::apply(*qApp);
@@ -119,13 +146,15 @@ void TestNorvaneApp::initTestCase() {
 }
 
 void TestNorvaneApp::init() {
-    testClock.start();
+    m_clock = std::make_unique<ManualClock>();
     recordedWarnings.clear();
 }
 
 void TestNorvaneApp::cleanup() {
     // Lets the start-up of an application destroyed at the end of the test finish.
-    QTest::qWait(20);
+    m_clock->advance(std::chrono::hours(25));
+    QTRY_COMPARE(m_clock->runningTimers(), 0);
+    m_clock.reset();
     NorvaneApp::setTranslationLoader({});
     NorvaneApp::setHomePageFactory({});
     PosLocaleController::followDevice();
@@ -164,7 +193,7 @@ void TestNorvaneApp::splashThenHomePage() {
     qint64 readyAt = -1;
     QStringList warningsAtReady;
     connect(&app, &NorvaneApp::readyChanged, this, [&] {
-        readyAt = testClock.elapsed();
+        readyAt = now();
         warningsAtReady = recordedWarnings;
     });
 
@@ -174,20 +203,22 @@ void TestNorvaneApp::splashThenHomePage() {
     QVERIFY(splash->isVisible());
     QVERIFY(!app.isReady());
 
-    QTRY_VERIFY_WITH_TIMEOUT(loadedAt >= 0, 5000);
+    // The translations take their time on the clock; the splash waits for them.
+    m_clock->advance(std::chrono::milliseconds(loaderDelay));
+    QTRY_VERIFY(loadedAt >= 0);
+    QVERIFY(!app.isReady());
+    QTRY_VERIFY(delayRuns());
     const qint64 waitFrom = std::max(firstPaint.at, loadedAt);
-    QTest::qWait(int(std::max<qint64>(0, waitFrom + 2500 - testClock.elapsed())));
-    // A stalled machine may wake this test only after the delay; readyAt below still
-    // proves the splash stayed long enough.
-    if (testClock.elapsed() - waitFrom < NorvaneApp::startupDelay.count()) {
-        QVERIFY(!app.isReady());
-        QVERIFY(splash->isVisible());
-    }
+    QCOMPARE(now(), waitFrom);
+
+    m_clock->advance(NorvaneApp::startupDelay - std::chrono::milliseconds(1));
+    QVERIFY(!app.isReady());
+    QVERIFY(splash->isVisible());
     QVERIFY(!contains(recordedWarnings, loadWarning));
 
-    QTRY_VERIFY_WITH_TIMEOUT(app.isReady(), 5000);
-    QVERIFY2(readyAt - waitFrom >= NorvaneApp::startupDelay.count(),
-             qPrintable(QStringLiteral("home page after %1 ms").arg(readyAt - waitFrom)));
+    m_clock->advance(std::chrono::milliseconds(1));
+    QTRY_VERIFY(app.isReady());
+    QCOMPARE(readyAt - waitFrom, qint64(NorvaneApp::startupDelay.count()));
     auto* pages = app.findChild<QStackedWidget*>();
     QVERIFY(pages);
     QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("loginScreen"));
@@ -203,7 +234,7 @@ void TestNorvaneApp::loginIsTheHomePage() {
     QCOMPARE(app.windowTitle(), QStringLiteral("Norvane"));
     QCOMPARE(app.service()->endpoint, NorvaneConfig::api());
     app.show();
-    QTRY_VERIFY_WITH_TIMEOUT(app.isReady(), 6000);
+    QVERIFY(passStartup(app));
 
     auto* page = app.findChild<QWidget*>(QStringLiteral("loginScreen"));
     QVERIFY(page);
@@ -235,8 +266,7 @@ void TestNorvaneApp::homePageFactory() {
     NorvaneApp app;
     QSignalSpy ready(&app, &NorvaneApp::readyChanged);
     app.show();
-    QVERIFY(ready.wait(6000));
-    QVERIFY(app.isReady());
+    QVERIFY(passStartup(app));
     QCOMPARE(ready.count(), 1);
     QCOMPARE(calls, QList<NorvaneService*>{app.service()});
 
@@ -247,7 +277,9 @@ void TestNorvaneApp::homePageFactory() {
     if (givesPage) {
         QCOMPARE(pages->currentWidget(), built.data());
     }
-    QTest::qWait(200);
+    // Nothing of the start-up is left to run.
+    QCOMPARE(m_clock->runningTimers(), 0);
+    m_clock->advance(NorvaneApp::startupDelay);
     QCOMPARE(ready.count(), 1);
 }
 
@@ -287,16 +319,21 @@ void TestNorvaneApp::deletedDuringStartup() {
     if (shown) {
         app->show();
         QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+        // Without a load to wait for, the delay begins with the first frame.
+        if (loaderDelay == 0)
+            QTRY_VERIFY(delayRuns());
     }
-    QTest::qWait(deleteAfter);
+    m_clock->advance(std::chrono::milliseconds(deleteAfter));
     QVERIFY(!app->isReady());
     app.reset();
     QVERIFY(!service);
 
-    // Past the moment the home page would have come.
-    QTest::qWait(loaderDelay + int(NorvaneApp::startupDelay.count()) + 500);
+    // Past the moment the home page would have come, and every wait of the start-up over.
+    m_clock->advance(std::chrono::milliseconds(loaderDelay) + NorvaneApp::startupDelay +
+                     std::chrono::milliseconds(500));
+    QTRY_VERIFY(loadedAt >= 0);
+    QTRY_COMPARE(m_clock->runningTimers(), 0);
     QCOMPARE(pagesBuilt, 0);
-    QVERIFY(loadedAt >= 0);
     QCOMPARE(contains(recordedWarnings, loadWarning), loaderFails);
 }
 
@@ -309,7 +346,7 @@ void TestNorvaneApp::loadsTheShippedTranslationFiles() {
     NorvaneApp app;
     app.resize(700, 500);
     app.show();
-    QTRY_VERIFY_WITH_TIMEOUT(app.isReady(), 6000);
+    QVERIFY(passStartup(app));
     QVERIFY(!contains(recordedWarnings, loadWarning));
 }
 
@@ -331,7 +368,7 @@ void TestNorvaneApp::startsToTheLoginAndEntersACompany() {
     app.resize(1280, 800);
     app.show();
     QVERIFY(app.findChild<QWidget*>(QStringLiteral("startupSplash"))->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(app.isReady(), 6000);
+    QVERIFY(passStartup(app));
     auto* signIn = app.findChild<QPushButton*>(QStringLiteral("signIn"));
     QVERIFY(signIn);
     QTRY_VERIFY(signIn->isEnabled());
@@ -418,7 +455,7 @@ void TestNorvaneApp::followsTheLocale() {
     QTRY_COMPARE(app.layoutDirection(), direction);
     QCOMPARE(splash->layoutDirection(), direction);
 
-    QTRY_VERIFY_WITH_TIMEOUT(app.isReady(), 6000);
+    QVERIFY(passStartup(app));
     auto* home = app.findChild<QWidget*>(QStringLiteral("loginScreen"));
     QVERIFY(home);
     QCOMPARE(home->layoutDirection(), direction);
@@ -494,19 +531,17 @@ void TestNorvaneApp::themeLooks() {
              qPrintable(QStringLiteral("%1 instead of %2").arg(seen.name(), expected.name())));
 }
 
-void TestNorvaneApp::splashScreenshot_data() {
+void TestNorvaneApp::splashAsShown_data() {
     QTest::addColumn<QSize>("size");
 
     QTest::newRow("1280x800") << QSize(1280, 800);
     QTest::newRow("700x800") << QSize(700, 800);
 }
 
-void TestNorvaneApp::splashScreenshot() {
+// The splash fills the window at any size. (With NORVANE_SCREENSHOT_DIR set, it is also
+// saved as a picture.)
+void TestNorvaneApp::splashAsShown() {
     QFETCH(QSize, size);
-    const QString directory = qEnvironmentVariable("NORVANE_SCREENSHOT_DIR");
-    if (directory.isEmpty()) {
-        QSKIP("NORVANE_SCREENSHOT_DIR is not set");
-    }
 
     NorvaneApp app;
     app.resize(size);
@@ -517,6 +552,18 @@ void TestNorvaneApp::splashScreenshot() {
     QVERIFY(splash->isVisible());
     QCOMPARE(splash->size(), size);
 
+    // Something is drawn in the middle (the mark and the title), whatever the size.
+    const QImage picture = app.grab().toImage();
+    const QRect middle(size.width() * 3 / 10, size.height() * 3 / 10, size.width() * 2 / 5, size.height() * 2 / 5);
+    QSet<QRgb> colours;
+    for (int y = middle.top(); y <= middle.bottom() && colours.size() < 2; y += 4) {
+        for (int x = middle.left(); x <= middle.right() && colours.size() < 2; x += 4)
+            colours.insert(picture.pixel(x, y));
+    }
+    QCOMPARE(colours.size(), 2);
+    const QString directory = qEnvironmentVariable("NORVANE_SCREENSHOT_DIR");
+    if (directory.isEmpty())
+        return;
     QVERIFY(QDir().mkpath(directory));
     const QString file = QDir(directory).filePath(
         QStringLiteral("startup_splash_%1x%2.png").arg(size.width()).arg(size.height()));

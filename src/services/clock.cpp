@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "services/clock_timer.h"
+
 namespace {
 
 class SystemClock final : public Clock {
@@ -26,3 +28,16 @@ QDateTime Clock::currentDateTimeUtc() {
 QDateTime Clock::currentDateTime() { return currentDateTimeUtc().toLocalTime(); }
 
 void Clock::setInstance(Clock* clock) { g_clock = clock ? clock : &g_systemClock; }
+
+Clock& Clock::instance() { return *g_clock; }
+
+void Clock::timerStarted(ClockTimer*, qint64) {}
+
+void Clock::timerStopped(ClockTimer*) {}
+
+void Clock::expire(ClockTimer* timer) { timer->expire(); }
+
+void Clock::abandon(ClockTimer* timer) {
+    timer->m_clock = nullptr;
+    timer->m_active = false;
+}

@@ -12,10 +12,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QVBoxLayout>
+#include <chrono>
 #include <utility>
 
+#include "services/clock_timer.h"
 #include "widgets/norvane_icons.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/record_search.h"
@@ -110,10 +111,10 @@ CatalogArticlePicker::CatalogArticlePicker(SearchFunction search, std::optional<
     setWindowTitle(QStringLiteral("Escolher artigo"));
     setModal(true);
 
-    m_timer = new QTimer(this);
+    m_timer = new ClockTimer(this);
     m_timer->setSingleShot(true);
-    m_timer->setInterval(debounceMs);
-    connect(m_timer, &QTimer::timeout, this, [this] { runSearch(m_requestCounter, m_pendingText); });
+    m_timer->setInterval(std::chrono::milliseconds(debounceMs));
+    connect(m_timer, &ClockTimer::timeout, this, [this] { runSearch(m_requestCounter, m_pendingText); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 18, 20, 12);

@@ -13,7 +13,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QProgressBar;
-class QTimer;
+class ClockTimer;
 class CatalogArticleModel;
 
 // The dialog in which the user finds one active catalogue article by reference or
@@ -82,7 +82,7 @@ private:
     quint64 m_requestCounter = 0;
     std::optional<Row> m_answer;
 
-    QTimer* m_timer = nullptr;
+    ClockTimer* m_timer = nullptr;
     QString m_pendingText;
     QLineEdit* m_searchEdit = nullptr;
     QProgressBar* m_progress = nullptr;

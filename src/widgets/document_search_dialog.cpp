@@ -14,11 +14,12 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
+#include "services/clock_timer.h"
 #include "services/norvane_error_text.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/record_search.h"
@@ -271,10 +272,10 @@ DocumentSearchDialog::DocumentSearchDialog(DocumentSearchSettings settings, QWid
     setWindowTitle(m_settings.title);
     setModal(true);
 
-    m_timer = new QTimer(this);
+    m_timer = new ClockTimer(this);
     m_timer->setSingleShot(true);
-    m_timer->setInterval(debounceMs);
-    connect(m_timer, &QTimer::timeout, this, &DocumentSearchDialog::startSearch);
+    m_timer->setInterval(std::chrono::milliseconds(debounceMs));
+    connect(m_timer, &ClockTimer::timeout, this, &DocumentSearchDialog::startSearch);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 18, 20, 12);

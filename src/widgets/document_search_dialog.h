@@ -16,7 +16,7 @@ class QListView;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
-class QTimer;
+class ClockTimer;
 class DocumentSearchModel;
 
 // What a DocumentSearchDialog is opened with; fixed while it is open.
@@ -135,7 +135,7 @@ private:
     QString m_errorText;
     std::optional<Row> m_answer;
 
-    QTimer* m_timer = nullptr;
+    ClockTimer* m_timer = nullptr;
     QLineEdit* m_searchEdit = nullptr;
     QPushButton* m_searchButton = nullptr;
     QProgressBar* m_progress = nullptr;

@@ -2,7 +2,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +17,7 @@
 #include "pos/models/app_config.h"
 #include "pos/models/pos_locale_controller.h"
 #include "pos/screen/classic/classic_workspace.h"
+#include "pos/services/requests/classic_pos_repository.h"
 #include "pos/services/config/config_service.h"
 #include "pos/services/session/pos_session_navigation.h"
 #include "pos/services/texts/pos_text.h"
@@ -34,6 +34,7 @@
 #include "stand_in_erp_actions.h"
 #include "stand_in_pos_actions.h"
 #include "stand_in_pos_layout_actions.h"
+#include "screen_test_setup.h"
 #include "test_certificate.h"
 #include "trusted_test_certificate.h"
 #include "wait_for.h"
@@ -84,7 +85,9 @@ private slots:
     void workspaceRestoresLanguage();
     void leavingGivesNoResult_data();
     void leavingGivesNoResult();
-    void screenshots();
+    void leavingDuringALayoutRead_data();
+    void leavingDuringALayoutRead();
+    void pageLaysOutTheTillAndTheRefusal();
 
 private:
     // A session of `user` on company "x" whose access row holds `access`.
@@ -97,6 +100,9 @@ private:
     EmbeddedPosScreen* openFromWorkspace();
     bool waitForTill(ClassicWorkspace* till);
     int mobRequests() const;
+    // A whole exchange with the stand-in on a session of its own, then the event loop's
+    // pending work: what the screens sent before has been answered and taken in by then.
+    void settle();
     QWidget* currentPage() const { return m_stack->currentWidget(); }
     template <typename T>
     T* find(QWidget* in, const char* name) const {
@@ -146,7 +152,7 @@ void TestEmbeddedPosScreen::cleanup() {
     m_window.reset();
     m_login = nullptr;
     m_stack = nullptr;
-    QTest::qWait(20);  // pages closed with deleteLater go now
+    TestSupport::settleEvents();  // pages closed with deleteLater go now
     m_service.reset();
     m_backOffice.reset();
     PosLocaleController::followDevice();
@@ -184,11 +190,10 @@ EmbeddedPosScreen* TestEmbeddedPosScreen::open(const NorvaneSession& session, bo
 bool TestEmbeddedPosScreen::waitForTill(ClassicWorkspace* till) {
     if (!till)
         return false;
-    QElapsedTimer waited;
-    waited.start();
-    while ((till->isLoading() || till->isTicketLoading()) && waited.elapsed() < 10000)
-        QTest::qWait(10);
-    return !till->isLoading() && !till->isTicketLoading();
+    QPointer<ClassicWorkspace> alive(till);
+    return QTest::qWaitFor([alive] { return !alive || (!alive->isLoading() && !alive->isTicketLoading()); },
+                           10000) &&
+           alive;
 }
 
 WorkspaceScreen* TestEmbeddedPosScreen::enter(const QString& user) {
@@ -201,16 +206,19 @@ WorkspaceScreen* TestEmbeddedPosScreen::enter(const QString& user) {
 
 EmbeddedPosScreen* TestEmbeddedPosScreen::openFromWorkspace() {
     QTest::mouseClick(find<QPushButton>(m_window.get(), "posButton"), Qt::LeftButton);
-    QElapsedTimer waited;
-    waited.start();
-    while (!qobject_cast<EmbeddedPosScreen*>(currentPage()) && waited.elapsed() < 5000)
-        QTest::qWait(10);
+    (void)QTest::qWaitFor([this] { return qobject_cast<EmbeddedPosScreen*>(currentPage()) != nullptr; }, 5000);
     auto* page = qobject_cast<EmbeddedPosScreen*>(currentPage());
-    while (page && page->view() == EmbeddedPosScreen::View::loading && waited.elapsed() < 5000)
-        QTest::qWait(10);
+    if (page)
+        (void)QTest::qWaitFor([page] { return page->view() != EmbeddedPosScreen::View::loading; }, 5000);
     if (!page || (page->view() == EmbeddedPosScreen::View::till && !waitForTill(page->till())))
         return nullptr;
     return page;
+}
+
+void TestEmbeddedPosScreen::settle() {
+    const NorvaneSession marker = TestSupport::soloSession(*m_backOffice);
+    TestSupport::waitFor(m_service->query(marker, QStringLiteral("Entity.Query"), QStringLiteral("x")));
+    TestSupport::settleEvents();
 }
 
 int TestEmbeddedPosScreen::mobRequests() const {
@@ -272,7 +280,7 @@ void TestEmbeddedPosScreen::access() {
     QVERIFY(text->isVisible());
     QCOMPARE(text->text(), refusal);
     QCOMPARE(text->text(), PosText::of().posAccessDenied());
-    QTest::qWait(100);
+    settle();
     QCOMPARE(mobRequests(), 0);
 }
 
@@ -337,7 +345,7 @@ void TestEmbeddedPosScreen::failedLoadOffersRetry() {
     QVERIFY(retry->isVisible());
     QCOMPARE(retry->text(), QStringLiteral("Tentar novamente"));
     QVERIFY(!page->till());
-    QTest::qWait(100);
+    settle();
     QCOMPARE(mobRequests(), 0);
 
     // Retrying while the store still fails shows the same; once it reads, the till.
@@ -531,7 +539,7 @@ void TestEmbeddedPosScreen::expiryClosesEverythingOnce() {
     QCOMPARE(trueResults, 1);
     QVERIFY(!PosSessionNavigation::expiredHandler());
     if (!inWorkspace) {
-        QTest::qWait(50);
+        settle();
         QCOMPARE(currentPage()->objectName(), QStringLiteral("home"));
         QCOMPARE(finished.count(), 1);
         return;
@@ -550,7 +558,7 @@ void TestEmbeddedPosScreen::expiryClosesEverythingOnce() {
     QVERIFY(loginFinished.wait(3000));
     QCOMPARE(currentPage(), m_login);
     QTRY_VERIFY(!m_workspace);
-    QTest::qWait(50);
+    TestSupport::settleEvents();
     QCOMPARE(m_window->findChildren<QDialog*>(QStringLiteral("sessionEndedDialog")).size(), 0);
 }
 
@@ -588,7 +596,7 @@ void TestEmbeddedPosScreen::workspaceRestoresLanguage() {
     QTest::mouseClick(find<QToolButton>(page, "pageBack"), Qt::LeftButton);
     QTRY_COMPARE(qobject_cast<WorkspaceScreen*>(currentPage()), m_workspace.data());
     QTRY_COMPARE(PosLocaleController::configuredCode(), language);
-    QTest::qWait(50);
+    settle();
     QVERIFY(!m_window->findChild<QDialog*>(QStringLiteral("sessionEndedDialog")));
 }
 
@@ -632,9 +640,94 @@ void TestEmbeddedPosScreen::leavingGivesNoResult() {
     QCOMPARE(currentPage()->objectName(), QStringLiteral("home"));
 }
 
-// --- pictures -------------------------------------------------------------------------
+void TestEmbeddedPosScreen::leavingDuringALayoutRead_data() {
+    QTest::addColumn<QString>("held");  // the read whose reply waits while the till goes
+    QTest::addColumn<QString>("how");
 
-void TestEmbeddedPosScreen::screenshots() {
+    QTest::newRow("the arrow while the layout is read") << "POS.XML"
+                                                        << "arrow";
+    QTest::newRow("the arrow while the catalogue is read") << "POS.Catalog"
+                                                           << "arrow";
+    QTest::newRow("Sair while the layout is read") << "POS.XML"
+                                                   << "exit";
+    QTest::newRow("Sair while the catalogue is read") << "POS.Catalog"
+                                                      << "exit";
+    QTest::newRow("another terminal kind while the layout is read") << "POS.XML"
+                                                                    << "kind";
+    QTest::newRow("another terminal kind while the catalogue is read") << "POS.Catalog"
+                                                                       << "kind";
+}
+
+// The till goes while its layout read waits for the back office; the reply that comes
+// afterwards finds nothing to fill in and breaks nothing.
+void TestEmbeddedPosScreen::leavingDuringALayoutRead() {
+    QFETCH(QString, held);
+    QFETCH(QString, how);
+
+    m_backOffice->script(held, ScriptedReply::holdBack());
+    QPointer<EmbeddedPosScreen> page = open(session(QStringLiteral("u1"), QStringLiteral("PT"),
+                                                    Row{{QStringLiteral("Nivel"), QStringLiteral("1")}}));
+    QVERIFY(page);
+    const GlobalData data = page->data();
+    QPointer<ClassicWorkspace> till = page->till();
+    QVERIFY(till);
+    QTRY_COMPARE(m_backOffice->heldCount(), 1);
+    QVERIFY(till->isLoading());
+
+    if (how == u"arrow") {
+        QTest::mouseClick(find<QToolButton>(page, "pageBack"), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(find<QPushButton>(till, "tillOthers"), Qt::LeftButton);
+        QDialog* others = nullptr;
+        QTRY_VERIFY((others = page->findChild<QDialog*>(QStringLiteral("tillOthersDialog"))) &&
+                    others->isVisible());
+        QTest::mouseClick(find<QPushButton>(others, how == u"exit" ? "othersExit" : "othersConfigure"),
+                          Qt::LeftButton);
+    }
+    QPointer<ClassicWorkspace> replacement;
+    if (how == u"kind") {
+        QTRY_COMPARE(currentPage()->objectName(), QStringLiteral("posConfigPage"));
+        storeConfig(PosTerminal::balcao, std::nullopt);
+        QSignalSpy loaded(page.data(), &EmbeddedPosScreen::configLoaded);
+        QTest::mouseClick(find<QToolButton>(currentPage(), "configPageBack"), Qt::LeftButton);
+        QVERIFY(loaded.wait(5000));
+        replacement = page->till();
+        QVERIFY(replacement && replacement != till.data());
+        QCOMPARE(replacement->key(), PosTerminal::balcao);
+        QVERIFY(waitForTill(replacement));
+    } else {
+        QTRY_VERIFY(!page);
+    }
+    QTRY_VERIFY(!till);
+    const int tableReads = TestSupport::requestsOf(*m_backOffice, QStringLiteral("POS.Get"));
+    const int catalogueReads = TestSupport::requestsOf(*m_backOffice, QStringLiteral("POS.Catalog"));
+
+    m_backOffice->releaseHeld();
+    // A layout read goes on to the catalogue without its till.
+    if (held == u"POS.XML")
+        QTRY_COMPARE(TestSupport::requestsOf(*m_backOffice, QStringLiteral("POS.Catalog")), catalogueReads + 1);
+    // A whole read of the same session after the release: by its end the released reply
+    // has been taken in.
+    const ClassicLayout layout = TestSupport::waitFor(ClassicPosRepository::loadLayout(data));
+    QCOMPARE(layout.categories.size(), 4);
+    TestSupport::settleEvents();
+    // The load of the till that went stopped there: it asked for no tables.
+    QCOMPARE(TestSupport::requestsOf(*m_backOffice, QStringLiteral("POS.Get")), tableReads);
+    if (replacement) {
+        QCOMPARE(replacement->errorText(), QString());
+        QCOMPARE(replacement->categories().size(), 4);
+        QCOMPARE(page->view(), EmbeddedPosScreen::View::till);
+    } else {
+        QCOMPARE(currentPage()->objectName(), QStringLiteral("home"));
+    }
+}
+
+// --- what the user sees ----------------------------------------------------------------
+
+// The top bar over the whole width, the till filling the body below it with its three
+// lists side by side, and the refusal centred in the body. (With NORVANE_SCREENSHOT_DIR
+// set, the two views are also saved as pictures.)
+void TestEmbeddedPosScreen::pageLaysOutTheTillAndTheRefusal() {
     EmbeddedPosScreen* page = open(session(QStringLiteral("u1"), QStringLiteral("PT"),
                                            Row{{QStringLiteral("Nivel"), QStringLiteral("1")}}));
     QVERIFY(page);
@@ -643,19 +736,45 @@ void TestEmbeddedPosScreen::screenshots() {
     QSignalSpy ticket(till, &ClassicWorkspace::ticketLoaded);
     till->openTable(QStringLiteral("1"));
     QVERIFY(ticket.wait(5000));
-    QTest::qWait(50);
+    TestSupport::settleEvents();
+
+    auto* title = find<QLabel>(page, "pageTitle");
+    auto* body = find<QWidget>(page, "posBody");
+    QVERIFY(title->isVisible());
+    QCOMPARE(title->text(), QStringLiteral("POS · Empresa de Teste X"));
+    QCOMPARE(page->width(), m_window->width());
+    QVERIFY(title->mapTo(page, QPoint(0, title->height())).y() <= body->y());
+    QCOMPARE(till->parentWidget(), body);
+    QCOMPARE(till->geometry(), body->rect());
+    auto* categories = find<QTableView>(till, "tillCategories");
+    auto* tables = find<QTableView>(till, "tillTables");
+    auto* lines = find<QTableView>(till, "tillLines");
+    for (QTableView* view : {categories, tables, lines})
+        QVERIFY(view->isVisible() && view->width() > 100 && view->height() > 100);
+    QVERIFY(categories->geometry().right() < tables->geometry().left());
+    QVERIFY(tables->geometry().right() < lines->geometry().left());
+    QCOMPARE(find<QLabel>(till, "tillTicketTitle")->text(), QStringLiteral("Mesa 1 · Talão 1001"));
+    QVERIFY(!find<QLabel>(till, "tillError")->isVisible());
     saveScreenshot(QStringLiteral("pos_page_till"));
 
     QPointer<EmbeddedPosScreen> gone(page);
     PageStack::closePage(page);
     QTRY_VERIFY(!gone);
-    QTest::qWait(20);  // the stack goes back to the page below first
+    // The stack goes back to the page below (on the next turn of the event loop) first.
+    TestSupport::settleEvents();
+    QCOMPARE(currentPage()->objectName(), QStringLiteral("home"));
     EmbeddedPosScreen* denied = open(session(
         QStringLiteral("u2"), QStringLiteral("PT"),
         Row{{QStringLiteral("Nivel"), QStringLiteral("3")}, {QStringLiteral("POS"), QStringLiteral("0")}}));
     QVERIFY(denied);
     QCOMPARE(denied->view(), EmbeddedPosScreen::View::denied);
-    QTest::qWait(50);
+    TestSupport::settleEvents();
+    auto* refusal = find<QLabel>(denied, "posAccessDenied");
+    auto* deniedBody = find<QWidget>(denied, "posBody");
+    QTRY_VERIFY(refusal->isVisible());
+    QCOMPARE(refusal->alignment(), Qt::AlignCenter);
+    QCOMPARE(refusal->mapTo(denied, refusal->rect().center()), deniedBody->geometry().center());
+    QVERIFY(!denied->findChild<ClassicWorkspace*>());
     saveScreenshot(QStringLiteral("pos_page_denied"));
 }
 

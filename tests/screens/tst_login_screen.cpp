@@ -127,7 +127,7 @@ void TestLoginScreen::cleanup() {
     m_service.reset();
     // Coroutines still waiting on the window or on the closed service end on the next turns
     // of the event loop; after the last test function nothing else would turn it.
-    QTest::qWait(20);
+    TestSupport::settleEvents();
     m_backOffice.reset();
     PreferencesStore::setFilePath({});
     LoginScreen::setWorkspaceFactory({});

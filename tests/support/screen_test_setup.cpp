@@ -1,5 +1,9 @@
 #include "screen_test_setup.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+
 #include "pos/services/config/preferences_store.h"
 #include "services/norvane_config.h"
 
@@ -42,6 +46,15 @@ Row errorRow(const QString& text, const QString& code) {
     return Row{{QStringLiteral("Erro"), QStringLiteral("1")},
                {QStringLiteral("Erro_Texto"), text},
                {QStringLiteral("Codigo_Erro"), code}};
+}
+
+void settleEvents() {
+    // A few rounds: what one round runs may post the next step.
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
 }
 
 ScriptedReply rowsReply(const QList<Row>& rows, int delayMs) {

@@ -25,4 +25,9 @@ Row errorRow(const QString& text, const QString& code);
 // An answer of exactly `rows` (none included), after `delayMs`.
 ScriptedReply rowsReply(const QList<Row>& rows, int delayMs = 0);
 
+// Runs what the last steps left for the event loop (queued calls, posted events, objects
+// deleted later) without waiting for any time to pass. For checks that something did not
+// happen; what must happen is waited for by its own condition.
+void settleEvents();
+
 }  // namespace TestSupport

@@ -62,11 +62,11 @@ inline WorkspaceScreen* signInToWorkspace(QWidget* window, PageStack* stack, con
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("signIn")), Qt::LeftButton);
     QElapsedTimer waited;
     waited.start();
-    while (!qobject_cast<WorkspaceScreen*>(stack->currentWidget()) && waited.elapsed() < 5000)
-        QTest::qWait(10);
+    (void)QTest::qWaitFor([stack] { return qobject_cast<WorkspaceScreen*>(stack->currentWidget()) != nullptr; },
+                          5000);
     auto* workspace = qobject_cast<WorkspaceScreen*>(stack->currentWidget());
-    while (workspace && workspace->isLoading() && waited.elapsed() < 10000)
-        QTest::qWait(10);
+    if (workspace)
+        (void)QTest::qWaitFor([workspace] { return !workspace->isLoading(); }, int(10000 - waited.elapsed()));
     return workspace;
 }
 

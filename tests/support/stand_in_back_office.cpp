@@ -11,6 +11,7 @@
 #include <QUuid>
 #include <QXmlStreamReader>
 #include <exception>
+#include <utility>
 
 #include "http_connection.h"
 #include "services/norvane_config.h"
@@ -133,6 +134,12 @@ ScriptedReply ScriptedReply::drip(const QByteArray& body, int intervalMs) {
 ScriptedReply ScriptedReply::silence() {
     ScriptedReply reply;
     reply.neverAnswer = true;
+    return reply;
+}
+
+ScriptedReply ScriptedReply::holdBack() {
+    ScriptedReply reply;
+    reply.hold = true;
     return reply;
 }
 
@@ -542,12 +549,25 @@ void StandInBackOffice::handle(HttpConnection* connection, const QByteArray& met
     if (keepsAnswer) {
         m_mobAnswers.insert(call.request.comId, answer);
     }
+    if (reply.hold) {
+        m_held.append(HeldAnswer{connection, answer, reply});
+        emit replyHeld();
+        return;
+    }
     if (reply.delayMs > 0) {
         QTimer::singleShot(reply.delayMs, connection,
                            [connection, answer, reply] { deliver(connection, answer, reply); });
         return;
     }
     deliver(connection, answer, reply);
+}
+
+void StandInBackOffice::releaseHeld() {
+    const QList<HeldAnswer> held = std::exchange(m_held, {});
+    for (const HeldAnswer& entry : held) {
+        if (entry.connection)
+            deliver(entry.connection, entry.answer, entry.reply);
+    }
 }
 
 std::optional<QString> StandInBackOffice::protocolFault(const ReceivedRequest& request,

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSet>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -37,6 +38,7 @@ struct ScriptedReply {
     bool cutBody = false;         // announce the full Content-Length, send half the body, close
     int dripIntervalMs = 0;       // send the head, then one byte of the body per interval
     bool neverAnswer = false;     // read the request, keep the connection open, never answer
+    bool hold = false;            // keep the answer until the test releases it (releaseHeld)
 
     static ScriptedReply fault(const QString& faultString, int status = 500);
     static ScriptedReply errorRow(const Row& row);  // one "Empresa" row, status 200
@@ -47,6 +49,8 @@ struct ScriptedReply {
     static ScriptedReply drop();
     static ScriptedReply drip(const QByteArray& body, int intervalMs);
     static ScriptedReply silence();
+    // The normal answer, held back until StandInBackOffice::releaseHeld().
+    static ScriptedReply holdBack();
     // <OperationResult> holding `xml`: as escaped text (the POS replies' usual form) or as
     // markup.
     static ScriptedReply resultXml(const QString& xml, bool asText = true);
@@ -187,6 +191,12 @@ public:
     QList<ReceivedRequest> requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
 
+    // How many answers a script with `hold` keeps back now.
+    int heldCount() const { return int(m_held.size()); }
+    // Sends every answer held back, in the order the requests came, on the connections
+    // that are still open; a client that has gone meanwhile gets nothing.
+    void releaseHeld();
+
     // The session id handed out for (user, company) by the last login, empty if none.
     QString sessionId(const QString& user, const QString& company) const;
     // Forgets every session handed out: the next NV or Mob request of any of them is refused.
@@ -197,6 +207,8 @@ public:
 
 signals:
     void requestReceived();
+    // An answer has been held back (see ScriptedReply::hold).
+    void replyHeld();
 
 private:
     struct Session {
@@ -213,6 +225,11 @@ private:
     };
     struct Call;
     class RequestReader;
+    struct HeldAnswer {
+        QPointer<HttpConnection> connection;
+        Answer answer;
+        ScriptedReply reply;
+    };
 
     void acceptConnections();
     void handle(HttpConnection* connection, const QByteArray& method, const QByteArray& target,
@@ -242,5 +259,6 @@ private:
     QSet<QString> m_mobWrites;
     QHash<QString, Answer> m_mobAnswers;  // ComId of a write -> its first answer
     QList<ReceivedRequest> m_requests;
+    QList<HeldAnswer> m_held;
     qint64 m_lastEntityCode = 9000;
 };

@@ -1,6 +1,5 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -16,11 +15,14 @@
 #include "pos/models/pos_locale_controller.h"
 #include "services/norvane_config.h"
 #include "services/norvane_service.h"
+#include "manual_clock.h"
+#include "search_pause.h"
 #include "screen_test_support.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "test_certificate.h"
 #include "trusted_test_certificate.h"
+#include "wait_for.h"
 #include "widgets/catalog_article_picker.h"
 #include "widgets/norvane_theme.h"
 
@@ -76,7 +78,7 @@ private slots:
     void everyKeystrokeVoidsEarlierAnswers();
     void clickAnswersAndFecharDoesNot_data();
     void clickAnswersAndFecharDoesNot();
-    void screenshots();
+    void viewsAsShown();
 
 private:
     CatalogArticlePicker::SearchFunction catalogSearch() const;
@@ -92,6 +94,8 @@ private:
     std::unique_ptr<NorvaneService> m_service;
     std::unique_ptr<QWidget> m_window;
     NorvaneSession m_session;
+    // The debounce runs on this clock: the tests move it past the pause.
+    std::unique_ptr<ManualClock> m_clock;
 };
 
 void TestCatalogArticlePicker::initTestCase() {
@@ -103,6 +107,7 @@ void TestCatalogArticlePicker::initTestCase() {
 void TestCatalogArticlePicker::cleanupTestCase() { PosLocaleController::followDevice(); }
 
 void TestCatalogArticlePicker::init() {
+    m_clock = std::make_unique<ManualClock>();
     m_backOffice = std::make_unique<StandInBackOffice>();
     installErpDemoActions(*m_backOffice);
     QVERIFY(m_backOffice->listen(m_certificate));
@@ -118,6 +123,7 @@ void TestCatalogArticlePicker::cleanup() {
     m_window.reset();
     m_service.reset();
     m_backOffice.reset();
+    m_clock.reset();
 }
 
 // "Catalog.Query" with room for the picker's 100 rows.
@@ -144,9 +150,11 @@ CatalogArticlePicker* TestCatalogArticlePicker::open(CatalogArticlePicker::Searc
     return picker;
 }
 
+// Lets the pause after the last keystroke pass and waits for the search it starts.
 void TestCatalogArticlePicker::waitForSearch(CatalogArticlePicker* picker) {
     QSignalSpy finished(picker, &CatalogArticlePicker::searchFinished);
-    QVERIFY(finished.wait(5000));
+    m_clock->advance(std::chrono::milliseconds(CatalogArticlePicker::debounceMs));
+    QVERIFY(!finished.isEmpty() || finished.wait(5000));
 }
 
 int TestCatalogArticlePicker::nvRequestCount() const {
@@ -170,17 +178,14 @@ void TestCatalogArticlePicker::searchesFromThreeCharactersAfterThePause() {
     QCOMPARE(picker->searchEdit()->placeholderText(), QStringLiteral("Referência ou descrição"));
 
     typeText(picker->searchEdit(), QStringLiteral(" ca"));
-    QTest::qWait(CatalogArticlePicker::debounceMs + 100);
-    QCOMPARE(nvRequestCount(), 0);
+    QCOMPARE(m_clock->runningTimers(), 0);
+    m_clock->advance(std::chrono::milliseconds(CatalogArticlePicker::debounceMs + 100));
+    QVERIFY(!picker->isSearching());
     QVERIFY(picker->rows().isEmpty());
 
-    QElapsedTimer clock;
     typeText(picker->searchEdit(), QStringLiteral("f"));
-    clock.start();
-    QTest::qWait(150);
-    QCOMPARE(nvRequestCount(), 0);
-    waitForSearch(picker);
-    QVERIFY(clock.elapsed() >= CatalogArticlePicker::debounceMs - 10);
+    QVERIFY(TestSupport::searchesAfterThePause(*m_clock, picker, &CatalogArticlePicker::searchFinished,
+                                               std::chrono::milliseconds(CatalogArticlePicker::debounceMs)));
     QCOMPARE(nvRequestCount(), 1);
     QCOMPARE(m_backOffice->requests().last().content.value(u"Query"), QStringLiteral("caf"));
 
@@ -318,18 +323,21 @@ void TestCatalogArticlePicker::failureKeepsTheEarlierRows() {
 void TestCatalogArticlePicker::everyKeystrokeVoidsEarlierAnswers() {
     ScriptedReply late =
         ScriptedReply::withRows({article(QStringLiteral("OLD1"), QStringLiteral("Resposta antiga"))});
-    late.delayMs = 1200;
+    late.hold = true;
     m_backOffice->script(QStringLiteral("Catalog.Query"), late);
     CatalogArticlePicker* picker = open(catalogSearch());
     typeText(picker->searchEdit(), QStringLiteral("caf"));
-    QTRY_COMPARE(nvRequestCount(), 1);
+    m_clock->advance(std::chrono::milliseconds(CatalogArticlePicker::debounceMs));
+    QTRY_COMPARE(m_backOffice->heldCount(), 1);
     QVERIFY(picker->isSearching());
     typeText(picker->searchEdit(), QStringLiteral("é"));
     waitForSearch(picker);
     const QList<Row> current = picker->rows();
     QVERIFY(!current.isEmpty());
     QSignalSpy finished(picker, &CatalogArticlePicker::searchFinished);
-    QTest::qWait(1400);
+    m_backOffice->releaseHeld();
+    // A whole search of the same client after the release: the late answer is in by then.
+    TestSupport::waitFor(catalogSearch()(QStringLiteral("caf")));
     QCOMPARE(finished.size(), 0);
     QCOMPARE(picker->rows(), current);
     QVERIFY(!titles(picker).contains(QStringLiteral("Resposta antiga")));
@@ -382,16 +390,31 @@ void TestCatalogArticlePicker::clickAnswersAndFecharDoesNot() {
     }
 }
 
-void TestCatalogArticlePicker::screenshots() {
+// The picker empty, with rows, and with an error over the rows it keeps, as the user
+// sees it. (With NORVANE_SCREENSHOT_DIR set, each view is also saved as a picture.)
+void TestCatalogArticlePicker::viewsAsShown() {
     CatalogArticlePicker* picker = open(catalogSearch());
+    QVERIFY(picker->searchEdit()->isVisible());
+    QVERIFY(picker->listView()->isVisible());
+    QVERIFY(!picker->errorLabel()->isVisible());
+    QCOMPARE(picker->listView()->model()->rowCount(), 0);
     saveScreenshot(picker, QStringLiteral("article_picker_empty.png"));
     typeText(picker->searchEdit(), QStringLiteral("café"));
     waitForSearch(picker);
+    QVERIFY(picker->listView()->model()->rowCount() > 0);
+    const QRect first = picker->listView()->visualRect(picker->listView()->model()->index(0, 0));
+    QVERIFY(picker->listView()->viewport()->rect().contains(first));
+    QVERIFY(!picker->findChild<QProgressBar*>() || !picker->findChild<QProgressBar*>()->isVisible());
     saveScreenshot(picker, QStringLiteral("article_picker_rows.png"));
     m_backOffice->script(QStringLiteral("Catalog.Query"),
                          errorReply(QStringLiteral("Catálogo indisponível de momento.")));
     typeText(picker->searchEdit(), QStringLiteral(" s"));
     waitForSearch(picker);
+    QVERIFY(picker->errorLabel()->isVisible());
+    QCOMPARE(picker->errorLabel()->text(), QStringLiteral("Catálogo indisponível de momento."));
+    QVERIFY(picker->listView()->model()->rowCount() > 0);
+    QVERIFY(picker->errorLabel()->geometry().bottom() <= picker->listView()->geometry().top() ||
+            picker->errorLabel()->geometry().top() >= picker->listView()->geometry().bottom());
     saveScreenshot(picker, QStringLiteral("article_picker_error.png"));
 }
 

@@ -1,6 +1,5 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -18,6 +17,8 @@
 #include "services/norvane_config.h"
 #include "services/norvane_error_text.h"
 #include "services/norvane_service.h"
+#include "manual_clock.h"
+#include "search_pause.h"
 #include "screen_test_support.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
@@ -94,13 +95,14 @@ private slots:
     void failuresAreShown();
     void answerForAnOldTextIsDropped();
     void closedWhileSearching();
-    void screenshots();
+    void viewsAsShown();
 
 private:
     DocumentSearchSettings customers(int minimum, bool confirmation = false) const;
     DocumentSearchSettings articles() const;
     DocumentSearchDialog* open(DocumentSearchSettings settings);
     void waitForSearch(DocumentSearchDialog* dialog);
+    void passThePause(DocumentSearchDialog* dialog);
     QList<ReceivedRequest> nvRequests() const;
     void clickLine(DocumentSearchDialog* dialog, int index);
     void saveScreenshot(QWidget* widget, const QString& name);
@@ -111,6 +113,8 @@ private:
     std::unique_ptr<NorvaneService> m_service;
     std::unique_ptr<QWidget> m_window;
     NorvaneSession m_session;
+    // The debounce runs on this clock: the tests move it past the pause.
+    std::unique_ptr<ManualClock> m_clock;
 };
 
 void TestDocumentSearchDialog::initTestCase() {
@@ -122,6 +126,7 @@ void TestDocumentSearchDialog::initTestCase() {
 void TestDocumentSearchDialog::cleanupTestCase() { PosLocaleController::followDevice(); }
 
 void TestDocumentSearchDialog::init() {
+    m_clock = std::make_unique<ManualClock>();
     m_backOffice = std::make_unique<StandInBackOffice>();
     installErpDemoActions(*m_backOffice);
     QVERIFY(m_backOffice->listen(m_certificate));
@@ -137,6 +142,7 @@ void TestDocumentSearchDialog::cleanup() {
     m_window.reset();
     m_service.reset();
     m_backOffice.reset();
+    m_clock.reset();
 }
 
 // The customer searches of the document list, over "Entity.Query" with room for 100 rows.
@@ -176,9 +182,20 @@ DocumentSearchDialog* TestDocumentSearchDialog::open(DocumentSearchSettings sett
     return dialog;
 }
 
+// Lets a pending pause after the last keystroke pass and waits for the search under way.
 void TestDocumentSearchDialog::waitForSearch(DocumentSearchDialog* dialog) {
     QSignalSpy finished(dialog, &DocumentSearchDialog::searchFinished);
-    QVERIFY(finished.wait(5000));
+    if (m_clock->runningTimers() > 0)
+        m_clock->advance(std::chrono::milliseconds(DocumentSearchDialog::debounceMs));
+    QVERIFY(!finished.isEmpty() || finished.wait(5000));
+}
+
+// Moves the clock well past the pause and checks that nothing was waiting to search.
+void TestDocumentSearchDialog::passThePause(DocumentSearchDialog* dialog) {
+    QCOMPARE(m_clock->runningTimers(), 0);
+    m_clock->advance(std::chrono::milliseconds(DocumentSearchDialog::debounceMs + 100));
+    if (dialog)
+        QVERIFY(!dialog->isSearching());
 }
 
 QList<ReceivedRequest> TestDocumentSearchDialog::nvRequests() const {
@@ -241,7 +258,7 @@ void TestDocumentSearchDialog::openingSearchesOnlyFromTheMinimum() {
         QCOMPARE(nvRequests().first().action, QStringLiteral("Entity.Query"));
         QCOMPARE(nvRequests().first().content.value(u"Query"), initialText.trimmed());
     } else {
-        QTest::qWait(DocumentSearchDialog::debounceMs + 100);
+        passThePause(dialog);
         QCOMPARE(nvRequests().size(), 0);
         QCOMPARE(codes(dialog->rows()), codes(madeUpRows(2)));
     }
@@ -265,14 +282,9 @@ void TestDocumentSearchDialog::typingSearchesAfterThePause() {
     QCOMPARE(dialog->messageText(), QStringLiteral("Digite pelo menos 3 caracteres."));
     QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("messageLabel"))->isVisible());
 
-    QElapsedTimer clock;
     typeText(dialog->searchEdit(), QStringLiteral("f"));
-    clock.start();
-    QTest::qWait(150);
-    QCOMPARE(nvRequests().size(), 0);
-    waitForSearch(dialog);
-    QVERIFY2(clock.elapsed() >= DocumentSearchDialog::debounceMs - 10,
-             qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(TestSupport::searchesAfterThePause(*m_clock, dialog, &DocumentSearchDialog::searchFinished,
+                                               std::chrono::milliseconds(DocumentSearchDialog::debounceMs)));
     QCOMPARE(nvRequests().size(), 1);
     QCOMPARE(nvRequests().first().content.value(u"Query"), QStringLiteral("caf"));
     QVERIFY(!dialog->rows().isEmpty());
@@ -284,7 +296,7 @@ void TestDocumentSearchDialog::typingSearchesAfterThePause() {
     m_backOffice->clearRequests();
     typeText(dialog->searchEdit(), QStringLiteral("é s"));
     waitForSearch(dialog);
-    QTest::qWait(DocumentSearchDialog::debounceMs + 100);
+    passThePause(dialog);
     QCOMPARE(nvRequests().size(), 1);
     QCOMPARE(nvRequests().first().content.value(u"Query"), QStringLiteral("café s"));
 
@@ -327,7 +339,7 @@ void TestDocumentSearchDialog::percentIsNeverSent() {
     QCOMPARE(dialog->rows().size(), 0);
     QVERIFY(dialog->errorText().isEmpty());
     QCOMPARE(dialog->messageText(), QStringLiteral("Sem resultados."));
-    QTest::qWait(DocumentSearchDialog::debounceMs + 150);
+    passThePause(dialog);
     QCOMPARE(nvRequests().size(), 0);
 }
 
@@ -514,7 +526,7 @@ void TestDocumentSearchDialog::closingAnswersNothing() {
     QTRY_VERIFY(done);
     QVERIFY(!answer.has_value());
     // The pending search was cancelled with the dialog.
-    QTest::qWait(DocumentSearchDialog::debounceMs + 150);
+    passThePause(nullptr);
     QCOMPARE(nvRequests().size(), 0);
 }
 
@@ -567,16 +579,20 @@ void TestDocumentSearchDialog::failuresAreShown() {
 // An answer for a text that is no longer in the field does not replace the newer one.
 void TestDocumentSearchDialog::answerForAnOldTextIsDropped() {
     ScriptedReply late = ScriptedReply::withRows(madeUpRows(5, QStringLiteral("Silva antigo")));
-    late.delayMs = 1500;
+    late.hold = true;
     m_backOffice->script(QStringLiteral("Entity.Query"), late);
     DocumentSearchSettings settings = customers(3);
     settings.initialText = QStringLiteral("silva");
     DocumentSearchDialog* dialog = open(settings);
     QSignalSpy finished(dialog, &DocumentSearchDialog::searchFinished);
-    QTRY_COMPARE(nvRequests().size(), 1);
+    QTRY_COMPARE(m_backOffice->heldCount(), 1);
     dialog->searchEdit()->setText(QStringLiteral("silv"));
-    QTRY_COMPARE_WITH_TIMEOUT(nvRequests().size(), 2, 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 5000);
+    m_clock->advance(std::chrono::milliseconds(DocumentSearchDialog::debounceMs));
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(nvRequests().size(), 2);
+    // The older answer comes last.
+    m_backOffice->releaseHeld();
+    QTRY_COMPARE(finished.size(), 2);
     for (const Row& row : dialog->rows()) {
         QVERIFY(row.value(u"Codigo").startsWith(u'C'));
     }
@@ -584,29 +600,44 @@ void TestDocumentSearchDialog::answerForAnOldTextIsDropped() {
 }
 
 void TestDocumentSearchDialog::closedWhileSearching() {
-    ScriptedReply late = ScriptedReply::delayed(300);
-    m_backOffice->script(QStringLiteral("Entity.Query"), late);
+    m_backOffice->script(QStringLiteral("Entity.Query"), ScriptedReply::holdBack());
     QPointer<DocumentSearchDialog> dialog = open(customers(0));
     QVERIFY(dialog->isSearching());
+    QTRY_COMPARE(m_backOffice->heldCount(), 1);
     delete dialog.data();
-    QTest::qWait(600);
-    QCOMPARE(nvRequests().size(), 1);
+    m_backOffice->releaseHeld();
+    // A whole search of the same client after the release: the answer is in by then, and
+    // nothing searched again.
+    TestSupport::waitFor(m_service->query(m_session, QStringLiteral("Entity.Query"), QStringLiteral("x")));
+    QCOMPARE(nvRequests().size(), 2);
 }
 
-void TestDocumentSearchDialog::screenshots() {
+// The dialog with confirmation and a preferred row, asking for more letters, with
+// articles, and with an error, as the user sees it. (With NORVANE_SCREENSHOT_DIR set,
+// each view is also saved as a picture.)
+void TestDocumentSearchDialog::viewsAsShown() {
     DocumentSearchSettings settings = customers(3, true);
     settings.initialText = QStringLiteral("ana");
     settings.preferredCode = QStringLiteral("C0013");
     DocumentSearchDialog* dialog = open(settings);
     waitForSearch(dialog);
+    QVERIFY(dialog->okButton()->isVisible() && dialog->okButton()->isEnabled());
+    const QModelIndex chosen = dialog->listView()->model()->index(dialog->selectedIndex(), 0);
+    QVERIFY(dialog->listView()->viewport()->rect().intersects(dialog->listView()->visualRect(chosen)));
     saveScreenshot(dialog, QStringLiteral("document_search_confirmation.png"));
     dialog->reject();
 
     DocumentSearchDialog* articlesDialog = open(articles());
     typeText(articlesDialog->searchEdit(), QStringLiteral("ca"));
+    auto* message = articlesDialog->findChild<QLabel*>(QStringLiteral("messageLabel"));
+    QVERIFY(message->isVisible());
+    QCOMPARE(message->text(), QStringLiteral("Digite pelo menos 3 caracteres."));
     saveScreenshot(articlesDialog, QStringLiteral("document_search_minimum.png"));
     typeText(articlesDialog->searchEdit(), QStringLiteral("f"));
     waitForSearch(articlesDialog);
+    QVERIFY(!message->isVisible());
+    QVERIFY(articlesDialog->listView()->model()->rowCount() > 0);
+    QVERIFY(!articlesDialog->lineTitle(0).isEmpty());
     saveScreenshot(articlesDialog, QStringLiteral("document_search_articles.png"));
     articlesDialog->reject();
 
@@ -614,6 +645,10 @@ void TestDocumentSearchDialog::screenshots() {
                          errorReply(QStringLiteral("Não tem permissão para consultar entidades.")));
     DocumentSearchDialog* failed = open(customers(0));
     waitForSearch(failed);
+    auto* error = failed->findChild<QLabel*>(QStringLiteral("messageLabel"));
+    QVERIFY(error->isVisible());
+    QCOMPARE(error->text(), QStringLiteral("Não tem permissão para consultar entidades."));
+    QCOMPARE(failed->listView()->model()->rowCount(), 0);
     saveScreenshot(failed, QStringLiteral("document_search_error.png"));
 }
 

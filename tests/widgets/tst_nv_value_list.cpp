@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "screen_test_setup.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
 
@@ -75,7 +76,7 @@ private slots:
     void fitWidth_data();
     void fitWidth();
     void standardDecoration();
-    void screenshots();
+    void fieldsAndDialogAsShown();
 
 private:
     NvValueList* makeField(const QVariant& initial, bool withCallback = true);
@@ -425,7 +426,7 @@ void TestNvValueList::callbackMayDeleteTheField() {
     clickLabel(field->openDialog(), QStringLiteral("Joana"));
     QVERIFY(!guard);
     QCOMPARE(m_calls, QList<QVariant>{QVariant(QStringLiteral("P7"))});
-    QTest::qWait(0);
+    TestSupport::settleEvents();  // the dialog, deleted later, goes without the field
 }
 
 void TestNvValueList::trailingWidgetKeepsItsOwnClicks() {
@@ -509,7 +510,10 @@ void TestNvValueList::standardDecoration() {
     QVERIFY(d.trailingIcon.isNull());
 }
 
-void TestNvValueList::screenshots() {
+// The kinds of field one under the other, each at least as tall as it asks and with what
+// it shows, the trailing button inside its field, and the dialog with its filter. (With
+// NORVANE_SCREENSHOT_DIR set, each view is also saved as a picture.)
+void TestNvValueList::fieldsAndDialogAsShown() {
     m_window->resize(420, 330);
     NvValueList* chosen = makeField(QStringLiteral("P1"));
     auto* empty = new NvValueList(
@@ -532,8 +536,21 @@ void TestNvValueList::screenshots() {
         m_window->layout()->addWidget(w);
     }
     static_cast<QVBoxLayout*>(m_window->layout())->addStretch(1);
-    QTest::qWait(20);
-    QVERIFY(chosen->height() >= chosen->sizeHint().height());
+    TestSupport::settleEvents();
+    const QList<NvValueList*> fields{chosen, empty, invalid, disabled, withButton};
+    for (int i = 0; i < fields.size(); ++i) {
+        QVERIFY(fields[i]->isVisible());
+        QVERIFY(fields[i]->height() >= fields[i]->sizeHint().height());
+        QVERIFY(m_window->rect().contains(fields[i]->geometry()));
+        if (i > 0)
+            QVERIFY(fields[i - 1]->geometry().bottom() < fields[i]->geometry().top());
+    }
+    QCOMPARE(chosen->shownLabel(), QStringLiteral("São Paulo"));
+    QCOMPARE(empty->shownLabel(), QString());
+    QCOMPARE(invalid->errorText(), QStringLiteral("Campo obrigatório"));
+    QVERIFY(!disabled->isEnabled());
+    QVERIFY(refresh->isVisible());
+    QVERIFY(withButton->rect().contains(refresh->geometry()));
     saveScreenshot(m_window.get(), QStringLiteral("nv-value-list-fields.png"));
 
     clickField(chosen);
@@ -542,12 +559,15 @@ void TestNvValueList::screenshots() {
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     QTRY_COMPARE(QApplication::focusWidget(), dialog->filterEdit());
     saveScreenshot(dialog, QStringLiteral("nv-value-list-dialog.png"));
+    QCOMPARE(dialog->shownLabels().size(), places().size());
     typeText(dialog->filterEdit(), QStringLiteral("sã"));
-    QTest::qWait(20);
+    TestSupport::settleEvents();
+    QCOMPARE(dialog->shownLabels(), (QStringList{QStringLiteral("São Paulo"), QStringLiteral("SÃO BENTO")}));
     saveScreenshot(dialog, QStringLiteral("nv-value-list-dialog-filtered.png"));
     dialog->filterEdit()->clear();
     typeText(dialog->filterEdit(), QStringLiteral("xyz"));
-    QTest::qWait(20);
+    TestSupport::settleEvents();
+    QVERIFY(dialog->shownLabels().isEmpty());
     saveScreenshot(dialog, QStringLiteral("nv-value-list-dialog-empty.png"));
 }
 

@@ -1,7 +1,6 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -28,6 +27,7 @@
 #include "pos/services/config/configuration_pin_service.h"
 #include "pos/services/texts/pos_text.h"
 #include "pos/services/config/preferences_store.h"
+#include "screen_test_setup.h"
 #include "screens/login_screen.h"
 #include "services/norvane_config.h"
 #include "services/norvane_service.h"
@@ -74,7 +74,7 @@ private slots:
     void failedSaveCanBeRetried();
     void unreadableStoreStillOpens();
     void loginUsesTheSavedConnection();
-    void screenshots();
+    void viewsAsShown();
 
 private:
     // Shows a screen and waits until it has read the stored configuration.
@@ -133,7 +133,7 @@ void TestConfigScreen::init() {
 
 void TestConfigScreen::cleanup() {
     m_screen.reset();
-    QTest::qWait(10);  // dialogs and pages deleted later
+    TestSupport::settleEvents();  // dialogs and pages deleted later
     PreferencesStore::setFilePath({});
     PosLocaleController::setDeviceLocale(std::nullopt);
     PosLocaleController::followDevice();
@@ -173,10 +173,7 @@ QDialog* TestConfigScreen::visibleDialog() const {
 }
 
 QDialog* TestConfigScreen::waitForDialog() {
-    QDeadlineTimer deadline(3000);
-    while (!visibleDialog() && !deadline.hasExpired()) {
-        QTest::qWait(10);
-    }
+    (void)QTest::qWaitFor([this] { return visibleDialog() != nullptr; }, 3000);
     return visibleDialog();
 }
 
@@ -419,7 +416,7 @@ void TestConfigScreen::lockedUntilThePinIsGiven() {
     QSignalSpy finished(m_screen.get(), &ConfigScreen::pinOperationFinished);
     cancel(first);
     QVERIFY(finished.wait(3000));
-    QTest::qWait(100);
+    TestSupport::settleEvents();
     QCOMPARE(visibleDialog(), nullptr);
     QCOMPARE(viewName(), QStringLiteral("lockedView"));
 
@@ -576,7 +573,7 @@ void TestConfigScreen::backgroundLocksAgain() {
         return;
     }
     // No dialog opens by itself; the button opens it, and the edits are still there.
-    QTest::qWait(100);
+    TestSupport::settleEvents();
     QCOMPARE(visibleDialog(), nullptr);
     QTest::mouseClick(find<QPushButton>(QStringLiteral("unlockButton")), Qt::LeftButton);
     unlock();
@@ -971,7 +968,12 @@ void TestConfigScreen::loginUsesTheSavedConnection() {
     QCOMPARE(connection->count(), 2);
 }
 
-void TestConfigScreen::screenshots() {
+// What the user meets: the locked view on a short window, the unlocked form with a new
+// address entry, the form turned to English with a refused server, and the lock coming
+// back when the program goes to the background. (With NORVANE_SCREENSHOT_DIR set, each
+// view is also saved as a picture.)
+void TestConfigScreen::viewsAsShown() {
+    const PosText en = PosText::fromCode(QStringLiteral("en-GB"));
     storePin(kPin);
     openScreen(QSize(720, 2700));
     QDialog* dialog = waitForDialog();
@@ -979,27 +981,44 @@ void TestConfigScreen::screenshots() {
     cancel(dialog);
     QTRY_COMPARE(visibleDialog(), nullptr);
     m_screen->resize(720, 700);
-    QTest::qWait(50);
+    TestSupport::settleEvents();
+    QCOMPARE(viewName(), QStringLiteral("lockedView"));
+    auto* unlockButton = find<QPushButton>(QStringLiteral("unlockButton"));
+    QVERIFY(find<QLabel>(QStringLiteral("lockedTitle"))->isVisible());
+    QVERIFY(unlockButton->isVisible());
+    QVERIFY(m_screen->rect().contains(QRect(unlockButton->mapTo(m_screen.get(), QPoint()), unlockButton->size())));
     saveScreenshot(QStringLiteral("config_screen_locked_pt"));
 
     m_screen->resize(720, 2700);
-    QTest::mouseClick(find<QPushButton>(QStringLiteral("unlockButton")), Qt::LeftButton);
+    QTest::mouseClick(unlockButton, Qt::LeftButton);
     unlock();
+    const int entries = m_screen->findChildren<QLineEdit*>(QStringLiteral("apiDescription")).size();
     QTest::mouseClick(find<QPushButton>(QStringLiteral("addApi")), Qt::LeftButton);
-    QTest::qWait(50);
+    TestSupport::settleEvents();
+    QCOMPARE(viewName(), QStringLiteral("formView"));
+    QVERIFY(find<QWidget>(QStringLiteral("formView"))->isVisible());
+    QVERIFY(find<QPushButton>(QStringLiteral("saveButton"))->isVisible());
+    QVERIFY(m_screen->findChildren<QLineEdit*>(QStringLiteral("apiDescription")).size() >= entries);
     saveScreenshot(QStringLiteral("config_screen_pt"));
 
     chooseComboData(m_screen->findChild<QComboBox*>(QStringLiteral("language")), QStringLiteral("en-GB"));
     QTest::mouseClick(find<QPushButton>(QStringLiteral("printerNetwork")), Qt::LeftButton);
     typeInto(find<QLineEdit>(QStringLiteral("apiServer")), QStringLiteral("ftp://bad"));
     clickSave();
-    QTest::qWait(50);
+    TestSupport::settleEvents();
+    auto* serverMessage = find<QLabel>(QStringLiteral("apiServerError"));
+    QVERIFY(serverMessage->isVisible());
+    QVERIFY(!serverMessage->text().isEmpty());
+    QCOMPARE(serverMessage->textFormat(), Qt::PlainText);
+    QCOMPARE(text(QStringLiteral("lockedTitle")), en.config(QStringLiteral("settingsLocked")));
     saveScreenshot(QStringLiteral("config_screen_en"));
 
     emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
     m_screen->resize(720, 700);
-    QTest::qWait(50);
+    TestSupport::settleEvents();
     QCOMPARE(viewName(), QStringLiteral("lockedView"));
+    QVERIFY(find<QLabel>(QStringLiteral("lockedTitle"))->isVisible());
+    QCOMPARE(find<QPushButton>(QStringLiteral("unlockButton"))->text(), en.config(QStringLiteral("unlockSettings")));
     saveScreenshot(QStringLiteral("config_screen_locked_en"));
 }
 

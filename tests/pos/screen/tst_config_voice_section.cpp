@@ -1,7 +1,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,6 +16,7 @@
 #include "pos/services/texts/pos_text.h"
 #include "pos/services/config/preferences_store.h"
 #include "services/secure_store.h"
+#include "screen_test_support.h"
 #include "wait_for.h"
 #include "widgets/norvane_theme.h"
 
@@ -68,7 +68,7 @@ private slots:
     void previewFailure_data();
     void previewFailure();
     void finishingAfterCloseChangesNothing();
-    void screenshot();
+    void sectionAsShown();
 
 private:
     void makeSection(const ConfigVoiceValues& values = {});
@@ -538,7 +538,10 @@ void TestConfigVoiceSection::finishingAfterCloseChangesNothing() {
     QCOMPARE(m_engine->spoken, QStringList{portugueseSample});
 }
 
-void TestConfigVoiceSection::screenshot() {
+// The section at the width of a narrow screen: every control inside it, the long voice
+// name chosen, and the text-only choice taking effect. (With NORVANE_SCREENSHOT_DIR set,
+// both views are also saved as pictures.)
+void TestConfigVoiceSection::sectionAsShown() {
     m_engine->installedVoices =
         voices({{QStringLiteral("Joana"), QStringLiteral("pt-PT")},
                 {QStringLiteral("Catarina"), QStringLiteral("pt-PT")},
@@ -552,15 +555,17 @@ void TestConfigVoiceSection::screenshot() {
     m_section->resize(360, m_section->sizeHint().height());
     QApplication::processEvents();
 
-    const QString directory = qEnvironmentVariable("NORVANE_SCREENSHOT_DIR");
-    if (directory.isEmpty()) {
-        QSKIP("NORVANE_SCREENSHOT_DIR is not set");
+    QCOMPARE(voiceBox()->currentText(),
+             QStringLiteral("Portuguese (Portugal) espeak-ng variant with a long name · pt-PT"));
+    for (QWidget* control : {static_cast<QWidget*>(voiceBox()), static_cast<QWidget*>(previewButton())}) {
+        QVERIFY(control->isVisible());
+        QVERIFY(m_section->rect().contains(QRect(control->mapTo(m_section.get(), QPoint()), control->size())));
     }
-    QDir().mkpath(directory);
-    QVERIFY(m_section->grab().save(QDir(directory).filePath(QStringLiteral("config-voice-section-pt.png"))));
-    QTest::mouseClick(segment(QStringLiteral("responseMode"), int(ResponseMode::textOnly)), Qt::LeftButton);
-    QVERIFY(m_section->grab().save(
-        QDir(directory).filePath(QStringLiteral("config-voice-section-pt-text-only.png"))));
+    QVERIFY(TestSupport::saveScreenshot(m_section.get(), QStringLiteral("config-voice-section-pt.png")));
+    QPushButton* textOnly = segment(QStringLiteral("responseMode"), int(ResponseMode::textOnly));
+    QTest::mouseClick(textOnly, Qt::LeftButton);
+    QVERIFY(textOnly->isChecked());
+    QVERIFY(TestSupport::saveScreenshot(m_section.get(), QStringLiteral("config-voice-section-pt-text-only.png")));
 }
 
 QTEST_MAIN(TestConfigVoiceSection)

@@ -27,6 +27,7 @@
 #include "services/clock.h"
 #include "services/secure_store.h"
 #include "configuration_pin_test_support.h"
+#include "screen_test_setup.h"
 #include "wait_for.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/norvane_theme.h"
@@ -114,8 +115,8 @@ private slots:
     void busyWhileTheStoreWorks_data();
     void busyWhileTheStoreWorks();
     void ownerClosedWhileBusy();
-    void screenshots_data();
-    void screenshots();
+    void dialogsAsShown_data();
+    void dialogsAsShown();
 
 private:
     QCoro::Task<bool> open(Kind kind, const PosText& texts);
@@ -563,7 +564,7 @@ void TestConfigurationPinDialog::busyWhileTheStoreWorks() {
     QTest::keyClick(fields.last(), Qt::Key_Return);
     QTest::keyClick(fields.last(), Qt::Key_Escape);
     dialog->close();
-    QTest::qWait(30);
+    TestSupport::settleEvents();
     QVERIFY(dialog->isVisible());
     QCOMPARE(gated->calls, calls);
     saveScreenshot(dialog, kind == Kind::verify ? QStringLiteral("pin-verify-busy-en.png")
@@ -591,10 +592,10 @@ void TestConfigurationPinDialog::ownerClosedWhileBusy() {
     QVERIFY(!TestSupport::waitFor(std::move(answer)));
     gated->open = true;
     QTRY_COMPARE(PreferencesStore::integer(kPinFailedKey), std::optional<qint64>(1));
-    QTest::qWait(20);
+    TestSupport::settleEvents();
 }
 
-void TestConfigurationPinDialog::screenshots_data() {
+void TestConfigurationPinDialog::dialogsAsShown_data() {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("language");
 
@@ -604,8 +605,9 @@ void TestConfigurationPinDialog::screenshots_data() {
     QTest::newRow("create en") << Kind::create << QStringLiteral("en");
 }
 
-// Each dialog with digits typed and an error shown, in Portuguese and in English.
-void TestConfigurationPinDialog::screenshots() {
+// Each dialog with digits typed and an error shown, in Portuguese and in English. (With
+// NORVANE_SCREENSHOT_DIR set, each is also saved as a picture.)
+void TestConfigurationPinDialog::dialogsAsShown() {
     QFETCH(Kind, kind);
     QFETCH(QString, language);
 
@@ -634,6 +636,10 @@ void TestConfigurationPinDialog::screenshots() {
     saveScreenshot(dialog, name + QStringLiteral(".png"));
 
     const QList<QLineEdit*> fields = dialog->findChildren<QLineEdit*>();
+    QCOMPARE(fields.size(), kind == Kind::verify ? 1 : 2);
+    for (QLineEdit* field : fields)
+        QVERIFY(field->isVisible());
+    QCOMPARE(fields.first()->echoMode(), QLineEdit::Password);
     QTest::keyClicks(fields.first(), QStringLiteral("12"));
     if (kind == Kind::verify) {
         QTest::keyClicks(fields.first(), QStringLiteral("34"));
@@ -650,7 +656,8 @@ void TestConfigurationPinDialog::screenshots() {
         QTest::mouseClick(find<QPushButton>(dialog, "pinConfirm"), Qt::LeftButton);
         QCOMPARE(errorLabel->text(), texts.config(QStringLiteral("pinMismatch")));
     }
-    QTest::qWait(10);
+    TestSupport::settleEvents();
+    QVERIFY(dialog->rect().contains(QRect(errorLabel->mapTo(dialog, QPoint()), errorLabel->size())));
     saveScreenshot(dialog, name + QStringLiteral("-error.png"));
     dialog->reject();
     QVERIFY(!TestSupport::waitFor(std::move(answer)));

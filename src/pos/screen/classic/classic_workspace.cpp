@@ -259,10 +259,12 @@ QCoro::Task<void> ClassicWorkspace::load() {
     refreshView();
     QString error;
     try {
-        QCoro::Task<void> layoutRead = m_repository->loadLayout();
-        co_await layoutRead;
+        // The read hands its layout back: this till may be gone when it comes.
+        QCoro::Task<ClassicLayout> layoutRead = m_repository->loadLayout();
+        ClassicLayout layout = co_await layoutRead;
         if (!self || generation != m_loadGeneration)
             co_return;
+        m_repository->setLayout(std::move(layout));
         m_categories = m_repository->categories();
         QList<Row> categoryRows;
         for (const ClassicCategory& category : m_categories)
@@ -372,7 +374,11 @@ QCoro::Task<void> ClassicWorkspace::showOthers() {
             co_await configuring;
         }
     } catch (...) {
-        // Nothing of the dialog may escape into the event loop.
+        // Nothing of the dialog may escape into the event loop: the till shows it.
+        if (self) {
+            m_error = describe(std::current_exception());
+            refreshView();
+        }
     }
     if (self)
         m_othersOpen = false;

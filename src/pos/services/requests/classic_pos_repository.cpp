@@ -245,8 +245,12 @@ QCoro::Task<PosReply> ClassicPosRepository::read(QString action,
     co_return *reply;
 }
 
-QCoro::Task<void> ClassicPosRepository::loadLayout() {
-    QCoro::Task<PosReply> reading = read(QStringLiteral("POS.XML"), {});
+QCoro::Task<ClassicLayout> ClassicPosRepository::loadLayout() const { return loadLayout(m_data); }
+
+QCoro::Task<ClassicLayout> ClassicPosRepository::loadLayout(GlobalData data) {
+    // The frame's own reader: the repository that asked may be gone when a reply comes.
+    const ClassicPosRepository reader(std::move(data));
+    QCoro::Task<PosReply> reading = reader.read(QStringLiteral("POS.XML"), {});
     const PosReply layout = co_await reading;
     QList<ClassicLayoutFamily> families;
     try {
@@ -269,7 +273,7 @@ QCoro::Task<void> ClassicPosRepository::loadLayout() {
     QHash<QString, QString> catalogueImages;
     try {
         QCoro::Task<PosReply> cataloguing =
-            read(QStringLiteral("POS.Catalog"), {{QStringLiteral("Category"), QString()}});
+            reader.read(QStringLiteral("POS.Catalog"), {{QStringLiteral("Category"), QString()}});
         const PosReply catalogue = co_await cataloguing;
         if (catalogue.isOk()) {
             const QList<Row> catalogueRows = rows(catalogue.body);
@@ -283,8 +287,9 @@ QCoro::Task<void> ClassicPosRepository::loadLayout() {
     } catch (const std::exception&) {
     }
 
-    QList<ClassicCategory> categories;
-    QList<ClassicArticle> articles;
+    ClassicLayout loaded;
+    QList<ClassicCategory>& categories = loaded.categories;
+    QList<ClassicArticle>& articles = loaded.articles;
     categories.reserve(families.size());
     for (const ClassicLayoutFamily& family : std::as_const(families)) {
         ClassicCategory category;
@@ -300,12 +305,16 @@ QCoro::Task<void> ClassicPosRepository::loadLayout() {
             QString image = product.value(u"Imagem");
             if (image.trimmed().isEmpty())
                 image = catalogueImages.value(article.code);
-            article.imageUri = imageUri(image);
+            article.imageUri = reader.imageUri(image);
             articles.append(std::move(article));
         }
     }
-    m_categories = std::move(categories);
-    m_articles = std::move(articles);
+    co_return loaded;
+}
+
+void ClassicPosRepository::setLayout(ClassicLayout layout) {
+    m_categories = std::move(layout.categories);
+    m_articles = std::move(layout.articles);
 }
 
 QList<ClassicArticle> ClassicPosRepository::articles(const QString& categoryCode) const {

@@ -23,9 +23,20 @@ struct ClassicLayoutFamily {
     bool operator==(const ClassicLayoutFamily& other) const = default;
 };
 
+// What one read of the ordering layout gives: the families and every article, in layout
+// order.
+struct ClassicLayout {
+    QList<ClassicCategory> categories;
+    QList<ClassicArticle> articles;
+};
+
 // The till's ordering layout (families and their articles, "POS.XML", with the images
 // that the layout lacks taken from "POS.Catalog"), and the reply readers that the till
 // uses for every "Mob" reply. One repository per till, holding the record of its POS page.
+//
+// A read of the layout does not touch the repository once it has begun: the till may be
+// left while it waits for the back office, so the read hands back a ClassicLayout that
+// the till puts in (setLayout) only while it is still there.
 //
 // Failures are PosStateError (a state of the back office the till cannot go on from) and
 // PosXmlParseException (a reply, or text it carries, that is not XML; a document type
@@ -34,11 +45,14 @@ class ClassicPosRepository {
 public:
     explicit ClassicPosRepository(GlobalData data);
 
-    // Reads the layout and the catalogue and replaces both lists. A layout read that
+    // Reads the layout and the catalogue of the record's session. A layout read that
     // fails (no reply: "Sem resposta do servidor SOAP.", a fault: "Erro SOAP ao ler o XML
-    // do POS.", no families, a malformed reply, a status other than 200) throws and leaves
-    // the lists as they were; a failing catalogue read is ignored.
-    QCoro::Task<void> loadLayout();
+    // do POS.", no families, a malformed reply, a status other than 200) throws; a failing
+    // catalogue read is ignored. The repository may be destroyed while the read runs.
+    QCoro::Task<ClassicLayout> loadLayout() const;
+    static QCoro::Task<ClassicLayout> loadLayout(GlobalData data);
+    // Replaces both lists by those of a completed read.
+    void setLayout(ClassicLayout layout);
 
     // The families of the last load, in layout order.
     const QList<ClassicCategory>& categories() const { return m_categories; }

@@ -154,6 +154,8 @@ private slots:
     void layoutFailureKeepsTheLists_data();
     void layoutFailureKeepsTheLists();
     void sessionExpiryInTheCatalogueEndsTheLoad();
+    void readOutlivesItsRepository_data();
+    void readOutlivesItsRepository();
 
 private:
     QTemporaryDir m_dir;
@@ -505,7 +507,7 @@ void TestClassicPosRepository::imageUri() {
 void TestClassicPosRepository::loadLayoutBuildsTheLists() {
     ClassicPosRepository repository(m_data);
     QVERIFY(repository.categories().isEmpty());
-    TestSupport::waitFor(repository.loadLayout());
+    repository.setLayout(TestSupport::waitFor(repository.loadLayout()));
 
     QCOMPARE(repository.categories(),
              (QList<ClassicCategory>{{QStringLiteral("1"), QStringLiteral("Bebidas")},
@@ -540,7 +542,7 @@ void TestClassicPosRepository::loadLayoutBuildsTheLists() {
 
 void TestClassicPosRepository::loadLayoutSendsTheCompactReads() {
     ClassicPosRepository repository(m_data);
-    TestSupport::waitFor(repository.loadLayout());
+    repository.setLayout(TestSupport::waitFor(repository.loadLayout()));
     const QList<ReceivedRequest> requests = m_backOffice->requests();
     QCOMPARE(requests.size(), 2);
     QCOMPARE(requests[0].action, QStringLiteral("POS.XML"));
@@ -574,7 +576,7 @@ void TestClassicPosRepository::catalogueFailureIsIgnored() {
     QFETCH(ScriptedReply, catalogue);
     m_backOffice->script(QStringLiteral("POS.Catalog"), catalogue);
     ClassicPosRepository repository(m_data);
-    TestSupport::waitFor(repository.loadLayout());
+    repository.setLayout(TestSupport::waitFor(repository.loadLayout()));
     const QList<ClassicArticle> drinks = repository.articles(QStringLiteral("1"));
     QCOMPARE(drinks.size(), 3);
     QCOMPARE(drinks[0].imageUri, std::optional<QUrl>(m_backOffice->url(QStringLiteral("/img/cafe.png"))));
@@ -610,7 +612,7 @@ void TestClassicPosRepository::layoutFailureKeepsTheLists() {
     QFETCH(ScriptedReply, layout);
     QFETCH(QString, expected);
     ClassicPosRepository repository(m_data);
-    TestSupport::waitFor(repository.loadLayout());
+    repository.setLayout(TestSupport::waitFor(repository.loadLayout()));
     const QList<ClassicCategory> before = repository.categories();
     const QList<ClassicArticle> articlesBefore = repository.allArticles();
     QCOMPARE(before.size(), 3);
@@ -618,7 +620,7 @@ void TestClassicPosRepository::layoutFailureKeepsTheLists() {
     m_backOffice->script(QStringLiteral("POS.XML"), layout);
     m_backOffice->clearRequests();
     QCOMPARE(outcomeOf([&] {
-                 TestSupport::waitFor(repository.loadLayout());
+                 repository.setLayout(TestSupport::waitFor(repository.loadLayout()));
                  return QString();
              }),
              expected);
@@ -642,6 +644,32 @@ void TestClassicPosRepository::sessionExpiryInTheCatalogueEndsTheLoad() {
     QVERIFY_THROWS_EXCEPTION(PosSessionExpiredException, TestSupport::waitFor(repository.loadLayout()));
     QVERIFY(repository.categories().isEmpty());
     QVERIFY(repository.allArticles().isEmpty());
+}
+
+void TestClassicPosRepository::readOutlivesItsRepository_data() {
+    QTest::addColumn<QString>("held");
+    QTest::newRow("gone while the layout is read") << QStringLiteral("POS.XML");
+    QTest::newRow("gone while the catalogue is read") << QStringLiteral("POS.Catalog");
+}
+
+// The till that asked for the layout may be gone when a reply comes: the read goes on
+// without its repository and still gives the whole layout.
+void TestClassicPosRepository::readOutlivesItsRepository() {
+    QFETCH(QString, held);
+    m_backOffice->script(held, ScriptedReply::holdBack());
+    auto repository = std::make_unique<ClassicPosRepository>(m_data);
+    QCoro::Task<ClassicLayout> reading = repository->loadLayout();
+    QTRY_COMPARE(m_backOffice->heldCount(), 1);
+    repository.reset();
+    m_backOffice->releaseHeld();
+
+    const ClassicLayout layout = TestSupport::waitFor(std::move(reading));
+    QCOMPARE(layout.categories.size(), 3);
+    QCOMPARE(layout.articles.size(), 6);
+    // The images still come from the record's base path and the catalogue.
+    QCOMPARE(layout.articles.at(1).imageUri,
+             std::optional<QUrl>(m_backOffice->url(QStringLiteral("/img/agua.png"))));
+    QCOMPARE(m_backOffice->requests().size(), 2);
 }
 
 QTEST_MAIN(TestClassicPosRepository)
