@@ -503,7 +503,7 @@ void TestSharedFunctions::addressChoice() {
     }
     GlobalData data;
     data.sessionId = m_session;
-    data.apiUrl = dataAddress.contains(u"%1") ? dataAddress.arg(port) : dataAddress;
+    setPosAddress(data, dataAddress.contains(u"%1") ? dataAddress.arg(port) : dataAddress);
 
     const std::optional<PosReply> reply = post(mobEnvelope(), SharedFunctions::apiOverride(data));
     QCOMPARE(bool(reply), expectSent);

@@ -1,0 +1,426 @@
+#include "services/transport/http_poster.h"
+
+#include <QCoro/QCoroSignal>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTimer>
+#include <optional>
+
+#include "services/transport/transport_failure.h"
+
+namespace {
+
+// The status line and the header fields of a reply; the body counts apart.
+constexpr qsizetype kMaxHeadBytes = 64 * 1024;
+// A chunk-size line, with any chunk extension.
+constexpr qsizetype kMaxChunkLine = 1024;
+
+bool isSafeHeaderText(const QByteArray& text) {
+    for (const char c : text) {
+        if (c == '\r' || c == '\n' || c == '\0') {
+            return false;
+        }
+    }
+    return true;
+}
+
+QByteArray hostHeader(const QUrl& url) {
+    const QString host = url.host();
+    QByteArray value;
+    QHostAddress address;
+    if (address.setAddress(host) && address.protocol() == QAbstractSocket::IPv6Protocol) {
+        value = '[' + host.toLatin1() + ']';
+    } else {
+        value = QUrl::toAce(host);
+    }
+    if (url.port() != -1) {
+        value += ':' + QByteArray::number(url.port());
+    }
+    return value;
+}
+
+QByteArray requestTarget(const QUrl& url) {
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty()) {
+        target = "/";
+    }
+    if (url.hasQuery()) {
+        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    }
+    return target;
+}
+
+struct LaterDeleter {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+}  // namespace
+
+// One request over one TLS connection of its own, from the handshake to the last byte of
+// the reply. It emits finished() exactly once; reply or failure tell how it ended.
+class HttpExchange final : public QObject {
+    Q_OBJECT
+
+public:
+    HttpExchange(QUrl url, QByteArray request, std::chrono::milliseconds deadline)
+        : m_url(std::move(url)), m_request(std::move(request)), m_deadline(deadline) {}
+
+    void start();
+    // Ends the exchange as a connection failure, unless it has ended already.
+    void abort(const QString& why) { fail(TransportFailure::Kind::connection, why); }
+
+    std::optional<TransportFailure> failure;
+    HttpPostReply reply;
+
+signals:
+    void finished();
+
+private:
+    enum class Body { none, length, chunked, untilClose };
+
+    void readAvailable();
+    void connectionEnded(const QString& why);
+    void advance();
+    bool readHead(const QByteArray& head);
+    bool appendBody(const QByteArray& bytes);
+    void fail(TransportFailure::Kind kind, const QString& why);
+    void succeed();
+    void end();
+
+    QUrl m_url;
+    QByteArray m_request;
+    std::chrono::milliseconds m_deadline;
+    QSslSocket* m_socket = nullptr;
+    QTimer m_timer;
+    bool m_done = false;
+
+    QByteArray m_buffer;  // received and not yet read
+    bool m_headRead = false;
+    Body m_body = Body::none;
+    qint64 m_left = 0;         // Body::length: bytes still to come
+    qint64 m_chunkLeft = -1;   // Body::chunked: bytes left of this chunk; -1: a size line is next
+    bool m_chunkEnd = false;   // Body::chunked: the line break after a chunk's data is next
+    bool m_trailers = false;   // Body::chunked: the last chunk came; trailer lines until a blank one
+};
+
+void HttpExchange::start() {
+    m_timer.setSingleShot(true);
+    QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+        fail(TransportFailure::Kind::timedOut, QStringLiteral("no complete reply within the deadline"));
+    });
+    m_timer.start(m_deadline);
+
+    m_socket = new QSslSocket(this);
+    QSslConfiguration configuration = m_socket->sslConfiguration();
+    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    m_socket->setSslConfiguration(configuration);
+    QObject::connect(m_socket, &QSslSocket::encrypted, this, [this] {
+        // The one and only time the request is written.
+        m_socket->write(std::exchange(m_request, QByteArray()));
+    });
+    QObject::connect(m_socket, &QSslSocket::readyRead, this, &HttpExchange::readAvailable);
+    QObject::connect(m_socket, &QSslSocket::disconnected, this,
+                     [this] { connectionEnded(QStringLiteral("the server closed the connection")); });
+    QObject::connect(m_socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::RemoteHostClosedError) {
+            connectionEnded(m_socket->errorString());
+        } else {
+            fail(TransportFailure::Kind::connection, m_socket->errorString());
+        }
+    });
+    m_socket->connectToHostEncrypted(m_url.host(), quint16(m_url.port(443)));
+}
+
+void HttpExchange::readAvailable() {
+    if (m_done) {
+        return;
+    }
+    m_buffer += m_socket->readAll();
+    advance();
+}
+
+void HttpExchange::connectionEnded(const QString& why) {
+    if (m_done) {
+        return;
+    }
+    m_buffer += m_socket->readAll();
+    advance();
+    if (m_done) {
+        return;
+    }
+    if (m_headRead && m_body == Body::untilClose) {
+        succeed();
+    } else {
+        fail(TransportFailure::Kind::connection, why);
+    }
+}
+
+bool HttpExchange::appendBody(const QByteArray& bytes) {
+    if (reply.body.size() + bytes.size() > HttpPoster::maxReplyBytes) {
+        fail(TransportFailure::Kind::connection, QStringLiteral("the reply is too large"));
+        return false;
+    }
+    reply.body += bytes;
+    return true;
+}
+
+void HttpExchange::advance() {
+    while (!m_done) {
+        if (!m_headRead) {
+            const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+            if (end < 0) {
+                if (m_buffer.size() > kMaxHeadBytes) {
+                    fail(TransportFailure::Kind::connection, QStringLiteral("the reply head is too large"));
+                }
+                return;
+            }
+            const QByteArray head = m_buffer.left(end);
+            m_buffer.remove(0, end + 4);
+            if (!readHead(head)) {
+                fail(TransportFailure::Kind::connection, QStringLiteral("the reply head cannot be read"));
+                return;
+            }
+            if (reply.status >= 100 && reply.status < 200) {
+                continue;  // an interim answer; the real one follows
+            }
+            m_headRead = true;
+            if (m_body == Body::none || (m_body == Body::length && m_left == 0)) {
+                succeed();
+                return;
+            }
+        }
+        switch (m_body) {
+            case Body::none:
+                return;
+            case Body::untilClose:
+                if (appendBody(m_buffer)) {
+                    m_buffer.clear();
+                }
+                return;
+            case Body::length: {
+                const qsizetype n = qsizetype(qMin<qint64>(m_left, m_buffer.size()));
+                if (!appendBody(m_buffer.left(n))) {
+                    return;
+                }
+                m_buffer.remove(0, n);
+                m_left -= n;
+                if (m_left == 0) {
+                    succeed();
+                }
+                return;
+            }
+            case Body::chunked:
+                if (m_chunkLeft > 0) {
+                    const qsizetype n = qsizetype(qMin<qint64>(m_chunkLeft, m_buffer.size()));
+                    if (n == 0 || !appendBody(m_buffer.left(n))) {
+                        return;
+                    }
+                    m_buffer.remove(0, n);
+                    m_chunkLeft -= n;
+                    m_chunkEnd = m_chunkLeft == 0;
+                    continue;
+                }
+                if (m_chunkEnd) {
+                    if (m_buffer.size() < 2) {
+                        return;
+                    }
+                    if (!m_buffer.startsWith("\r\n")) {
+                        fail(TransportFailure::Kind::connection, QStringLiteral("a chunk without its line end"));
+                        return;
+                    }
+                    m_buffer.remove(0, 2);
+                    m_chunkEnd = false;
+                    m_chunkLeft = -1;
+                    continue;
+                }
+                {
+                    const qsizetype end = m_buffer.indexOf("\r\n");
+                    if (end < 0) {
+                        if (m_buffer.size() > kMaxChunkLine) {
+                            fail(TransportFailure::Kind::connection, QStringLiteral("a chunk line is too long"));
+                        }
+                        return;
+                    }
+                    const QByteArray line = m_buffer.left(end);
+                    m_buffer.remove(0, end + 2);
+                    if (m_trailers) {
+                        if (line.isEmpty()) {
+                            succeed();
+                        }
+                        continue;
+                    }
+                    const qsizetype extension = line.indexOf(';');
+                    const QByteArray size = (extension < 0 ? line : line.left(extension)).trimmed();
+                    bool ok = !size.isEmpty() && size.size() <= 15;
+                    const qint64 chunk = ok ? size.toLongLong(&ok, 16) : 0;
+                    if (!ok || chunk < 0) {
+                        fail(TransportFailure::Kind::connection, QStringLiteral("a chunk size cannot be read"));
+                        return;
+                    }
+                    if (reply.body.size() + chunk > HttpPoster::maxReplyBytes) {
+                        fail(TransportFailure::Kind::connection, QStringLiteral("the reply is too large"));
+                        return;
+                    }
+                    m_chunkLeft = chunk;
+                    m_trailers = chunk == 0;
+                }
+                continue;
+        }
+    }
+}
+
+bool HttpExchange::readHead(const QByteArray& head) {
+    const QList<QByteArray> lines = head.split('\n');
+    const QByteArray statusLine = lines.first().trimmed();
+    // "HTTP/1.1 200 OK"; the reason phrase may be missing.
+    if (!statusLine.startsWith("HTTP/1.") || statusLine.size() < 12 || statusLine[8] != ' ') {
+        return false;
+    }
+    bool ok = false;
+    const int status = statusLine.mid(9, 3).toInt(&ok);
+    if (!ok || status < 100 || status > 999 || (statusLine.size() > 12 && statusLine[12] != ' ')) {
+        return false;
+    }
+    reply.status = status;
+
+    std::optional<qint64> length;
+    bool chunked = false;
+    bool otherCoding = false;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        if (line.isEmpty()) {
+            continue;
+        }
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0) {
+            return false;
+        }
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name == "content-length") {
+            bool digits = !value.isEmpty() && value.size() <= 18;
+            for (const char c : value) {
+                digits = digits && c >= '0' && c <= '9';
+            }
+            if (!digits || (length && *length != value.toLongLong())) {
+                return false;
+            }
+            length = value.toLongLong();
+        } else if (name == "transfer-encoding") {
+            if (value.toLower().endsWith("chunked")) {
+                chunked = true;
+            } else {
+                otherCoding = true;
+            }
+        }
+    }
+    if (status < 200 || status == 204 || status == 304) {
+        m_body = Body::none;
+    } else if (chunked) {
+        m_body = Body::chunked;
+    } else if (otherCoding || !length) {
+        m_body = Body::untilClose;
+    } else {
+        if (*length > HttpPoster::maxReplyBytes) {
+            return false;
+        }
+        m_body = Body::length;
+        m_left = *length;
+    }
+    return true;
+}
+
+void HttpExchange::fail(TransportFailure::Kind kind, const QString& why) {
+    if (m_done) {
+        return;
+    }
+    failure.emplace(kind, why);
+    reply = HttpPostReply();
+    end();
+}
+
+void HttpExchange::succeed() {
+    if (!m_done) {
+        end();
+    }
+}
+
+void HttpExchange::end() {
+    m_done = true;
+    m_timer.stop();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+    // The waiting coroutine resumes on a later turn of the event loop (the await is queued).
+    emit finished();
+}
+
+struct HttpPoster::Client {
+    bool closed = false;
+    QList<QPointer<HttpExchange>> live;
+};
+
+HttpPoster::HttpPoster() : m_client(std::make_shared<Client>()) {}
+
+HttpPoster::~HttpPoster() { close(); }
+
+bool HttpPoster::isClosed() const { return m_client->closed; }
+
+void HttpPoster::close() {
+    m_client->closed = true;
+    const QList<QPointer<HttpExchange>> live = std::exchange(m_client->live, {});
+    for (const QPointer<HttpExchange>& exchange : live) {
+        if (exchange) {
+            exchange->abort(QStringLiteral("the client was closed"));
+        }
+    }
+}
+
+QCoro::Task<HttpPostReply> HttpPoster::post(QUrl url, QList<Header> headers, QByteArray body,
+                                            Options options) {
+    // Only this stretch, before the first suspension, reads the poster.
+    const std::shared_ptr<Client> client = options.connection == Connection::ofClient ? m_client : nullptr;
+    if (client && client->closed) {
+        throw TransportFailure(TransportFailure::Kind::connection, QStringLiteral("the client is closed"));
+    }
+    if (url.scheme() != u"https" || url.host().isEmpty() || !url.isValid()) {
+        throw TransportFailure(TransportFailure::Kind::connection,
+                               QStringLiteral("not an https address: ") + url.toDisplayString());
+    }
+    if (options.connection == Connection::ofRequest) {
+        headers.append({QByteArrayLiteral("Connection"), QByteArrayLiteral("close")});
+    }
+    QByteArray request = "POST " + requestTarget(url) + " HTTP/1.1\r\nHost: " + hostHeader(url) + "\r\n";
+    for (const auto& [name, value] : headers) {
+        if (name.isEmpty() || !isSafeHeaderText(name) || name.contains(':') || !isSafeHeaderText(value)) {
+            throw TransportFailure(TransportFailure::Kind::connection,
+                                   QStringLiteral("a header that cannot be sent"));
+        }
+        request += name + ": " + value + "\r\n";
+    }
+    request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+    request += body;
+
+    const std::unique_ptr<HttpExchange, LaterDeleter> exchange(
+        new HttpExchange(std::move(url), std::move(request), options.deadline));
+    if (client) {
+        client->live.removeAll(nullptr);
+        client->live.append(exchange.get());
+    }
+    QCoro::Task<std::tuple<>> finished = qCoro(exchange.get(), &HttpExchange::finished);
+    exchange->start();
+    co_await finished;
+    if (client) {
+        client->live.removeAll(exchange.get());
+    }
+    if (exchange->failure) {
+        throw *exchange->failure;
+    }
+    co_return std::move(exchange->reply);
+}
+
+#include "http_poster.moc"
