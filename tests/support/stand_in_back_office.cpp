@@ -659,6 +659,10 @@ void StandInBackOffice::deliver(HttpConnection* connection, const Answer& answer
         connection->respondDripping(answer.status, answer.body, reply.dripIntervalMs);
         return;
     }
+    if (reply.chunkSize > 0 || reply.lengthByClose) {
+        connection->respondUnsized(answer.status, answer.body, reply.lengthByClose ? 0 : reply.chunkSize);
+        return;
+    }
     connection->respond(answer.status, answer.body, reply.cutBody);
 }
 

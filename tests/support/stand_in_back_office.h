@@ -37,6 +37,8 @@ struct ScriptedReply {
     bool cutBody = false;         // announce the full Content-Length, send half the body, close
     int dripIntervalMs = 0;       // send the head, then one byte of the body per interval
     bool neverAnswer = false;     // read the request, keep the connection open, never answer
+    int chunkSize = 0;            // send the body in chunks of this size (Transfer-Encoding: chunked)
+    bool lengthByClose = false;   // send no length: the body ends when the connection closes
 
     static ScriptedReply fault(const QString& faultString, int status = 500);
     static ScriptedReply errorRow(const Row& row);  // one "Empresa" row, status 200
