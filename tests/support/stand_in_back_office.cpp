@@ -466,6 +466,7 @@ void StandInBackOffice::acceptConnections() {
         if (!socket) {
             continue;
         }
+        ++m_connections;
         auto* connection = new HttpConnection(socket, this);
         connect(connection, &HttpConnection::requestReady, this,
                 [this, connection](const HttpConnection::Request& request) {

@@ -187,6 +187,8 @@ public:
     QUrl url(const QString& pathAndQuery) const;
 
     QList<ReceivedRequest> requests() const { return m_requests; }
+    // How many connections clients have opened so far.
+    int connectionCount() const { return m_connections; }
     void clearRequests() { m_requests.clear(); }
 
     // The session id handed out for (user, company) by the last login, empty if none.
@@ -245,4 +247,5 @@ private:
     QHash<QString, Answer> m_mobAnswers;  // ComId of a write -> its first answer
     QList<ReceivedRequest> m_requests;
     qint64 m_lastEntityCode = 9000;
+    int m_connections = 0;
 };

@@ -1,6 +1,7 @@
 #include "services/transport/http_poster.h"
 
 #include <QCoro/QCoroSignal>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
@@ -68,7 +69,12 @@ public:
     HttpExchange(QUrl url, QByteArray request, std::chrono::milliseconds deadline)
         : m_url(std::move(url)), m_request(std::move(request)), m_deadline(deadline) {}
 
-    void start();
+    // Starts on a new connection, or on `connected`, an idle one of the same server that
+    // this exchange then owns.
+    void start(QSslSocket* connected = nullptr);
+    // After a success: the connection, when the server keeps it open for another request
+    // and nothing of it is left unread; it then belongs to the caller. Otherwise nothing.
+    QSslSocket* takeConnection();
     // Ends the exchange as a connection failure, unless it has ended already.
     void abort(const QString& why) { fail(TransportFailure::Kind::connection, why); }
 
@@ -96,6 +102,7 @@ private:
     QSslSocket* m_socket = nullptr;
     QTimer m_timer;
     bool m_done = false;
+    bool m_keepAlive = false;  // the reply leaves the connection open for another request
 
     QByteArray m_buffer;  // received and not yet read
     bool m_headRead = false;
@@ -106,21 +113,26 @@ private:
     bool m_trailers = false;   // Body::chunked: the last chunk came; trailer lines until a blank one
 };
 
-void HttpExchange::start() {
+void HttpExchange::start(QSslSocket* connected) {
     m_timer.setSingleShot(true);
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
         fail(TransportFailure::Kind::timedOut, QStringLiteral("no complete reply within the deadline"));
     });
     m_timer.start(m_deadline);
 
-    m_socket = new QSslSocket(this);
-    QSslConfiguration configuration = m_socket->sslConfiguration();
-    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    m_socket->setSslConfiguration(configuration);
-    QObject::connect(m_socket, &QSslSocket::encrypted, this, [this] {
-        // The one and only time the request is written.
-        m_socket->write(std::exchange(m_request, QByteArray()));
-    });
+    if (connected) {
+        m_socket = connected;
+        m_socket->setParent(this);
+    } else {
+        m_socket = new QSslSocket(this);
+        QSslConfiguration configuration = m_socket->sslConfiguration();
+        configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        m_socket->setSslConfiguration(configuration);
+        QObject::connect(m_socket, &QSslSocket::encrypted, this, [this] {
+            // The one and only time the request is written.
+            m_socket->write(std::exchange(m_request, QByteArray()));
+        });
+    }
     QObject::connect(m_socket, &QSslSocket::readyRead, this, &HttpExchange::readAvailable);
     QObject::connect(m_socket, &QSslSocket::disconnected, this,
                      [this] { connectionEnded(QStringLiteral("the server closed the connection")); });
@@ -131,7 +143,21 @@ void HttpExchange::start() {
             fail(TransportFailure::Kind::connection, m_socket->errorString());
         }
     });
+    if (connected) {
+        m_socket->write(std::exchange(m_request, QByteArray()));
+        return;
+    }
     m_socket->connectToHostEncrypted(m_url.host(), quint16(m_url.port(443)));
+}
+
+QSslSocket* HttpExchange::takeConnection() {
+    if (failure || !m_keepAlive || !m_buffer.isEmpty() || !m_socket ||
+        m_socket->state() != QAbstractSocket::ConnectedState || m_socket->bytesAvailable() > 0) {
+        return nullptr;
+    }
+    QSslSocket* const socket = std::exchange(m_socket, nullptr);
+    socket->setParent(nullptr);
+    return socket;
 }
 
 void HttpExchange::readAvailable() {
@@ -289,6 +315,7 @@ bool HttpExchange::readHead(const QByteArray& head) {
     std::optional<qint64> length;
     bool chunked = false;
     bool otherCoding = false;
+    bool closes = !statusLine.startsWith("HTTP/1.1");
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();
         if (line.isEmpty()) {
@@ -309,6 +336,8 @@ bool HttpExchange::readHead(const QByteArray& head) {
                 return false;
             }
             length = value.toLongLong();
+        } else if (name == "connection") {
+            closes = closes || value.toLower().contains("close");
         } else if (name == "transfer-encoding") {
             if (value.toLower().endsWith("chunked")) {
                 chunked = true;
@@ -330,6 +359,7 @@ bool HttpExchange::readHead(const QByteArray& head) {
         m_body = Body::length;
         m_left = *length;
     }
+    m_keepAlive = !closes && m_body != Body::untilClose;
     return true;
 }
 
@@ -353,15 +383,86 @@ void HttpExchange::end() {
     m_timer.stop();
     if (m_socket) {
         m_socket->disconnect(this);
-        m_socket->abort();
+        // A connection the server keeps open may serve the client's next request; any
+        // other one ends here.
+        if (failure || !m_keepAlive) {
+            m_socket->abort();
+        }
     }
     // The waiting coroutine resumes on a later turn of the event loop (the await is queued).
     emit finished();
 }
 
+// An idle connection is given to a new request of the same server for this long; the
+// server may have closed it by then (they do after a minute or two).
+constexpr std::chrono::seconds kIdleLimit{30};
+constexpr qsizetype kMaxIdle = 4;
+
 struct HttpPoster::Client {
+    struct Idle {
+        QString server;  // host:port
+        QPointer<QSslSocket> socket;
+        QDeadlineTimer expiry;
+    };
+
     bool closed = false;
     QList<QPointer<HttpExchange>> live;
+    QList<Idle> idle;
+
+    ~Client() { dropIdle(); }
+
+    void dropIdle() {
+        for (const Idle& connection : std::exchange(idle, {})) {
+            if (connection.socket) {
+                connection.socket->abort();
+                connection.socket->deleteLater();
+            }
+        }
+    }
+
+    // An open connection to `server` that no request uses, or nothing.
+    QSslSocket* takeIdle(const QString& server) {
+        for (qsizetype i = 0; i < idle.size(); ++i) {
+            const Idle connection = idle[i];
+            const bool usable = connection.socket && !connection.expiry.hasExpired() &&
+                                connection.socket->state() == QAbstractSocket::ConnectedState &&
+                                connection.socket->isEncrypted() && connection.socket->bytesAvailable() == 0;
+            if (!usable || connection.server == server) {
+                idle.removeAt(i--);
+                if (!usable) {
+                    if (connection.socket) {
+                        connection.socket->abort();
+                        connection.socket->deleteLater();
+                    }
+                    continue;
+                }
+                connection.socket->disconnect();
+                return connection.socket;
+            }
+        }
+        return nullptr;
+    }
+
+    // Keeps `socket` for the next request to `server`, until the server closes it or says
+    // anything unasked, which ends it.
+    void park(const QString& server, QSslSocket* socket) {
+        const auto end = [socket] {
+            socket->disconnect();
+            socket->abort();
+            socket->deleteLater();
+        };
+        QObject::connect(socket, &QSslSocket::disconnected, socket, end);
+        QObject::connect(socket, &QSslSocket::readyRead, socket, end);
+        QObject::connect(socket, &QSslSocket::errorOccurred, socket, end);
+        idle.append(Idle{server, socket, QDeadlineTimer(kIdleLimit)});
+        while (idle.size() > kMaxIdle) {
+            const Idle oldest = idle.takeFirst();
+            if (oldest.socket) {
+                oldest.socket->abort();
+                oldest.socket->deleteLater();
+            }
+        }
+    }
 };
 
 HttpPoster::HttpPoster() : m_client(std::make_shared<Client>()) {}
@@ -372,6 +473,7 @@ bool HttpPoster::isClosed() const { return m_client->closed; }
 
 void HttpPoster::close() {
     m_client->closed = true;
+    m_client->dropIdle();
     const QList<QPointer<HttpExchange>> live = std::exchange(m_client->live, {});
     for (const QPointer<HttpExchange>& exchange : live) {
         if (exchange) {
@@ -405,6 +507,7 @@ QCoro::Task<HttpPostReply> HttpPoster::post(QUrl url, QList<Header> headers, QBy
     request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
     request += body;
 
+    const QString server = url.host() + u':' + QString::number(url.port(443));
     const std::unique_ptr<HttpExchange, LaterDeleter> exchange(
         new HttpExchange(std::move(url), std::move(request), options.deadline));
     if (client) {
@@ -412,10 +515,15 @@ QCoro::Task<HttpPostReply> HttpPoster::post(QUrl url, QList<Header> headers, QBy
         client->live.append(exchange.get());
     }
     QCoro::Task<std::tuple<>> finished = qCoro(exchange.get(), &HttpExchange::finished);
-    exchange->start();
+    exchange->start(client ? client->takeIdle(server) : nullptr);
     co_await finished;
     if (client) {
         client->live.removeAll(exchange.get());
+        if (QSslSocket* const connection = exchange->takeConnection(); connection && !client->closed) {
+            client->park(server, connection);
+        } else if (connection) {
+            connection->deleteLater();
+        }
     }
     if (exchange->failure) {
         throw *exchange->failure;

@@ -27,11 +27,12 @@ struct HttpPostReply {
 // and fails with TransportFailure otherwise.
 //
 // Requests of the client (Connection::ofClient, the ERP client's) belong to this poster:
-// close() or its destruction ends those under way, as connection failures on a later turn
-// of the event loop. A request with a connection of its own (Connection::ofRequest, the
-// point of sale's) asks the server to close the connection after the reply
-// ("Connection: close") and belongs to no client. Either way a request never shares its
-// connection with another one, and it is closed when the request ends.
+// a connection that the server keeps open after a complete reply serves the client's next
+// request to the same server (one request at a time, idle for at most 30 s), and close()
+// or the poster's destruction ends those under way, as connection failures on a later turn
+// of the event loop, and closes the idle ones. A request with a connection of its own
+// (Connection::ofRequest, the point of sale's) asks the server to close it after the reply
+// ("Connection: close"), belongs to no client and closes it when the request ends.
 class HttpPoster {
 public:
     using Header = std::pair<QByteArray, QByteArray>;

@@ -72,6 +72,8 @@ private slots:
     void refusedBeforeSending();
     void untrustedCertificateSendsNothing();
     void closeEndsOnlyTheClientsRequests();
+    void connections_data();
+    void connections();
 
 private:
     Outcome post(HttpPoster& poster, HttpPoster::Options options, QUrl url = {});
@@ -272,6 +274,46 @@ void TestHttpPoster::closeEndsOnlyTheClientsRequests() {
     QCOMPARE(post(closed, {30s, HttpPoster::Connection::ofClient}).failure,
              std::optional(TransportFailure::Kind::connection));
     QCOMPARE(m_backOffice->requests().size(), 2);
+}
+
+void TestHttpPoster::connections_data() {
+    QTest::addColumn<HttpPoster::Connection>("connection");
+    QTest::addColumn<ScriptedReply>("script");
+    QTest::addColumn<int>("expectedConnections");  // for three requests one after the other
+
+    const auto client = HttpPoster::Connection::ofClient;
+    const auto request = HttpPoster::Connection::ofRequest;
+    QTest::newRow("the client's requests share its open connection")
+        << client << ScriptedReply::raw(kSoapReply) << 1;
+    QTest::newRow("a chunked reply leaves it open too") << client << [] {
+        ScriptedReply chunked = ScriptedReply::raw(kSoapReply);
+        chunked.chunkSize = 5;
+        return chunked;
+    }() << 1;
+    QTest::newRow("a reply ended by closing: a new connection each time") << client << [] {
+        ScriptedReply unsized = ScriptedReply::raw(kSoapReply);
+        unsized.lengthByClose = true;
+        return unsized;
+    }() << 3;
+    QTest::newRow("a reply of status 500 leaves it open as well")
+        << client << ScriptedReply::raw("<fault/>", 500) << 1;
+    QTest::newRow("requests with connections of their own") << request << ScriptedReply::raw(kSoapReply) << 3;
+}
+
+void TestHttpPoster::connections() {
+    QFETCH(HttpPoster::Connection, connection);
+    QFETCH(ScriptedReply, script);
+    QFETCH(int, expectedConnections);
+
+    m_backOffice->script(QStringLiteral("Mob"), script, -1);
+    HttpPoster poster;
+    for (int i = 0; i < 3; ++i) {
+        const Outcome outcome = post(poster, {30s, connection});
+        QVERIFY(outcome.reply);
+        QCOMPARE(outcome.reply->body, script.rawBody.value_or(QByteArray()));
+    }
+    QCOMPARE(m_backOffice->requests().size(), 3);
+    QCOMPARE(m_backOffice->connectionCount(), expectedConnections);
 }
 
 QTEST_GUILESS_MAIN(TestHttpPoster)
