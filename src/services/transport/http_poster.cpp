@@ -10,14 +10,15 @@
 #include <QTimer>
 #include <optional>
 
+#include "services/transport/http_reply_reader.h"
 #include "services/transport/transport_failure.h"
 
 namespace {
 
-// The status line and the header fields of a reply; the body counts apart.
-constexpr qsizetype kMaxHeadBytes = 64 * 1024;
-// A chunk-size line, with any chunk extension.
-constexpr qsizetype kMaxChunkLine = 1024;
+// An idle connection is given to a new request of the same server for this long; the
+// server may have closed it by then (they do after a minute or two).
+constexpr std::chrono::seconds kIdleLimit{30};
+constexpr qsizetype kMaxIdle = 4;
 
 bool isSafeHeaderText(const QByteArray& text) {
     for (const char c : text) {
@@ -85,15 +86,10 @@ signals:
     void finished();
 
 private:
-    enum class Body { none, length, chunked, untilClose };
-
     void readAvailable();
     void connectionEnded(const QString& why);
-    void advance();
-    bool readHead(const QByteArray& head);
-    bool appendBody(const QByteArray& bytes);
+    void settle(HttpReplyReader::State state);
     void fail(TransportFailure::Kind kind, const QString& why);
-    void succeed();
     void end();
 
     QUrl m_url;
@@ -102,15 +98,7 @@ private:
     QSslSocket* m_socket = nullptr;
     QTimer m_timer;
     bool m_done = false;
-    bool m_keepAlive = false;  // the reply leaves the connection open for another request
-
-    QByteArray m_buffer;  // received and not yet read
-    bool m_headRead = false;
-    Body m_body = Body::none;
-    qint64 m_left = 0;         // Body::length: bytes still to come
-    qint64 m_chunkLeft = -1;   // Body::chunked: bytes left of this chunk; -1: a size line is next
-    bool m_chunkEnd = false;   // Body::chunked: the line break after a chunk's data is next
-    bool m_trailers = false;   // Body::chunked: the last chunk came; trailer lines until a blank one
+    HttpReplyReader m_reader{HttpPoster::maxReplyBytes};
 };
 
 void HttpExchange::start(QSslSocket* connected) {
@@ -151,7 +139,7 @@ void HttpExchange::start(QSslSocket* connected) {
 }
 
 QSslSocket* HttpExchange::takeConnection() {
-    if (failure || !m_keepAlive || !m_buffer.isEmpty() || !m_socket ||
+    if (failure || !m_reader.leavesConnectionOpen() || !m_socket ||
         m_socket->state() != QAbstractSocket::ConnectedState || m_socket->bytesAvailable() > 0) {
         return nullptr;
     }
@@ -161,206 +149,33 @@ QSslSocket* HttpExchange::takeConnection() {
 }
 
 void HttpExchange::readAvailable() {
-    if (m_done) {
-        return;
+    if (!m_done) {
+        settle(m_reader.feed(m_socket->readAll()));
     }
-    m_buffer += m_socket->readAll();
-    advance();
 }
 
 void HttpExchange::connectionEnded(const QString& why) {
     if (m_done) {
         return;
     }
-    m_buffer += m_socket->readAll();
-    advance();
-    if (m_done) {
+    if (m_reader.feed(m_socket->readAll()) == HttpReplyReader::State::reading) {
+        m_reader.connectionClosed();
+    }
+    if (m_reader.state() == HttpReplyReader::State::failed) {
+        fail(TransportFailure::Kind::connection, why + QStringLiteral(": ") + m_reader.error());
         return;
     }
-    if (m_headRead && m_body == Body::untilClose) {
-        succeed();
-    } else {
-        fail(TransportFailure::Kind::connection, why);
-    }
+    settle(m_reader.state());
 }
 
-bool HttpExchange::appendBody(const QByteArray& bytes) {
-    if (reply.body.size() + bytes.size() > HttpPoster::maxReplyBytes) {
-        fail(TransportFailure::Kind::connection, QStringLiteral("the reply is too large"));
-        return false;
+void HttpExchange::settle(HttpReplyReader::State state) {
+    if (state == HttpReplyReader::State::failed) {
+        fail(TransportFailure::Kind::connection, m_reader.error());
+    } else if (state == HttpReplyReader::State::complete) {
+        reply.status = m_reader.status();
+        reply.body = m_reader.takeBody();
+        end();
     }
-    reply.body += bytes;
-    return true;
-}
-
-void HttpExchange::advance() {
-    while (!m_done) {
-        if (!m_headRead) {
-            const qsizetype end = m_buffer.indexOf("\r\n\r\n");
-            if (end < 0) {
-                if (m_buffer.size() > kMaxHeadBytes) {
-                    fail(TransportFailure::Kind::connection, QStringLiteral("the reply head is too large"));
-                }
-                return;
-            }
-            const QByteArray head = m_buffer.left(end);
-            m_buffer.remove(0, end + 4);
-            if (!readHead(head)) {
-                fail(TransportFailure::Kind::connection, QStringLiteral("the reply head cannot be read"));
-                return;
-            }
-            if (reply.status >= 100 && reply.status < 200) {
-                continue;  // an interim answer; the real one follows
-            }
-            m_headRead = true;
-            if (m_body == Body::none || (m_body == Body::length && m_left == 0)) {
-                succeed();
-                return;
-            }
-        }
-        switch (m_body) {
-            case Body::none:
-                return;
-            case Body::untilClose:
-                if (appendBody(m_buffer)) {
-                    m_buffer.clear();
-                }
-                return;
-            case Body::length: {
-                const qsizetype n = qsizetype(qMin<qint64>(m_left, m_buffer.size()));
-                if (!appendBody(m_buffer.left(n))) {
-                    return;
-                }
-                m_buffer.remove(0, n);
-                m_left -= n;
-                if (m_left == 0) {
-                    succeed();
-                }
-                return;
-            }
-            case Body::chunked:
-                if (m_chunkLeft > 0) {
-                    const qsizetype n = qsizetype(qMin<qint64>(m_chunkLeft, m_buffer.size()));
-                    if (n == 0 || !appendBody(m_buffer.left(n))) {
-                        return;
-                    }
-                    m_buffer.remove(0, n);
-                    m_chunkLeft -= n;
-                    m_chunkEnd = m_chunkLeft == 0;
-                    continue;
-                }
-                if (m_chunkEnd) {
-                    if (m_buffer.size() < 2) {
-                        return;
-                    }
-                    if (!m_buffer.startsWith("\r\n")) {
-                        fail(TransportFailure::Kind::connection, QStringLiteral("a chunk without its line end"));
-                        return;
-                    }
-                    m_buffer.remove(0, 2);
-                    m_chunkEnd = false;
-                    m_chunkLeft = -1;
-                    continue;
-                }
-                {
-                    const qsizetype end = m_buffer.indexOf("\r\n");
-                    if (end < 0) {
-                        if (m_buffer.size() > kMaxChunkLine) {
-                            fail(TransportFailure::Kind::connection, QStringLiteral("a chunk line is too long"));
-                        }
-                        return;
-                    }
-                    const QByteArray line = m_buffer.left(end);
-                    m_buffer.remove(0, end + 2);
-                    if (m_trailers) {
-                        if (line.isEmpty()) {
-                            succeed();
-                        }
-                        continue;
-                    }
-                    const qsizetype extension = line.indexOf(';');
-                    const QByteArray size = (extension < 0 ? line : line.left(extension)).trimmed();
-                    bool ok = !size.isEmpty() && size.size() <= 15;
-                    const qint64 chunk = ok ? size.toLongLong(&ok, 16) : 0;
-                    if (!ok || chunk < 0) {
-                        fail(TransportFailure::Kind::connection, QStringLiteral("a chunk size cannot be read"));
-                        return;
-                    }
-                    if (reply.body.size() + chunk > HttpPoster::maxReplyBytes) {
-                        fail(TransportFailure::Kind::connection, QStringLiteral("the reply is too large"));
-                        return;
-                    }
-                    m_chunkLeft = chunk;
-                    m_trailers = chunk == 0;
-                }
-                continue;
-        }
-    }
-}
-
-bool HttpExchange::readHead(const QByteArray& head) {
-    const QList<QByteArray> lines = head.split('\n');
-    const QByteArray statusLine = lines.first().trimmed();
-    // "HTTP/1.1 200 OK"; the reason phrase may be missing.
-    if (!statusLine.startsWith("HTTP/1.") || statusLine.size() < 12 || statusLine[8] != ' ') {
-        return false;
-    }
-    bool ok = false;
-    const int status = statusLine.mid(9, 3).toInt(&ok);
-    if (!ok || status < 100 || status > 999 || (statusLine.size() > 12 && statusLine[12] != ' ')) {
-        return false;
-    }
-    reply.status = status;
-
-    std::optional<qint64> length;
-    bool chunked = false;
-    bool otherCoding = false;
-    bool closes = !statusLine.startsWith("HTTP/1.1");
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        if (line.isEmpty()) {
-            continue;
-        }
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0) {
-            return false;
-        }
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name == "content-length") {
-            bool digits = !value.isEmpty() && value.size() <= 18;
-            for (const char c : value) {
-                digits = digits && c >= '0' && c <= '9';
-            }
-            if (!digits || (length && *length != value.toLongLong())) {
-                return false;
-            }
-            length = value.toLongLong();
-        } else if (name == "connection") {
-            closes = closes || value.toLower().contains("close");
-        } else if (name == "transfer-encoding") {
-            if (value.toLower().endsWith("chunked")) {
-                chunked = true;
-            } else {
-                otherCoding = true;
-            }
-        }
-    }
-    if (status < 200 || status == 204 || status == 304) {
-        m_body = Body::none;
-    } else if (chunked) {
-        m_body = Body::chunked;
-    } else if (otherCoding || !length) {
-        m_body = Body::untilClose;
-    } else {
-        if (*length > HttpPoster::maxReplyBytes) {
-            return false;
-        }
-        m_body = Body::length;
-        m_left = *length;
-    }
-    m_keepAlive = !closes && m_body != Body::untilClose;
-    return true;
 }
 
 void HttpExchange::fail(TransportFailure::Kind kind, const QString& why) {
@@ -372,12 +187,6 @@ void HttpExchange::fail(TransportFailure::Kind kind, const QString& why) {
     end();
 }
 
-void HttpExchange::succeed() {
-    if (!m_done) {
-        end();
-    }
-}
-
 void HttpExchange::end() {
     m_done = true;
     m_timer.stop();
@@ -385,18 +194,13 @@ void HttpExchange::end() {
         m_socket->disconnect(this);
         // A connection the server keeps open may serve the client's next request; any
         // other one ends here.
-        if (failure || !m_keepAlive) {
+        if (failure || !m_reader.leavesConnectionOpen()) {
             m_socket->abort();
         }
     }
     // The waiting coroutine resumes on a later turn of the event loop (the await is queued).
     emit finished();
 }
-
-// An idle connection is given to a new request of the same server for this long; the
-// server may have closed it by then (they do after a minute or two).
-constexpr std::chrono::seconds kIdleLimit{30};
-constexpr qsizetype kMaxIdle = 4;
 
 struct HttpPoster::Client {
     struct Idle {
