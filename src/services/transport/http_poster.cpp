@@ -215,34 +215,39 @@ struct HttpPoster::Client {
 
     ~Client() { dropIdle(); }
 
-    void dropIdle() {
-        for (const Idle& connection : std::exchange(idle, {})) {
-            if (connection.socket) {
-                connection.socket->abort();
-                connection.socket->deleteLater();
-            }
+    // Never called from a signal of the socket itself.
+    static void end(QSslSocket* socket) {
+        if (socket) {
+            socket->disconnect();
+            socket->abort();
+            delete socket;
         }
     }
 
-    // An open connection to `server` that no request uses, or nothing.
+    void dropIdle() {
+        for (const Idle& connection : std::exchange(idle, {})) {
+            end(connection.socket);
+        }
+    }
+
+    // An open connection to `server` that no request uses, or nothing. Connections that
+    // have closed or waited too long go on the way.
     QSslSocket* takeIdle(const QString& server) {
         for (qsizetype i = 0; i < idle.size(); ++i) {
             const Idle connection = idle[i];
             const bool usable = connection.socket && !connection.expiry.hasExpired() &&
                                 connection.socket->state() == QAbstractSocket::ConnectedState &&
                                 connection.socket->isEncrypted() && connection.socket->bytesAvailable() == 0;
-            if (!usable || connection.server == server) {
-                idle.removeAt(i--);
-                if (!usable) {
-                    if (connection.socket) {
-                        connection.socket->abort();
-                        connection.socket->deleteLater();
-                    }
-                    continue;
-                }
-                connection.socket->disconnect();
-                return connection.socket;
+            if (usable && connection.server != server) {
+                continue;
             }
+            idle.removeAt(i--);
+            if (!usable) {
+                end(connection.socket);
+                continue;
+            }
+            connection.socket->disconnect();
+            return connection.socket;
         }
         return nullptr;
     }
@@ -250,21 +255,17 @@ struct HttpPoster::Client {
     // Keeps `socket` for the next request to `server`, until the server closes it or says
     // anything unasked, which ends it.
     void park(const QString& server, QSslSocket* socket) {
-        const auto end = [socket] {
+        const auto close = [socket] {
             socket->disconnect();
             socket->abort();
             socket->deleteLater();
         };
-        QObject::connect(socket, &QSslSocket::disconnected, socket, end);
-        QObject::connect(socket, &QSslSocket::readyRead, socket, end);
-        QObject::connect(socket, &QSslSocket::errorOccurred, socket, end);
+        QObject::connect(socket, &QSslSocket::disconnected, socket, close);
+        QObject::connect(socket, &QSslSocket::readyRead, socket, close);
+        QObject::connect(socket, &QSslSocket::errorOccurred, socket, close);
         idle.append(Idle{server, socket, QDeadlineTimer(kIdleLimit)});
         while (idle.size() > kMaxIdle) {
-            const Idle oldest = idle.takeFirst();
-            if (oldest.socket) {
-                oldest.socket->abort();
-                oldest.socket->deleteLater();
-            }
+            end(idle.takeFirst().socket);
         }
     }
 };
@@ -325,8 +326,8 @@ QCoro::Task<HttpPostReply> HttpPoster::post(QUrl url, QList<Header> headers, QBy
         client->live.removeAll(exchange.get());
         if (QSslSocket* const connection = exchange->takeConnection(); connection && !client->closed) {
             client->park(server, connection);
-        } else if (connection) {
-            connection->deleteLater();
+        } else {
+            delete connection;
         }
     }
     if (exchange->failure) {
