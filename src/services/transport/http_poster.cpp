@@ -61,8 +61,9 @@ struct LaterDeleter {
 
 }  // namespace
 
-// One request over one TLS connection of its own, from the handshake to the last byte of
-// the reply. It emits finished() exactly once; reply or failure tell how it ended.
+// One request over one TLS connection, a new one or one that the client's previous request
+// left open, up to the last byte of the reply. It emits finished() exactly once; reply or
+// failure tell how it ended.
 class HttpExchange final : public QObject {
     Q_OBJECT
 
