@@ -161,8 +161,10 @@ QString NorvaneErrorText::localize(const QString& rawText, const QString& code, 
 QString NorvaneErrorText::forDisplay(const std::exception& error) {
     if (const auto* format = dynamic_cast<const FormatException*>(&error))
         return localize(format->message(), QStringLiteral("INVALID_REQUEST"));
+    // Its message is already the text for the user (localize of its raw message with its
+    // code and mark); a second pass without them would lose what the first one knew.
     if (const auto* norvane = dynamic_cast<const NorvaneException*>(&error))
-        return localize(norvane->message());
+        return norvane->message();
     return localize(QString::fromUtf8(error.what()));
 }
 
@@ -173,6 +175,7 @@ QString NorvaneErrorText::forDisplay(std::exception_ptr error) {
     } catch (const std::exception& e) {
         return forDisplay(e);
     } catch (...) {
+        return localize(QString());
     }
     return localize(QString());
 }

@@ -13,7 +13,8 @@ public:
     // office wrote for the user.
     static QString localize(const QString& text, const QString& code = {}, bool fromServer = false);
 
-    // The text for any caught error. A format error counts as invalid input.
+    // The text for any caught error. A format error counts as invalid input; a
+    // NorvaneException shows its message as it is.
     static QString forDisplay(const std::exception& error);
     // The same for the error held by `error`; anything that is not a std::exception
     // shows the generic server-error text.

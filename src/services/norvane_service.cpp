@@ -1,18 +1,12 @@
 #include "services/norvane_service.h"
 
-#include <QCoro/QCoroNetworkReply>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QTimer>
-#include <memory>
 #include <utility>
 
 #include "services/clock.h"
 #include "services/norvane_config.h"
-#include "services/single_send_body.h"
-#include "services/transport_failure.h"
+#include "services/transport/soap_envelope.h"
+#include "services/transport/transport_failure.h"
 
 namespace {
 
@@ -29,90 +23,22 @@ NorvaneException connectionError() {
     return NorvaneException(kConnectionText, QStringLiteral("CONNECTION"), false);
 }
 
-struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
-
 }  // namespace
 
-NorvaneService::NorvaneService(QObject* parent)
-    : QObject(parent), endpoint(NorvaneConfig::api()), m_http(new QNetworkAccessManager(this)) {
-    m_http->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-}
+NorvaneService::NorvaneService(QObject* parent) : QObject(parent), endpoint(NorvaneConfig::api()) {}
 
 NorvaneService::~NorvaneService() { close(); }
 
-void NorvaneService::close() {
-    if (!m_http) {
-        return;
-    }
-    QNetworkAccessManager* const http = std::exchange(m_http, nullptr);
-    // Requests still under way end now, as connection failures; their callers hear of it
-    // like of any other failure, on a later turn of the event loop. Until then their replies
-    // must stay whole: deleted along with the client (as our child, or by a flush of
-    // deferred deletions before that turn), they would take the waiting coroutines' wake-up
-    // with them, and those frames, with all they hold, would never end. So the client
-    // leaves this service and goes once the last of its replies has been deleted by the
-    // coroutine that waited on it.
-    http->setParent(nullptr);
-    const QList<QNetworkReply*> replies = http->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
-    if (replies.isEmpty()) {
-        http->deleteLater();
-        return;
-    }
-    auto remaining = std::make_shared<qsizetype>(replies.size());
-    for (QNetworkReply* reply : replies) {
-        QObject::connect(reply, &QObject::destroyed, http, [http, remaining] {
-            if (--*remaining == 0) {
-                http->deleteLater();
-            }
-        });
-        reply->abort();
-    }
-}
+// Requests under way end as connection failures; their callers hear of it like of any
+// other failure, on a later turn of the event loop, even when the service is gone by then.
+void NorvaneService::close() { m_poster.close(); }
 
 QString NorvaneService::xmlText(QStringView text) {
-    QString escaped;
-    escaped.reserve(text.size() + 16);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-            case u'&':
-                escaped += u"&amp;";
-                break;
-            case u'<':
-                escaped += u"&lt;";
-                break;
-            case u'>':
-                escaped += u"&gt;";
-                break;
-            case u'"':
-                escaped += u"&quot;";
-                break;
-            case u'\'':
-                escaped += u"&apos;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
+    return SoapEnvelope::escape(SoapEnvelope::Escape::xmlText, text);
 }
 
 QString NorvaneService::envelope(QStringView operation, QStringView content) {
-    QString body;
-    body.reserve(content.size() + 256);
-    body +=
-        u"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-        u"<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><";
-    body += operation;
-    body += u" xmlns=\"";
-    body += xmlText(NorvaneConfig::serviceNamespace());
-    body += u"\">";
-    body += content;
-    body += u"</";
-    body += operation;
-    body += u"></soap:Body></soap:Envelope>";
-    return body;
+    return SoapEnvelope::wrap(SoapEnvelope::Form::erp, operation, content);
 }
 
 bool NorvaneService::validAction(const QString& action) {
@@ -274,52 +200,30 @@ QCoro::Task<NorvaneSession> NorvaneService::login() {
 }
 
 QCoro::Task<ReplyDocument> NorvaneService::post(QString operation, QString content) {
-    if (!m_http) {
+    // Exactly the two headers of the operation; no retry: the body is sent at most once.
+    QList<HttpPoster::Header> headers{
+        {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/xml; charset=utf-8")},
+        {QByteArrayLiteral("SOAPAction"), (NorvaneConfig::serviceNamespace() + operation).toUtf8()},
+    };
+    HttpPoster::Options options;
+    options.deadline = m_timeout;
+    options.connection = HttpPoster::Connection::ofClient;
+    QCoro::Task<HttpPostReply> posting =
+        m_poster.post(endpoint, std::move(headers), envelope(operation, content).toUtf8(), options);
+    HttpPostReply reply;
+    try {
+        reply = co_await posting;
+    } catch (const TransportFailure& failure) {
+        if (failure.timedOut()) {
+            throw NorvaneException(kTimeoutText, QStringLiteral("TIMEOUT"), false);
+        }
         throw connectionError();
     }
-    QNetworkRequest request(endpoint);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
-    request.setRawHeader(QByteArrayLiteral("SOAPAction"),
-                         (NorvaneConfig::serviceNamespace() + operation).toUtf8());
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    // No retry: the body is sent at most once (see SingleSendBody).
-    const QByteArray payload = envelope(operation, content).toUtf8();
-    request.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
-    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    auto* upload = new SingleSendBody(payload);
-
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_http->post(request, upload));
-    upload->setParent(reply.get());
-
-    // The limit covers the whole exchange; the transfer time-out alone would only
-    // measure silence between two packets.
-    bool timedOut = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QNetworkReply* const raw = reply.get();
-    limitReplySize(*raw);
-    QObject::connect(&deadline, &QTimer::timeout, raw, [raw, &timedOut] {
-        timedOut = true;
-        raw->abort();
-    });
-    deadline.start(m_timeout);
-
-    co_await qCoro(*raw).waitForFinished();
-    deadline.stop();
     // Nothing below touches the service: it may have been destroyed while we waited.
 
-    if (timedOut) {
-        throw NorvaneException(kTimeoutText, QStringLiteral("TIMEOUT"), false);
-    }
-    if (isTransportFailure(*raw)) {
-        throw connectionError();
-    }
-    const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = raw->readAll();
-
-    std::optional<ReplyDocument> document = ReplyDocument::parse(body);
+    std::optional<ReplyDocument> document = ReplyDocument::parse(reply.body);
     if (!document) {
-        if (status == 200) {
+        if (reply.status == 200) {
             throw connectionError();
         }
     } else {
@@ -328,7 +232,7 @@ QCoro::Task<ReplyDocument> NorvaneService::post(QString operation, QString conte
             throw faultError(*document, fault);
         }
     }
-    if (status != 200) {
+    if (reply.status != 200) {
         throw NorvaneException(operation == u"Access"
                                    ? QStringLiteral("Não foi possível entrar. Verifique os dados de acesso.")
                                    : QStringLiteral("O serviço não respondeu ao pedido. Tente novamente."),

@@ -11,8 +11,7 @@
 #include "services/norvane_session.h"
 #include "services/reply_document.h"
 #include "services/row.h"
-
-class QNetworkAccessManager;
+#include "services/transport/http_poster.h"
 
 // The optional arguments of NorvaneService::execute.
 struct NorvaneExecuteOptions {
@@ -61,7 +60,7 @@ public:
     static void checkErrors(const QList<Row>& rows);
 
     // Closes the HTTP client; requests made afterwards fail with "CONNECTION". Requests
-    // under way fail so too, on the next turn of the event loop; destroying the service
+    // under way fail so too, on a later turn of the event loop; destroying the service
     // closes it the same way, and its waiting callers still resume.
     void close();
 
@@ -77,6 +76,6 @@ private:
     QString nvContent(const NorvaneSession& session, const QString& comId, const QString& action,
                       const QString& query, int page, const QString& fields) const;
 
-    QNetworkAccessManager* m_http = nullptr;
+    HttpPoster m_poster;
     std::chrono::milliseconds m_timeout = defaultTimeout;
 };

@@ -1,5 +1,6 @@
 #include "services/reply_document.h"
 
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 namespace {
@@ -30,7 +31,11 @@ private:
 }  // namespace
 
 std::optional<ReplyDocument> ReplyDocument::parse(const QByteArray& utf8, QString* error) {
-    if (!utf8.isValidUtf8()) {
+    // The body is UTF-8 whatever its XML declaration says: decoded strictly first, the
+    // reader then gets text, so a declaration of another encoding cannot re-read it.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(utf8);
+    if (decoder.hasError()) {
         if (error) {
             *error = QStringLiteral("reply is not valid UTF-8");
         }
@@ -43,7 +48,7 @@ std::optional<ReplyDocument> ReplyDocument::parse(const QByteArray& utf8, QStrin
     QList<int> open;  // indices of the open elements
     NameTable names;
 
-    QXmlStreamReader reader(utf8);
+    QXmlStreamReader reader(text);
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
             case QXmlStreamReader::StartElement: {

@@ -21,7 +21,8 @@ public:
     };
 
     // Parses a reply body. The bytes must be strict UTF-8 and a well-formed document;
-    // otherwise nothing is returned and `error` (when given) says why.
+    // otherwise nothing is returned and `error` (when given) says why. An encoding named
+    // by the XML declaration is not followed: the body is UTF-8.
     static std::optional<ReplyDocument> parse(const QByteArray& utf8, QString* error = nullptr);
 
     int size() const { return int(m_nodes.size()); }

@@ -71,7 +71,7 @@ private slots:
     void localize();
     void forDisplay_data();
     void forDisplay();
-    void serverMessageIsKeptByLocalizeButNotByForDisplay();
+    void serverMessageIsKeptByLocalizeAndByForDisplay();
     void sessionTitle_data();
     void sessionTitle();
     void followsTheDeviceWithoutConfiguredCode_data();
@@ -394,12 +394,18 @@ void TestNorvaneErrorText::forDisplay_data() {
         << enGb
         << errorOf(NorvaneException(QStringLiteral("Sem ligação ao servidor."), QStringLiteral("CONNECTION")))
         << kEnConnection;
-    // Read a second time without its code, the Portuguese connection text of a language
-    // without login texts has the Portuguese look and becomes the generic text.
-    QTest::newRow("client error: no connection read twice in a language without login texts (da)")
+    // The message is shown as the exception made it, with its code: never read a second
+    // time without it, which would turn the connection text into the generic one.
+    QTest::newRow("client error: a refused connection (es-ES)")
+        << esEs
+        << errorOf(NorvaneException(
+               QStringLiteral("Não foi possível contactar o servidor. Verifique a ligação à Internet."),
+               QStringLiteral("CONNECTION")))
+        << connectionErrorOf(esEs);
+    QTest::newRow("client error: no connection in a language without login texts (da)")
         << da
         << errorOf(NorvaneException(QStringLiteral("Sem ligação ao servidor."), QStringLiteral("CONNECTION")))
-        << kPtServer;
+        << connectionErrorOf(da);
     QTest::newRow("client error: time-out (en-GB)")
         << enGb
         << errorOf(NorvaneException(QStringLiteral("O servidor não respondeu."), QStringLiteral("TIMEOUT")))
@@ -412,16 +418,19 @@ void TestNorvaneErrorText::forDisplay_data() {
         << deDe
         << errorOf(NorvaneException(QStringLiteral("Acesso inválido."), QStringLiteral("LOGIN_INVALID")))
         << badLoginOf(deDe);
-    QTest::newRow("server message with the Portuguese look becomes the server error (de-DE)")
+    QTest::newRow("server message written for the user stays, Portuguese look and all (de-DE)")
         << deDe
         << errorOf(
                NorvaneException(QStringLiteral("Não foi possível gravar o documento."), serviceError, true))
-        << serverErrorOf(deDe);
+        << QStringLiteral("Não foi possível gravar o documento.");
     QTest::newRow("server message without the Portuguese look stays (de-DE)")
         << deDe << errorOf(NorvaneException(QStringLiteral("Lager aktualisiert."), serviceError, true))
         << QStringLiteral("Lager aktualisiert.");
-    QTest::newRow("server message with the validation look becomes invalid input (en-GB)")
+    QTest::newRow("server message with the validation look stays (en-GB)")
         << enGb << errorOf(NorvaneException(QStringLiteral("Indique o NIF."), serviceError, true))
+        << QStringLiteral("Indique o NIF.");
+    QTest::newRow("client message with the validation look is invalid input (en-GB)")
+        << enGb << errorOf(NorvaneException(QStringLiteral("Indique o NIF."), serviceError, false))
         << kInvalidEn;
     QTest::newRow("server message shown as written in Portuguese (pt-PT)")
         << ptPt
@@ -464,7 +473,7 @@ void TestNorvaneErrorText::forDisplay() {
     }
 }
 
-void TestNorvaneErrorText::serverMessageIsKeptByLocalizeButNotByForDisplay() {
+void TestNorvaneErrorText::serverMessageIsKeptByLocalizeAndByForDisplay() {
     PosLocaleController::useConfiguredCode(QStringLiteral("de-DE"));
     const QString raw = QStringLiteral("Não foi possível gravar o documento.");
     const NorvaneException error(raw, QStringLiteral("SERVICE_ERROR"), true);
@@ -472,7 +481,7 @@ void TestNorvaneErrorText::serverMessageIsKeptByLocalizeButNotByForDisplay() {
     QCOMPARE(NorvaneErrorText::localize(raw, QStringLiteral("SERVICE_ERROR"), true), raw);
     QCOMPARE(error.message(), raw);
     QCOMPARE(QString::fromUtf8(error.what()), raw);
-    QCOMPARE(NorvaneErrorText::forDisplay(error), serverErrorOf(QStringLiteral("de-DE")));
+    QCOMPARE(NorvaneErrorText::forDisplay(error), raw);
 }
 
 void TestNorvaneErrorText::sessionTitle_data() {

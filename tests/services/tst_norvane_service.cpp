@@ -101,6 +101,9 @@ private slots:
     void saveEntity_data();
     void saveEntity();
     void untrustedCertificateSendsNothing();
+    void sendsOnlyTheNamedHeaders_data();
+    void sendsOnlyTheNamedHeaders();
+    void readsUtf8WhateverTheDeclaration();
     void concurrentRequestsHaveDistinctComIds();
     void slowReplyTimesOut();
     void xmlTextEscapesInOrder();
@@ -718,6 +721,47 @@ void TestNorvaneService::saveEntity() {
     QCOMPARE(request.content.value(u"Query"), query);
     QCOMPARE(request.content.value(u"Page"), QStringLiteral("0"));
     QVERIFY2(request.body.contains(ficha.toUtf8() + "</xml>"), request.body.constData());
+}
+
+void TestNorvaneService::sendsOnlyTheNamedHeaders_data() {
+    QTest::addColumn<bool>("login");
+    QTest::newRow("Access") << true;
+    QTest::newRow("NV") << false;
+}
+
+void TestNorvaneService::sendsOnlyTheNamedHeaders() {
+    QFETCH(bool, login);
+    const NorvaneSession session = loginAs(QStringLiteral("demo"), QStringLiteral("x"));
+    if (!login) {
+        m_backOffice->clearRequests();
+        TestSupport::waitFor(m_service->execute(session, QStringLiteral("Home.Read")));
+    }
+    const QList<ReceivedRequest> requests = m_backOffice->requests();
+    QCOMPARE(requests.size(), 1);
+    // No user agent, language, compression or keep-alive offer: the two headers of the
+    // operation, and what HTTP itself needs.
+    QList<QByteArray> names;
+    for (const auto& [name, value] : requests.first().headers) {
+        names.append(name);
+    }
+    QCOMPARE(names, (QList<QByteArray>{"Host", "Content-Type", "SOAPAction", "Content-Length"}));
+    QCOMPARE(requests.first().header("SOAPAction"),
+             (NorvaneConfig::serviceNamespace() + (login ? QStringLiteral("Access") : QStringLiteral("NV")))
+                 .toUtf8());
+}
+
+void TestNorvaneService::readsUtf8WhateverTheDeclaration() {
+    const NorvaneSession session = loginAs(QStringLiteral("demo"), QStringLiteral("x"));
+    // UTF-8 bytes under a declaration of another encoding.
+    m_backOffice->script(
+        QStringLiteral("Home.Read"),
+        ScriptedReply::raw("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+                           "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                           "<NVResponse><NVResult><Empresa><Nome>Jo\xc3\xa3o Gon\xc3\xa7" "alves</Nome></Empresa>"
+                           "</NVResult></NVResponse></soap:Body></soap:Envelope>"));
+    const QList<Row> rows = TestSupport::waitFor(m_service->execute(session, QStringLiteral("Home.Read")));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().value(u"Nome"), QStringLiteral("Jo\u00e3o Gon\u00e7alves"));
 }
 
 void TestNorvaneService::untrustedCertificateSendsNothing() {

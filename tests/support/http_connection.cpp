@@ -274,6 +274,36 @@ void HttpConnection::respondDripping(int status, const QByteArray& body, int int
     timer->start(intervalMs);
 }
 
+void HttpConnection::respondUnsized(int status, const QByteArray& body, int chunkSize) {
+    if (!m_socket || m_closing) {
+        return;
+    }
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+    head += "Content-Type: text/xml; charset=utf-8\r\n";
+    if (chunkSize > 0) {
+        head += "Transfer-Encoding: chunked\r\n\r\n";
+        for (qsizetype at = 0; at < body.size(); at += chunkSize) {
+            const QByteArray chunk = body.mid(at, chunkSize);
+            head += QByteArray::number(chunk.size(), 16) + ";part=x\r\n" + chunk + "\r\n";
+        }
+        head += "0\r\nX-Trailer: 1\r\n\r\n";
+        m_socket->write(head);
+        m_busy = false;
+        if (!m_keepAlive) {
+            m_closing = true;
+            m_socket->disconnectFromHost();
+            return;
+        }
+        QMetaObject::invokeMethod(this, &HttpConnection::parseNext, Qt::QueuedConnection);
+        return;
+    }
+    head += "Connection: close\r\n\r\n";
+    m_socket->write(head + body);
+    m_busy = false;
+    m_closing = true;
+    m_socket->disconnectFromHost();
+}
+
 void HttpConnection::drop() {
     if (!m_socket || m_closing) {
         return;

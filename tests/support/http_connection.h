@@ -42,6 +42,9 @@ public:
     // Sends the head at once, then the body one byte per interval; the connection is
     // closed after the last byte.
     void respondDripping(int status, const QByteArray& body, int intervalMs);
+    // Answers with the body in chunks of `chunkSize` bytes (Transfer-Encoding: chunked),
+    // or, when `chunkSize` is 0, without a length, ending the body by closing the connection.
+    void respondUnsized(int status, const QByteArray& body, int chunkSize);
     // Closes the connection without answering the current request.
     void drop();
 

@@ -36,7 +36,7 @@ GlobalData demoPosData(StandInBackOffice& backOffice) {
     data.companyCode = QStringLiteral("x");
     data.userName = QStringLiteral("demo");
     data.sessionId = backOffice.openSession(QStringLiteral("demo"), QStringLiteral("x"));
-    data.apiUrl = backOffice.endpoint().toString();
+    setPosAddress(data, backOffice.endpoint().toString());
     return data;
 }
 

@@ -473,6 +473,7 @@ void StandInBackOffice::acceptConnections() {
         if (!socket) {
             continue;
         }
+        ++m_connections;
         auto* connection = new HttpConnection(socket, this);
         connect(connection, &HttpConnection::requestReady, this,
                 [this, connection](const HttpConnection::Request& request) {
@@ -677,6 +678,10 @@ void StandInBackOffice::deliver(HttpConnection* connection, const Answer& answer
     }
     if (reply.dripIntervalMs > 0) {
         connection->respondDripping(answer.status, answer.body, reply.dripIntervalMs);
+        return;
+    }
+    if (reply.chunkSize > 0 || reply.lengthByClose) {
+        connection->respondUnsized(answer.status, answer.body, reply.lengthByClose ? 0 : reply.chunkSize);
         return;
     }
     connection->respond(answer.status, answer.body, reply.cutBody);

@@ -39,6 +39,8 @@ struct ScriptedReply {
     int dripIntervalMs = 0;       // send the head, then one byte of the body per interval
     bool neverAnswer = false;     // read the request, keep the connection open, never answer
     bool hold = false;            // keep the answer until the test releases it (releaseHeld)
+    int chunkSize = 0;            // send the body in chunks of this size (Transfer-Encoding: chunked)
+    bool lengthByClose = false;   // send no length: the body ends when the connection closes
 
     static ScriptedReply fault(const QString& faultString, int status = 500);
     static ScriptedReply errorRow(const Row& row);  // one "Empresa" row, status 200
@@ -189,6 +191,8 @@ public:
     QUrl url(const QString& pathAndQuery) const;
 
     QList<ReceivedRequest> requests() const { return m_requests; }
+    // How many connections clients have opened so far.
+    int connectionCount() const { return m_connections; }
     void clearRequests() { m_requests.clear(); }
 
     // How many answers a script with `hold` keeps back now.
@@ -261,4 +265,5 @@ private:
     QList<ReceivedRequest> m_requests;
     QList<HeldAnswer> m_held;
     qint64 m_lastEntityCode = 9000;
+    int m_connections = 0;
 };

@@ -1,74 +1,24 @@
 #include "pos/functions/shared_functions.h"
 
-#include <QByteArray>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
-#include <QCoro/QCoroNetworkReply>
 #include <exception>
-#include <memory>
 #include <utility>
 
 #include "pos/models/global_data.h"
 #include "pos/services/config/config_service.h"
-#include "pos/services/session/pos_error.h"
 #include "pos/services/errors/pos_session_expired_exception.h"
+#include "pos/services/session/pos_error.h"
 #include "pos/services/session/pos_session_navigation.h"
 #include "services/norvane_config.h"
-#include "services/single_send_body.h"
-#include "services/transport_failure.h"
+#include "services/transport/http_poster.h"
+#include "services/transport/transport_failure.h"
 
 namespace {
 
-// The reply's QObject machinery may still be at work when the awaiting code resumes.
-struct LaterDeleter {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
-
-struct Exchange {
-    int status = 0;
-    QByteArray body;
-};
-
-// One POST over a client of its own, which is gone when this returns.
-QCoro::Task<std::optional<Exchange>> exchange(QUrl url, QByteArray soapAction, QByteArray payload,
-                                              std::chrono::milliseconds timeout) {
-    std::unique_ptr<QNetworkAccessManager, LaterDeleter> http(new QNetworkAccessManager);
-    http->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-
-    QNetworkRequest request(url);
-    request.setRawHeader(QByteArrayLiteral("SOAPAction"), soapAction);
-    request.setRawHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/xml; charset=utf-8"));
-    request.setRawHeader(QByteArrayLiteral("Connection"), QByteArrayLiteral("close"));
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    // Sent once only: the client would otherwise post again by itself when the server
-    // closes the connection early (see SingleSendBody).
-    request.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
-    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    auto* upload = new SingleSendBody(std::move(payload));
-
-    std::unique_ptr<QNetworkReply, LaterDeleter> reply(http->post(request, upload));
-    QNetworkReply* const raw = reply.get();
-    upload->setParent(raw);
-    limitReplySize(*raw);
-
-    // The limit covers the whole exchange, up to the last byte of the reply.
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, raw, [raw] { raw->abort(); });
-    deadline.start(timeout);
-
-    co_await raw;
-    deadline.stop();
-
-    if (isTransportFailure(*raw)) {
-        co_return std::nullopt;
-    }
-    Exchange result;
-    result.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    result.body = raw->readAll();
-    co_return result;
+// The poster of the POS requests. They use no client in common: each has a connection of
+// its own, closed when it ends, so nothing of this poster outlives a request.
+HttpPoster& poster() {
+    static HttpPoster instance;
+    return instance;
 }
 
 }  // namespace
@@ -107,20 +57,23 @@ std::optional<QUrl> SharedFunctions::normalizeApiUri(const QString& text) {
     return url;
 }
 
-std::optional<QUrl> SharedFunctions::apiOverride(const GlobalData& data) {
-    const QString address = data.apiUrl.trimmed();
+std::optional<QUrl> SharedFunctions::addressOf(const QString& apiUrl) {
+    const QString address = apiUrl.trimmed();
     if (address.isEmpty()) {
         return std::nullopt;
     }
     return normalizeApiUri(address);
 }
 
+std::optional<QUrl> SharedFunctions::apiOverride(const GlobalData& data) { return data.endpoint; }
+
 QCoro::Task<std::optional<QUrl>> SharedFunctions::configuredApiUri() {
     std::optional<AppConfig> config;
     try {
         QCoro::Task<std::optional<AppConfig>> loading = ConfigService::load();
         config = co_await loading;
-    } catch (...) {
+    } catch (const std::exception&) {
+        // A store that cannot be read holds no address.
         co_return std::nullopt;
     }
     if (!config) {
@@ -160,29 +113,34 @@ QString SharedFunctions::compactXml(const QString& text) {
 QCoro::Task<std::optional<PosReply>> SharedFunctions::soapPost(QString soapAction, QString envelope,
                                                                std::optional<QUrl> address,
                                                                std::chrono::milliseconds timeout) {
-    std::optional<Exchange> exchanged;
-    try {
-        std::optional<QUrl> chosen = address;
-        if (!chosen) {
-            QCoro::Task<std::optional<QUrl>> configured = configuredApiUri();
-            chosen = co_await configured;
-        }
-        const std::optional<QUrl> url =
-            chosen ? normalizeApiUri(chosen->toString(QUrl::FullyEncoded)) : std::nullopt;
-        if (!url) {
-            co_return std::nullopt;
-        }
-        QCoro::Task<std::optional<Exchange>> posting =
-            exchange(*url, soapAction.toUtf8(), compactXml(envelope).toUtf8(), timeout);
-        exchanged = co_await posting;
-    } catch (...) {
-        co_return std::nullopt;
+    std::optional<QUrl> chosen = std::move(address);
+    if (!chosen) {
+        QCoro::Task<std::optional<QUrl>> configured = configuredApiUri();
+        chosen = co_await configured;
     }
-    if (!exchanged) {
+    const std::optional<QUrl> url = chosen ? normalizeApiUri(chosen->toString(QUrl::FullyEncoded)) : std::nullopt;
+    if (!url) {
         co_return std::nullopt;
     }
 
-    PosReply reply{exchanged->status, QString::fromUtf8(exchanged->body)};
+    QList<HttpPoster::Header> headers{
+        {QByteArrayLiteral("SOAPAction"), soapAction.toUtf8()},
+        {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/xml; charset=utf-8")},
+    };
+    HttpPoster::Options options;
+    options.deadline = timeout;
+    options.connection = HttpPoster::Connection::ofRequest;  // and "Connection: close"
+    QCoro::Task<HttpPostReply> posting =
+        poster().post(*url, std::move(headers), compactXml(envelope).toUtf8(), options);
+    HttpPostReply exchanged;
+    try {
+        exchanged = co_await posting;
+    } catch (const TransportFailure&) {
+        // A time-out, a refused, untrusted or broken connection: no usable reply.
+        co_return std::nullopt;
+    }
+
+    PosReply reply{exchanged.status, QString::fromUtf8(exchanged.body)};
     if (PosError::responseHasExpiredSession(reply.body)) {
         QCoro::Task<void> warned = PosSessionNavigation::warnAndReturnToLogin();
         co_await warned;

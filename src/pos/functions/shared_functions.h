@@ -33,9 +33,10 @@ public:
     // normalizeApiUri of it in either case; without a valid address nothing is sent. The
     // body is compactXml of the envelope in UTF-8, posted with exactly the headers
     // SOAPAction (as given, no quotes), "Content-Type: text/xml; charset=utf-8" and
-    // "Connection: close", over a client of this request's own that is closed when the
-    // request ends; no connection is reused and the body is sent at most once. The reply
-    // must be complete within `timeout`. Certificates are verified.
+    // "Connection: close" (and what HTTP needs: Host, Content-Length), over a connection of
+    // this request's own that is closed when the request ends (HttpPoster); no connection
+    // is reused and the body is sent at most once. The reply must be complete within
+    // `timeout`. Certificates are verified. The reply text is the body read as UTF-8.
     //
     // Every reply body, whatever its status, is scanned for the words of an expired
     // session (PosError). On such a reply the open POS page is told and closed, once for
@@ -59,9 +60,13 @@ public:
     // (".../service.asmx/" is the service, not a folder). Port, query and fragment stay.
     static std::optional<QUrl> normalizeApiUri(const QString& text);
 
-    // The address that a GlobalData carries: normalizeApiUri of its trimmed apiUrl, or
-    // nothing when that is blank (the transport then takes the configured address).
-    // PosService's and PosNvEntityService's address rule.
+    // The address of an address text: normalizeApiUri of the trimmed text, or nothing when
+    // it is blank or unusable (the transport then takes the configured address). The POS
+    // page makes its record's endpoint with it once, when the record is made.
+    static std::optional<QUrl> addressOf(const QString& apiUrl);
+
+    // The address that a GlobalData carries, made when the record was made: PosService's
+    // and PosNvEntityService's address rule.
     static std::optional<QUrl> apiOverride(const GlobalData& data);
 
     // The active address of the stored device configuration, normalised; nothing when no

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "pos/functions/shared_functions.h"
 #include "services/norvane_session.h"
 #include "services/row.h"
 
@@ -19,6 +20,11 @@ QString accessField(const Row& row, std::initializer_list<QStringView> keys) {
 
 }  // namespace
 
+void setPosAddress(GlobalData& data, const QString& address) {
+    data.apiUrl = address;
+    data.endpoint = SharedFunctions::addressOf(address);
+}
+
 GlobalData posDataFromSession(const NorvaneSession& session, const QUrl& address) {
     const Row& access = session.values();
     GlobalData data;
@@ -33,6 +39,6 @@ GlobalData posDataFromSession(const NorvaneSession& session, const QUrl& address
     data.headerText = accessField(access, {u"Cabecalho", u"Cabeçalho", u"Empresa_Cabecalho"});
     data.posFlag = accessField(access, {u"POS", u"Pos", u"TPV", u"Tpv"});
     data.sellerCode = accessField(access, {u"Vendedor", u"Vendeddor"});
-    data.apiUrl = address.toString();
+    setPosAddress(data, address.toString());
     return data;
 }

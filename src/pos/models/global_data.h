@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <optional>
 
 class NorvaneSession;
 
@@ -23,9 +24,17 @@ struct GlobalData {
     QString sellerCode;      // access row "Vendedor", "Vendeddor"
     QString spare;           // always empty; nothing reads it
     QString apiUrl;          // the back-office address of every POS request, as text
+    // That address as the POS requests use it, made once with the record
+    // (SharedFunctions::addressOf); nothing when the text is blank or unusable, and the
+    // requests then go to the configured address.
+    std::optional<QUrl> endpoint;
 
     bool operator==(const GlobalData& other) const = default;
 };
+
+// Gives the record its back-office address: `apiUrl` the text, `endpoint` the address the
+// POS requests go to, made of it here once.
+void setPosAddress(GlobalData& data, const QString& address);
 
 // The record of a login session for a POS page. `address` is the address of the ERP client
 // the workspace uses. A field read from the access row takes the trimmed value of the first

@@ -14,6 +14,7 @@
 #include "pos/models/app_config.h"
 #include "pos/models/global_data.h"
 #include "pos/services/config/config_service.h"
+#include "pos/services/parsers/pos_soap_rows.h"
 #include "pos/services/transport/pos_com_id.h"
 #include "pos/services/transport/pos_envelope.h"
 #include "pos/services/session/pos_error.h"
@@ -106,6 +107,7 @@ private slots:
     void postsCompactedEnvelopeWithThreeHeaders();
     void replies_data();
     void replies();
+    void replyTextIsUtf8WhateverTheDeclaration();
     void timeOutGivesNothing();
     void addressChoice_data();
     void addressChoice();
@@ -390,6 +392,13 @@ void TestSharedFunctions::postsCompactedEnvelopeWithThreeHeaders() {
     QCOMPARE(request.header("Content-Type"), QByteArray("text/xml; charset=utf-8"));
     QCOMPARE(request.header("Connection").toLower(), QByteArray("close"));
     QCOMPARE(request.header("Content-Length"), QByteArray::number(request.body.size()));
+    // Exactly those three, and what HTTP itself needs: no user agent, language or
+    // compression offer.
+    QList<QByteArray> names;
+    for (const auto& [name, value] : request.headers) {
+        names.append(name);
+    }
+    QCOMPARE(names, (QList<QByteArray>{"Host", "SOAPAction", "Content-Type", "Connection", "Content-Length"}));
     QCOMPARE(request.operation, QStringLiteral("Mob"));
     QCOMPARE(request.comId, comId);
     QCOMPARE(request.content.keys(),
@@ -448,6 +457,18 @@ void TestSharedFunctions::replies() {
     }
 }
 
+void TestSharedFunctions::replyTextIsUtf8WhateverTheDeclaration() {
+    m_backOffice->script(QStringLiteral("Mob"),
+                         ScriptedReply::raw("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><Table>"
+                                            "<Referencia>C1</Referencia><Nome>Jo\xc3\xa3o Gon\xc3\xa7" "alves</Nome>"
+                                            "</Table></r>"));
+    const std::optional<PosReply> reply = post(mobEnvelope(), m_backOffice->endpoint());
+    QVERIFY(reply);
+    const QList<Row> rows = readPosSoapRows(reply->body);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().value(u"Nome"), QStringLiteral("Jo\u00e3o Gon\u00e7alves"));
+}
+
 void TestSharedFunctions::timeOutGivesNothing() {
     m_backOffice->script(QStringLiteral("Mob"), ScriptedReply::delayed(3000));
     QElapsedTimer elapsed;
@@ -503,7 +524,7 @@ void TestSharedFunctions::addressChoice() {
     }
     GlobalData data;
     data.sessionId = m_session;
-    data.apiUrl = dataAddress.contains(u"%1") ? dataAddress.arg(port) : dataAddress;
+    setPosAddress(data, dataAddress.contains(u"%1") ? dataAddress.arg(port) : dataAddress);
 
     const std::optional<PosReply> reply = post(mobEnvelope(), SharedFunctions::apiOverride(data));
     QCOMPARE(bool(reply), expectSent);

@@ -40,6 +40,8 @@ class TestGlobalData : public QObject {
 
 private slots:
     void takesTheSessionAndTheAddress();
+    void makesTheEndpointOnce_data();
+    void makesTheEndpointOnce();
     void readsTheAccessRow_data();
     void readsTheAccessRow();
 };
@@ -74,6 +76,36 @@ void TestGlobalData::takesTheSessionAndTheAddress() {
     QCOMPARE(data.apiUrl, QStringLiteral("https://bo.example:8443/service.asmx"));
 
     QCOMPARE(posDataFromSession(session, QUrl()).apiUrl, QString());
+}
+
+void TestGlobalData::makesTheEndpointOnce_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("endpoint");  // "<none>": the requests take the configured address
+
+    const QString none = QStringLiteral("<none>");
+    QTest::newRow("the ERP client's address as it is")
+        << QStringLiteral("https://bo.example:8443/service.asmx")
+        << QStringLiteral("https://bo.example:8443/service.asmx");
+    QTest::newRow("http without a path: https and the service path")
+        << QStringLiteral("http://bo.example") << QStringLiteral("https://bo.example/service.asmx");
+    QTest::newRow("blank") << QStringLiteral("  ") << none;
+    QTest::newRow("another scheme") << QStringLiteral("ftp://bo.example") << none;
+}
+
+void TestGlobalData::makesTheEndpointOnce() {
+    QFETCH(QString, address);
+    QFETCH(QString, endpoint);
+
+    const NorvaneSession session(QStringLiteral("s"), QStringLiteral("x"), QStringLiteral("X"),
+                                 QStringLiteral("ana"), QStringLiteral("PT"), {});
+    const GlobalData data = posDataFromSession(session, QUrl(address));
+    QCOMPARE(data.apiUrl, QUrl(address).toString());
+    QCOMPARE(data.endpoint ? data.endpoint->toString() : QStringLiteral("<none>"), endpoint);
+
+    GlobalData other;
+    setPosAddress(other, address);
+    QCOMPARE(other.apiUrl, address);
+    QCOMPARE(other.endpoint ? other.endpoint->toString() : QStringLiteral("<none>"), endpoint);
 }
 
 void TestGlobalData::readsTheAccessRow_data() {

@@ -14,10 +14,11 @@ namespace {
 const QString kOldPrefix = QStringLiteral("Zidi_De.");
 const QString kCityLookup = QStringLiteral("Zidi_De.Ver_Municipios");
 
-// The same rule as the ERP client's: dotted names of letters and digits.
+// An action name is written into the request as element text: letters, digits, "_" and
+// "." cannot change the request, so the dotted actions and the untranslated legacy names
+// ("Ver_Precos") both go; anything else is refused before sending.
 bool validAction(const QString& action) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[A-Za-z][A-Za-z0-9]*(\\.[A-Za-z][A-Za-z0-9]*)*$"));
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_.]+$"));
     return pattern.match(action).hasMatch();
 }
 

@@ -15,8 +15,9 @@
 // transport hands it (status and text) or nothing; the callers read it.
 //
 // Action names of the older interface, "Zidi_De." followed by a name such as
-// "Ver_Entidades", are translated to the dotted actions. Whatever results must be a
-// dotted action name, as the ERP client requires; anything else is refused with a
+// "Ver_Entidades", are translated to the dotted actions; a name the table does not know
+// goes without its prefix ("Zidi_De.Ver_Precos" as "Ver_Precos"). Whatever results may
+// hold letters, digits, "_" and "." only; anything else is refused with a
 // NorvaneException "INVALID_REQUEST" before anything is sent. The operations raise
 // nothing else of their own; PosSessionExpiredException passes through.
 class PosNvEntityService {

@@ -8,6 +8,7 @@
 #include "pos/services/requests/pos_service.h"
 #include "pos/services/errors/pos_xml_parse_exception.h"
 #include "services/format_exception.h"
+#include "services/transport/soap_envelope.h"
 
 namespace {
 
@@ -18,31 +19,9 @@ const QString kCommit = QStringLiteral("Commit");
 // Deepest level of embedded XML that a reply walk reads; the reply itself is level 0.
 constexpr int kMaxDepth = 6;
 
-bool isEscapedControl(char16_t c) {
-    return (c >= 0x01 && c <= 0x08) || c == 0x0B || c == 0x0C || (c >= 0x0E && c <= 0x1F) ||
-           (c >= 0x7F && c <= 0x84) || (c >= 0x86 && c <= 0x9F);
-}
-
 void appendEscaped(QString& out, QStringView text, bool attribute) {
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u'&') {
-            out += u"&amp;";
-        } else if (c == u'<') {
-            out += u"&lt;";
-        } else if (c == u'>' && i >= 2 && text[i - 1] == u']' && text[i - 2] == u']') {
-            out += u"&gt;";
-        } else if (attribute && c == u'"') {
-            out += u"&quot;";
-        } else if (isEscapedControl(c)) {
-            out += u"&#x";
-            out += QString::number(c, 16).toUpper();
-            out += u';';
-        } else {
-            out += QChar(c);
-        }
-    }
+    SoapEnvelope::appendEscaped(
+        out, attribute ? SoapEnvelope::Escape::compactAttribute : SoapEnvelope::Escape::compactText, text);
 }
 
 void appendElement(QString& out, QStringView name, QStringView value) {

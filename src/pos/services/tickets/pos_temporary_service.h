@@ -53,6 +53,7 @@ public:
     // Element text of the compact envelopes: "&" -> "&amp;", "<" -> "&lt;", the ">" of
     // "]]>" -> "&gt;", and U+0001-U+0008, U+000B, U+000C, U+000E-U+001F, U+007F-U+0084,
     // U+0086-U+009F as "&#x<upper-case hex>;". A lone ">" and quotes stay.
+    // (SoapEnvelope::Escape::compactText, beside the ERP client's rule.)
     static QString escapeText(QStringView text);
     // escapeText, and every double quote as "&quot;".
     static QString escapeAttribute(QStringView text);

@@ -1,7 +1,7 @@
 #include "pos/services/transport/pos_envelope.h"
 
-#include "services/norvane_config.h"
 #include "services/norvane_service.h"
+#include "services/transport/soap_envelope.h"
 
 void PosEnvelope::appendElement(QString& out, QStringView name, QStringView value) {
     out += u'<';
@@ -14,27 +14,8 @@ void PosEnvelope::appendElement(QString& out, QStringView name, QStringView valu
 }
 
 QString PosEnvelope::wrap(Form form, QStringView operation, QStringView content) {
-    QString body;
-    body.reserve(content.size() + 320);
-    if (form == Form::full) {
-        body +=
-            u"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-            u"<soap:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-            u"xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-            u"xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">";
-    } else {
-        body += u"<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">";
-    }
-    body += u"<soap:Body><";
-    body += operation;
-    body += u" xmlns=\"";
-    body += NorvaneService::xmlText(NorvaneConfig::serviceNamespace());
-    body += u"\">";
-    body += content;
-    body += u"</";
-    body += operation;
-    body += u"></soap:Body></soap:Envelope>";
-    return body;
+    return SoapEnvelope::wrap(form == Form::full ? SoapEnvelope::Form::posFull : SoapEnvelope::Form::posCompact,
+                              operation, content);
 }
 
 QString PosEnvelope::mob(Form form, const QString& sessionId, const QString& comId, const QString& action,

@@ -23,6 +23,7 @@ class PosEnvelope {
 public:
     using Field = std::pair<QString, QString>;  // element name, value
 
+    // SoapEnvelope's posFull and posCompact forms.
     enum class Form {
         // XML declaration, and the prefixes soap, xsi and xsd declared on the envelope.
         full,

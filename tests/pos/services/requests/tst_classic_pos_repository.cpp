@@ -179,7 +179,7 @@ void TestClassicPosRepository::init() {
     m_data = GlobalData{};
     m_data.companyCode = QStringLiteral("x");
     m_data.sessionId = m_backOffice->openSession(QStringLiteral("demo"), QStringLiteral("x"));
-    m_data.apiUrl = m_backOffice->endpoint().toString();
+    setPosAddress(m_data, m_backOffice->endpoint().toString());
     m_data.imageBasePath = m_backOffice->url(QStringLiteral("/loja/fotos")).toString();
 }
 

@@ -115,7 +115,7 @@ void TestPosNvEntityService::init() {
     m_data = GlobalData{};
     m_data.companyCode = QStringLiteral("x");
     m_data.sessionId = m_backOffice->openSession(QStringLiteral("demo"), QStringLiteral("x"));
-    m_data.apiUrl = m_backOffice->endpoint().toString();
+    setPosAddress(m_data, m_backOffice->endpoint().toString());
 }
 
 void TestPosNvEntityService::cleanup() {
@@ -196,6 +196,10 @@ void TestPosNvEntityService::actionsSent_data() {
     QTest::newRow("document series with the document type")
         << lookup(QStringLiteral("Lookup.DocumentSeries"), QStringLiteral("FS"))
         << QStringLiteral("Lookup.DocumentSeries") << QStringLiteral("FS");
+    QTest::newRow("old name without a translation: sent without its prefix")
+        << lookup(QStringLiteral("Zidi_De.Ver_Precos")) << QStringLiteral("Ver_Precos") << QString();
+    QTest::newRow("old prefix in lower case: sent unchanged")
+        << lookup(QStringLiteral("zidi_de.Ver_Paises")) << QStringLiteral("zidi_de.Ver_Paises") << QString();
     QTest::newRow("old name with blanks around it")
         << lookup(QStringLiteral("  Zidi_De.Ver_Paises \t")) << QStringLiteral("Lookup.Country") << QString();
     QTest::newRow("maps read the addresses")
@@ -227,15 +231,16 @@ void TestPosNvEntityService::actionsSent() {
 void TestPosNvEntityService::refusedActions_data() {
     QTest::addColumn<Operation>("operation");
 
-    QTest::newRow("old prefix in lower case") << lookup(QStringLiteral("zidi_de.Ver_Paises"));
-    QTest::newRow("old name without a translation") << lookup(QStringLiteral("Zidi_De.Ver_Precos"));
     QTest::newRow("markup in the action")
         << lookup(QStringLiteral("Lookup.City</Action><Action>Entity.Delete"));
-    QTest::newRow("blank action") << lookup(QStringLiteral("  "));
-    QTest::newRow("empty dotted part") << Operation([](const GlobalData& data) {
-        return PosNvEntityService::execute(QStringLiteral("Entity..Create"), data, QString(),
+    QTest::newRow("an entity in the action") << lookup(QStringLiteral("Lookup.City&amp;"));
+    QTest::newRow("a blank inside") << lookup(QStringLiteral("Lookup City"));
+    QTest::newRow("a hyphen") << Operation([](const GlobalData& data) {
+        return PosNvEntityService::execute(QStringLiteral("Entity-Create"), data, QString(),
                                            Row{{QStringLiteral("Nome"), QStringLiteral("Ana")}});
     });
+    QTest::newRow("a letter outside A to Z") << lookup(QStringLiteral("Zidi_De.Ver_Países"));
+    QTest::newRow("blank action") << lookup(QStringLiteral("  "));
 }
 
 void TestPosNvEntityService::refusedActions() {
@@ -371,14 +376,14 @@ void TestPosNvEntityService::transportOutcomes() {
 
     // The address of the record, http without a path, is called over https.
     GlobalData plain = m_data;
-    plain.apiUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_backOffice->port());
+    setPosAddress(plain, QStringLiteral("http://127.0.0.1:%1").arg(m_backOffice->port()));
     const Result upgraded = run(search, plain);
     QVERIFY(upgraded.reply);
     QCOMPARE(upgraded.reply->status, 200);
 
     // No address in the record and none configured: nothing is sent.
     GlobalData nowhere = m_data;
-    nowhere.apiUrl = QStringLiteral("  ");
+    setPosAddress(nowhere, QStringLiteral("  "));
     m_backOffice->clearRequests();
     const Result unsent = run(search, nowhere);
     QVERIFY(!unsent.reply);

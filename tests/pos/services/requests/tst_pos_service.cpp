@@ -156,7 +156,7 @@ void TestPosService::init() {
     m_data.companyCode = QStringLiteral("x");
     m_data.languageCode = QStringLiteral("PT");
     m_data.sessionId = m_backOffice->openSession(QStringLiteral("demo"), QStringLiteral("x"));
-    m_data.apiUrl = m_backOffice->endpoint().toString();
+    setPosAddress(m_data, m_backOffice->endpoint().toString());
 }
 
 void TestPosService::cleanup() {

@@ -79,7 +79,7 @@ GlobalData dataFor(const QString& endpoint, const QString& sessionId) {
     data.companyCode = kCompany;
     data.languageCode = QStringLiteral("PT");
     data.sessionId = sessionId;
-    data.apiUrl = endpoint;
+    setPosAddress(data, endpoint);
     return data;
 }
 

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QUrl>
+#include <chrono>
+#include <memory>
+#include <utility>
+
+// What the server answered: its HTTP status and the whole body, as received.
+struct HttpPostReply {
+    int status = 0;
+    QByteArray body;
+};
+
+// The one HTTP client of the back-office requests, for the ERP client and the point of
+// sale alike. It speaks HTTP/1.1 over TLS itself, so that exactly the request's own headers
+// go out, with only what HTTP needs besides (Host and Content-Length): no user agent, no
+// language or compression offer, no keep-alive request. Each call:
+//   - posts over https only, with the certificate and the host name always verified;
+//   - writes the body once and never again (a failed request is not repeated behind the
+//     caller's back; a retry, where there is one, is the caller's);
+//   - gives the status with the body, whatever the status;
+//   - reads at most maxReplyBytes;
+//   - ends within its deadline, counted from the start to the last byte of the reply;
+// and fails with TransportFailure otherwise.
+//
+// Requests of the client (Connection::ofClient, the ERP client's) belong to this poster:
+// a connection that the server keeps open after a complete reply serves the client's next
+// request to the same server (one request at a time, idle for at most 30 s), and close()
+// or the poster's destruction ends those under way, as connection failures on a later turn
+// of the event loop, and closes the idle ones. A request with a connection of its own
+// (Connection::ofRequest, the point of sale's) asks the server to close it after the reply
+// ("Connection: close"), belongs to no client and closes it when the request ends.
+class HttpPoster {
+public:
+    using Header = std::pair<QByteArray, QByteArray>;
+
+    enum class Connection { ofClient, ofRequest };
+
+    struct Options {
+        std::chrono::milliseconds deadline{30000};
+        Connection connection = Connection::ofClient;
+    };
+
+    static constexpr qint64 maxReplyBytes = 32LL * 1024 * 1024;
+
+    HttpPoster();
+    ~HttpPoster();
+    HttpPoster(const HttpPoster&) = delete;
+    HttpPoster& operator=(const HttpPoster&) = delete;
+
+    // POSTs `body` to `url` with `headers` (in this order, after Host) and a Content-Length.
+    // The poster itself may be gone by the time the reply comes.
+    QCoro::Task<HttpPostReply> post(QUrl url, QList<Header> headers, QByteArray body, Options options);
+
+    // Ends the client's requests under way; its later requests fail at once.
+    void close();
+    bool isClosed() const;
+
+    struct Client;
+
+private:
+    std::shared_ptr<Client> m_client;
+};

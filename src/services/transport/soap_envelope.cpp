@@ -1,0 +1,111 @@
+#include "services/transport/soap_envelope.h"
+
+#include "services/norvane_config.h"
+
+namespace {
+
+bool isEscapedControl(char16_t c) {
+    return (c >= 0x01 && c <= 0x08) || c == 0x0B || c == 0x0C || (c >= 0x0E && c <= 0x1F) ||
+           (c >= 0x7F && c <= 0x84) || (c >= 0x86 && c <= 0x9F);
+}
+
+void appendXmlText(QString& out, QStringView text) {
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+            case u'&':
+                out += u"&amp;";
+                break;
+            case u'<':
+                out += u"&lt;";
+                break;
+            case u'>':
+                out += u"&gt;";
+                break;
+            case u'"':
+                out += u"&quot;";
+                break;
+            case u'\'':
+                out += u"&apos;";
+                break;
+            default:
+                out += c;
+        }
+    }
+}
+
+void appendCompact(QString& out, QStringView text, bool attribute) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'&') {
+            out += u"&amp;";
+        } else if (c == u'<') {
+            out += u"&lt;";
+        } else if (c == u'>' && i >= 2 && text[i - 1] == u']' && text[i - 2] == u']') {
+            out += u"&gt;";
+        } else if (attribute && c == u'"') {
+            out += u"&quot;";
+        } else if (isEscapedControl(c)) {
+            out += u"&#x";
+            out += QString::number(c, 16).toUpper();
+            out += u';';
+        } else {
+            out += QChar(c);
+        }
+    }
+}
+
+}  // namespace
+
+void SoapEnvelope::appendEscaped(QString& out, Escape rule, QStringView text) {
+    switch (rule) {
+        case Escape::xmlText:
+            appendXmlText(out, text);
+            return;
+        case Escape::compactText:
+            appendCompact(out, text, false);
+            return;
+        case Escape::compactAttribute:
+            appendCompact(out, text, true);
+            return;
+    }
+}
+
+QString SoapEnvelope::escape(Escape rule, QStringView text) {
+    QString escaped;
+    escaped.reserve(text.size() + 16);
+    appendEscaped(escaped, rule, text);
+    return escaped;
+}
+
+QString SoapEnvelope::wrap(Form form, QStringView operation, QStringView content) {
+    QString body;
+    body.reserve(content.size() + 320);
+    switch (form) {
+        case Form::erp:
+            body +=
+                u"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                u"<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">";
+            break;
+        case Form::posFull:
+            body +=
+                u"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                u"<soap:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                u"xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+                u"xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">";
+            break;
+        case Form::posCompact:
+            body += u"<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">";
+            break;
+    }
+    body += u"<soap:Body><";
+    body += operation;
+    body += u" xmlns=\"";
+    appendXmlText(body, NorvaneConfig::serviceNamespace());
+    body += u"\">";
+    body += content;
+    body += u"</";
+    body += operation;
+    body += u"></soap:Body></soap:Envelope>";
+    return body;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+// A POST that brought no complete HTTP reply: the deadline passed, or the connection
+// failed (refused, reset, a certificate that is not trusted, a reply cut short, too large
+// or unreadable, or a client that was closed). Whatever the server may have received, the
+// request was sent at most once.
+class TransportFailure : public std::exception {
+public:
+    enum class Kind {
+        timedOut,    // no complete reply within the deadline
+        connection,  // any other failure
+    };
+
+    TransportFailure(Kind kind, QString detail);
+
+    Kind kind() const { return m_kind; }
+    bool timedOut() const { return m_kind == Kind::timedOut; }
+    // What went wrong, for a developer; never shown to the user.
+    const QString& detail() const { return m_detail; }
+    const char* what() const noexcept override;
+
+private:
+    Kind m_kind;
+    QString m_detail;
+    QByteArray m_what;
+};
