@@ -82,7 +82,7 @@ WorkspaceScreen::WorkspaceScreen(NorvaneService* service, NorvaneSession session
     m_debounce.setInterval(searchDelayMs);
     connect(&m_debounce, &QTimer::timeout, this, [this] { startLoad(); });
     m_model = new WorkspaceModuleModel(this);
-    m_model->setColumns(m_moduleIndex, moduleColumns());
+    m_model->setColumns(m_moduleIndex, ErpModules::columns(m_moduleIndex));
 
     build();
     setDefaultAccountDates();
@@ -425,7 +425,7 @@ void WorkspaceScreen::select(int index, bool drawer) {
     // The rows on screen belong to the module they were loaded for: drop them, and any
     // answer still in flight, before the new module prepares its list.
     ++m_generation;
-    m_model->setColumns(index, moduleColumns());
+    m_model->setColumns(index, ErpModules::columns(index));
     replaceRows({});
     m_total = 0;
     m_page = 0;

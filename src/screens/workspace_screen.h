@@ -12,7 +12,9 @@
 
 #include "models/lookup_value.h"
 #include "screens/workspace_record_form.h"
-#include "screens/workspace_module_model.h"
+#include "models/workspace_module_model.h"
+#include "services/erp/erp_modules.h"
+#include "services/erp/erp_records.h"
 #include "services/norvane_session.h"
 #include "services/row.h"
 
@@ -61,7 +63,7 @@ public:
     // The module tables are at least this wide and scroll sideways in less room.
     static constexpr int minimumTableWidth = 1040;
     // The catalogue list never shows more rows than this (and asks for no more).
-    static constexpr int catalogRowLimit = 20;
+    static constexpr int catalogRowLimit = ErpModules::catalogRowLimit;
     static constexpr int scrollToTopMs = 220;
 
     WorkspaceScreen(NorvaneService* service, NorvaneSession session, QWidget* parent = nullptr);
@@ -93,10 +95,6 @@ public:
     // The forms of the records: until a kind has one, its records show in the generic
     // read-only record view.
     void setFormFactory(WorkspaceRecordKind kind, WorkspaceRecordFormFactory factory);
-
-    // The document header of a list row completed by its read: the read's fields over
-    // the row's, keeping the row's customer name when the read names nobody.
-    static Row mergeDocumentHeader(const Row& row, const Row& read);
 
 signals:
     // A list load has ended (applied, turned into an empty list or an error, or dropped)
@@ -137,8 +135,6 @@ private:
     void startLoad(bool more = false);
     void delayedLoad();
     Row moduleFields() const;
-    QList<WorkspaceTableColumn> moduleColumns() const;
-    QString tableValue(const Row& row, const WorkspaceTableColumn& column) const;
     void applyAnswer(const QList<Row>& answer, bool more, int requestedPage);
     void stopWithoutRequest();
     void replaceRows(QList<Row> rows);
@@ -166,17 +162,19 @@ private:
     void newCatalog();
     void newCategory();
     QCoro::Task<void> prepareDocuments();
-    static QString documentTypeCode(const QString& text);
-    QString documentTypeDescription(const Row& row) const;
-    bool documentRowMatchesType(const Row& row, const QString& typeText) const;
     void setDefaultAccountDates();
     QCoro::Task<void> prepareAccountCurrent();
     // --- records (workspace_screen_records.cpp) -----------------------------------------
     void details(const Row& row);
-    QCoro::Task<void> openDocument(Row row);
-    QCoro::Task<void> openReadOnly(Row row);
-    QCoro::Task<void> openEntity(Row row);
-    QCoro::Task<void> openCatalog(Row row);
+    QCoro::Task<void> openRead(QCoro::Task<std::optional<Row>> read, void (WorkspaceScreen::*open)(const Row&));
+    void openDocument(const Row& row);
+    void showDocument(const Row& record);
+    void openReadOnly(const Row& row);
+    void showReadOnly(const Row& record);
+    void openEntity(const Row& row);
+    void showEntity(const Row& record);
+    void openCatalog(const Row& row);
+    void showArticle(const Row& record);
     void entityEditor(const Row& record, bool isNew);
     void openCategory(const Row& record, bool isNew);
     void newEntity();
@@ -185,6 +183,7 @@ private:
     QScrollArea* recordPanel();
     void refreshRecordPanel();
     void dropRecordForm();
+    std::optional<ErpRecordKind> recordKind() const;
     std::optional<WorkspaceRecordRequest> recordRequest();
     WorkspaceRecordCallbacks recordCallbacks(WorkspaceRecordKind kind);
     QCoro::Task<QList<Row>> lookup(QString action, QString text);
@@ -192,10 +191,7 @@ private:
     QCoro::Task<QList<Row>> executeRows(QString action, QString query, Row fields, bool includeEmptyFields);
     QCoro::Task<Row> saveDocument(Row fields);
     QCoro::Task<Row> saveEntity(Row values);
-    QCoro::Task<Row> saveCatalog(Row record);
-    QCoro::Task<Row> saveCategory(Row record);
-    QCoro::Task<Row> saveAndList(QString action, QString key, Row record,
-                                 std::optional<Row> WorkspaceScreen::*open);
+    QCoro::Task<Row> saveAndList(ErpRecordKind kind, Row record, std::optional<Row> WorkspaceScreen::*open);
     void showSnackBar(const QString& text);
 
     QPointer<NorvaneService> m_service;

@@ -25,16 +25,17 @@
 #include "screens/workspace_modules.h"
 #include "screens/workspace_paper.h"
 #include "screens/workspace_screen.h"
+#include "services/erp/erp_catalog.h"
+#include "services/erp/erp_current_account.h"
+#include "services/erp/erp_documents.h"
+#include "services/erp/erp_entities.h"
+#include "services/erp/erp_module_list.h"
 #include "services/format_exception.h"
 #include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
-#include "services/norvane_service.h"
 #include "widgets/norvane_theme.h"
 
 namespace {
-
-const QString kSessionInvalid = QStringLiteral("SESSION_INVALID");
-const QString kActionUnknown = QStringLiteral("ACTION_UNKNOWN");
 
 QString tableSheet() {
     return QStringLiteral(R"(
@@ -84,8 +85,7 @@ QCoro::Task<void> WorkspaceScreen::load(bool more) {
     }
     refresh();
 
-    const WorkspaceModules::Module& definition = WorkspaceModules::module(module);
-    if (!definition.implemented) {
+    if (!ErpModules::implemented(module)) {
         m_loading = false;
         m_page = 0;
         m_total = 0;
@@ -100,14 +100,11 @@ QCoro::Task<void> WorkspaceScreen::load(bool more) {
         stopWithoutRequest();
         co_return;
     }
-    const bool requested = module == WorkspaceModules::home || !filter.trimmed().isEmpty() ||
-                           (module == WorkspaceModules::catalog && !m_catalogCategory.trimmed().isEmpty()) ||
-                           module == WorkspaceModules::documents || module == WorkspaceModules::categories;
-    if (!requested) {
+    if (!ErpModuleList::sendsRequest(module, filter, m_catalogCategory)) {
         stopWithoutRequest();
         co_return;
     }
-    if (module != WorkspaceModules::home && filter.trimmed() == u"%") {
+    if (ErpModuleList::refusesFilter(module, filter)) {
         m_error = NorvaneErrorText::localize(QStringLiteral("Indique um filtro válido para pesquisar."),
                                              QStringLiteral("INVALID_REQUEST"));
         stopWithoutRequest();
@@ -118,21 +115,10 @@ QCoro::Task<void> WorkspaceScreen::load(bool more) {
     std::optional<QString> formatError;
     std::optional<QString> otherError;
     try {
-        if (!m_service)
-            throw NorvaneException(QString(), QStringLiteral("CONNECTION"));
-        QList<Row> answer;
-        if (module == WorkspaceModules::home) {
-            QCoro::Task<QList<Row>> request =
-                m_service->query(m_session, definition.action, m_search->text(), requestedPage);
-            answer = co_await request;
-        } else {
-            NorvaneService::ExecuteOptions options;
-            options.query = module == WorkspaceModules::categories ? QString() : filter;
-            options.page = requestedPage;
-            options.fields = moduleFields();
-            QCoro::Task<QList<Row>> request = m_service->execute(m_session, definition.action, options);
-            answer = co_await request;
-        }
+        QCoro::Task<QList<Row>> request = ErpModuleList::read(
+            m_service, m_session, module, module == WorkspaceModules::home ? m_search->text() : filter,
+            moduleFields(), requestedPage);
+        const QList<Row> answer = co_await request;
         if (self && generation == m_generation)
             applyAnswer(answer, more, requestedPage);
     } catch (const NorvaneException& error) {
@@ -153,7 +139,8 @@ QCoro::Task<void> WorkspaceScreen::load(bool more) {
     }
 
     if (backOfficeError) {
-        if (backOfficeError->code() == kSessionInvalid) {
+        const ErpModuleList::Failure failure = ErpModuleList::failureOf(module, *backOfficeError);
+        if (failure == ErpModuleList::Failure::SessionEnded) {
             QCoro::Task<void> ending = sessionEnded();
             co_await ending;
             if (self) {
@@ -163,9 +150,7 @@ QCoro::Task<void> WorkspaceScreen::load(bool more) {
             }
             co_return;
         }
-        if (module != WorkspaceModules::currentAccount &&
-            (backOfficeError->code() == kActionUnknown ||
-             backOfficeError->message().contains(QStringLiteral("não disponível")))) {
+        if (failure == ErpModuleList::Failure::NotOffered) {
             // A module the back office does not offer shows an empty list.
             m_page = requestedPage;
             replaceRows({});
@@ -203,48 +188,21 @@ void WorkspaceScreen::stopWithoutRequest() {
 
 void WorkspaceScreen::applyAnswer(const QList<Row>& answer, bool more, int requestedPage) {
     const int module = m_moduleIndex;
-    QList<Row> page;
-    if (module == WorkspaceModules::documents) {
-        for (const Row& row : answer) {
-            Row copy = row;
-            copy.insert(QStringLiteral("Descricao_Tipo_Documento"), documentTypeDescription(row));
-            if (documentRowMatchesType(copy, m_documentType))
-                page.append(copy);
-        }
-    } else {
-        page = answer;
-    }
-    if (module == WorkspaceModules::catalog)
-        page = page.mid(0, catalogRowLimit);
-
+    const bool documents = module == WorkspaceModules::documents;
+    QList<Row> added = documents ? ErpDocuments::listPage(answer, m_documentType, m_documentTypeOptions) : answer;
     const qsizetype previous = m_rows.size();
-    QList<Row> shown = more ? m_rows + page : page;
-    if (module == WorkspaceModules::catalog)
-        shown = shown.mid(0, catalogRowLimit);
-
-    // The total rule, on the answer as it came.
-    int total = int(shown.size());
-    if (!answer.isEmpty()) {
-        bool ok = false;
-        const int reported = answer.first().value(u"Total").trimmed().toInt(&ok);
-        total = ok ? reported : int(answer.size());
-    }
-    if (module == WorkspaceModules::documents && !documentTypeCode(m_documentType).isEmpty())
-        total = int(shown.size());
-    if (module == WorkspaceModules::currentAccount)
-        total = int(shown.size());
-    if (module == WorkspaceModules::catalog)
-        total = std::min(total, catalogRowLimit);
-
+    ErpModuleList::Page page =
+        ErpModuleList::apply(module, answer, std::move(added), m_rows, more,
+                             documents && !ErpDocuments::typeCode(m_documentType).isEmpty());
     m_page = requestedPage;
-    m_total = total;
+    m_total = page.total;
     const bool appended = more && module != WorkspaceModules::currentAccount &&
-                          shown.size() == previous + page.size() && m_model->rowCount() == previous;
+                          page.shown.size() == previous + page.added.size() && m_model->rowCount() == previous;
     if (appended) {
-        m_rows = std::move(shown);
-        m_model->appendRows(page);
+        m_rows = std::move(page.shown);
+        m_model->appendRows(page.added);
     } else {
-        replaceRows(std::move(shown));
+        replaceRows(std::move(page.shown));
     }
 }
 
@@ -266,36 +224,18 @@ void WorkspaceScreen::clearSearch() {
 
 Row WorkspaceScreen::moduleFields() const {
     switch (m_moduleIndex) {
-        case WorkspaceModules::documents: {
-            const QString type = documentTypeCode(m_documentType);
-            return Row{{QStringLiteral("Entidade"), m_documentEntity},
-                       {QStringLiteral("Ver"), m_documentView},
-                       {QStringLiteral("Tipo_Documento"), type},
-                       {QStringLiteral("Tipo"), type}};
-        }
+        case WorkspaceModules::documents:
+            return ErpDocuments::listFields(m_documentEntity, m_documentView, m_documentType);
         case WorkspaceModules::entities:
-            return Row{{QStringLiteral("Limite"), QStringLiteral("50")}};
+            return ErpEntities::listFields();
         case WorkspaceModules::catalog:
-            return Row{{QStringLiteral("Categoria"), m_catalogCategory},
-                       {QStringLiteral("Limite"), QString::number(catalogRowLimit)}};
+            return ErpCatalog::listFields(m_catalogCategory);
         case WorkspaceModules::currentAccount:
-            return Row{{QStringLiteral("Entidade"), m_accountCustomer},
-                       {QStringLiteral("Data_Inicio"), m_accountStart},
-                       {QStringLiteral("Data_Fim"), m_accountEnd},
-                       {QStringLiteral("Moeda"), m_accountCurrency},
-                       {QStringLiteral("Morada"), m_accountAddress}};
+            return ErpCurrentAccount::listFields(m_accountCustomer, {m_accountStart, m_accountEnd},
+                                                 m_accountCurrency, m_accountAddress);
         default:
             return {};
     }
-}
-
-QList<WorkspaceTableColumn> WorkspaceScreen::moduleColumns() const {
-    return m_moduleIndex == WorkspaceModules::entities ? WorkspaceModules::entityColumns()
-                                                       : WorkspaceModules::columns(m_moduleIndex);
-}
-
-QString WorkspaceScreen::tableValue(const Row& row, const WorkspaceTableColumn& column) const {
-    return WorkspaceModuleModel::tableValue(m_moduleIndex, row, column);
 }
 
 void WorkspaceScreen::refresh() {
@@ -325,10 +265,7 @@ void WorkspaceScreen::refreshBody() {
     }
     const bool record = hasOpenRecord();
     if (!m_loading && !record && m_rows.isEmpty()) {
-        static const QList<int> loadWithoutFilter = {
-            WorkspaceModules::home, WorkspaceModules::documents, WorkspaceModules::categories,
-            WorkspaceModules::currentAccount, WorkspaceModules::debtReceipt};
-        if (!loadWithoutFilter.contains(module) && m_search->text().trimmed().isEmpty())
+        if (!ErpModuleList::loadsWithoutFilter(module) && m_search->text().trimmed().isEmpty())
             m_messageLabel->setText(QStringLiteral("Indique um filtro para pesquisar."));
         else if (module == WorkspaceModules::home)
             m_messageLabel->setText(QStringLiteral("Sem dados."));

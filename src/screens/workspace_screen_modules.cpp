@@ -17,15 +17,15 @@
 #include "screens/workspace_paper.h"
 #include "screens/workspace_screen.h"
 #include "services/clock.h"
+#include "services/erp/erp_catalog.h"
+#include "services/erp/erp_current_account.h"
+#include "services/format_exception.h"
 #include "services/norvane_exception.h"
-#include "services/norvane_service.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
 
 namespace {
-
-const QString kAll = QStringLiteral("<Todos>");
 
 QLabel* note(const QString& text, QWidget* parent = nullptr) {
     auto* label = new QLabel(text, parent);
@@ -35,12 +35,6 @@ QLabel* note(const QString& text, QWidget* parent = nullptr) {
     palette.setColor(QPalette::WindowText, NorvaneTheme::outline());
     label->setPalette(palette);
     return label;
-}
-
-bool activeFlag(const Row& row) {
-    const QString flag =
-        (row.contains(u"Activo") ? row.value(u"Activo") : row.value(u"Active")).trimmed().toLower();
-    return flag.isEmpty() || flag == u"1" || flag == u"true" || flag == u"sim";
 }
 
 }  // namespace
@@ -67,7 +61,7 @@ WorkspaceScreen::FilterBar WorkspaceScreen::moduleFilterPanel(int module) {
 void WorkspaceScreen::showFilterBar() {
     const int module = m_moduleIndex;
     const bool visible = module != WorkspaceModules::home && module != WorkspaceModules::debtReceipt &&
-                         WorkspaceModules::module(module).implemented && !hasOpenRecord();
+                         ErpModules::implemented(module) && !hasOpenRecord();
     if (visible && m_shownFilterBar != module) {
         if (m_filterBars.contains(m_shownFilterBar))
             m_filterBars.value(m_shownFilterBar).widget->hide();
@@ -243,29 +237,11 @@ QCoro::Task<void> WorkspaceScreen::loadCatalogCategories() {
 
     QList<LookupValue> categories;
     try {
-        if (!m_service)
-            throw NorvaneException(QString(), QStringLiteral("CONNECTION"));
-        NorvaneService::ExecuteOptions options;
-        options.fields = Row{{QStringLiteral("Limite"), QStringLiteral("50")}};
-        QCoro::Task<QList<Row>> request =
-            m_service->execute(m_session, QStringLiteral("Category.Query"), options);
-        const QList<Row> rows = co_await request;
-        if (!self)
-            co_return;
-        QList<Row> active;
-        for (const Row& row : rows) {
-            if (activeFlag(row))
-                active.append(row);
-        }
-        categories = NvLookup::lookupRows(
-            active,
-            {QStringLiteral("Categoria"), QStringLiteral("Codigo_Categoria"), QStringLiteral("Codigo"),
-             QStringLiteral("Code"), QStringLiteral("Valor")},
-            {QStringLiteral("Descricao"), QStringLiteral("Description"), QStringLiteral("Nome"),
-             QStringLiteral("Name"), QStringLiteral("Categoria_Descricao"), QStringLiteral("Valor")});
-    } catch (...) {
+        QCoro::Task<QList<LookupValue>> reading = ErpCatalog::readCategories(m_service, m_session);
+        categories = co_await reading;
+    } catch (const NorvaneException&) {
         // Without categories the catalogue asks for a search text instead.
-        categories.clear();
+    } catch (const FormatException&) {
     }
     if (!self)
         co_return;
@@ -275,21 +251,13 @@ QCoro::Task<void> WorkspaceScreen::loadCatalogCategories() {
 }
 
 void WorkspaceScreen::newCatalog() {
-    m_catalogRecord = Row{{QStringLiteral("Activo"), QStringLiteral("1")},
-                          {QStringLiteral("Vendedor"), QStringLiteral("1")},
-                          {QStringLiteral("Servico"), QStringLiteral("0")},
-                          {QStringLiteral("POS"), QStringLiteral("0")},
-                          {QStringLiteral("Categoria"), m_catalogCategory.trimmed()}};
+    m_catalogRecord = ErpCatalog::newArticle(m_catalogCategory);
     m_catalogIsNew = true;
     refresh();
     scrollContentToTop(true);
 }
 
-void WorkspaceScreen::newCategory() {
-    openCategory(
-        Row{{QStringLiteral("Activo"), QStringLiteral("1")}, {QStringLiteral("POS"), QStringLiteral("0")}},
-        true);
-}
+void WorkspaceScreen::newCategory() { openCategory(ErpCatalog::newCategory(), true); }
 
 // --- documents -------------------------------------------------------------------------
 
@@ -300,44 +268,12 @@ QCoro::Task<void> WorkspaceScreen::prepareDocuments() {
     co_await listing;
 }
 
-QString WorkspaceScreen::documentTypeCode(const QString& text) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || trimmed == kAll)
-        return {};
-    const QString lower = trimmed.toLower();
-    if (lower == u"factura" || lower == u"fatura")
-        return QStringLiteral("Fac");
-    return trimmed;
-}
-
-QString WorkspaceScreen::documentTypeDescription(const Row& row) const {
-    const QString description = row.firstNonBlank({u"Descricao_Tipo_Documento", u"Tipo_Documento_Descricao",
-                                                   u"Descricao_Documento", u"Documento_Descricao"});
-    if (!description.isEmpty())
-        return description;
-    const QString type = row.firstNonBlank({u"Tipo", u"Tipo_Documento", u"Codigo_Tipo_Documento"});
-    for (const LookupValue& option : m_documentTypeOptions) {
-        if (option.code.compare(type, Qt::CaseInsensitive) == 0)
-            return option.description;
-    }
-    return type;
-}
-
-bool WorkspaceScreen::documentRowMatchesType(const Row& row, const QString& typeText) const {
-    const QString wanted = documentTypeCode(typeText).trimmed().toLower();
-    if (wanted.isEmpty())
-        return true;
-    const QString type = documentTypeCode(
-        row.firstNonBlank({u"Tipo_Documento", u"Codigo_Tipo_Documento", u"Tipo", u"Codigo"}));
-    return type.trimmed().toLower() == wanted;
-}
-
 // --- current account -------------------------------------------------------------------
 
 void WorkspaceScreen::setDefaultAccountDates() {
-    const QDate today = Clock::currentDateTime().date();
-    m_accountStart = today.addDays(-90).toString(QStringLiteral("yyyy-MM-dd"));
-    m_accountEnd = today.toString(QStringLiteral("yyyy-MM-dd"));
+    const ErpCurrentAccount::Dates dates = ErpCurrentAccount::defaultDates(Clock::currentDateTime().date());
+    m_accountStart = dates.start;
+    m_accountEnd = dates.end;
 }
 
 QCoro::Task<void> WorkspaceScreen::prepareAccountCurrent() {

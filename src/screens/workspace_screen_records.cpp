@@ -12,34 +12,26 @@
 #include "screens/workspace_modules.h"
 #include "screens/workspace_paper.h"
 #include "screens/workspace_screen.h"
-#include "services/norvane_exception.h"
-#include "services/norvane_service.h"
+#include "services/erp/erp_catalog.h"
+#include "services/erp/erp_documents.h"
+#include "services/erp/erp_entities.h"
+#include "services/erp/erp_records.h"
+#include "services/norvane_error_text.h"
 #include "widgets/norvane_theme.h"
 
 namespace {
 
 constexpr int snackBarMs = 4000;
 
-NorvaneException noClient() { return NorvaneException(QString(), QStringLiteral("CONNECTION")); }
-
 // What a callback gives when the workspace that bound it is gone.
 QCoro::Task<QList<Row>> noRows() {
-    throw noClient();
+    ErpRecords::throwNoClient();
     co_return {};
 }
 
 QCoro::Task<Row> noRow() {
-    throw noClient();
+    ErpRecords::throwNoClient();
     co_return {};
-}
-
-QString documentNumber(const Row& row) { return row.firstPresent({u"Documento", u"Numero", u"Codigo"}); }
-
-// A copy of `row` with every field of `read` written over it.
-Row overlaid(Row row, const Row& read) {
-    for (const Row::Field& field : read)
-        row.insert(field.first, field.second);
-    return row;
 }
 
 }  // namespace
@@ -76,34 +68,27 @@ bool WorkspaceScreen::openRecordIsNew() const {
     }
 }
 
-QString WorkspaceScreen::recordFormKey() const {
+std::optional<ErpRecordKind> WorkspaceScreen::recordKind() const {
     switch (m_moduleIndex) {
         case WorkspaceModules::documents:
-            if (!m_documentRecord)
-                return {};
-            return QStringLiteral("document-form-") +
-                   (m_documentIsNew ? QStringLiteral("new") : documentNumber(*m_documentRecord));
+            return ErpRecordKind::Document;
         case WorkspaceModules::entities:
-            if (!m_entityRecord)
-                return {};
-            return QStringLiteral("entity-form-") +
-                   (m_entityIsNew ? QStringLiteral("new")
-                                  : m_entityRecord->firstPresent({u"Entidade", u"Codigo"}));
+            return ErpRecordKind::Entity;
         case WorkspaceModules::catalog:
-            if (!m_catalogRecord)
-                return {};
-            return QStringLiteral("catalog-form-") +
-                   (m_catalogIsNew ? QStringLiteral("new")
-                                   : m_catalogRecord->firstPresent({u"Referencia", u"Codigo"}));
+            return ErpRecordKind::Catalog;
         case WorkspaceModules::categories:
-            if (!m_categoryRecord)
-                return {};
-            return QStringLiteral("category-form-") +
-                   (m_categoryIsNew ? QStringLiteral("new")
-                                    : m_categoryRecord->firstPresent({u"Categoria", u"Codigo"}));
+            return ErpRecordKind::Category;
         default:
-            return {};
+            return std::nullopt;
     }
+}
+
+QString WorkspaceScreen::recordFormKey() const {
+    const std::optional<ErpRecordKind> kind = recordKind();
+    const std::optional<Row> record = openRecord();
+    if (!kind || !record)
+        return {};
+    return ErpRecords::formKey(*kind, ErpRecord{*record, openRecordIsNew()});
 }
 
 void WorkspaceScreen::setFormFactory(WorkspaceRecordKind kind, WorkspaceRecordFormFactory factory) {
@@ -112,15 +97,6 @@ void WorkspaceScreen::setFormFactory(WorkspaceRecordKind kind, WorkspaceRecordFo
     else
         m_formFactories.remove(int(kind));
     // A form already open keeps its key and its state; the next key gets the new form.
-}
-
-Row WorkspaceScreen::mergeDocumentHeader(const Row& row, const Row& read) {
-    const QString customer =
-        row.firstNonBlank({u"Nome", u"Nome_Entidade", u"Nome_Cliente", u"Cliente", u"Entidade"});
-    Row merged = overlaid(row, read);
-    if (read.firstNonBlank({u"Nome", u"Nome_Entidade", u"Nome_Cliente"}).isEmpty() && !customer.isEmpty())
-        merged.insert(QStringLiteral("Nome"), customer);
-    return merged;
 }
 
 // --- opening ---------------------------------------------------------------------------
@@ -147,92 +123,69 @@ void WorkspaceScreen::details(const Row& row) {
     }
 }
 
-// Every read below is dropped when the user changed module while it ran: its record
-// belongs to a module no longer shown, and select() has closed the records already.
-
-QCoro::Task<void> WorkspaceScreen::openDocument(Row row) {
+// Every open of a tapped row takes this one step: the module is noted, the record read,
+// and the record opened only while the screen exists and shows the module the read began
+// with (select() has closed the records of the module left). A back-office failure of a
+// read opens on the list row (the reads' own rule); any other failure opens nothing and
+// is shown.
+QCoro::Task<void> WorkspaceScreen::openRead(QCoro::Task<std::optional<Row>> read,
+                                            void (WorkspaceScreen::*open)(const Row&)) {
     QPointer<WorkspaceScreen> self(this);
     const int module = m_moduleIndex;
-    const QString number = documentNumber(row);
-    if (number.isEmpty())
-        co_return;
     std::optional<Row> record;
     try {
-        if (!m_service)
-            throw noClient();
-        QCoro::Task<QList<Row>> request =
-            m_service->query(m_session, QStringLiteral("Document.Read"), number);
-        const QList<Row> read = co_await request;
-        if (self)
-            record = read.isEmpty() ? row : mergeDocumentHeader(row, read.first());
-    } catch (const NorvaneException&) {
-        // The form opens on the list row alone.
-        record = row;
+        record = co_await read;
     } catch (...) {
-        // A reply that could not be read opens nothing.
+        if (self && m_moduleIndex == module)
+            showSnackBar(NorvaneErrorText::forDisplay(std::current_exception()));
+        co_return;
     }
     if (!self || !record || m_moduleIndex != module)
         co_return;
-    m_documentRecord = std::move(record);
+    (this->*open)(*record);
+}
+
+namespace {
+
+// A read that always gives a record.
+QCoro::Task<std::optional<Row>> always(QCoro::Task<Row> read) { co_return co_await read; }
+
+}  // namespace
+
+void WorkspaceScreen::openDocument(const Row& row) {
+    if (ErpDocuments::number(row).isEmpty())
+        return;
+    openRead(ErpDocuments::read(m_service, m_session, row), &WorkspaceScreen::showDocument);
+}
+
+void WorkspaceScreen::showDocument(const Row& record) {
+    m_documentRecord = record;
     m_documentIsNew = false;
     refresh();
     scrollContentToTop(true);
 }
 
-QCoro::Task<void> WorkspaceScreen::openReadOnly(Row row) {
-    QPointer<WorkspaceScreen> self(this);
-    const int module = m_moduleIndex;
-    const QString identifier = row.firstPresent({u"Documento", u"Numero", u"Codigo", u"Pedido", u"Recibo"});
-    Row record = row;
-    bool opens = true;
-    if (!identifier.trimmed().isEmpty()) {
-        try {
-            if (!m_service)
-                throw noClient();
-            QCoro::Task<QList<Row>> request =
-                m_service->query(m_session, QStringLiteral("Document.Search.Read"), identifier);
-            const QList<Row> read = co_await request;
-            if (!read.isEmpty())
-                record = overlaid(row, read.first());
-        } catch (const NorvaneException&) {
-            // The view opens on the list row.
-        } catch (...) {
-            opens = false;
-        }
-    }
-    if (!self || !opens || m_moduleIndex != module)
-        co_return;
-    m_readOnlyRecord = std::move(record);
+void WorkspaceScreen::openReadOnly(const Row& row) {
+    openRead(always(ErpDocuments::readSearchRow(m_service, m_session, row)), &WorkspaceScreen::showReadOnly);
+}
+
+void WorkspaceScreen::showReadOnly(const Row& record) {
+    m_readOnlyRecord = record;
     m_readOnlyTitle = WorkspaceModules::module(m_moduleIndex).label;
     refresh();
     scrollContentToTop(true);
 }
 
-QCoro::Task<void> WorkspaceScreen::openEntity(Row row) {
-    QPointer<WorkspaceScreen> self(this);
-    const int module = m_moduleIndex;
-    const QString code = row.firstPresent({u"Codigo", u"Entidade"});
-    if (code.isEmpty()) {
+void WorkspaceScreen::openEntity(const Row& row) {
+    if (ErpEntities::code(row).isEmpty()) {
         // A row without a code opens the form for a new entity with the row's values.
         entityEditor(row, true);
-        co_return;
+        return;
     }
-    std::optional<Row> record;
-    try {
-        if (!m_service)
-            throw noClient();
-        QCoro::Task<QList<Row>> request = m_service->query(m_session, QStringLiteral("Entity.Read"), code);
-        const QList<Row> read = co_await request;
-        if (self)
-            record = read.isEmpty() ? row : overlaid(row, read.first());
-    } catch (const NorvaneException&) {
-        record = row;
-    } catch (...) {
-    }
-    if (!self || !record || m_moduleIndex != module)
-        co_return;
-    entityEditor(*record, false);
+    openRead(always(ErpEntities::read(m_service, m_session, row)), &WorkspaceScreen::showEntity);
 }
+
+void WorkspaceScreen::showEntity(const Row& record) { entityEditor(record, false); }
 
 void WorkspaceScreen::entityEditor(const Row& record, bool isNew) {
     m_entityRecord = record;
@@ -241,35 +194,18 @@ void WorkspaceScreen::entityEditor(const Row& record, bool isNew) {
     scrollContentToTop(true);
 }
 
-QCoro::Task<void> WorkspaceScreen::openCatalog(Row row) {
-    QPointer<WorkspaceScreen> self(this);
-    const int module = m_moduleIndex;
-    const QString reference = row.firstPresent({u"Referencia", u"Codigo", u"Artigo"});
-    if (reference.isEmpty()) {
+void WorkspaceScreen::openCatalog(const Row& row) {
+    if (ErpCatalog::reference(row).isEmpty()) {
         m_catalogRecord = row;
         m_catalogIsNew = true;
         refresh();
-        co_return;
+        return;
     }
-    std::optional<Row> record;
-    try {
-        if (!m_service)
-            throw noClient();
-        NorvaneService::ExecuteOptions options;
-        options.page = 0;
-        options.fields = Row{{QStringLiteral("Referencia"), reference}};
-        QCoro::Task<QList<Row>> request =
-            m_service->execute(m_session, QStringLiteral("Catalog.Query"), options);
-        const QList<Row> read = co_await request;
-        if (self)
-            record = read.isEmpty() ? row : overlaid(row, read.first());
-    } catch (const NorvaneException&) {
-        record = row;
-    } catch (...) {
-    }
-    if (!self || !record || m_moduleIndex != module)
-        co_return;
-    m_catalogRecord = std::move(record);
+    openRead(always(ErpCatalog::readArticle(m_service, m_session, row)), &WorkspaceScreen::showArticle);
+}
+
+void WorkspaceScreen::showArticle(const Row& record) {
+    m_catalogRecord = record;
     m_catalogIsNew = false;
     refresh();
     scrollContentToTop(true);
@@ -282,14 +218,7 @@ void WorkspaceScreen::openCategory(const Row& record, bool isNew) {
     scrollContentToTop(true);
 }
 
-void WorkspaceScreen::newEntity() {
-    entityEditor(Row{{QStringLiteral("Tipo_Entidade"), QStringLiteral("C")},
-                     {QStringLiteral("Activo"), QStringLiteral("1")},
-                     {QStringLiteral("Privado"), QStringLiteral("0")},
-                     {QStringLiteral("Pais"), QStringLiteral("PT")},
-                     {QStringLiteral("Actividade"), QStringLiteral("00")}},
-                 true);
-}
+void WorkspaceScreen::newEntity() { entityEditor(ErpEntities::newEntity(), true); }
 
 // --- closing ---------------------------------------------------------------------------
 
@@ -344,40 +273,15 @@ std::optional<WorkspaceRecordRequest> WorkspaceScreen::recordRequest() {
     const std::optional<Row> record = openRecord();
     if (!record)
         return std::nullopt;
+    const std::optional<ErpRecordKind> kind = recordKind();
+    if (!kind)
+        return std::nullopt;
     WorkspaceRecordRequest request;
+    request.kind = *kind;
     request.key = recordFormKey();
-    switch (m_moduleIndex) {
-        case WorkspaceModules::documents:
-            request.kind = WorkspaceRecordKind::Document;
-            request.title = m_documentIsNew
-                                ? QStringLiteral("Novo documento")
-                                : QStringLiteral("Documento ") + documentNumber(*m_documentRecord);
-            break;
-        case WorkspaceModules::entities:
-            request.kind = WorkspaceRecordKind::Entity;
-            request.title = m_entityIsNew ? QStringLiteral("Nova entidade")
-                                          : QStringLiteral("Entidade ") +
-                                                m_entityRecord->firstPresent({u"Codigo", u"Entidade"});
-            break;
-        case WorkspaceModules::catalog:
-            request.kind = WorkspaceRecordKind::Catalog;
-            request.title = m_catalogIsNew
-                                ? QStringLiteral("Novo artigo")
-                                : QStringLiteral("Artigo ") +
-                                      m_catalogRecord->firstPresent({u"Referencia", u"Codigo", u"Artigo"});
-            break;
-        case WorkspaceModules::categories:
-            request.kind = WorkspaceRecordKind::Category;
-            request.title = m_categoryIsNew ? QStringLiteral("Nova categoria")
-                                            : QStringLiteral("Categoria ") +
-                                                  m_categoryRecord->firstPresent({u"Categoria", u"Codigo"});
-            break;
-        default:
-            return std::nullopt;
-    }
-    request.title = request.title.trimmed();
     request.record = *record;
     request.isNew = openRecordIsNew();
+    request.title = ErpRecords::title(*kind, ErpRecord{request.record, request.isNew});
     request.callbacks = recordCallbacks(request.kind);
     return request;
 }
@@ -430,7 +334,9 @@ WorkspaceRecordCallbacks WorkspaceScreen::recordCallbacks(WorkspaceRecordKind ki
                 return self ? self->queryRows(std::move(action), std::move(text)) : noRows();
             };
             callbacks.save = [self](Row record) {
-                return self ? self->saveCatalog(std::move(record)) : noRow();
+                return self ? self->saveAndList(ErpRecordKind::Catalog, std::move(record),
+                                                &WorkspaceScreen::m_catalogRecord)
+                            : noRow();
             };
             callbacks.close = closesBackToList(&WorkspaceScreen::m_catalogRecord);
             callbacks.assistant = [self] {
@@ -444,7 +350,9 @@ WorkspaceRecordCallbacks WorkspaceScreen::recordCallbacks(WorkspaceRecordKind ki
                 return self ? self->executeRows(std::move(action), std::move(text), Row(), false) : noRows();
             };
             callbacks.save = [self](Row record) {
-                return self ? self->saveCategory(std::move(record)) : noRow();
+                return self ? self->saveAndList(ErpRecordKind::Category, std::move(record),
+                                                &WorkspaceScreen::m_categoryRecord)
+                            : noRow();
             };
             callbacks.close = closesBackToList(&WorkspaceScreen::m_categoryRecord);
             break;
@@ -515,107 +423,60 @@ void WorkspaceScreen::showSnackBar(const QString& text) {
 // --- the callbacks ---------------------------------------------------------------------
 
 QCoro::Task<QList<Row>> WorkspaceScreen::lookup(QString action, QString text) {
-    if (action == u"Entity.Query" || action == u"Category.Query") {
-        QCoro::Task<QList<Row>> request =
-            executeRows(std::move(action), std::move(text),
-                        Row{{QStringLiteral("Limite"), QStringLiteral("100")}}, false);
-        QList<Row> rows = co_await request;
-        co_return rows;
-    }
-    QCoro::Task<QList<Row>> request = queryRows(std::move(action), std::move(text));
-    QList<Row> rows = co_await request;
-    co_return rows;
+    return ErpRecords::lookup(m_service, m_session, std::move(action), std::move(text));
 }
 
 QCoro::Task<QList<Row>> WorkspaceScreen::queryRows(QString action, QString text) {
-    if (!m_service)
-        throw noClient();
-    QCoro::Task<QList<Row>> request = m_service->query(m_session, action, text);
-    QList<Row> rows = co_await request;
-    co_return rows;
+    return ErpRecords::query(m_service, m_session, std::move(action), std::move(text));
 }
 
 QCoro::Task<QList<Row>> WorkspaceScreen::executeRows(QString action, QString query, Row fields,
                                                      bool includeEmptyFields) {
-    if (!m_service)
-        throw noClient();
-    NorvaneService::ExecuteOptions options;
-    options.query = std::move(query);
-    options.fields = std::move(fields);
-    options.includeEmptyFields = includeEmptyFields;
-    QCoro::Task<QList<Row>> request = m_service->execute(m_session, action, options);
-    QList<Row> rows = co_await request;
-    co_return rows;
+    return ErpRecords::execute(m_service, m_session, std::move(action), std::move(query), std::move(fields),
+                               includeEmptyFields);
 }
 
 QCoro::Task<Row> WorkspaceScreen::saveDocument(Row fields) {
     QPointer<WorkspaceScreen> self(this);
-    const bool isNew = m_documentIsNew;
-    QString number = fields.firstPresent({u"Documento", u"Numero"});
-    QCoro::Task<QList<Row>> saving =
-        executeRows(isNew ? QStringLiteral("Document.Create") : QStringLiteral("Document.Update"), number,
-                    fields, !isNew);
-    const QList<Row> reply = co_await saving;
-    if (!reply.isEmpty()) {
-        const Row& first = reply.first();
-        if (first.contains(u"Documento") || first.contains(u"Numero") || first.contains(u"Codigo"))
-            number = documentNumber(first);
-    }
-    if (!self || number.trimmed().isEmpty())
-        co_return reply.isEmpty() ? fields : reply.first();
+    QCoro::Task<ErpDocuments::SaveReply> saving =
+        ErpDocuments::save(m_service, m_session, fields, m_documentIsNew);
+    const ErpDocuments::SaveReply reply = co_await saving;
+    if (!self || reply.number.trimmed().isEmpty())
+        co_return reply.saved;
 
-    QCoro::Task<QList<Row>> reading = queryRows(QStringLiteral("Document.Read"), number);
-    const QList<Row> read = co_await reading;
-    const std::optional<Row> header =
-        read.isEmpty() ? std::nullopt : std::optional<Row>(mergeDocumentHeader(fields, read.first()));
+    QCoro::Task<std::optional<Row>> reading = ErpDocuments::readSaved(m_service, m_session, fields, reply.number);
+    const std::optional<Row> header = co_await reading;
     if (self) {
         m_documentIsNew = false;
-        m_documentRecord = header ? *header : reply.isEmpty() ? fields : reply.first();
+        m_documentRecord = header ? *header : reply.saved;
         refresh();
         // The list behind the form shows the saved document.
         QCoro::Task<void> listing = load();
         co_await listing;
     }
-    if (header)
-        co_return *header;
-    co_return reply.isEmpty() ? fields : reply.first();
+    co_return header ? *header : reply.saved;
 }
 
 QCoro::Task<Row> WorkspaceScreen::saveEntity(Row values) {
     QPointer<WorkspaceScreen> self(this);
-    if (!m_service)
-        throw noClient();
     const bool create = m_entityIsNew;
-    QCoro::Task<void> saving = m_service->saveEntity(m_session, values, create);
+    QCoro::Task<void> saving = ErpEntities::save(m_service, m_session, values, create);
     co_await saving;
     if (self) {
         m_entityRecord.reset();
         refresh();
-        showSnackBar(create ? QStringLiteral("Entidade criada.") : QStringLiteral("Entidade alterada."));
+        showSnackBar(ErpEntities::savedText(create));
         QCoro::Task<void> listing = load();
         co_await listing;
     }
     co_return values;
 }
 
-QCoro::Task<Row> WorkspaceScreen::saveCatalog(Row record) {
-    // The reply is not examined: an answer without an error is a saved article.
-    QString reference = record.firstPresent({u"Referencia", u"Codigo"});
-    return saveAndList(QStringLiteral("Catalog.Save"), std::move(reference), std::move(record),
-                       &WorkspaceScreen::m_catalogRecord);
-}
-
-QCoro::Task<Row> WorkspaceScreen::saveCategory(Row record) {
-    QString code = record.firstPresent({u"Categoria", u"Codigo"});
-    return saveAndList(QStringLiteral("Category.Save"), std::move(code), std::move(record),
-                       &WorkspaceScreen::m_categoryRecord);
-}
-
-// Saves the record, closes its form and reads the list behind it again.
-QCoro::Task<Row> WorkspaceScreen::saveAndList(QString action, QString key, Row record,
+// Saves an article or a category, closes its form and reads the list behind it again.
+QCoro::Task<Row> WorkspaceScreen::saveAndList(ErpRecordKind kind, Row record,
                                               std::optional<Row> WorkspaceScreen::*open) {
     QPointer<WorkspaceScreen> self(this);
-    QCoro::Task<QList<Row>> saving = executeRows(std::move(action), std::move(key), record, false);
+    QCoro::Task<void> saving = ErpRecords::saveRecord(m_service, m_session, kind, record);
     co_await saving;
     if (self) {
         (this->*open).reset();

@@ -20,7 +20,7 @@
 #include "screens/login_screen.h"
 #include "screens/workspace_dashboard.h"
 #include "screens/workspace_drawer.h"
-#include "screens/workspace_module_model.h"
+#include "models/workspace_module_model.h"
 #include "screens/workspace_modules.h"
 #include "screens/workspace_screen.h"
 #include "screens/workspace_tool_page.h"
@@ -242,10 +242,11 @@ void TestWorkspaceScreen::listLoads_data() {
                     ScriptedReply::errorRow(errorRow("Ação desconhecida.", "ACTION_UNKNOWN"))}}
         << "100" << QStringLiteral("Document.Search") << 1 << noResults << ""
         << "" << false;
-    QTest::newRow("a back-office message saying não disponível shows an empty list")
+    QTest::newRow("a back-office message saying não disponível shows its error, not an empty list")
         << int(WorkspaceModules::entities)
         << Scripts{{entities, ScriptedReply::errorRow(errorRow("Serviço não disponível.", "Erro_Servico"))}}
-        << "ana" << entities << 1 << noResults << ""
+        << "ana" << entities << 1 << ""
+        << "Serviço não disponível."
         << "" << false;
     QTest::newRow("another back-office error shows the error card")
         << int(WorkspaceModules::entities)
@@ -812,7 +813,7 @@ void TestWorkspaceScreen::cellValues() {
     QFETCH(QString, label);
     QFETCH(QString, shown);
 
-    const QList<WorkspaceTableColumn> columns = WorkspaceModules::columns(module);
+    const QList<WorkspaceTableColumn> columns = ErpModules::columns(module);
     const auto column = std::find_if(columns.cbegin(), columns.cend(),
                                      [&](const WorkspaceTableColumn& c) { return c.label == label; });
     QVERIFY(column != columns.cend());
