@@ -25,10 +25,9 @@
 #include "screens/workspace_modules.h"
 #include "screens/workspace_paper.h"
 #include "screens/workspace_screen.h"
-#include "services/erp/erp_catalog.h"
-#include "services/erp/erp_current_account.h"
-#include "services/erp/erp_documents.h"
-#include "services/erp/erp_entities.h"
+#include "screens/workspace/workspace_catalog_page.h"
+#include "screens/workspace/workspace_current_account_page.h"
+#include "screens/workspace/workspace_module_page.h"
 #include "services/erp/erp_module_list.h"
 #include "services/format_exception.h"
 #include "services/norvane_error_text.h"
@@ -94,13 +93,13 @@ QCoro::Task<void> WorkspaceScreen::load(bool more) {
         co_return;
     }
 
-    const QString filter = module == WorkspaceModules::currentAccount ? m_accountCustomer : m_search->text();
-    if (module == WorkspaceModules::currentAccount &&
-        (filter.trimmed().isEmpty() || m_accountAddress.trimmed().isEmpty() || m_loadingAccountAddresses)) {
+    const bool account = module == WorkspaceModules::currentAccount;
+    const QString filter = account ? m_accountPage->customer() : m_search->text();
+    if (account && !m_accountPage->readyToLoad()) {
         stopWithoutRequest();
         co_return;
     }
-    if (!ErpModuleList::sendsRequest(module, filter, m_catalogCategory)) {
+    if (!ErpModuleList::sendsRequest(module, filter, m_catalogPage->category())) {
         stopWithoutRequest();
         co_return;
     }
@@ -117,7 +116,7 @@ QCoro::Task<void> WorkspaceScreen::load(bool more) {
     try {
         QCoro::Task<QList<Row>> request = ErpModuleList::read(
             m_service, m_session, module, module == WorkspaceModules::home ? m_search->text() : filter,
-            moduleFields(), requestedPage);
+            modulePage(module)->listFields(module), requestedPage);
         const QList<Row> answer = co_await request;
         if (self && generation == m_generation)
             applyAnswer(answer, more, requestedPage);
@@ -188,12 +187,10 @@ void WorkspaceScreen::stopWithoutRequest() {
 
 void WorkspaceScreen::applyAnswer(const QList<Row>& answer, bool more, int requestedPage) {
     const int module = m_moduleIndex;
-    const bool documents = module == WorkspaceModules::documents;
-    QList<Row> added = documents ? ErpDocuments::listPage(answer, m_documentType, m_documentTypeOptions) : answer;
+    const WorkspaceModulePage* shownPage = modulePage(module);
     const qsizetype previous = m_rows.size();
-    ErpModuleList::Page page =
-        ErpModuleList::apply(module, answer, std::move(added), m_rows, more,
-                             documents && !ErpDocuments::typeCode(m_documentType).isEmpty());
+    ErpModuleList::Page page = ErpModuleList::apply(module, answer, shownPage->listRows(module, answer), m_rows,
+                                                    more, shownPage->countsShownRows(module));
     m_page = requestedPage;
     m_total = page.total;
     const bool appended = more && module != WorkspaceModules::currentAccount &&
@@ -222,22 +219,6 @@ void WorkspaceScreen::clearSearch() {
     startLoad();
 }
 
-Row WorkspaceScreen::moduleFields() const {
-    switch (m_moduleIndex) {
-        case WorkspaceModules::documents:
-            return ErpDocuments::listFields(m_documentEntity, m_documentView, m_documentType);
-        case WorkspaceModules::entities:
-            return ErpEntities::listFields();
-        case WorkspaceModules::catalog:
-            return ErpCatalog::listFields(m_catalogCategory);
-        case WorkspaceModules::currentAccount:
-            return ErpCurrentAccount::listFields(m_accountCustomer, {m_accountStart, m_accountEnd},
-                                                 m_accountCurrency, m_accountAddress);
-        default:
-            return {};
-    }
-}
-
 void WorkspaceScreen::refresh() {
     const WorkspaceModules::Module& module = WorkspaceModules::module(m_moduleIndex);
     m_title->setText(module.label);
@@ -245,7 +226,7 @@ void WorkspaceScreen::refresh() {
     m_drawer->setSelectedModule(m_moduleIndex);
     showFilterBar();
     m_progress->setVisible(m_moduleIndex != WorkspaceModules::debtReceipt && m_loading);
-    refreshCatalogFilter();
+    m_catalogPage->refreshFilter();
     refreshBody();
 }
 
@@ -330,11 +311,7 @@ QWidget* WorkspaceScreen::nvModuleTable() {
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (!index.isValid() || index.row() >= m_model->rowCount())
             return;
-        const Row row = m_model->rowAt(index.row());
-        if (m_moduleIndex == WorkspaceModules::entities)
-            openEntity(row);
-        else
-            details(row);
+        details(m_model->rowAt(index.row()));
     });
 
     auto* frame = new WorkspacePaper;
@@ -383,88 +360,3 @@ void WorkspaceScreen::fitColumns() {
     }
 }
 
-QWidget* WorkspaceScreen::entityHeader() {
-    auto* header = new QWidget;
-    header->setObjectName(QStringLiteral("entityHeader"));
-    auto* layout = new QHBoxLayout(header);
-    layout->setContentsMargins(2, 0, 2, 0);
-    layout->setSpacing(8);
-    auto* title = new QLabel(QStringLiteral("Pesquisar"), header);
-    title->setTextFormat(Qt::PlainText);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    layout->addWidget(title);
-    layout->addSpacing(8);
-    // The chips are shown as in the back office's other clients; choosing one changes
-    // nothing ("Tudo" stays chosen).
-    const QString chipSheet = QStringLiteral(
-                                  "QPushButton { background: #FFFFFF; color: %1; border: 1px solid %2;"
-                                  " border-radius: 8px; padding: 4px 12px; min-height: 20px; }"
-                                  "QPushButton[chosen=\"true\"] { background: %3; border-color: %3; }")
-                                  .arg(NorvaneTheme::onSurface().name(), NorvaneTheme::outline().name(),
-                                       NorvaneTheme::primaryContainer().name());
-    const QStringList chips = {QStringLiteral("Tudo"), QStringLiteral("Abertos"), QStringLiteral("Dívida"),
-                               QStringLiteral("Vencidos")};
-    auto* chipRow = new QWidget(header);
-    auto* chipLayout = new WorkspaceFlowLayout(chipRow, 8);
-    for (qsizetype i = 0; i < chips.size(); ++i) {
-        auto* chip = new QPushButton(chips.at(i), chipRow);
-        chip->setObjectName(QStringLiteral("entityChip%1").arg(i));
-        chip->setProperty("chosen", i == 0);
-        chip->setStyleSheet(chipSheet);
-        chip->setFocusPolicy(Qt::TabFocus);
-        chipLayout->addWidget(chip);
-    }
-    chipRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    layout->addWidget(chipRow, 1);
-    auto* add = new QPushButton(WorkspaceIcons::icon(WorkspaceIcon::Plus, NorvaneTheme::primary()),
-                                QStringLiteral("NOVO"), header);
-    add->setObjectName(QStringLiteral("entityNew"));
-    add->setProperty("variant", QStringLiteral("outlined"));
-    connect(add, &QPushButton::clicked, this, [this] { newEntity(); });
-    layout->addWidget(add);
-    return header;
-}
-
-WorkspaceScreen::FilterBar WorkspaceScreen::searchBlock() {
-    FilterBar bar;
-    const QString label =
-        QStringLiteral("Pesquisar ") + WorkspaceModules::module(m_moduleIndex).label.toLower();
-    QWidget* search = plainSearch(label, &bar);
-    bar.widget = nvPaper(search);
-    return bar;
-}
-
-QWidget* WorkspaceScreen::plainSearch(const QString& label, FilterBar* bar) {
-    auto* slot = new QWidget;
-    slot->setObjectName(QStringLiteral("searchSlot"));
-    slot->setMinimumWidth(240);
-    slot->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* layout = new QHBoxLayout(slot);
-    layout->setContentsMargins(0, 0, 0, 0);
-    bar->searchSlot = layout;
-    bar->searchLabel = label;
-    return slot;
-}
-
-QWidget* WorkspaceScreen::nvPaper(QWidget* content) {
-    auto* paper = new WorkspacePaper;
-    auto* layout = new QVBoxLayout(paper);
-    layout->setContentsMargins(WorkspacePaper::shadow + 12, WorkspacePaper::shadow + 10,
-                               WorkspacePaper::shadow + 12, WorkspacePaper::shadow + 12);
-    layout->addWidget(content);
-    return paper;
-}
-
-QPushButton* WorkspaceScreen::nvButton(const QString& label, std::function<void()> action, bool secondary) {
-    auto* button = new QPushButton(label);
-    button->setFixedHeight(40);
-    if (secondary)
-        button->setProperty("variant", QStringLiteral("outlined"));
-    if (action)
-        connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
-    else
-        button->setEnabled(false);
-    return button;
-}
