@@ -94,6 +94,9 @@ public:
     const QList<LookupValue>& catalogCategories() const;
     bool hasOpenRecord() const;
     WorkspaceModuleModel* moduleModel() const { return m_model; }
+    // The search field's debounce: single shot, searchDelayMs, restarted by every
+    // keystroke; its timeout loads the list.
+    QTimer* searchDebounce() { return &m_debounce; }
 
     // The open record of the selected module (none while its list is shown), whether it
     // is a new one, the key of its form and the form itself.

@@ -1,7 +1,8 @@
 #include <QAbstractItemModelTester>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QTimer>
+#include <QTimerEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,6 +58,12 @@ QList<Row> entityRows(int count, int total = -1, const QString& prefix = QString
 
 using TestSupport::typeText;
 
+// Runs out a single-shot timer now, as if its interval had passed.
+void fire(QTimer& timer) {
+    QTimerEvent event(timer.timerId());
+    QCoreApplication::sendEvent(&timer, &event);
+}
+
 using Script = std::pair<QString, ScriptedReply>;
 using Scripts = QList<Script>;
 
@@ -91,8 +98,8 @@ private slots:
     void recordFormStandsInForTheList();
     void cellValues_data();
     void cellValues();
-    void screenshots_data();
-    void screenshots();
+    void modulesAtWindowSizes_data();
+    void modulesAtWindowSizes();
 
 private:
     // Logs in as a user would and waits for the workspace's first load.
@@ -374,8 +381,8 @@ void TestWorkspaceScreen::staleAnswersAreDropped() {
         }
         return true;
     };
-    // The late answer arrives while the catalogue still waits for its categories.
-    QTest::qWait(1100);
+    // Past the late answer, which comes while the catalogue still waits for its categories.
+    flushErpRequests(*m_backOffice, *m_service, m_workspace->session(), 1000);
     QVERIFY(noLateRows());
     QTRY_VERIFY(settled());
     QVERIFY(noLateRows());
@@ -393,24 +400,31 @@ void TestWorkspaceScreen::staleAnswersAreDropped() {
     }
 }
 
-// Three quick keys send one request, 400 ms after the last one.
+// Three quick keys send one request, when the debounce after the last one runs out. The
+// test fires the debounce instead of waiting for it.
 void TestWorkspaceScreen::typingIsDebounced() {
     QVERIFY(enter());
     choose(WorkspaceModules::entities);
     m_backOffice->clearRequests();
     auto* field = find<QLineEdit>("searchField");
-    QTest::keyClick(field, 's');
-    QTest::qWait(150);
-    QTest::keyClick(field, 'i');
-    QTest::qWait(150);
-    QTest::keyClick(field, 'l');
-    QElapsedTimer sinceLastKey;
-    sinceLastKey.start();
-    QTRY_COMPARE(requestsOf(QStringLiteral("Entity.Query")), 1);
-    QVERIFY2(sinceLastKey.elapsed() >= WorkspaceScreen::searchDelayMs - 20,
-             qPrintable(QString::number(sinceLastKey.elapsed())));
-    QTRY_VERIFY(settled());
-    QTest::qWait(600);
+    QTimer* debounce = m_workspace->searchDebounce();
+    QVERIFY(debounce->isSingleShot());
+    QCOMPARE(debounce->interval(), WorkspaceScreen::searchDelayMs);
+    const quint64 generation = m_workspace->generation();
+    for (const char key : {'s', 'i', 'l'}) {
+        QTest::keyClick(field, key);
+        QVERIFY(debounce->isActive());
+    }
+    // Every keystroke raised the generation: an answer still on its way is dropped.
+    QCOMPARE(m_workspace->generation(), generation + 3);
+    flushErpRequests(*m_backOffice, *m_service, m_workspace->session());
+    QCOMPARE(requestsOf(QStringLiteral("Entity.Query")), 0);
+
+    QSignalSpy finished(m_workspace.data(), &WorkspaceScreen::loadFinished);
+    fire(*debounce);
+    QVERIFY(finished.wait(5000));
+    QVERIFY(settled());
+    QVERIFY(!debounce->isActive());
     QCOMPARE(requestsOf(QStringLiteral("Entity.Query")), 1);
     const ReceivedRequest request = lastRequestOf(QStringLiteral("Entity.Query"));
     QCOMPARE(request.content.value(u"Query"), QStringLiteral("sil"));
@@ -674,7 +688,7 @@ void TestWorkspaceScreen::posPage() {
     QTest::mouseClick(back, Qt::LeftButton);
     QTRY_COMPARE(qobject_cast<WorkspaceScreen*>(currentPage()), m_workspace.data());
     QTRY_COMPARE(PosLocaleController::configuredCode(), language);
-    QTest::qWait(50);
+    // The dialog would open as the language comes back.
     QVERIFY(!m_window->findChild<QDialog*>(QStringLiteral("sessionEndedDialog")));
     QCOMPARE(m_workspace->moduleIndex(), int(WorkspaceModules::entities));
     QCOMPARE(find<QLabel>("moduleTitle")->text(), QStringLiteral("Clientes/Fornecedores"));
@@ -820,7 +834,7 @@ void TestWorkspaceScreen::cellValues() {
     QCOMPARE(WorkspaceModuleModel::tableValue(module, row, *column), shown);
 }
 
-void TestWorkspaceScreen::screenshots_data() {
+void TestWorkspaceScreen::modulesAtWindowSizes_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("module");
     QTest::addColumn<QString>("typed");
@@ -845,7 +859,11 @@ void TestWorkspaceScreen::screenshots_data() {
                                    << QStringLiteral("workspace-search-560x700");
 }
 
-void TestWorkspaceScreen::screenshots() {
+// Each module as the user meets it in a wide and in a narrow window: its title, its
+// filter bar and list (or the dashboard) inside the window, nothing cut off at the right;
+// the drawer over the dashboard lists every module. Where NORVANE_SCREENSHOT_DIR is set
+// the pictures are kept there.
+void TestWorkspaceScreen::modulesAtWindowSizes() {
     QFETCH(QSize, size);
     QFETCH(int, module);
     QFETCH(QString, typed);
@@ -857,13 +875,43 @@ void TestWorkspaceScreen::screenshots() {
     if (!typed.isEmpty())
         QVERIFY(search(typed));
     QTRY_VERIFY(settled());
-    QTest::qWait(50);
-    saveScreenshot(name);
+    QCOMPARE(find<QLabel>("moduleTitle")->text(), WorkspaceModules::module(module).label);
+    QVERIFY(!m_workspace->rows().isEmpty());
+    const QRect window = m_window->rect();
+    const auto inside = [&](const char* name) {
+        QWidget* widget = find<QWidget>(name);
+        return widget && widget->isVisible() &&
+               window.contains(QRect(widget->mapTo(m_window.get(), QPoint(0, 0)), widget->size()));
+    };
+    QVERIFY(inside("contentPanel"));
     if (module == WorkspaceModules::home) {
-        QTest::mouseClick(find<QToolButton>("menuButton"), Qt::LeftButton);
-        QTest::qWait(WorkspaceDrawer::slideMs + 100);
-        saveScreenshot(QString(name).replace(QStringLiteral("dashboard"), QStringLiteral("drawer")));
+        QVERIFY(inside("dashboardScroll"));
+        QVERIFY(!visible("filterArea"));
+    } else {
+        QVERIFY(inside("filterArea"));
+        QVERIFY(inside("moduleTableFrame"));
+        QCOMPARE(find<QTableView>("moduleTable")->model()->rowCount(), m_workspace->rows().size());
     }
+    saveScreenshot(name);
+    if (module != WorkspaceModules::home)
+        return;
+
+    QTest::mouseClick(find<QToolButton>("menuButton"), Qt::LeftButton);
+    auto* drawer = find<WorkspaceDrawer>("drawer");
+    QTRY_VERIFY(drawer->isVisible());
+    // The slide has ended when every entry lies within the window's width.
+    for (const WorkspaceModules::MenuSection& section : WorkspaceModules::menuSections()) {
+        for (int entry : section.modules) {
+            QPushButton* button = drawer->entry(entry);
+            QVERIFY(button);
+            const auto across = [&] {
+                const int left = button->mapTo(m_window.get(), QPoint(0, 0)).x();
+                return left >= 0 && left + button->width() <= window.width();
+            };
+            QTRY_VERIFY(button->isVisible() && across());
+        }
+    }
+    saveScreenshot(QString(name).replace(QStringLiteral("dashboard"), QStringLiteral("drawer")));
 }
 
 QTEST_MAIN(TestWorkspaceScreen)
