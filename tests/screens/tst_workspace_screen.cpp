@@ -21,7 +21,6 @@
 #include "screens/login_screen.h"
 #include "screens/workspace_dashboard.h"
 #include "screens/workspace_drawer.h"
-#include "models/workspace_module_model.h"
 #include "screens/workspace_modules.h"
 #include "screens/workspace_screen.h"
 #include "screens/workspace_tool_page.h"
@@ -96,8 +95,8 @@ private slots:
     void topBarAtWidth_data();
     void topBarAtWidth();
     void recordFormStandsInForTheList();
-    void cellValues_data();
-    void cellValues();
+    void cellsAsShown_data();
+    void cellsAsShown();
     void modulesAtWindowSizes_data();
     void modulesAtWindowSizes();
 
@@ -790,48 +789,37 @@ void TestWorkspaceScreen::recordFormStandsInForTheList() {
     QVERIFY(visible("moduleTable"));
 }
 
-void TestWorkspaceScreen::cellValues_data() {
+void TestWorkspaceScreen::cellsAsShown_data() {
     QTest::addColumn<int>("module");
-    QTest::addColumn<Row>("row");
-    QTest::addColumn<QString>("label");  // of the module's column
+    QTest::addColumn<Row>("row");  // the one row the list answers
+    QTest::addColumn<int>("column");
     QTest::addColumn<QString>("shown");
 
-    const int catalog = WorkspaceModules::catalog;
-    const int account = WorkspaceModules::currentAccount;
-    QTest::newRow("an Activo of the single letter S shows Não") << catalog << Row{{"Activo", "S"}} << "Ativo"
-                                                                << "Não";
-    QTest::newRow("an Activo of SIM in capitals shows Sim") << catalog << Row{{"Activo", "SIM"}} << "Ativo"
-                                                            << "Sim";
-    QTest::newRow("an empty Activo shows Não")
-        << int(WorkspaceModules::categories) << Row{{"Activo", ""}} << "Activo"
-        << "Não";
-    QTest::newRow("the first key with a value, trimmed")
-        << catalog << Row{{"Referencia", "  "}, {"Codigo", " A1 "}} << "Código"
-        << "A1";
-    QTest::newRow("document money as the back office sent it")
-        << int(WorkspaceModules::documents) << Row{{"Valor_Total", "1234.5"}} << "Total"
-        << "1234.5";
-    QTest::newRow("a current-account subtotal of zero is an empty cell")
-        << account << Row{{"Subtotal", "0.0000"}} << "Subtotal"
-        << "";
-    QTest::newRow("a negative current-account subtotal in the Portuguese format")
-        << account << Row{{"Subtotal", "-1234.5"}} << "Subtotal" << QStringLiteral("-1\u00A0234,50");
-    QTest::newRow("an unreadable current-account amount is kept")
-        << account << Row{{"Valor_Debito", "12,5"}} << "Débito"
-        << "12,5";
+    const Row spaced{{"Codigo", "\n\t C000 \n"}, {"Nome", "\r\n Ana Silva\t"}, {"Contribuinte", " 501 "}};
+    QTest::newRow("a customer code with line breaks around it, trimmed")
+        << int(WorkspaceModules::entities) << spaced << 0 << "C000";
+    QTest::newRow("a customer name with line breaks around it, trimmed")
+        << int(WorkspaceModules::entities) << spaced << 1 << "Ana Silva";
+    QTest::newRow("the document search's Total is the amount, not the count")
+        << int(WorkspaceModules::documentSearch)
+        << Row{{"Documento", "10001"}, {"Total", "13"}, {"Valor_Total", "408,99"}} << 5 << "408,99";
 }
 
-void TestWorkspaceScreen::cellValues() {
+// What a list row's cell shows in the table the user sees.
+void TestWorkspaceScreen::cellsAsShown() {
     QFETCH(int, module);
     QFETCH(Row, row);
-    QFETCH(QString, label);
+    QFETCH(int, column);
     QFETCH(QString, shown);
 
-    const QList<WorkspaceTableColumn> columns = ErpModules::columns(module);
-    const auto column = std::find_if(columns.cbegin(), columns.cend(),
-                                     [&](const WorkspaceTableColumn& c) { return c.label == label; });
-    QVERIFY(column != columns.cend());
-    QCOMPARE(WorkspaceModuleModel::tableValue(module, row, *column), shown);
+    QVERIFY(enter());
+    choose(module);
+    m_backOffice->script(ErpModules::action(module), rowsReply({row}));
+    QVERIFY(search(QStringLiteral("ana")));
+    auto* table = find<QTableView>("moduleTable");
+    QVERIFY(table->isVisible());
+    QCOMPARE(table->model()->rowCount(), 1);
+    QCOMPARE(table->model()->index(0, column).data().toString(), shown);
 }
 
 void TestWorkspaceScreen::modulesAtWindowSizes_data() {

@@ -18,20 +18,6 @@
 #include "widgets/nv_value_list.h"
 #include "widgets/workspace_icons.h"
 
-namespace {
-
-QCoro::Task<QList<Row>> noRows() {
-    ErpRecords::throwNoClient();
-    co_return {};
-}
-
-QCoro::Task<Row> noRow() {
-    ErpRecords::throwNoClient();
-    co_return {};
-}
-
-}  // namespace
-
 WorkspaceCatalogPage::WorkspaceCatalogPage(WorkspacePageHost& host, QObject* parent)
     : WorkspaceModulePage(host, parent) {}
 
@@ -229,30 +215,20 @@ void WorkspaceCatalogPage::closeRecords() {
 WorkspaceRecordCallbacks WorkspaceCatalogPage::callbacks(ErpRecordKind kind) {
     const QPointer<WorkspaceCatalogPage> self(this);
     WorkspaceRecordCallbacks callbacks;
-    callbacks.execute = [self](QString action, QString query, Row fields) {
-        return self ? ErpRecords::execute(self->host().pageService(), self->host().pageSession(), std::move(action),
-                                          std::move(query), std::move(fields))
-                    : noRows();
-    };
+    callbacks.execute = executeCallback();
     if (kind == ErpRecordKind::Catalog) {
-        callbacks.query = [self](QString action, QString text) {
-            return self ? ErpRecords::query(self->host().pageService(), self->host().pageSession(),
-                                            std::move(action), std::move(text))
-                        : noRows();
-        };
+        callbacks.query = queryCallback();
         callbacks.assistant = [self] {
             if (self)
                 self->host().openAssistant();
         };
     } else {
         // The category form's look-ups go out as executes with the text as query.
-        callbacks.query = [self](QString action, QString text) {
-            return self ? ErpRecords::execute(self->host().pageService(), self->host().pageSession(),
-                                              std::move(action), std::move(text), Row())
-                        : noRows();
+        callbacks.query = [execute = executeCallback()](QString action, QString text) {
+            return execute(std::move(action), std::move(text), Row());
         };
     }
-    callbacks.save = [self, kind](Row record) { return self ? self->save(kind, std::move(record)) : noRow(); };
+    callbacks.save = [self, kind](Row record) { return self ? self->save(kind, std::move(record)) : pageGone(); };
     // Back returns to the list without reloading it.
     callbacks.close = [self, kind] {
         if (!self)

@@ -4,7 +4,6 @@
 
 #include "screens/workspace/workspace_page_host.h"
 #include "services/clock.h"
-#include "widgets/norvane_theme.h"
 
 WorkspaceCurrentAccountPage::WorkspaceCurrentAccountPage(WorkspacePageHost& host, QObject* parent)
     : WorkspaceModulePage(host, parent), m_dates(ErpCurrentAccount::defaultDates(Clock::currentDateTime().date())) {}
@@ -12,14 +11,9 @@ WorkspaceCurrentAccountPage::WorkspaceCurrentAccountPage(WorkspacePageHost& host
 WorkspaceFilterBar WorkspaceCurrentAccountPage::filterBar(int, const QString&) {
     // The current-account filter (customer, address, currency, dates) belongs to the
     // finance module; without it no customer can be chosen and the list stays empty.
-    auto* label = new QLabel(QStringLiteral("A conta corrente ainda não está disponível."));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, NorvaneTheme::outline());
-    label->setPalette(palette);
     WorkspaceFilterBar bar;
-    bar.widget = WorkspaceFilterBar::paper(label);
+    bar.widget = WorkspaceFilterBar::paper(
+        WorkspaceFilterBar::note(QStringLiteral("A conta corrente ainda não está disponível.")));
     bar.widget->setObjectName(QStringLiteral("accountFilterPanel"));
     return bar;
 }

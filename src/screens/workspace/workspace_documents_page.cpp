@@ -9,29 +9,8 @@
 #include "screens/workspace_flow_layout.h"
 #include "screens/workspace_modules.h"
 #include "services/erp/erp_documents.h"
-#include "widgets/norvane_theme.h"
 
 namespace {
-
-QCoro::Task<QList<Row>> noRows() {
-    ErpRecords::throwNoClient();
-    co_return {};
-}
-
-QCoro::Task<Row> noRow() {
-    ErpRecords::throwNoClient();
-    co_return {};
-}
-
-QLabel* note(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, NorvaneTheme::outline());
-    label->setPalette(palette);
-    return label;
-}
 
 }  // namespace
 
@@ -52,7 +31,7 @@ WorkspaceFilterBar WorkspaceDocumentsPage::filterBar(int module, const QString&)
         // The customer and document-type choices and "NOVO" belong to the documents
         // module's own bar; until it exists the list loads for every customer and type.
         flow->addWidget(WorkspaceFilterBar::searchSlotFor(QStringLiteral("Pesquisar"), &bar));
-        QLabel* pending = note(
+        QLabel* pending = WorkspaceFilterBar::note(
             QStringLiteral("A escolha de cliente e de tipo de documento e o novo documento ainda não estão "
                            "disponíveis."),
             content);
@@ -148,23 +127,11 @@ void WorkspaceDocumentsPage::closeDocumentForm() {
 }
 
 WorkspaceRecordCallbacks WorkspaceDocumentsPage::callbacks(ErpRecordKind) {
-    // The callbacks only start coroutines that take their arguments by value: nothing
-    // depends on these lambdas once a task has started.
     const QPointer<WorkspaceDocumentsPage> self(this);
     WorkspaceRecordCallbacks callbacks;
-    callbacks.execute = [self](QString action, QString query, Row fields) {
-        // Closing or updating a document also sends the fields it emptied.
-        const bool blanks = action == u"Document.Close" || action == u"Document.Update";
-        return self ? ErpRecords::execute(self->host().pageService(), self->host().pageSession(), std::move(action),
-                                          std::move(query), std::move(fields), blanks)
-                    : noRows();
-    };
-    callbacks.query = [self](QString action, QString text) {
-        return self ? ErpRecords::lookup(self->host().pageService(), self->host().pageSession(), std::move(action),
-                                         std::move(text))
-                    : noRows();
-    };
-    callbacks.save = [self](Row fields) { return self ? self->saveDocument(std::move(fields)) : noRow(); };
+    callbacks.execute = executeCallback(true);
+    callbacks.query = lookupCallback();
+    callbacks.save = [self](Row fields) { return self ? self->saveDocument(std::move(fields)) : pageGone(); };
     callbacks.close = [self] {
         if (self)
             self->closeDocumentForm();

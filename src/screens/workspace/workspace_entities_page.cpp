@@ -13,20 +13,6 @@
 #include "widgets/norvane_theme.h"
 #include "widgets/workspace_icons.h"
 
-namespace {
-
-QCoro::Task<QList<Row>> noRows() {
-    ErpRecords::throwNoClient();
-    co_return {};
-}
-
-QCoro::Task<Row> noRow() {
-    ErpRecords::throwNoClient();
-    co_return {};
-}
-
-}  // namespace
-
 WorkspaceEntitiesPage::WorkspaceEntitiesPage(WorkspacePageHost& host, QObject* parent)
     : WorkspaceModulePage(host, parent) {}
 
@@ -108,17 +94,9 @@ void WorkspaceEntitiesPage::closeRecords() { m_entity.reset(); }
 WorkspaceRecordCallbacks WorkspaceEntitiesPage::callbacks(ErpRecordKind) {
     const QPointer<WorkspaceEntitiesPage> self(this);
     WorkspaceRecordCallbacks callbacks;
-    callbacks.execute = [self](QString action, QString query, Row fields) {
-        return self ? ErpRecords::execute(self->host().pageService(), self->host().pageSession(), std::move(action),
-                                          std::move(query), std::move(fields))
-                    : noRows();
-    };
-    callbacks.query = [self](QString action, QString text) {
-        return self ? ErpRecords::lookup(self->host().pageService(), self->host().pageSession(), std::move(action),
-                                         std::move(text))
-                    : noRows();
-    };
-    callbacks.save = [self](Row values) { return self ? self->saveEntity(std::move(values)) : noRow(); };
+    callbacks.execute = executeCallback();
+    callbacks.query = lookupCallback();
+    callbacks.save = [self](Row values) { return self ? self->saveEntity(std::move(values)) : pageGone(); };
     // Back returns to the list without reloading it.
     callbacks.close = [self] {
         if (!self)

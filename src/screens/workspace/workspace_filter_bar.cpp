@@ -1,11 +1,13 @@
 #include "screens/workspace/workspace_filter_bar.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <utility>
 
 #include "screens/workspace_paper.h"
+#include "widgets/norvane_theme.h"
 
 QWidget* WorkspaceFilterBar::paper(QWidget* content) {
     auto* paper = new WorkspacePaper;
@@ -39,6 +41,16 @@ QWidget* WorkspaceFilterBar::searchSlotFor(const QString& label, WorkspaceFilter
     bar->searchSlot = layout;
     bar->searchLabel = label;
     return slot;
+}
+
+QLabel* WorkspaceFilterBar::note(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, NorvaneTheme::outline());
+    label->setPalette(palette);
+    return label;
 }
 
 WorkspaceFilterBar WorkspaceFilterBar::searchBlock(const QString& label) {

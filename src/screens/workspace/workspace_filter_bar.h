@@ -4,6 +4,7 @@
 #include <functional>
 
 class QBoxLayout;
+class QLabel;
 class QObject;
 class QPushButton;
 class QWidget;
@@ -23,6 +24,8 @@ struct WorkspaceFilterBar {
                                bool secondary = false);
     // The place of the search field with its label, recorded in `bar`.
     static QWidget* searchSlotFor(const QString& label, WorkspaceFilterBar* bar);
+    // A grey wrapped line of plain text (a note of what a bar does not offer yet).
+    static QLabel* note(const QString& text, QWidget* parent = nullptr);
     // A bar of the search field alone.
     static WorkspaceFilterBar searchBlock(const QString& label);
 };

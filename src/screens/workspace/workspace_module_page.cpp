@@ -8,6 +8,11 @@
 
 namespace {
 
+QCoro::Task<QList<Row>> noRows() {
+    ErpRecords::throwNoClient();
+    co_return {};
+}
+
 QCoro::Task<std::optional<Row>> optionalRecord(QCoro::Task<Row> read) {
     Row row = co_await read;
     co_return std::optional<Row>(std::move(row));
@@ -67,4 +72,40 @@ QCoro::Task<void> WorkspaceModulePage::openRead(QCoro::Task<std::optional<Row>> 
 
 QCoro::Task<void> WorkspaceModulePage::openRead(QCoro::Task<Row> read, std::function<void(const Row&)> show) {
     return openRead(optionalRecord(std::move(read)), std::move(show));
+}
+
+// The callbacks below only start coroutines that take their arguments by value: nothing
+// depends on these lambdas once a task has started.
+
+WorkspaceModulePage::RowsQuery WorkspaceModulePage::lookupCallback() {
+    const QPointer<WorkspaceModulePage> self(this);
+    return [self](QString action, QString text) {
+        return self ? ErpRecords::lookup(self->m_host.pageService(), self->m_host.pageSession(), std::move(action),
+                                         std::move(text))
+                    : noRows();
+    };
+}
+
+WorkspaceModulePage::RowsQuery WorkspaceModulePage::queryCallback() {
+    const QPointer<WorkspaceModulePage> self(this);
+    return [self](QString action, QString text) {
+        return self ? ErpRecords::query(self->m_host.pageService(), self->m_host.pageSession(), std::move(action),
+                                        std::move(text))
+                    : noRows();
+    };
+}
+
+WorkspaceModulePage::RowsExecute WorkspaceModulePage::executeCallback(bool documentBlanks) {
+    const QPointer<WorkspaceModulePage> self(this);
+    return [self, documentBlanks](QString action, QString query, Row fields) {
+        const bool blanks = documentBlanks && (action == u"Document.Close" || action == u"Document.Update");
+        return self ? ErpRecords::execute(self->m_host.pageService(), self->m_host.pageSession(),
+                                          std::move(action), std::move(query), std::move(fields), blanks)
+                    : noRows();
+    };
+}
+
+QCoro::Task<Row> WorkspaceModulePage::pageGone() {
+    ErpRecords::throwNoClient();
+    co_return {};
 }

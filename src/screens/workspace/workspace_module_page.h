@@ -60,7 +60,20 @@ public:
     virtual void closeRecords();
 
 protected:
+    using RowsQuery = std::function<QCoro::Task<QList<Row>>(QString action, QString text)>;
+    using RowsExecute = std::function<QCoro::Task<QList<Row>>(QString action, QString query, Row fields)>;
+
     WorkspacePageHost& host() const { return m_host; }
+
+    // The requests a form's callbacks send through the shell's client and session; once
+    // the page is gone they fail as a refused connection. The look-up rule of the document
+    // and entity forms; a query of every action; an execute (`documentBlanks`: closing or
+    // updating a document also sends the fields it emptied).
+    RowsQuery lookupCallback();
+    RowsQuery queryCallback();
+    RowsExecute executeCallback(bool documentBlanks = false);
+    // What a save callback gives once its page is gone.
+    static QCoro::Task<Row> pageGone();
 
     // The one step every open of a tapped row takes: the module is noted, the record
     // read, and `show` called only while the page exists and the shell still shows the

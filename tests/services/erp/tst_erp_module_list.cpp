@@ -70,6 +70,8 @@ void TestErpModuleList::cells_data() {
 
     const int search = ErpModules::documentSearch;
     const int entities = ErpModules::entities;
+    const int catalog = ErpModules::catalog;
+    const int account = ErpModules::currentAccount;
     QTest::newRow("search Total shows the document's amount, not the count of results")
         << search << Row{{"Total", "13"}, {"Valor_Total", "408,99"}, {"Valor", "1,00"}} << "Total"
         << "408,99";
@@ -86,6 +88,27 @@ void TestErpModuleList::cells_data() {
     QTest::newRow("an entity's present but blank key still wins over the next")
         << entities << Row{{"Descricao", " \n "}, {"Nome", "Outra"}} << "Nome"
         << "";
+    QTest::newRow("an Activo of the single letter S shows Não") << catalog << Row{{"Activo", "S"}} << "Ativo"
+                                                                << "Não";
+    QTest::newRow("an Activo of SIM in capitals shows Sim") << catalog << Row{{"Activo", "SIM"}} << "Ativo"
+                                                            << "Sim";
+    QTest::newRow("an empty Activo shows Não")
+        << int(ErpModules::categories) << Row{{"Activo", ""}} << "Activo"
+        << "Não";
+    QTest::newRow("the first key with a value, trimmed")
+        << catalog << Row{{"Referencia", "  "}, {"Codigo", " A1 "}} << "Código"
+        << "A1";
+    QTest::newRow("document money as the back office sent it")
+        << int(ErpModules::documents) << Row{{"Valor_Total", "1234.5"}} << "Total"
+        << "1234.5";
+    QTest::newRow("a current-account subtotal of zero is an empty cell")
+        << account << Row{{"Subtotal", "0.0000"}} << "Subtotal"
+        << "";
+    QTest::newRow("a negative current-account subtotal in the Portuguese format")
+        << account << Row{{"Subtotal", "-1234.5"}} << "Subtotal" << QStringLiteral("-1\u00A0234,50");
+    QTest::newRow("an unreadable current-account amount is kept")
+        << account << Row{{"Valor_Debito", "12,5"}} << "Débito"
+        << "12,5";
 }
 
 void TestErpModuleList::cells() {
