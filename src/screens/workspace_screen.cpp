@@ -429,11 +429,7 @@ void WorkspaceScreen::select(int index, bool drawer) {
     m_debounce.stop();
     m_search->clear();
     // The records and the filters that belong to the module left are dropped.
-    for (WorkspaceModulePage* page : {m_plainPage, static_cast<WorkspaceModulePage*>(m_documentsPage),
-                                      static_cast<WorkspaceModulePage*>(m_entitiesPage),
-                                      static_cast<WorkspaceModulePage*>(m_catalogPage),
-                                      static_cast<WorkspaceModulePage*>(m_accountPage),
-                                      static_cast<WorkspaceModulePage*>(m_debtReceiptPage)})
+    for (WorkspaceModulePage* page : findChildren<WorkspaceModulePage*>(Qt::FindDirectChildrenOnly))
         page->leave();
 
     m_moduleIndex = index;
