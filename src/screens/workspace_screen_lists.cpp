@@ -114,9 +114,8 @@ QCoro::Task<void> WorkspaceScreen::load(bool more) {
     std::optional<QString> formatError;
     std::optional<QString> otherError;
     try {
-        QCoro::Task<QList<Row>> request = ErpModuleList::read(
-            m_service, m_session, module, module == WorkspaceModules::home ? m_search->text() : filter,
-            modulePage(module)->listFields(module), requestedPage);
+        QCoro::Task<QList<Row>> request = ErpModuleList::read(m_service, m_session, module, filter,
+                                                              modulePage(module)->listFields(module), requestedPage);
         const QList<Row> answer = co_await request;
         if (self && generation == m_generation)
             applyAnswer(answer, more, requestedPage);
