@@ -17,7 +17,7 @@
 #include <functional>
 #include <vector>
 
-#include "screens/workspace_module_model.h"
+#include "models/workspace_module_model.h"
 #include "screens/workspace_modules.h"
 #include "services/row.h"
 
@@ -153,7 +153,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
 
     const QList<Row> rows = makeRows();
-    const QList<WorkspaceTableColumn> columns = WorkspaceModules::columns(WorkspaceModules::documents);
+    const QList<WorkspaceTableColumn> columns = ErpModules::columns(WorkspaceModules::documents);
 
     // One warm-up of each, then alternate runs.
     moduleModelRun(rows, columns, false);

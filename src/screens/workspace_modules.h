@@ -4,31 +4,20 @@
 #include <QString>
 #include <optional>
 
+#include "services/erp/erp_modules.h"
 #include "widgets/workspace_icons.h"
-#include "screens/workspace_module_model.h"
 
-// The constant tables of the workspace: its modules (named everywhere by their index),
-// the drawer sections, the top-bar shortcuts and the column table of each module list.
+// The constant tables of the workspace as the user sees them: its modules (named
+// everywhere by their index, see ErpModules), the drawer sections and the top-bar
+// shortcuts.
 namespace WorkspaceModules {
 
-enum Index : int {
-    home = 0,
-    pos = 1,
-    documents = 2,
-    deliveries = 3,
-    entities = 4,
-    catalog = 5,
-    categories = 6,
-    currentAccount = 7,
-    debtReceipt = 8,
-    documentSearch = 9,
-};
+using Index = ErpModules::Index;
+using enum ErpModules::Index;
 
 struct Module {
-    QString label;   // in the drawer and as the page title
-    QString action;  // the back-office action of its list
+    QString label;  // in the drawer and as the page title
     WorkspaceIcon icon;
-    bool implemented;
 };
 
 struct MenuSection {
@@ -49,11 +38,5 @@ const Module& module(int index);
 const QList<MenuSection>& menuSections();
 // "Início" (module 0), "Agenda", "Kanban".
 const QList<TopShortcut>& topShortcuts();
-
-// The column table of a module list: documents (2), catalogue (5), categories (6),
-// current account (7), document search (9); empty for the others.
-QList<WorkspaceTableColumn> columns(int module);
-// The columns of the customers and suppliers list (module 4).
-QList<WorkspaceTableColumn> entityColumns();
 
 }  // namespace WorkspaceModules

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "services/erp/erp_records.h"
 #include "services/row.h"
 
 class QHBoxLayout;
@@ -15,7 +16,7 @@ class QVBoxLayout;
 class EntityGoogleMap;
 
 // The kinds of record the workspace shows in place of its list.
-enum class WorkspaceRecordKind { Document, Entity, Catalog, Category };
+using WorkspaceRecordKind = ErpRecordKind;
 
 // What the workspace hands to the form of an open record. The form never holds the
 // back-office client: every read and write goes through these callbacks, which bind the

@@ -25,6 +25,15 @@
 
 #include "pos/models/pos_locale_controller.h"
 #include "screens/embedded_pos_screen.h"
+#include "screens/workspace/workspace_agenda_page.h"
+#include "screens/workspace/workspace_catalog_page.h"
+#include "screens/workspace/workspace_current_account_page.h"
+#include "screens/workspace/workspace_debt_receipt_page.h"
+#include "screens/workspace/workspace_documents_page.h"
+#include "screens/workspace/workspace_entities_page.h"
+#include "screens/workspace/workspace_filter_bar.h"
+#include "screens/workspace/workspace_kanban_page.h"
+#include "screens/workspace/workspace_module_page.h"
 #include "screens/workspace_dashboard.h"
 #include "screens/workspace_drawer.h"
 #include "screens/workspace_elided_label.h"
@@ -82,10 +91,16 @@ WorkspaceScreen::WorkspaceScreen(NorvaneService* service, NorvaneSession session
     m_debounce.setInterval(searchDelayMs);
     connect(&m_debounce, &QTimer::timeout, this, [this] { startLoad(); });
     m_model = new WorkspaceModuleModel(this);
-    m_model->setColumns(m_moduleIndex, moduleColumns());
+    m_model->setColumns(m_moduleIndex, ErpModules::columns(m_moduleIndex));
+    WorkspacePageHost& host = *this;
+    m_plainPage = new WorkspaceModulePage(host, this);
+    m_documentsPage = new WorkspaceDocumentsPage(host, this);
+    m_entitiesPage = new WorkspaceEntitiesPage(host, this);
+    m_catalogPage = new WorkspaceCatalogPage(host, this);
+    m_accountPage = new WorkspaceCurrentAccountPage(host, this);
+    m_debtReceiptPage = new WorkspaceDebtReceiptPage(host, this);
 
     build();
-    setDefaultAccountDates();
     refresh();
     startLoad();
 }
@@ -95,8 +110,16 @@ WorkspaceScreen::~WorkspaceScreen() = default;
 QString WorkspaceScreen::searchText() const { return m_search->text(); }
 
 bool WorkspaceScreen::hasOpenRecord() const {
-    return m_documentRecord || m_entityRecord || m_catalogRecord || m_categoryRecord || m_readOnlyRecord;
+    for (int module = 0; module < ErpModules::count; ++module) {
+        if (modulePage(module)->hasRecord(module))
+            return true;
+    }
+    return false;
 }
+
+QString WorkspaceScreen::catalogCategory() const { return m_catalogPage->category(); }
+
+const QList<LookupValue>& WorkspaceScreen::catalogCategories() const { return m_catalogPage->categories(); }
 
 void WorkspaceScreen::build() {
     auto* row = new QHBoxLayout(this);
@@ -313,11 +336,11 @@ QWidget* WorkspaceScreen::contentPanel() {
     errorPalette.setColor(QPalette::WindowText, NorvaneTheme::error());
     m_errorLabel->setPalette(errorPalette);
     errorContentLayout->addWidget(m_errorLabel);
-    QPushButton* retry = nvButton(
-        QStringLiteral("Tentar novamente"), [this] { startLoad(); }, true);
+    QPushButton* retry = WorkspaceFilterBar::button(
+        QStringLiteral("Tentar novamente"), this, [this] { startLoad(); }, true);
     retry->setObjectName(QStringLiteral("retryButton"));
     errorContentLayout->addWidget(retry, 0, Qt::AlignLeft);
-    QWidget* errorCard = nvPaper(errorContent);
+    QWidget* errorCard = WorkspaceFilterBar::paper(errorContent);
     errorCard->setObjectName(QStringLiteral("errorCard"));
     errorLayout->addWidget(errorCard);
     errorLayout->addStretch(1);
@@ -356,15 +379,15 @@ QWidget* WorkspaceScreen::contentPanel() {
     auto* listLayout = new QVBoxLayout(m_listPage);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(8);
-    m_entityHeader = entityHeader();
+    m_entityHeader = m_entitiesPage->listHeader();
     listLayout->addWidget(m_entityHeader);
     m_resultCount = new QLabel(m_listPage);
     m_resultCount->setObjectName(QStringLiteral("resultCount"));
     m_resultCount->setTextFormat(Qt::PlainText);
     listLayout->addWidget(m_resultCount);
     listLayout->addWidget(nvModuleTable(), 1);
-    m_loadMore = nvButton(
-        QStringLiteral("Carregar mais"), [this] { startLoad(true); }, true);
+    m_loadMore = WorkspaceFilterBar::button(
+        QStringLiteral("Carregar mais"), this, [this] { startLoad(true); }, true);
     m_loadMore->setObjectName(QStringLiteral("loadMore"));
     listLayout->addWidget(m_loadMore, 0, Qt::AlignHCenter);
     m_body->addWidget(m_listPage);
@@ -372,17 +395,8 @@ QWidget* WorkspaceScreen::contentPanel() {
     m_recordPage = recordPanel();
     m_body->addWidget(m_recordPage);
 
-    // The debt receipt view belongs to the finance module; this panel holds its place.
-    m_debtPage = new QWidget(m_body);
-    auto* debtLayout = new QVBoxLayout(m_debtPage);
-    debtLayout->setContentsMargins(0, 0, 0, 0);
-    auto* debtText = new QLabel(QStringLiteral("A dívida / recibo ainda não está disponível."));
-    debtText->setTextFormat(Qt::PlainText);
-    debtText->setContentsMargins(18, 18, 18, 18);
-    QWidget* debtCard = nvPaper(debtText);
-    debtCard->setObjectName(QStringLiteral("debtReceiptPanel"));
-    debtLayout->addWidget(debtCard);
-    debtLayout->addStretch(1);
+    // The debt receipt module shows its own view instead of the filter bar and the list.
+    m_debtPage = m_debtReceiptPage->view();
     m_body->addWidget(m_debtPage);
     return panel;
 }
@@ -414,18 +428,15 @@ void WorkspaceScreen::select(int index, bool drawer) {
     }
     m_debounce.stop();
     m_search->clear();
-    m_catalogCategory.clear();
+    // The records and the filters that belong to the module left are dropped.
+    for (WorkspaceModulePage* page : findChildren<WorkspaceModulePage*>(Qt::FindDirectChildrenOnly))
+        page->leave();
 
     m_moduleIndex = index;
-    m_documentRecord.reset();
-    m_entityRecord.reset();
-    m_catalogRecord.reset();
-    m_categoryRecord.reset();
-    m_readOnlyRecord.reset();
     // The rows on screen belong to the module they were loaded for: drop them, and any
     // answer still in flight, before the new module prepares its list.
     ++m_generation;
-    m_model->setColumns(index, moduleColumns());
+    m_model->setColumns(index, ErpModules::columns(index));
     replaceRows({});
     m_total = 0;
     m_page = 0;
@@ -433,28 +444,7 @@ void WorkspaceScreen::select(int index, bool drawer) {
     m_loading = true;
     refresh();
     scrollContentToTop(false);
-
-    switch (index) {
-        case WorkspaceModules::documents:
-            prepareDocuments();
-            break;
-        case WorkspaceModules::catalog:
-            prepareCatalog();
-            break;
-        case WorkspaceModules::currentAccount:
-            if (m_accountStart.trimmed().isEmpty() || m_accountEnd.trimmed().isEmpty())
-                setDefaultAccountDates();
-            prepareAccountCurrent();
-            break;
-        case WorkspaceModules::debtReceipt:
-            m_loading = false;
-            m_error.reset();
-            refresh();
-            break;
-        default:
-            startLoad();
-            break;
-    }
+    selectedPage()->prepare(index);
 }
 
 void WorkspaceScreen::logout(bool drawer) {
@@ -466,12 +456,11 @@ void WorkspaceScreen::logout(bool drawer) {
 }
 
 void WorkspaceScreen::openShortcut(const WorkspaceModules::TopShortcut& shortcut) {
+    // Nothing waits for these pages, and nothing follows their close.
     if (shortcut.label == u"Agenda") {
-        openToolPage(QStringLiteral("agendaPage"), QStringLiteral("Agenda"),
-                     QStringLiteral("A agenda ainda não está disponível."));
+        PageStack::show(QPointer<QWidget>(this), new WorkspaceAgendaPage);
     } else if (shortcut.label == u"Kanban") {
-        openToolPage(QStringLiteral("kanbanPage"), QStringLiteral("Kanban"),
-                     QStringLiteral("O kanban ainda não está disponível."));
+        PageStack::show(QPointer<QWidget>(this), new WorkspaceKanbanPage);
     } else if (shortcut.module) {
         select(*shortcut.module);
     }

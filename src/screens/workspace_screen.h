@@ -11,14 +11,16 @@
 #include <optional>
 
 #include "models/lookup_value.h"
+#include "screens/workspace/workspace_filter_bar.h"
+#include "screens/workspace/workspace_page_host.h"
 #include "screens/workspace_record_form.h"
-#include "screens/workspace_module_model.h"
+#include "models/workspace_module_model.h"
+#include "services/erp/erp_modules.h"
+#include "services/erp/erp_records.h"
 #include "services/norvane_session.h"
 #include "services/row.h"
 
 class NorvaneService;
-class NvValueList;
-class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -27,9 +29,15 @@ class QScrollArea;
 class QStackedWidget;
 class QTableView;
 class QToolButton;
+class WorkspaceCatalogPage;
+class WorkspaceCurrentAccountPage;
 class WorkspaceDashboard;
+class WorkspaceDebtReceiptPage;
+class WorkspaceDocumentsPage;
 class WorkspaceDrawer;
 class WorkspaceElidedLabel;
+class WorkspaceEntitiesPage;
+class WorkspaceModulePage;
 
 namespace WorkspaceModules {
 struct TopShortcut;
@@ -42,6 +50,10 @@ struct TopShortcut;
 // page, which shows the login again. The screen neither creates nor closes the client; it
 // hands the client and the session to the pages it opens.
 //
+// The shell hosts one module page per module (src/screens/workspace): the page holds the
+// module's filter bar and filter, its preparation, its open record and the callbacks of
+// its form; the shell keeps the frame, the list with its loads and the record panel.
+//
 // The content panel of a module other than "Dívida / Recibo" is in one of these states:
 // loading (a thin progress bar over the last content), an error card with "Tentar
 // novamente", asking for a filter, empty, the list or the dashboard, or the form of an
@@ -50,7 +62,7 @@ struct TopShortcut;
 // Lists load page by page (load()). Every load, debounce start, module change and logout
 // raises the request generation; an answer is applied only while the generation it was
 // started with is still current, so an overtaken answer is dropped whole.
-class WorkspaceScreen : public QWidget {
+class WorkspaceScreen : public QWidget, private WorkspacePageHost {
     Q_OBJECT
 
 public:
@@ -61,7 +73,7 @@ public:
     // The module tables are at least this wide and scroll sideways in less room.
     static constexpr int minimumTableWidth = 1040;
     // The catalogue list never shows more rows than this (and asks for no more).
-    static constexpr int catalogRowLimit = 20;
+    static constexpr int catalogRowLimit = ErpModules::catalogRowLimit;
     static constexpr int scrollToTopMs = 220;
 
     WorkspaceScreen(NorvaneService* service, NorvaneSession session, QWidget* parent = nullptr);
@@ -78,10 +90,13 @@ public:
     int page() const { return m_page; }
     quint64 generation() const { return m_generation; }
     QString searchText() const;
-    QString catalogCategory() const { return m_catalogCategory; }
-    const QList<LookupValue>& catalogCategories() const { return m_catalogCategories; }
+    QString catalogCategory() const;
+    const QList<LookupValue>& catalogCategories() const;
     bool hasOpenRecord() const;
     WorkspaceModuleModel* moduleModel() const { return m_model; }
+    // The search field's debounce: single shot, searchDelayMs, restarted by every
+    // keystroke; its timeout loads the list.
+    QTimer* searchDebounce() { return &m_debounce; }
 
     // The open record of the selected module (none while its list is shown), whether it
     // is a new one, the key of its form and the form itself.
@@ -94,10 +109,6 @@ public:
     // read-only record view.
     void setFormFactory(WorkspaceRecordKind kind, WorkspaceRecordFormFactory factory);
 
-    // The document header of a list row completed by its read: the read's fields over
-    // the row's, keeping the row's customer name when the read names nobody.
-    static Row mergeDocumentHeader(const Row& row, const Row& read);
-
 signals:
     // A list load has ended (applied, turned into an empty list or an error, or dropped)
     // and the screen shows its outcome.
@@ -108,13 +119,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // A module's filter bar and the place in it that takes the search field.
-    struct FilterBar {
-        QWidget* widget = nullptr;
-        QBoxLayout* searchSlot = nullptr;
-        QString searchLabel;
-    };
-
     // --- frame, selection, pages (workspace_screen.cpp) ---------------------------------
     void build();
     QWidget* rail();
@@ -132,13 +136,28 @@ private:
     void updateTopBarForWidth();
     void scrollContentToTop(bool animated);
 
+    // --- the module pages (workspace_screen_modules.cpp) --------------------------------
+    WorkspaceModulePage* modulePage(int module) const;
+    WorkspaceModulePage* selectedPage() const { return modulePage(m_moduleIndex); }
+    void showFilterBar();
+    // What the pages ask of the shell.
+    QPointer<NorvaneService> pageService() const override;
+    NorvaneSession pageSession() const override;
+    QWidget* pageWidget() override;
+    int selectedModule() const override;
+    void startListLoad() override;
+    QCoro::Task<void> reloadList() override;
+    void clearList() override;
+    void settleWithoutList() override;
+    void refreshPage() override;
+    void scrollPageToTop() override;
+    void showPageMessage(const QString& text) override;
+    void openAssistant() override;
+
     // --- lists (workspace_screen_lists.cpp) ---------------------------------------------
     QCoro::Task<void> load(bool more = false);
     void startLoad(bool more = false);
     void delayedLoad();
-    Row moduleFields() const;
-    QList<WorkspaceTableColumn> moduleColumns() const;
-    QString tableValue(const Row& row, const WorkspaceTableColumn& column) const;
     void applyAnswer(const QList<Row>& answer, bool more, int requestedPage);
     void stopWithoutRequest();
     void replaceRows(QList<Row> rows);
@@ -146,56 +165,14 @@ private:
     void refreshBody();
     void fitColumns();
     QWidget* nvModuleTable();
-    QWidget* entityHeader();
-    FilterBar searchBlock();
-    QWidget* plainSearch(const QString& label, FilterBar* bar);
-    static QWidget* nvPaper(QWidget* content);
-    QPushButton* nvButton(const QString& label, std::function<void()> action, bool secondary = false);
     void clearSearch();
 
-    // --- filter bars and module preparation (workspace_screen_modules.cpp) --------------
-    FilterBar moduleFilterPanel(int module);
-    void showFilterBar();
-    FilterBar catalogFilterPanel();
-    FilterBar categoryFilterPanel();
-    FilterBar documentFilterPanel(int module);
-    FilterBar accountFilterPanel();
-    void refreshCatalogFilter();
-    QCoro::Task<void> prepareCatalog();
-    QCoro::Task<void> loadCatalogCategories();
-    void newCatalog();
-    void newCategory();
-    QCoro::Task<void> prepareDocuments();
-    static QString documentTypeCode(const QString& text);
-    QString documentTypeDescription(const Row& row) const;
-    bool documentRowMatchesType(const Row& row, const QString& typeText) const;
-    void setDefaultAccountDates();
-    QCoro::Task<void> prepareAccountCurrent();
     // --- records (workspace_screen_records.cpp) -----------------------------------------
     void details(const Row& row);
-    QCoro::Task<void> openDocument(Row row);
-    QCoro::Task<void> openReadOnly(Row row);
-    QCoro::Task<void> openEntity(Row row);
-    QCoro::Task<void> openCatalog(Row row);
-    void entityEditor(const Row& record, bool isNew);
-    void openCategory(const Row& record, bool isNew);
-    void newEntity();
-    void closeDocumentForm();
-    void closeRecord();
     QScrollArea* recordPanel();
     void refreshRecordPanel();
     void dropRecordForm();
     std::optional<WorkspaceRecordRequest> recordRequest();
-    WorkspaceRecordCallbacks recordCallbacks(WorkspaceRecordKind kind);
-    QCoro::Task<QList<Row>> lookup(QString action, QString text);
-    QCoro::Task<QList<Row>> queryRows(QString action, QString text);
-    QCoro::Task<QList<Row>> executeRows(QString action, QString query, Row fields, bool includeEmptyFields);
-    QCoro::Task<Row> saveDocument(Row fields);
-    QCoro::Task<Row> saveEntity(Row values);
-    QCoro::Task<Row> saveCatalog(Row record);
-    QCoro::Task<Row> saveCategory(Row record);
-    QCoro::Task<Row> saveAndList(QString action, QString key, Row record,
-                                 std::optional<Row> WorkspaceScreen::*open);
     void showSnackBar(const QString& text);
 
     QPointer<NorvaneService> m_service;
@@ -212,36 +189,13 @@ private:
     QTimer m_debounce;
     bool m_sessionEnding = false;
 
-    // The catalogue filter.
-    QString m_catalogCategory;
-    QList<LookupValue> m_catalogCategories;
-    bool m_loadingCatalogCategories = false;
-
-    // The document filter (its bar belongs to the documents module).
-    QString m_documentEntity;
-    QString m_documentView = QStringLiteral("<Todos>");
-    QString m_documentType = QStringLiteral("<Todos>");
-    QList<LookupValue> m_documentTypeOptions;
-
-    // The current-account filter (its panel belongs to the finance module).
-    QString m_accountCustomer;
-    QString m_accountStart;
-    QString m_accountEnd;
-    QString m_accountCurrency = QStringLiteral("EUR");
-    QString m_accountAddress = QStringLiteral("%");
-    bool m_loadingAccountAddresses = false;
-
-    // The open records; while one is set its form stands in place of the list.
-    std::optional<Row> m_documentRecord;
-    bool m_documentIsNew = false;
-    std::optional<Row> m_entityRecord;
-    bool m_entityIsNew = false;
-    std::optional<Row> m_catalogRecord;
-    bool m_catalogIsNew = false;
-    std::optional<Row> m_categoryRecord;
-    bool m_categoryIsNew = false;
-    std::optional<Row> m_readOnlyRecord;
-    QString m_readOnlyTitle;
+    // The module pages, by module index (several modules may share one page).
+    WorkspaceModulePage* m_plainPage = nullptr;
+    WorkspaceDocumentsPage* m_documentsPage = nullptr;
+    WorkspaceEntitiesPage* m_entitiesPage = nullptr;
+    WorkspaceCatalogPage* m_catalogPage = nullptr;
+    WorkspaceCurrentAccountPage* m_accountPage = nullptr;
+    WorkspaceDebtReceiptPage* m_debtReceiptPage = nullptr;
 
     // Widgets.
     WorkspaceModuleModel* m_model = nullptr;
@@ -254,7 +208,7 @@ private:
     QScrollArea* m_shortcuts = nullptr;
     QToolButton* m_refresh = nullptr;
     QWidget* m_filterArea = nullptr;
-    QHash<int, FilterBar> m_filterBars;
+    QHash<int, WorkspaceFilterBar> m_filterBars;
     int m_shownFilterBar = -1;
     QLineEdit* m_search = nullptr;
     QProgressBar* m_progress = nullptr;
@@ -277,6 +231,4 @@ private:
     QLabel* m_snackBar = nullptr;
     QTimer m_snackTimer;
     QWidget* m_debtPage = nullptr;
-    NvValueList* m_categoryList = nullptr;
-    int m_categoryTrailing = -1;  // what the category list shows at its end: 1 busy, 0 refresh
 };

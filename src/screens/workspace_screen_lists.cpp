@@ -25,16 +25,16 @@
 #include "screens/workspace_modules.h"
 #include "screens/workspace_paper.h"
 #include "screens/workspace_screen.h"
+#include "screens/workspace/workspace_catalog_page.h"
+#include "screens/workspace/workspace_current_account_page.h"
+#include "screens/workspace/workspace_module_page.h"
+#include "services/erp/erp_module_list.h"
 #include "services/format_exception.h"
 #include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
-#include "services/norvane_service.h"
 #include "widgets/norvane_theme.h"
 
 namespace {
-
-const QString kSessionInvalid = QStringLiteral("SESSION_INVALID");
-const QString kActionUnknown = QStringLiteral("ACTION_UNKNOWN");
 
 QString tableSheet() {
     return QStringLiteral(R"(
@@ -84,8 +84,7 @@ QCoro::Task<void> WorkspaceScreen::load(bool more) {
     }
     refresh();
 
-    const WorkspaceModules::Module& definition = WorkspaceModules::module(module);
-    if (!definition.implemented) {
+    if (!ErpModules::implemented(module)) {
         m_loading = false;
         m_page = 0;
         m_total = 0;
@@ -94,20 +93,17 @@ QCoro::Task<void> WorkspaceScreen::load(bool more) {
         co_return;
     }
 
-    const QString filter = module == WorkspaceModules::currentAccount ? m_accountCustomer : m_search->text();
-    if (module == WorkspaceModules::currentAccount &&
-        (filter.trimmed().isEmpty() || m_accountAddress.trimmed().isEmpty() || m_loadingAccountAddresses)) {
+    const bool account = module == WorkspaceModules::currentAccount;
+    const QString filter = account ? m_accountPage->customer() : m_search->text();
+    if (account && !m_accountPage->readyToLoad()) {
         stopWithoutRequest();
         co_return;
     }
-    const bool requested = module == WorkspaceModules::home || !filter.trimmed().isEmpty() ||
-                           (module == WorkspaceModules::catalog && !m_catalogCategory.trimmed().isEmpty()) ||
-                           module == WorkspaceModules::documents || module == WorkspaceModules::categories;
-    if (!requested) {
+    if (!ErpModuleList::sendsRequest(module, filter, m_catalogPage->category())) {
         stopWithoutRequest();
         co_return;
     }
-    if (module != WorkspaceModules::home && filter.trimmed() == u"%") {
+    if (ErpModuleList::refusesFilter(module, filter)) {
         m_error = NorvaneErrorText::localize(QStringLiteral("Indique um filtro válido para pesquisar."),
                                              QStringLiteral("INVALID_REQUEST"));
         stopWithoutRequest();
@@ -118,21 +114,9 @@ QCoro::Task<void> WorkspaceScreen::load(bool more) {
     std::optional<QString> formatError;
     std::optional<QString> otherError;
     try {
-        if (!m_service)
-            throw NorvaneException(QString(), QStringLiteral("CONNECTION"));
-        QList<Row> answer;
-        if (module == WorkspaceModules::home) {
-            QCoro::Task<QList<Row>> request =
-                m_service->query(m_session, definition.action, m_search->text(), requestedPage);
-            answer = co_await request;
-        } else {
-            NorvaneService::ExecuteOptions options;
-            options.query = module == WorkspaceModules::categories ? QString() : filter;
-            options.page = requestedPage;
-            options.fields = moduleFields();
-            QCoro::Task<QList<Row>> request = m_service->execute(m_session, definition.action, options);
-            answer = co_await request;
-        }
+        QCoro::Task<QList<Row>> request = ErpModuleList::read(m_service, m_session, module, filter,
+                                                              modulePage(module)->listFields(module), requestedPage);
+        const QList<Row> answer = co_await request;
         if (self && generation == m_generation)
             applyAnswer(answer, more, requestedPage);
     } catch (const NorvaneException& error) {
@@ -153,7 +137,8 @@ QCoro::Task<void> WorkspaceScreen::load(bool more) {
     }
 
     if (backOfficeError) {
-        if (backOfficeError->code() == kSessionInvalid) {
+        const ErpModuleList::Failure failure = ErpModuleList::failureOf(module, *backOfficeError);
+        if (failure == ErpModuleList::Failure::SessionEnded) {
             QCoro::Task<void> ending = sessionEnded();
             co_await ending;
             if (self) {
@@ -163,9 +148,7 @@ QCoro::Task<void> WorkspaceScreen::load(bool more) {
             }
             co_return;
         }
-        if (module != WorkspaceModules::currentAccount &&
-            (backOfficeError->code() == kActionUnknown ||
-             backOfficeError->message().contains(QStringLiteral("não disponível")))) {
+        if (failure == ErpModuleList::Failure::NotOffered) {
             // A module the back office does not offer shows an empty list.
             m_page = requestedPage;
             replaceRows({});
@@ -203,48 +186,19 @@ void WorkspaceScreen::stopWithoutRequest() {
 
 void WorkspaceScreen::applyAnswer(const QList<Row>& answer, bool more, int requestedPage) {
     const int module = m_moduleIndex;
-    QList<Row> page;
-    if (module == WorkspaceModules::documents) {
-        for (const Row& row : answer) {
-            Row copy = row;
-            copy.insert(QStringLiteral("Descricao_Tipo_Documento"), documentTypeDescription(row));
-            if (documentRowMatchesType(copy, m_documentType))
-                page.append(copy);
-        }
-    } else {
-        page = answer;
-    }
-    if (module == WorkspaceModules::catalog)
-        page = page.mid(0, catalogRowLimit);
-
+    const WorkspaceModulePage* shownPage = modulePage(module);
     const qsizetype previous = m_rows.size();
-    QList<Row> shown = more ? m_rows + page : page;
-    if (module == WorkspaceModules::catalog)
-        shown = shown.mid(0, catalogRowLimit);
-
-    // The total rule, on the answer as it came.
-    int total = int(shown.size());
-    if (!answer.isEmpty()) {
-        bool ok = false;
-        const int reported = answer.first().value(u"Total").trimmed().toInt(&ok);
-        total = ok ? reported : int(answer.size());
-    }
-    if (module == WorkspaceModules::documents && !documentTypeCode(m_documentType).isEmpty())
-        total = int(shown.size());
-    if (module == WorkspaceModules::currentAccount)
-        total = int(shown.size());
-    if (module == WorkspaceModules::catalog)
-        total = std::min(total, catalogRowLimit);
-
+    ErpModuleList::Page page = ErpModuleList::apply(module, answer, shownPage->listRows(module, answer), m_rows,
+                                                    more, shownPage->countsShownRows(module));
     m_page = requestedPage;
-    m_total = total;
+    m_total = page.total;
     const bool appended = more && module != WorkspaceModules::currentAccount &&
-                          shown.size() == previous + page.size() && m_model->rowCount() == previous;
+                          page.shown.size() == previous + page.added.size() && m_model->rowCount() == previous;
     if (appended) {
-        m_rows = std::move(shown);
-        m_model->appendRows(page);
+        m_rows = std::move(page.shown);
+        m_model->appendRows(page.added);
     } else {
-        replaceRows(std::move(shown));
+        replaceRows(std::move(page.shown));
     }
 }
 
@@ -264,40 +218,6 @@ void WorkspaceScreen::clearSearch() {
     startLoad();
 }
 
-Row WorkspaceScreen::moduleFields() const {
-    switch (m_moduleIndex) {
-        case WorkspaceModules::documents: {
-            const QString type = documentTypeCode(m_documentType);
-            return Row{{QStringLiteral("Entidade"), m_documentEntity},
-                       {QStringLiteral("Ver"), m_documentView},
-                       {QStringLiteral("Tipo_Documento"), type},
-                       {QStringLiteral("Tipo"), type}};
-        }
-        case WorkspaceModules::entities:
-            return Row{{QStringLiteral("Limite"), QStringLiteral("50")}};
-        case WorkspaceModules::catalog:
-            return Row{{QStringLiteral("Categoria"), m_catalogCategory},
-                       {QStringLiteral("Limite"), QString::number(catalogRowLimit)}};
-        case WorkspaceModules::currentAccount:
-            return Row{{QStringLiteral("Entidade"), m_accountCustomer},
-                       {QStringLiteral("Data_Inicio"), m_accountStart},
-                       {QStringLiteral("Data_Fim"), m_accountEnd},
-                       {QStringLiteral("Moeda"), m_accountCurrency},
-                       {QStringLiteral("Morada"), m_accountAddress}};
-        default:
-            return {};
-    }
-}
-
-QList<WorkspaceTableColumn> WorkspaceScreen::moduleColumns() const {
-    return m_moduleIndex == WorkspaceModules::entities ? WorkspaceModules::entityColumns()
-                                                       : WorkspaceModules::columns(m_moduleIndex);
-}
-
-QString WorkspaceScreen::tableValue(const Row& row, const WorkspaceTableColumn& column) const {
-    return WorkspaceModuleModel::tableValue(m_moduleIndex, row, column);
-}
-
 void WorkspaceScreen::refresh() {
     const WorkspaceModules::Module& module = WorkspaceModules::module(m_moduleIndex);
     m_title->setText(module.label);
@@ -305,7 +225,7 @@ void WorkspaceScreen::refresh() {
     m_drawer->setSelectedModule(m_moduleIndex);
     showFilterBar();
     m_progress->setVisible(m_moduleIndex != WorkspaceModules::debtReceipt && m_loading);
-    refreshCatalogFilter();
+    m_catalogPage->refreshFilter();
     refreshBody();
 }
 
@@ -325,10 +245,7 @@ void WorkspaceScreen::refreshBody() {
     }
     const bool record = hasOpenRecord();
     if (!m_loading && !record && m_rows.isEmpty()) {
-        static const QList<int> loadWithoutFilter = {
-            WorkspaceModules::home, WorkspaceModules::documents, WorkspaceModules::categories,
-            WorkspaceModules::currentAccount, WorkspaceModules::debtReceipt};
-        if (!loadWithoutFilter.contains(module) && m_search->text().trimmed().isEmpty())
+        if (!ErpModuleList::loadsWithoutFilter(module) && m_search->text().trimmed().isEmpty())
             m_messageLabel->setText(QStringLiteral("Indique um filtro para pesquisar."));
         else if (module == WorkspaceModules::home)
             m_messageLabel->setText(QStringLiteral("Sem dados."));
@@ -393,11 +310,7 @@ QWidget* WorkspaceScreen::nvModuleTable() {
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (!index.isValid() || index.row() >= m_model->rowCount())
             return;
-        const Row row = m_model->rowAt(index.row());
-        if (m_moduleIndex == WorkspaceModules::entities)
-            openEntity(row);
-        else
-            details(row);
+        details(m_model->rowAt(index.row()));
     });
 
     auto* frame = new WorkspacePaper;
@@ -446,88 +359,3 @@ void WorkspaceScreen::fitColumns() {
     }
 }
 
-QWidget* WorkspaceScreen::entityHeader() {
-    auto* header = new QWidget;
-    header->setObjectName(QStringLiteral("entityHeader"));
-    auto* layout = new QHBoxLayout(header);
-    layout->setContentsMargins(2, 0, 2, 0);
-    layout->setSpacing(8);
-    auto* title = new QLabel(QStringLiteral("Pesquisar"), header);
-    title->setTextFormat(Qt::PlainText);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    layout->addWidget(title);
-    layout->addSpacing(8);
-    // The chips are shown as in the back office's other clients; choosing one changes
-    // nothing ("Tudo" stays chosen).
-    const QString chipSheet = QStringLiteral(
-                                  "QPushButton { background: #FFFFFF; color: %1; border: 1px solid %2;"
-                                  " border-radius: 8px; padding: 4px 12px; min-height: 20px; }"
-                                  "QPushButton[chosen=\"true\"] { background: %3; border-color: %3; }")
-                                  .arg(NorvaneTheme::onSurface().name(), NorvaneTheme::outline().name(),
-                                       NorvaneTheme::primaryContainer().name());
-    const QStringList chips = {QStringLiteral("Tudo"), QStringLiteral("Abertos"), QStringLiteral("Dívida"),
-                               QStringLiteral("Vencidos")};
-    auto* chipRow = new QWidget(header);
-    auto* chipLayout = new WorkspaceFlowLayout(chipRow, 8);
-    for (qsizetype i = 0; i < chips.size(); ++i) {
-        auto* chip = new QPushButton(chips.at(i), chipRow);
-        chip->setObjectName(QStringLiteral("entityChip%1").arg(i));
-        chip->setProperty("chosen", i == 0);
-        chip->setStyleSheet(chipSheet);
-        chip->setFocusPolicy(Qt::TabFocus);
-        chipLayout->addWidget(chip);
-    }
-    chipRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    layout->addWidget(chipRow, 1);
-    auto* add = new QPushButton(WorkspaceIcons::icon(WorkspaceIcon::Plus, NorvaneTheme::primary()),
-                                QStringLiteral("NOVO"), header);
-    add->setObjectName(QStringLiteral("entityNew"));
-    add->setProperty("variant", QStringLiteral("outlined"));
-    connect(add, &QPushButton::clicked, this, [this] { newEntity(); });
-    layout->addWidget(add);
-    return header;
-}
-
-WorkspaceScreen::FilterBar WorkspaceScreen::searchBlock() {
-    FilterBar bar;
-    const QString label =
-        QStringLiteral("Pesquisar ") + WorkspaceModules::module(m_moduleIndex).label.toLower();
-    QWidget* search = plainSearch(label, &bar);
-    bar.widget = nvPaper(search);
-    return bar;
-}
-
-QWidget* WorkspaceScreen::plainSearch(const QString& label, FilterBar* bar) {
-    auto* slot = new QWidget;
-    slot->setObjectName(QStringLiteral("searchSlot"));
-    slot->setMinimumWidth(240);
-    slot->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* layout = new QHBoxLayout(slot);
-    layout->setContentsMargins(0, 0, 0, 0);
-    bar->searchSlot = layout;
-    bar->searchLabel = label;
-    return slot;
-}
-
-QWidget* WorkspaceScreen::nvPaper(QWidget* content) {
-    auto* paper = new WorkspacePaper;
-    auto* layout = new QVBoxLayout(paper);
-    layout->setContentsMargins(WorkspacePaper::shadow + 12, WorkspacePaper::shadow + 10,
-                               WorkspacePaper::shadow + 12, WorkspacePaper::shadow + 12);
-    layout->addWidget(content);
-    return paper;
-}
-
-QPushButton* WorkspaceScreen::nvButton(const QString& label, std::function<void()> action, bool secondary) {
-    auto* button = new QPushButton(label);
-    button->setFixedHeight(40);
-    if (secondary)
-        button->setProperty("variant", QStringLiteral("outlined"));
-    if (action)
-        connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
-    else
-        button->setEnabled(false);
-    return button;
-}

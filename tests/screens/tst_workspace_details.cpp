@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -79,14 +78,18 @@ private slots:
     void entitySave();
     void articleAndCategorySave_data();
     void articleAndCategorySave();
-    void screenshots();
+    void formsFillTheirPanel();
 
 private:
     WorkspaceScreen* enter();
     void choose(int module);
     bool search(const QString& text);
-    // Clicks the table's row and waits until a record is open (or a moment has passed).
+    // Clicks the table's row and, with `wait`, waits until a record is open.
     void clickRow(int row, bool wait = true);
+    // Lets every request the screen has started reach the stand-in and every answer sent
+    // before it come back: a request of its own through the same client, answered after
+    // `delayMs`, waited for.
+    void flushRequests(int delayMs = 0);
     bool settled() const { return m_workspace && !m_workspace->isLoading(); }
     int requestsOf(const QString& action) const;
     ReceivedRequest lastRequestOf(const QString& action) const;
@@ -166,10 +169,12 @@ void TestWorkspaceDetails::clickRow(int row, bool wait) {
     QVERIFY(table->isVisible());
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
                       table->visualRect(table->model()->index(row, 0)).center());
-    QElapsedTimer waited;
-    waited.start();
-    while (wait && !m_workspace->hasOpenRecord() && waited.elapsed() < 1500)
-        QTest::qWait(10);
+    if (wait)
+        QTRY_VERIFY(m_workspace->hasOpenRecord());
+}
+
+void TestWorkspaceDetails::flushRequests(int delayMs) {
+    flushErpRequests(*m_backOffice, *m_service, m_workspace->session(), delayMs);
 }
 
 int TestWorkspaceDetails::requestsOf(const QString& action) const {
@@ -301,7 +306,7 @@ void TestWorkspaceDetails::openReadsTheRecord() {
     QVERIFY(visible(QStringLiteral("moduleTable")));
     QVERIFY(visible(QStringLiteral("filterArea")));
     QCOMPARE(m_workspace->rows(), listRows);
-    QTest::qWait(50);
+    flushRequests();
     QCOMPARE(requestsOf(listAction), lists + (readAction == listAction ? 1 : 0) + (reloads ? 1 : 0));
     QVERIFY(!m_workspace->recordForm());
 }
@@ -385,9 +390,12 @@ void TestWorkspaceDetails::readOutcomes() {
     const Row listRow = m_workspace->rows().at(1);
     m_backOffice->script(readAction, reply);
     const int reads = requestsOf(readAction);
-    clickRow(1);
+    clickRow(1, false);
     QTRY_COMPARE(requestsOf(readAction), reads + 1);
-    QTest::qWait(100);
+    if (opens)
+        QTRY_VERIFY(m_workspace->hasOpenRecord());
+    else
+        flushRequests(100);
     QCOMPARE(m_workspace->hasOpenRecord(), opens);
     if (!opens) {
         QVERIFY(visible(QStringLiteral("moduleTable")));
@@ -454,8 +462,8 @@ void TestWorkspaceDetails::rowsOpenedWithoutARead() {
         QVERIFY(search(QStringLiteral("x")));
     QCOMPARE(m_workspace->rows().size(), 1);
     const int reads = requestsOf(readAction);
-    clickRow(0);
-    QTest::qWait(100);
+    clickRow(0, false);
+    flushRequests();
     QCOMPARE(requestsOf(readAction), reads);
     QCOMPARE(m_workspace->hasOpenRecord(), !key.isEmpty());
     if (key.isEmpty())
@@ -557,7 +565,8 @@ void TestWorkspaceDetails::readDroppedAfterModuleChange() {
     QTRY_COMPARE(requestsOf(QStringLiteral("Document.Read")), reads + 1);
     QVERIFY(!m_workspace->hasOpenRecord());
     choose(WorkspaceModules::categories);
-    QTest::qWait(1800);
+    // Past the late answer.
+    flushRequests(1600);
     QVERIFY(!m_workspace->hasOpenRecord());
     QVERIFY(visible(QStringLiteral("categoryFilterPanel")));
     QVERIFY(visible(QStringLiteral("moduleTable")));
@@ -754,7 +763,7 @@ void TestWorkspaceDetails::entitySave() {
         // Back returns to the list without a reload.
         request.callbacks.close();
         QVERIFY(!m_workspace->hasOpenRecord());
-        QTest::qWait(50);
+        flushRequests();
         QCOMPARE(requestsOf(QStringLiteral("Entity.Query")), lists);
         return;
     }
@@ -830,18 +839,33 @@ void TestWorkspaceDetails::articleAndCategorySave() {
     QCOMPARE(requestsOf(listAction), lists + 1);
 }
 
-void TestWorkspaceDetails::screenshots() {
+// The document and entity forms open in place of the list, titled by their record, and
+// fit the width of the panel (it has no sideways scrolling). Where NORVANE_SCREENSHOT_DIR
+// is set their pictures are kept there.
+void TestWorkspaceDetails::formsFillTheirPanel() {
     QVERIFY(enter());
+    const auto checkForm = [this](const QString& title, const QString& picture) {
+        QTRY_VERIFY(m_workspace->recordForm() && m_workspace->recordForm()->isVisible());
+        QCOMPARE(find<QLabel>(QStringLiteral("recordTitle"))->text(), title);
+        auto* scroll = find<QWidget>(QStringLiteral("recordScroll"));
+        QVERIFY(visible(QStringLiteral("recordScroll")));
+        QVERIFY(m_workspace->recordForm()->width() <= scroll->width());
+        QVERIFY(visible(QStringLiteral("recordBack")));
+        QVERIFY(!visible(QStringLiteral("filterArea")));
+        saveScreenshot(picture);
+    };
+
     choose(WorkspaceModules::documents);
+    const QString number = m_workspace->rows().at(1).value(u"Documento");
     clickRow(1);
-    QTRY_VERIFY(m_workspace->recordForm() && m_workspace->recordForm()->isVisible());
-    saveScreenshot(QStringLiteral("workspace-details-document"));
+    checkForm(QStringLiteral("Documento ") + number, QStringLiteral("workspace-details-document"));
     QTest::mouseClick(find<QPushButton>(QStringLiteral("recordBack")), Qt::LeftButton);
+
     choose(WorkspaceModules::entities);
     QVERIFY(search(QStringLiteral("F00")));
+    const QString code = m_workspace->rows().at(2).value(u"Codigo");
     clickRow(2);
-    QTRY_VERIFY(m_workspace->recordForm() && m_workspace->recordForm()->isVisible());
-    saveScreenshot(QStringLiteral("workspace-details-entity"));
+    checkForm(QStringLiteral("Entidade ") + code, QStringLiteral("workspace-details-entity"));
 }
 
 QTEST_MAIN(TestWorkspaceDetails)

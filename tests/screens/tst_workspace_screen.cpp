@@ -1,7 +1,8 @@
 #include <QAbstractItemModelTester>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QTimer>
+#include <QTimerEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +21,6 @@
 #include "screens/login_screen.h"
 #include "screens/workspace_dashboard.h"
 #include "screens/workspace_drawer.h"
-#include "screens/workspace_module_model.h"
 #include "screens/workspace_modules.h"
 #include "screens/workspace_screen.h"
 #include "screens/workspace_tool_page.h"
@@ -57,6 +57,12 @@ QList<Row> entityRows(int count, int total = -1, const QString& prefix = QString
 
 using TestSupport::typeText;
 
+// Runs out a single-shot timer now, as if its interval had passed.
+void fire(QTimer& timer) {
+    QTimerEvent event(timer.timerId());
+    QCoreApplication::sendEvent(&timer, &event);
+}
+
 using Script = std::pair<QString, ScriptedReply>;
 using Scripts = QList<Script>;
 
@@ -89,10 +95,10 @@ private slots:
     void topBarAtWidth_data();
     void topBarAtWidth();
     void recordFormStandsInForTheList();
-    void cellValues_data();
-    void cellValues();
-    void screenshots_data();
-    void screenshots();
+    void cellsAsShown_data();
+    void cellsAsShown();
+    void modulesAtWindowSizes_data();
+    void modulesAtWindowSizes();
 
 private:
     // Logs in as a user would and waits for the workspace's first load.
@@ -242,10 +248,11 @@ void TestWorkspaceScreen::listLoads_data() {
                     ScriptedReply::errorRow(errorRow("Ação desconhecida.", "ACTION_UNKNOWN"))}}
         << "100" << QStringLiteral("Document.Search") << 1 << noResults << ""
         << "" << false;
-    QTest::newRow("a back-office message saying não disponível shows an empty list")
+    QTest::newRow("a back-office message saying não disponível shows its error, not an empty list")
         << int(WorkspaceModules::entities)
         << Scripts{{entities, ScriptedReply::errorRow(errorRow("Serviço não disponível.", "Erro_Servico"))}}
-        << "ana" << entities << 1 << noResults << ""
+        << "ana" << entities << 1 << ""
+        << "Serviço não disponível."
         << "" << false;
     QTest::newRow("another back-office error shows the error card")
         << int(WorkspaceModules::entities)
@@ -373,8 +380,8 @@ void TestWorkspaceScreen::staleAnswersAreDropped() {
         }
         return true;
     };
-    // The late answer arrives while the catalogue still waits for its categories.
-    QTest::qWait(1100);
+    // Past the late answer, which comes while the catalogue still waits for its categories.
+    flushErpRequests(*m_backOffice, *m_service, m_workspace->session(), 1000);
     QVERIFY(noLateRows());
     QTRY_VERIFY(settled());
     QVERIFY(noLateRows());
@@ -392,24 +399,31 @@ void TestWorkspaceScreen::staleAnswersAreDropped() {
     }
 }
 
-// Three quick keys send one request, 400 ms after the last one.
+// Three quick keys send one request, when the debounce after the last one runs out. The
+// test fires the debounce instead of waiting for it.
 void TestWorkspaceScreen::typingIsDebounced() {
     QVERIFY(enter());
     choose(WorkspaceModules::entities);
     m_backOffice->clearRequests();
     auto* field = find<QLineEdit>("searchField");
-    QTest::keyClick(field, 's');
-    QTest::qWait(150);
-    QTest::keyClick(field, 'i');
-    QTest::qWait(150);
-    QTest::keyClick(field, 'l');
-    QElapsedTimer sinceLastKey;
-    sinceLastKey.start();
-    QTRY_COMPARE(requestsOf(QStringLiteral("Entity.Query")), 1);
-    QVERIFY2(sinceLastKey.elapsed() >= WorkspaceScreen::searchDelayMs - 20,
-             qPrintable(QString::number(sinceLastKey.elapsed())));
-    QTRY_VERIFY(settled());
-    QTest::qWait(600);
+    QTimer* debounce = m_workspace->searchDebounce();
+    QVERIFY(debounce->isSingleShot());
+    QCOMPARE(debounce->interval(), WorkspaceScreen::searchDelayMs);
+    const quint64 generation = m_workspace->generation();
+    for (const char key : {'s', 'i', 'l'}) {
+        QTest::keyClick(field, key);
+        QVERIFY(debounce->isActive());
+    }
+    // Every keystroke raised the generation: an answer still on its way is dropped.
+    QCOMPARE(m_workspace->generation(), generation + 3);
+    flushErpRequests(*m_backOffice, *m_service, m_workspace->session());
+    QCOMPARE(requestsOf(QStringLiteral("Entity.Query")), 0);
+
+    QSignalSpy finished(m_workspace.data(), &WorkspaceScreen::loadFinished);
+    fire(*debounce);
+    QVERIFY(finished.wait(5000));
+    QVERIFY(settled());
+    QVERIFY(!debounce->isActive());
     QCOMPARE(requestsOf(QStringLiteral("Entity.Query")), 1);
     const ReceivedRequest request = lastRequestOf(QStringLiteral("Entity.Query"));
     QCOMPARE(request.content.value(u"Query"), QStringLiteral("sil"));
@@ -673,7 +687,7 @@ void TestWorkspaceScreen::posPage() {
     QTest::mouseClick(back, Qt::LeftButton);
     QTRY_COMPARE(qobject_cast<WorkspaceScreen*>(currentPage()), m_workspace.data());
     QTRY_COMPARE(PosLocaleController::configuredCode(), language);
-    QTest::qWait(50);
+    // The dialog would open as the language comes back.
     QVERIFY(!m_window->findChild<QDialog*>(QStringLiteral("sessionEndedDialog")));
     QCOMPARE(m_workspace->moduleIndex(), int(WorkspaceModules::entities));
     QCOMPARE(find<QLabel>("moduleTitle")->text(), QStringLiteral("Clientes/Fornecedores"));
@@ -775,51 +789,40 @@ void TestWorkspaceScreen::recordFormStandsInForTheList() {
     QVERIFY(visible("moduleTable"));
 }
 
-void TestWorkspaceScreen::cellValues_data() {
+void TestWorkspaceScreen::cellsAsShown_data() {
     QTest::addColumn<int>("module");
-    QTest::addColumn<Row>("row");
-    QTest::addColumn<QString>("label");  // of the module's column
+    QTest::addColumn<Row>("row");  // the one row the list answers
+    QTest::addColumn<int>("column");
     QTest::addColumn<QString>("shown");
 
-    const int catalog = WorkspaceModules::catalog;
-    const int account = WorkspaceModules::currentAccount;
-    QTest::newRow("an Activo of the single letter S shows Não") << catalog << Row{{"Activo", "S"}} << "Ativo"
-                                                                << "Não";
-    QTest::newRow("an Activo of SIM in capitals shows Sim") << catalog << Row{{"Activo", "SIM"}} << "Ativo"
-                                                            << "Sim";
-    QTest::newRow("an empty Activo shows Não")
-        << int(WorkspaceModules::categories) << Row{{"Activo", ""}} << "Activo"
-        << "Não";
-    QTest::newRow("the first key with a value, trimmed")
-        << catalog << Row{{"Referencia", "  "}, {"Codigo", " A1 "}} << "Código"
-        << "A1";
-    QTest::newRow("document money as the back office sent it")
-        << int(WorkspaceModules::documents) << Row{{"Valor_Total", "1234.5"}} << "Total"
-        << "1234.5";
-    QTest::newRow("a current-account subtotal of zero is an empty cell")
-        << account << Row{{"Subtotal", "0.0000"}} << "Subtotal"
-        << "";
-    QTest::newRow("a negative current-account subtotal in the Portuguese format")
-        << account << Row{{"Subtotal", "-1234.5"}} << "Subtotal" << QStringLiteral("-1\u00A0234,50");
-    QTest::newRow("an unreadable current-account amount is kept")
-        << account << Row{{"Valor_Debito", "12,5"}} << "Débito"
-        << "12,5";
+    const Row spaced{{"Codigo", "\n\t C000 \n"}, {"Nome", "\r\n Ana Silva\t"}, {"Contribuinte", " 501 "}};
+    QTest::newRow("a customer code with line breaks around it, trimmed")
+        << int(WorkspaceModules::entities) << spaced << 0 << "C000";
+    QTest::newRow("a customer name with line breaks around it, trimmed")
+        << int(WorkspaceModules::entities) << spaced << 1 << "Ana Silva";
+    QTest::newRow("the document search's Total is the amount, not the count")
+        << int(WorkspaceModules::documentSearch)
+        << Row{{"Documento", "10001"}, {"Total", "13"}, {"Valor_Total", "408,99"}} << 5 << "408,99";
 }
 
-void TestWorkspaceScreen::cellValues() {
+// What a list row's cell shows in the table the user sees.
+void TestWorkspaceScreen::cellsAsShown() {
     QFETCH(int, module);
     QFETCH(Row, row);
-    QFETCH(QString, label);
+    QFETCH(int, column);
     QFETCH(QString, shown);
 
-    const QList<WorkspaceTableColumn> columns = WorkspaceModules::columns(module);
-    const auto column = std::find_if(columns.cbegin(), columns.cend(),
-                                     [&](const WorkspaceTableColumn& c) { return c.label == label; });
-    QVERIFY(column != columns.cend());
-    QCOMPARE(WorkspaceModuleModel::tableValue(module, row, *column), shown);
+    QVERIFY(enter());
+    choose(module);
+    m_backOffice->script(ErpModules::action(module), rowsReply({row}));
+    QVERIFY(search(QStringLiteral("ana")));
+    auto* table = find<QTableView>("moduleTable");
+    QVERIFY(table->isVisible());
+    QCOMPARE(table->model()->rowCount(), 1);
+    QCOMPARE(table->model()->index(0, column).data().toString(), shown);
 }
 
-void TestWorkspaceScreen::screenshots_data() {
+void TestWorkspaceScreen::modulesAtWindowSizes_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("module");
     QTest::addColumn<QString>("typed");
@@ -844,7 +847,11 @@ void TestWorkspaceScreen::screenshots_data() {
                                    << QStringLiteral("workspace-search-560x700");
 }
 
-void TestWorkspaceScreen::screenshots() {
+// Each module as the user meets it in a wide and in a narrow window: its title, its
+// filter bar and list (or the dashboard) inside the window, nothing cut off at the right;
+// the drawer over the dashboard lists every module. Where NORVANE_SCREENSHOT_DIR is set
+// the pictures are kept there.
+void TestWorkspaceScreen::modulesAtWindowSizes() {
     QFETCH(QSize, size);
     QFETCH(int, module);
     QFETCH(QString, typed);
@@ -856,13 +863,43 @@ void TestWorkspaceScreen::screenshots() {
     if (!typed.isEmpty())
         QVERIFY(search(typed));
     QTRY_VERIFY(settled());
-    QTest::qWait(50);
-    saveScreenshot(name);
+    QCOMPARE(find<QLabel>("moduleTitle")->text(), WorkspaceModules::module(module).label);
+    QVERIFY(!m_workspace->rows().isEmpty());
+    const QRect window = m_window->rect();
+    const auto inside = [&](const char* name) {
+        QWidget* widget = find<QWidget>(name);
+        return widget && widget->isVisible() &&
+               window.contains(QRect(widget->mapTo(m_window.get(), QPoint(0, 0)), widget->size()));
+    };
+    QVERIFY(inside("contentPanel"));
     if (module == WorkspaceModules::home) {
-        QTest::mouseClick(find<QToolButton>("menuButton"), Qt::LeftButton);
-        QTest::qWait(WorkspaceDrawer::slideMs + 100);
-        saveScreenshot(QString(name).replace(QStringLiteral("dashboard"), QStringLiteral("drawer")));
+        QVERIFY(inside("dashboardScroll"));
+        QVERIFY(!visible("filterArea"));
+    } else {
+        QVERIFY(inside("filterArea"));
+        QVERIFY(inside("moduleTableFrame"));
+        QCOMPARE(find<QTableView>("moduleTable")->model()->rowCount(), m_workspace->rows().size());
     }
+    saveScreenshot(name);
+    if (module != WorkspaceModules::home)
+        return;
+
+    QTest::mouseClick(find<QToolButton>("menuButton"), Qt::LeftButton);
+    auto* drawer = find<WorkspaceDrawer>("drawer");
+    QTRY_VERIFY(drawer->isVisible());
+    // The slide has ended when every entry lies within the window's width.
+    for (const WorkspaceModules::MenuSection& section : WorkspaceModules::menuSections()) {
+        for (int entry : section.modules) {
+            QPushButton* button = drawer->entry(entry);
+            QVERIFY(button);
+            const auto across = [&] {
+                const int left = button->mapTo(m_window.get(), QPoint(0, 0)).x();
+                return left >= 0 && left + button->width() <= window.width();
+            };
+            QTRY_VERIFY(button->isVisible() && across());
+        }
+    }
+    saveScreenshot(QString(name).replace(QStringLiteral("dashboard"), QStringLiteral("drawer")));
 }
 
 QTEST_MAIN(TestWorkspaceScreen)

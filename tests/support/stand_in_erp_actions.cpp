@@ -7,7 +7,11 @@
 #include <functional>
 
 #include "models/lookup_value.h"
+#include "services/norvane_service.h"
+#include "services/norvane_session.h"
+#include "screen_test_setup.h"
 #include "stand_in_back_office.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -360,4 +364,11 @@ void installErpReadActions(StandInBackOffice& backOffice) {
                           {QStringLiteral("Observacoes"),
                            QStringLiteral("Pesquisa do documento %1.").arg(document->value(u"Documento"))}});
     });
+}
+
+void flushErpRequests(StandInBackOffice& backOffice, NorvaneService& service, const NorvaneSession& session,
+                      int delayMs) {
+    const QString barrier = QStringLiteral("Test.Barrier");
+    backOffice.script(barrier, TestSupport::rowsReply({}, delayMs));
+    TestSupport::waitFor(service.query(session, barrier, QString()));
 }

@@ -5,6 +5,8 @@
 
 #include "services/row.h"
 
+class NorvaneService;
+class NorvaneSession;
 class StandInBackOffice;
 
 // The lists of the ERP workspace in the stand-in: documents, customers and suppliers,
@@ -40,6 +42,13 @@ void installErpDemoActions(StandInBackOffice& backOffice);
 //   "Document.Search.Read"  the document of that number as the document search shows
 //                           it, with "Serie", "Morada" and "Observacoes".
 void installErpReadActions(StandInBackOffice& backOffice);
+
+// Waits, instead of a pause, until every request sent through `service` before it has
+// reached `backOffice` and every answer given before it has come back: a request of the
+// action "Test.Barrier" through the same client, answered with no rows after `delayMs`
+// (the longest delay of an answer it must come after, plus a little).
+void flushErpRequests(StandInBackOffice& backOffice, NorvaneService& service, const NorvaneSession& session,
+                      int delayMs = 0);
 
 // The whole made-up data, for tests that compare with it.
 namespace ErpDemoData {

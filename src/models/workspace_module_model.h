@@ -18,8 +18,8 @@ struct WorkspaceTableColumn {
     int flex = 1;          // at least 1
     bool numeric = false;  // right-aligned number column
     // How a cell is read: the module tables take the first key whose trimmed value is not
-    // empty (trimmed); the customers and suppliers list takes the first key the row has,
-    // even an empty one, as it stands.
+    // empty; the customers and suppliers list takes the first key the row has, even an
+    // empty one. Both show the value trimmed.
     bool firstPresent = false;
     bool emphasized = false;  // the text in a heavier weight (the entity name)
 
@@ -48,7 +48,7 @@ public:
 
     // The text of one cell of a row of `module` in `column`:
     // - the first key with a non-blank value, trimmed ("" when none); with
-    //   firstPresent, the first key the row has, as it stands;
+    //   firstPresent, the first key the row has, trimmed;
     // - the current account (module 7) shows a number column as a decimal number in
     //   the Portuguese format with two decimals, a zero as an empty cell and an
     //   unreadable text unchanged;

@@ -1,16 +1,13 @@
-#include "screens/workspace_module_model.h"
+#include "models/workspace_module_model.h"
 
 #include <QFont>
 #include <QRegularExpression>
 #include <utility>
 
+#include "services/erp/erp_modules.h"
 #include "services/pt_number_format.h"
 
 namespace {
-
-constexpr int kCurrentAccount = 7;
-constexpr int kCatalog = 5;
-constexpr int kCategories = 6;
 
 // A decimal number with a decimal point, as the current-account amounts are written.
 bool readDecimal(const QString& text, double* number) {
@@ -57,7 +54,7 @@ QString WorkspaceModuleModel::tableValue(int module, const Row& row, const Works
     if (column.firstPresent) {
         for (const QString& key : column.keys) {
             if (row.contains(key))
-                return row.value(key);
+                return row.value(key).trimmed();
         }
         return {};
     }
@@ -71,7 +68,7 @@ QString WorkspaceModuleModel::tableValue(int module, const Row& row, const Works
         }
     }
 
-    if (module == kCurrentAccount && column.numeric) {
+    if (module == ErpModules::currentAccount && column.numeric) {
         double number = 0;
         if (!readDecimal(text, &number))
             return text;
@@ -79,7 +76,7 @@ QString WorkspaceModuleModel::tableValue(int module, const Row& row, const Works
             return {};
         return PtNumberFormat::format(number, 2);
     }
-    if ((module == kCatalog || module == kCategories) && isActiveColumn(column)) {
+    if ((module == ErpModules::catalog || module == ErpModules::categories) && isActiveColumn(column)) {
         const QString flag = text.toLower();
         return flag == u"1" || flag == u"true" || flag == u"sim" ? QStringLiteral("Sim")
                                                                  : QStringLiteral("Não");
