@@ -1,23 +1,13 @@
 #include "models/workspace_module_model.h"
 
 #include <QFont>
-#include <QRegularExpression>
 #include <utility>
 
+#include "models/decimal_text.h"
 #include "services/erp/erp_modules.h"
 #include "services/pt_number_format.h"
 
 namespace {
-
-// A decimal number with a decimal point, as the current-account amounts are written.
-bool readDecimal(const QString& text, double* number) {
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+)$"));
-    if (!decimal.match(text).hasMatch())
-        return false;
-    bool ok = false;
-    *number = text.toDouble(&ok);
-    return ok;
-}
 
 bool isActiveColumn(const WorkspaceTableColumn& column) {
     return column.keys.contains(QStringLiteral("Activo")) || column.keys.contains(QStringLiteral("Ativo"));
@@ -69,12 +59,14 @@ QString WorkspaceModuleModel::tableValue(int module, const Row& row, const Works
     }
 
     if (module == ErpModules::currentAccount && column.numeric) {
-        double number = 0;
-        if (!readDecimal(text, &number))
+        // The amounts come with a decimal point; they are shown exactly, never through a
+        // floating-point value.
+        const std::optional<DecimalText::Literal> number = DecimalText::parse(text, DecimalText::Syntax::Float);
+        if (!number || text.contains(u'e', Qt::CaseInsensitive))
             return text;
-        if (number == 0)
+        if (number->isZero())
             return {};
-        return PtNumberFormat::format(number, 2);
+        return PtNumberFormat::format(*number, 2);
     }
     if ((module == ErpModules::catalog || module == ErpModules::categories) && isActiveColumn(column)) {
         const QString flag = text.toLower();

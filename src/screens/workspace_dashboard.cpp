@@ -11,6 +11,7 @@
 #include <cmath>
 #include <utility>
 
+#include "models/decimal_text.h"
 #include "services/pt_number_format.h"
 #include "widgets/norvane_theme.h"
 
@@ -172,7 +173,12 @@ QString WorkspaceDashboard::value(const Row& row) {
 }
 
 QString WorkspaceDashboard::number(const QString& text, bool twoDecimals) {
-    return PtNumberFormat::format(readNumber(text).value_or(0.0), twoDecimals ? 2 : 0);
+    // Shown exactly from the text; the double of readNumber only sizes the chart bars.
+    const QString trimmed = text.trimmed();
+    std::optional<DecimalText::Literal> exact;
+    if (readNumber(trimmed))
+        exact = DecimalText::parse(trimmed, DecimalText::Syntax::Float);
+    return PtNumberFormat::format(exact.value_or(DecimalText::Literal{}), twoDecimals ? 2 : 0);
 }
 
 QColor WorkspaceDashboard::color(const QString& group) {

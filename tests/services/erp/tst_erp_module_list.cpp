@@ -106,6 +106,8 @@ void TestErpModuleList::cells_data() {
         << "";
     QTest::newRow("a negative current-account subtotal in the Portuguese format")
         << account << Row{{"Subtotal", "-1234.5"}} << "Subtotal" << QStringLiteral("-1\u00A0234,50");
+    QTest::newRow("a current-account tie rounds away from zero, exactly")
+        << account << Row{{"Subtotal", "1.005"}} << "Subtotal" << QStringLiteral("1,01");
     QTest::newRow("an unreadable current-account amount is kept")
         << account << Row{{"Valor_Debito", "12,5"}} << "Débito"
         << "12,5";
