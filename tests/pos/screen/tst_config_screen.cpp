@@ -1,4 +1,6 @@
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -71,6 +74,8 @@ private slots:
     void addressValidators();
     void descriptionIsCutAt15();
     void httpsTurnsOnForTheSelectedEntry();
+    void httpsBoxSaysWhyItIsFixed_data();
+    void httpsBoxSaysWhyItIsFixed();
     void failedSaveCanBeRetried();
     void unreadableStoreStillOpens();
     void loginUsesTheSavedConnection();
@@ -866,6 +871,40 @@ void TestConfigScreen::httpsTurnsOnForTheSelectedEntry() {
     QCOMPARE(stored->apiConfigurations.at(0).useHttps, true);
     QCOMPARE(stored->apiConfigurations.at(1).useHttps, false);
     QCOMPARE(stored->useHttps, true);
+}
+
+void TestConfigScreen::httpsBoxSaysWhyItIsFixed_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Portuguese") << QStringLiteral("pt-PT");
+    QTest::newRow("English") << QStringLiteral("en-GB");
+    QTest::newRow("Spanish") << QStringLiteral("es-ES");
+}
+
+// Every request goes over HTTPS: the box shows it ticked and disabled, and its tooltip,
+// in the screen's language, says that it cannot be turned off.
+void TestConfigScreen::httpsBoxSaysWhyItIsFixed() {
+    QFETCH(QString, language);
+    openScreen();
+    if (language != m_screen->languageCode()) {
+        chooseComboData(m_screen->findChild<QComboBox*>(QStringLiteral("language")), language);
+    }
+    auto* box = find<QCheckBox>(QStringLiteral("useHttps"));
+    const PosText texts = PosText::fromCode(language);
+    QCOMPARE(box->text(), texts.config(QStringLiteral("useHttps")));
+    QVERIFY(box->isChecked());
+    QVERIFY(!box->isEnabled());
+    QCOMPARE(box->toolTip(), texts.config(QStringLiteral("useHttpsFixed")));
+    QVERIFY(box->toolTip() != texts.config(QStringLiteral("useHttps")));
+
+    // A pointer resting on the disabled box shows the tooltip; a click leaves it ticked.
+    const QPoint inside(8, box->height() / 2);
+    QHelpEvent hover(QEvent::ToolTip, inside, box->mapToGlobal(inside));
+    QApplication::sendEvent(box, &hover);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), box->toolTip());
+    QToolTip::hideText();
+    clickSwitch(box);
+    QVERIFY(box->isChecked());
 }
 
 void TestConfigScreen::failedSaveCanBeRetried() {
