@@ -32,6 +32,14 @@ QCoro::Task<QVariantList> FakeSpeechEngine::voices() {
 
 QCoro::Task<void> FakeSpeechEngine::setLanguage(QString code) {
     calls.append(QStringLiteral("language(%1)").arg(code));
+    if (holdLanguage) {
+        QPointer<FakeSpeechEngine> self(this);
+        auto released = qCoro(this, &FakeSpeechEngine::languageReleased);
+        co_await std::move(released);
+        if (!self) {
+            throw PosSpeechError(QStringLiteral("engine gone"));
+        }
+    }
     if (failLanguage) {
         throw PosSpeechError(QStringLiteral("language refused"));
     }
