@@ -104,7 +104,6 @@ signals:
     void loadFinished();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -129,7 +128,6 @@ private:
     QCoro::Task<std::optional<bool>> showPosPage();
     QCoro::Task<void> runPos();
     QCoro::Task<void> sessionEnded();
-    void updateTopBarForWidth();
     void scrollContentToTop(bool animated);
 
     // --- lists (workspace_screen_lists.cpp) ---------------------------------------------
@@ -247,11 +245,6 @@ private:
     WorkspaceModuleModel* m_model = nullptr;
     WorkspaceDrawer* m_drawer = nullptr;
     WorkspaceElidedLabel* m_title = nullptr;
-    QPushButton* m_posText = nullptr;
-    QPushButton* m_aiText = nullptr;
-    QToolButton* m_posIcon = nullptr;
-    QToolButton* m_aiIcon = nullptr;
-    QScrollArea* m_shortcuts = nullptr;
     QToolButton* m_refresh = nullptr;
     QWidget* m_filterArea = nullptr;
     QHash<int, FilterBar> m_filterBars;
