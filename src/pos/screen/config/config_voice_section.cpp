@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QVariantMap>
 #include <algorithm>
+#include <exception>
 
 #include "pos/models/pos_locale.h"
 #include "pos/models/pos_locale_controller.h"
@@ -317,6 +318,7 @@ QCoro::Task<void> ConfigVoiceSection::loadVoices(bool clearSelection) {
     m_loadingVoices = true;
     refresh();
     bool inTime = true;
+    std::exception_ptr unexpected;
     try {
         QCoro::Task<bool> listing =
             PosTtsService::finishesWithin(listVoices(generation, speech), PosTtsService::voiceListLimitMs);
@@ -324,17 +326,24 @@ QCoro::Task<void> ConfigVoiceSection::loadVoices(bool clearSelection) {
     } catch (const PosSpeechError&) {
         // An engine that cannot list its voices leaves the list as it was, without a
         // message.
+    } catch (...) {
+        // Rethrown once the list is usable again.
+        unexpected = std::current_exception();
     }
-    if (!self || generation != m_voiceGeneration) {
-        co_return;
+    if (self && generation == m_voiceGeneration) {
+        if (!inTime) {
+            // An answer that comes after this is dropped: the list stays as it was.
+            ++m_voiceGeneration;
+            emit message(m_texts.config(QStringLiteral("voicesTimeout")));
+        }
+        if (self) {
+            m_loadingVoices = false;
+            refresh();
+        }
     }
-    if (!inTime) {
-        // An answer that comes after this is dropped: the list stays as it was.
-        ++m_voiceGeneration;
-        emit message(m_texts.config(QStringLiteral("voicesTimeout")));
+    if (unexpected) {
+        std::rethrow_exception(unexpected);
     }
-    m_loadingVoices = false;
-    refresh();
 }
 
 QCoro::Task<void> ConfigVoiceSection::listVoices(int generation, QString speech) {
