@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -20,6 +21,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 #include "fake_speech_engine.h"
@@ -29,6 +31,7 @@
 #include "pos/screen/config/config_screen.h"
 #include "pos/services/config/config_service.h"
 #include "pos/services/config/configuration_pin_service.h"
+#include "pos/services/speech/pos_tts_service.h"
 #include "pos/services/texts/pos_text.h"
 #include "pos/services/config/preferences_store.h"
 #include "screens/login_screen.h"
@@ -76,6 +79,7 @@ private slots:
     void httpsTurnsOnForTheSelectedEntry();
     void httpsBoxSaysWhyItIsFixed_data();
     void httpsBoxSaysWhyItIsFixed();
+    void previewWithoutSoundSaysWhy();
     void failedSaveCanBeRetried();
     void unreadableStoreStillOpens();
     void loginUsesTheSavedConnection();
@@ -905,6 +909,31 @@ void TestConfigScreen::httpsBoxSaysWhyItIsFixed() {
     QToolTip::hideText();
     clickSwitch(box);
     QVERIFY(box->isChecked());
+}
+
+// Without an audio device the sample never ends: once its limit has passed, the screen
+// says so in its snack bar and the button plays again.
+void TestConfigScreen::previewWithoutSoundSaysWhy() {
+    QList<std::function<void()>> limits;
+    PosTtsService::setLimitTimer(
+        [&limits](int, std::function<void()> expire) { limits.append(std::move(expire)); });
+    const auto restore = qScopeGuard([] { PosTtsService::setLimitTimer({}); });
+    m_speech->holdSpeech = true;
+    openScreen();
+    limits.clear();  // the voice list's, already ended
+    auto* preview = find<QPushButton>(QStringLiteral("preview"));
+    QTest::mouseClick(preview, Qt::LeftButton);
+    QVERIFY(!preview->isEnabled());
+    QCOMPARE(limits.size(), 1);
+
+    limits.takeFirst()();
+    auto* snack = find<QLabel>(QStringLiteral("snackBar"));
+    QVERIFY(snack->isVisible());
+    QCOMPARE(snack->text(), pt(QStringLiteral("voiceTimeout")));
+    QVERIFY(preview->isEnabled());
+    QCOMPARE(preview->text(), pt(QStringLiteral("listenSample")));
+    saveScreenshot(QStringLiteral("config_screen_voice_timeout_pt"));
+    m_speech->releaseSpeech();
 }
 
 void TestConfigScreen::failedSaveCanBeRetried() {
