@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -44,6 +45,9 @@ QWidget* buildWorkspace(NorvaneService* service, const NorvaneSession& session) 
     QWidget* page = factory ? factory(service, session) : new WorkspaceScreen(service, session);
     return page ? page : new QWidget;
 }
+
+// The height of one row of the opened connection list.
+constexpr int connectionRowHeight = 32;
 
 QLabel* fieldErrorLabel(QWidget* parent, const QString& name) {
     auto* label = new QLabel(parent);
@@ -116,6 +120,14 @@ LoginScreen::LoginScreen(NorvaneService* service, QWidget* parent) : QWidget(par
     connectionLayout->addWidget(connectionLabel);
     m_connection = new QComboBox(m_connectionRow);
     m_connection->setObjectName(QStringLiteral("connection"));
+    // A list that opens below the field, with rows as tall as the field, showing every
+    // saved connection at once (the style's own popup covers the field with short rows).
+    m_connection->setItemDelegate(new QStyledItemDelegate(m_connection));
+    m_connection->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"
+                                               "QComboBox QAbstractItemView::item { min-height: %1px; "
+                                               "padding: 0px 8px; }")
+                                    .arg(connectionRowHeight));
+    m_connection->setMaxVisibleItems(12);
     connectionLabel->setBuddy(m_connection);
     connectionLayout->addWidget(m_connection);
     column->addWidget(m_connectionRow);
@@ -227,6 +239,14 @@ void LoginScreen::updateLayoutDirection() {
         m_cardLayout->setDirection(direction);
 }
 
+void LoginScreen::forgetPassword() {
+    // setText, unlike clear, also drops the field's undo history, which would otherwise
+    // bring the password back.
+    m_password->setText(QString());
+    m_hidePassword = true;
+    refresh();
+}
+
 void LoginScreen::pointClientAtActiveConnection() { m_service->endpoint = m_connections.active().uri(); }
 
 void LoginScreen::refresh() {
@@ -307,6 +327,8 @@ QCoro::Task<void> LoginScreen::changeConnection(QString id) {
             co_return;
         m_connections = next;
         pointClientAtActiveConnection();
+        // The error belonged to the previous connection.
+        m_error.reset();
         refresh();
     } catch (...) {
         if (!self)
@@ -342,7 +364,7 @@ QCoro::Task<void> LoginScreen::login(bool demo) {
             const QString password = m_password->text();
             const QList<NorvaneSession> sessions = co_await service->loginSessions(user, password);
             if (self)
-                m_password->clear();
+                forgetPassword();
             if (self && sessions.size() == 1)
                 session = sessions.first();
             else if (self)
@@ -353,6 +375,10 @@ QCoro::Task<void> LoginScreen::login(bool demo) {
             QWidget* workspace = buildWorkspace(service, *session);
             QCoro::Task<void> shown = PageStack::show(QPointer<QWidget>(this), workspace);
             co_await shown;
+            // Whatever was typed before entering (the demo login sends none) does not
+            // wait here for the next user.
+            if (self)
+                forgetPassword();
         }
     } catch (const NorvaneException& error) {
         if (self)

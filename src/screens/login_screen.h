@@ -61,6 +61,8 @@ private:
     QCoro::Task<std::optional<NorvaneSession>> chooseCompany(QList<NorvaneSession> sessions);
 
     bool validate();
+    // Empties the password field for good and hides its text again.
+    void forgetPassword();
     void pointClientAtActiveConnection();
     void refresh();
     void updateLayoutDirection();

@@ -41,6 +41,7 @@
 #include "screens/workspace_modules.h"
 #include "screens/workspace_paper.h"
 #include "screens/workspace_tool_page.h"
+#include "screens/workspace_top_bar.h"
 #include "services/norvane_error_text.h"
 #include "services/norvane_service.h"
 #include "widgets/norvane_icons.h"
@@ -62,18 +63,6 @@ QToolButton* iconButton(WorkspaceIcon icon, const QString& toolTip, const QStrin
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
-
-QPushButton* textButton(const QIcon& icon, const QString& text, const QString& objectName, QWidget* parent) {
-    auto* button = new QPushButton(icon, text, parent);
-    button->setObjectName(objectName);
-    button->setProperty("variant", QStringLiteral("text"));
-    button->setIconSize(QSize(20, 20));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-// The widest the company and user names grow in the top bar.
-constexpr int maxNameWidth = 260;
 
 void setBackground(QWidget* widget, const QColor& colour) {
     widget->setAutoFillBackground(true);
@@ -178,109 +167,15 @@ QWidget* WorkspaceScreen::rail() {
 }
 
 QWidget* WorkspaceScreen::topBar() {
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("workspaceTopBar"));
-    setBackground(bar, NorvaneTheme::topBar());
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(16, 8, 8, 8);
-    layout->setSpacing(4);
-
-    m_title = new WorkspaceElidedLabel(QString(), bar);
-    m_title->setObjectName(QStringLiteral("moduleTitle"));
-    QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    titleFont.setBold(true);
-    m_title->setFont(titleFont);
-    layout->addWidget(m_title, 2);
-
-    const QColor accent = NorvaneTheme::primary();
-    m_posText = textButton(WorkspaceIcons::icon(WorkspaceIcon::PosTerminal, accent), QStringLiteral("TPV"),
-                           QStringLiteral("posButton"), bar);
-    m_aiText = textButton(WorkspaceIcons::icon(WorkspaceIcon::Assistant, accent), QStringLiteral("IA"),
-                          QStringLiteral("aiButton"), bar);
-    m_posIcon =
-        iconButton(WorkspaceIcon::PosTerminal, QStringLiteral("TPV"), QStringLiteral("posIconButton"), bar);
-    m_aiIcon =
-        iconButton(WorkspaceIcon::Assistant, QStringLiteral("IA"), QStringLiteral("aiIconButton"), bar);
-    for (QAbstractButton* pos :
-         {static_cast<QAbstractButton*>(m_posText), static_cast<QAbstractButton*>(m_posIcon)})
-        connect(pos, &QAbstractButton::clicked, this, [this] { select(WorkspaceModules::pos); });
-    for (QAbstractButton* ai :
-         {static_cast<QAbstractButton*>(m_aiText), static_cast<QAbstractButton*>(m_aiIcon)})
-        connect(ai, &QAbstractButton::clicked, this, [this] { openAi(); });
-    layout->addWidget(m_posText);
-    layout->addWidget(m_aiText);
-    layout->addWidget(m_posIcon);
-    layout->addWidget(m_aiIcon);
-
-    // The shortcuts and the company, anchored at the right end, scrolling sideways when
-    // the bar is too narrow for them.
-    m_shortcuts = new QScrollArea(bar);
-    m_shortcuts->setObjectName(QStringLiteral("shortcutRow"));
-    m_shortcuts->setFrameShape(QFrame::NoFrame);
-    m_shortcuts->setWidgetResizable(true);
-    m_shortcuts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_shortcuts->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setBackground(m_shortcuts->viewport(), NorvaneTheme::topBar());
-    auto* row = new QWidget(m_shortcuts);
-    setBackground(row, NorvaneTheme::topBar());
-    auto* rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->setSpacing(2);
-    rowLayout->addStretch(1);
-    const QList<WorkspaceModules::TopShortcut>& shortcuts = WorkspaceModules::topShortcuts();
-    for (qsizetype i = 0; i < shortcuts.size(); ++i) {
-        const WorkspaceModules::TopShortcut shortcut = shortcuts.at(i);
-        QPushButton* button = textButton(WorkspaceIcons::icon(shortcut.icon, accent), shortcut.label,
-                                         QStringLiteral("shortcut%1").arg(i), row);
-        connect(button, &QPushButton::clicked, this, [this, shortcut] { openShortcut(shortcut); });
-        rowLayout->addWidget(button);
-    }
-    rowLayout->addSpacing(12);
-    auto* who = new QWidget(row);
-    auto* whoLayout = new QVBoxLayout(who);
-    whoLayout->setContentsMargins(0, 0, 4, 0);
-    whoLayout->setSpacing(0);
-    auto* company = new WorkspaceElidedLabel(
-        m_session.companyDescription().isEmpty() ? m_session.company() : m_session.companyDescription(), who);
-    company->setObjectName(QStringLiteral("companyName"));
-    company->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont companyFont = company->font();
-    companyFont.setWeight(QFont::DemiBold);
-    company->setFont(companyFont);
-    auto* user = new WorkspaceElidedLabel(m_session.user(), who);
-    user->setObjectName(QStringLiteral("userName"));
-    user->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont userFont = user->font();
-    userFont.setPointSizeF(userFont.pointSizeF() * 0.85);
-    user->setFont(userFont);
-    QPalette userPalette = user->palette();
-    userPalette.setColor(QPalette::WindowText, NorvaneTheme::outline());
-    user->setPalette(userPalette);
-    // In the scrolling row the names keep their whole width; only a very long one is cut.
-    for (WorkspaceElidedLabel* name : {company, user})
-        name->setMinimumWidth(std::min(name->sizeHint().width(), maxNameWidth));
-    who->setMaximumWidth(maxNameWidth + 4);
-    whoLayout->addWidget(company);
-    whoLayout->addWidget(user);
-    rowLayout->addWidget(who);
-    m_shortcuts->setWidget(row);
-    m_shortcuts->setFixedHeight(row->sizeHint().height());
-    m_shortcuts->setMinimumWidth(0);
-    m_shortcuts->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    layout->addWidget(m_shortcuts, 1);
-
-    m_refresh =
-        iconButton(WorkspaceIcon::Refresh, QStringLiteral("Atualizar"), QStringLiteral("refreshButton"), bar);
-    connect(m_refresh, &QToolButton::clicked, this, [this] { startLoad(); });
-    layout->addWidget(m_refresh);
-
-    QPushButton* leave =
-        textButton(NorvaneIcons::logout(accent), QStringLiteral("Sair"), QStringLiteral("leaveButton"), bar);
-    connect(leave, &QPushButton::clicked, this, [this] { logout(); });
-    layout->addWidget(leave);
-
-    updateTopBarForWidth();
+    auto* bar = new WorkspaceTopBar(m_session, this);
+    m_title = bar->title();
+    m_refresh = bar->refreshButton();
+    connect(bar, &WorkspaceTopBar::posChosen, this, [this] { select(WorkspaceModules::pos); });
+    connect(bar, &WorkspaceTopBar::aiChosen, this, [this] { openAi(); });
+    connect(bar, &WorkspaceTopBar::shortcutChosen, this,
+            [this](int index) { openShortcut(WorkspaceModules::topShortcuts().at(index)); });
+    connect(bar, &WorkspaceTopBar::refreshChosen, this, [this] { startLoad(); });
+    connect(bar, &WorkspaceTopBar::logoutChosen, this, [this] { logout(); });
     return bar;
 }
 
@@ -399,24 +294,6 @@ QWidget* WorkspaceScreen::contentPanel() {
     m_debtPage = m_debtReceiptPage->view();
     m_body->addWidget(m_debtPage);
     return panel;
-}
-
-void WorkspaceScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    updateTopBarForWidth();
-}
-
-void WorkspaceScreen::updateTopBarForWidth() {
-    const bool wide = width() >= textButtonsWidth;
-    m_posText->setVisible(wide);
-    m_aiText->setVisible(wide);
-    m_posIcon->setVisible(!wide);
-    m_aiIcon->setVisible(!wide);
-    // Keep the row anchored at its right end once the layout has settled.
-    QTimer::singleShot(0, m_shortcuts, [row = QPointer<QScrollArea>(m_shortcuts)] {
-        if (row)
-            row->horizontalScrollBar()->setValue(row->horizontalScrollBar()->maximum());
-    });
 }
 
 void WorkspaceScreen::select(int index, bool drawer) {

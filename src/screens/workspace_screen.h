@@ -115,7 +115,6 @@ signals:
     void loadFinished();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -133,7 +132,6 @@ private:
     QCoro::Task<std::optional<bool>> showPosPage();
     QCoro::Task<void> runPos();
     QCoro::Task<void> sessionEnded();
-    void updateTopBarForWidth();
     void scrollContentToTop(bool animated);
 
     // --- the module pages (workspace_screen_modules.cpp) --------------------------------
@@ -201,11 +199,6 @@ private:
     WorkspaceModuleModel* m_model = nullptr;
     WorkspaceDrawer* m_drawer = nullptr;
     WorkspaceElidedLabel* m_title = nullptr;
-    QPushButton* m_posText = nullptr;
-    QPushButton* m_aiText = nullptr;
-    QToolButton* m_posIcon = nullptr;
-    QToolButton* m_aiIcon = nullptr;
-    QScrollArea* m_shortcuts = nullptr;
     QToolButton* m_refresh = nullptr;
     QWidget* m_filterArea = nullptr;
     QHash<int, WorkspaceFilterBar> m_filterBars;

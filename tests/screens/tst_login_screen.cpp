@@ -1,4 +1,7 @@
+#include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
+#include <QScrollBar>
 #include <QDialog>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -79,6 +82,10 @@ private slots:
     void passwordToggle();
     void layout_data();
     void layout();
+    void passwordGoneAfterTheWorkspace_data();
+    void passwordGoneAfterTheWorkspace();
+    void connectionPopupShowsEveryEntry();
+    void connectionChangeClearsTheError();
 
 private:
     // Builds the page inside a page stack, as the application shows it, and waits until
@@ -554,6 +561,102 @@ void TestLoginScreen::layout() {
         QVERIFY(m_window->grab().save(QDir(directory).filePath(
             QStringLiteral("login-%1x%2.png").arg(size.width()).arg(size.height()))));
     }
+}
+
+void TestLoginScreen::passwordGoneAfterTheWorkspace_data() {
+    QTest::addColumn<bool>("demo");
+    QTest::addColumn<bool>("shown");  // the eye button showed the password before entering
+
+    QTest::newRow("Entrar") << false << false;
+    QTest::newRow("Entrar with the password shown") << false << true;
+    QTest::newRow("Teste after typing a password") << true << false;
+    QTest::newRow("Teste after typing a password, shown") << true << true;
+}
+
+// However the workspace was entered, once it has closed the password field is empty, and
+// neither the eye button nor undo brings the typed password back.
+void TestLoginScreen::passwordGoneAfterTheWorkspace() {
+    QFETCH(bool, demo);
+    QFETCH(bool, shown);
+
+    QVERIFY(showLogin());
+    auto* password = find<QLineEdit>("password");
+    auto* toggle = password->findChild<QAction*>(QStringLiteral("togglePassword"));
+    typeText(find<QLineEdit>("userName"), QStringLiteral("solo"));
+    typeText(password, kSoloPassword);
+    if (shown)
+        toggle->trigger();
+    QTest::mouseClick(find<QPushButton>(demo ? "demo" : "signIn"), Qt::LeftButton);
+    QTRY_COMPARE(currentPage()->objectName(), QStringLiteral("workspaceScreen"));
+
+    QSignalSpy finished(m_login, &LoginScreen::loginFinished);
+    QTest::mouseClick(find<QPushButton>("leaveButton"), Qt::LeftButton);
+    QVERIFY(finished.wait(3000));
+    QCOMPARE(currentPage(), m_login);
+    QCOMPARE(password->text(), QString());
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    toggle->trigger();
+    QCOMPARE(password->echoMode(), QLineEdit::Normal);
+    password->setFocus();
+    QTest::keyClick(password, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(password->text(), QString());
+    QVERIFY(!password->isUndoAvailable());
+    QCOMPARE(find<QLineEdit>("userName")->text(), QStringLiteral("solo"));
+}
+
+// The connection list opens tall enough to show both saved connections at once.
+void TestLoginScreen::connectionPopupShowsEveryEntry() {
+    ConnectionConfig saved = ConnectionConfig::defaults();
+    saved.connections.append(
+        ApiConnection{QStringLiteral("api_2"), QStringLiteral("Loja 2"), QStringLiteral("loja2.invalid")});
+    TestSupport::waitFor(saved.save());
+    QVERIFY(showLogin());
+
+    auto* connection = find<QComboBox>("connection");
+    QCOMPARE(connection->count(), 2);
+    connection->showPopup();
+    QAbstractItemView* view = connection->view();
+    QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+    for (int row = 0; row < connection->count(); ++row) {
+        const QRect item = view->visualRect(view->model()->index(row, 0));
+        QVERIFY2(view->viewport()->rect().contains(item), qPrintable(QString::number(row)));
+        QVERIFY2(item.height() >= connection->height(), qPrintable(QString::number(item.height())));
+    }
+    QCOMPARE(view->verticalScrollBar()->maximum(), 0);
+    // It opens below the field rather than over it.
+    QVERIFY(view->window()->geometry().top() >= connection->mapToGlobal(QPoint(0, connection->height() - 1)).y());
+
+    const QString directory = qEnvironmentVariable("NORVANE_SCREENSHOT_DIR");
+    if (!directory.isEmpty()) {
+        QDir().mkpath(directory);
+        QVERIFY(view->window()->grab().save(QDir(directory).filePath(QStringLiteral("login-connections.png"))));
+    }
+    connection->hidePopup();
+}
+
+// An error of the previous connection goes when the user switches to another one.
+void TestLoginScreen::connectionChangeClearsTheError() {
+    StandInBackOffice other;
+    other.setPassword(QStringLiteral("solo"), kSoloPassword);
+    QVERIFY(other.listen(m_certificate));
+    ConnectionConfig saved = ConnectionConfig::defaults();
+    saved.connections.append(ApiConnection{QStringLiteral("api_2"), QStringLiteral("Loja 2"),
+                                           QStringLiteral("127.0.0.1:%1").arg(other.port())});
+    TestSupport::waitFor(saved.save());
+    QVERIFY(showLogin());
+
+    QSignalSpy finished(m_login, &LoginScreen::loginFinished);
+    signIn(QStringLiteral("solo"), QStringLiteral("errada"));
+    QVERIFY(finished.wait(5000));
+    QVERIFY(find<QLabel>("loginError")->isVisible());
+
+    auto* connection = find<QComboBox>("connection");
+    connection->setCurrentIndex(1);
+    emit connection->activated(1);
+    QTRY_COMPARE(m_service->endpoint, other.endpoint());
+    QCOMPARE(m_login->errorText(), std::nullopt);
+    QVERIFY(!find<QLabel>("loginError")->isVisible());
+    QCOMPARE(find<QLineEdit>("password")->text(), QStringLiteral("errada"));
 }
 
 QTEST_MAIN(TestLoginScreen)

@@ -3,6 +3,20 @@
 #include <QCoro/QCoroSignal>
 #include <QPointer>
 
+namespace {
+
+// Waits until the engine emits `released`; fails when the engine goes first.
+QCoro::Task<void> heldUntil(FakeSpeechEngine* engine, void (FakeSpeechEngine::*released)()) {
+    QPointer<FakeSpeechEngine> self(engine);
+    auto waiting = qCoro(engine, released);
+    co_await std::move(waiting);
+    if (!self) {
+        throw PosSpeechError(QStringLiteral("engine gone"));
+    }
+}
+
+}  // namespace
+
 QVariantMap FakeSpeechEngine::voice(const QString& name, const QString& locale) {
     return QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("locale"), locale}};
 }
@@ -32,6 +46,10 @@ QCoro::Task<QVariantList> FakeSpeechEngine::voices() {
 
 QCoro::Task<void> FakeSpeechEngine::setLanguage(QString code) {
     calls.append(QStringLiteral("language(%1)").arg(code));
+    if (holdLanguage) {
+        QCoro::Task<void> held = heldUntil(this, &FakeSpeechEngine::languageReleased);
+        co_await std::move(held);
+    }
     if (failLanguage) {
         throw PosSpeechError(QStringLiteral("language refused"));
     }
@@ -64,12 +82,8 @@ QCoro::Task<void> FakeSpeechEngine::setVolume(double value) {
 QCoro::Task<void> FakeSpeechEngine::speak(QString text) {
     calls.append(QStringLiteral("speak(%1)").arg(text));
     if (holdSpeech) {
-        QPointer<FakeSpeechEngine> self(this);
-        auto released = qCoro(this, &FakeSpeechEngine::speechReleased);
-        co_await std::move(released);
-        if (!self) {
-            throw PosSpeechError(QStringLiteral("engine gone"));
-        }
+        QCoro::Task<void> held = heldUntil(this, &FakeSpeechEngine::speechReleased);
+        co_await std::move(held);
     }
     if (failSpeak) {
         throw PosSpeechError(QStringLiteral("speech failed"));

@@ -11,7 +11,8 @@
 // A scripted text-to-speech service: it reports the voices it is given, fails where told,
 // and records every call in order ("awaitCompletion(true)", "volume(1)",
 // "language(pt-PT)", "voice(Name|pt-PT)", "speak(text)", "stop", "voices").
-// Listing and speaking can be held until released, to look at a screen in between.
+// Listing, setting the language and speaking can be held until released, to look at a
+// screen in between.
 class FakeSpeechEngine : public QObject, public PosSpeechEngine {
     Q_OBJECT
 
@@ -24,6 +25,7 @@ public:
     bool failVoice = false;
     bool failSpeak = false;
     bool holdVoices = false;
+    bool holdLanguage = false;
     bool holdSpeech = false;
 
     QStringList calls;
@@ -38,6 +40,8 @@ public:
     // Lets held voices() calls go on: all of them, or only the one with that number
     // (voiceRequests counted when it was made, from 1).
     void releaseVoices(int request = -1) { emit voicesReleased(request); }
+    // Lets every held setLanguage() go on.
+    void releaseLanguage() { emit languageReleased(); }
     // Lets every held speak() go on.
     void releaseSpeech() { emit speechReleased(); }
 
@@ -51,5 +55,6 @@ public:
 
 signals:
     void voicesReleased(int request);
+    void languageReleased();
     void speechReleased();
 };

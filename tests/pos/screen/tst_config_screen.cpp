@@ -1,4 +1,6 @@
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -9,13 +11,16 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 #include "fake_speech_engine.h"
@@ -25,6 +30,7 @@
 #include "pos/screen/config/config_screen.h"
 #include "pos/services/config/config_service.h"
 #include "pos/services/config/configuration_pin_service.h"
+#include "pos/services/speech/pos_tts_service.h"
 #include "pos/services/texts/pos_text.h"
 #include "pos/services/config/preferences_store.h"
 #include "screen_test_setup.h"
@@ -71,6 +77,9 @@ private slots:
     void addressValidators();
     void descriptionIsCutAt15();
     void httpsTurnsOnForTheSelectedEntry();
+    void httpsBoxSaysWhyItIsFixed_data();
+    void httpsBoxSaysWhyItIsFixed();
+    void previewWithoutSoundSaysWhy();
     void failedSaveCanBeRetried();
     void unreadableStoreStillOpens();
     void loginUsesTheSavedConnection();
@@ -863,6 +872,65 @@ void TestConfigScreen::httpsTurnsOnForTheSelectedEntry() {
     QCOMPARE(stored->apiConfigurations.at(0).useHttps, true);
     QCOMPARE(stored->apiConfigurations.at(1).useHttps, false);
     QCOMPARE(stored->useHttps, true);
+}
+
+void TestConfigScreen::httpsBoxSaysWhyItIsFixed_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Portuguese") << QStringLiteral("pt-PT");
+    QTest::newRow("English") << QStringLiteral("en-GB");
+    QTest::newRow("Spanish") << QStringLiteral("es-ES");
+}
+
+// Every request goes over HTTPS: the box shows it ticked and disabled, and its tooltip,
+// in the screen's language, says that it cannot be turned off.
+void TestConfigScreen::httpsBoxSaysWhyItIsFixed() {
+    QFETCH(QString, language);
+    openScreen();
+    if (language != m_screen->languageCode()) {
+        chooseComboData(m_screen->findChild<QComboBox*>(QStringLiteral("language")), language);
+    }
+    auto* box = find<QCheckBox>(QStringLiteral("useHttps"));
+    const PosText texts = PosText::fromCode(language);
+    QCOMPARE(box->text(), texts.config(QStringLiteral("useHttps")));
+    QVERIFY(box->isChecked());
+    QVERIFY(!box->isEnabled());
+    QCOMPARE(box->toolTip(), texts.config(QStringLiteral("useHttpsFixed")));
+    QVERIFY(box->toolTip() != texts.config(QStringLiteral("useHttps")));
+
+    // A pointer resting on the disabled box shows the tooltip; a click leaves it ticked.
+    const QPoint inside(8, box->height() / 2);
+    QHelpEvent hover(QEvent::ToolTip, inside, box->mapToGlobal(inside));
+    QApplication::sendEvent(box, &hover);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), box->toolTip());
+    QToolTip::hideText();
+    clickSwitch(box);
+    QVERIFY(box->isChecked());
+}
+
+// Without an audio device the sample never ends: once its limit has passed, the screen
+// says so in its snack bar and the button plays again.
+void TestConfigScreen::previewWithoutSoundSaysWhy() {
+    QList<std::function<void()>> limits;
+    PosTtsService::setLimitTimer(
+        [&limits](int, std::function<void()> expire) { limits.append(std::move(expire)); });
+    const auto restore = qScopeGuard([] { PosTtsService::setLimitTimer({}); });
+    m_speech->holdSpeech = true;
+    openScreen();
+    limits.clear();  // the voice list's, already ended
+    auto* preview = find<QPushButton>(QStringLiteral("preview"));
+    QTest::mouseClick(preview, Qt::LeftButton);
+    QVERIFY(!preview->isEnabled());
+    QCOMPARE(limits.size(), 1);
+
+    limits.takeFirst()();
+    auto* snack = find<QLabel>(QStringLiteral("snackBar"));
+    QVERIFY(snack->isVisible());
+    QCOMPARE(snack->text(), pt(QStringLiteral("voiceTimeout")));
+    QVERIFY(preview->isEnabled());
+    QCOMPARE(preview->text(), pt(QStringLiteral("listenSample")));
+    saveScreenshot(QStringLiteral("config_screen_voice_timeout_pt"));
+    m_speech->releaseSpeech();
 }
 
 void TestConfigScreen::failedSaveCanBeRetried() {

@@ -7,12 +7,15 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "fake_speech_engine.h"
 #include "pos/models/pos_locale.h"
 #include "pos/models/pos_locale_controller.h"
 #include "pos/screen/config/config_voice_section.h"
+#include "pos/services/speech/pos_tts_service.h"
 #include "pos/services/texts/pos_text.h"
 #include "pos/services/config/preferences_store.h"
 #include "services/secure_store.h"
@@ -69,6 +72,9 @@ private slots:
     void previewFailure();
     void finishingAfterCloseChangesNothing();
     void sectionAsShown();
+    void previewLimit_data();
+    void previewLimit();
+    void voiceListLimit();
 
 private:
     void makeSection(const ConfigVoiceValues& values = {});
@@ -84,6 +90,15 @@ private:
     // Picks an item of a drop-down as a user does: opens it and clicks the item.
     void choose(QComboBox* box, const QString& value);
 
+    // The time limits as the test runs them: each one started, with its length, until the
+    // test makes it expire.
+    struct Limit {
+        int milliseconds;
+        std::function<void()> expire;
+    };
+    QList<Limit> m_limits;
+    void expireLimits();
+
     QTemporaryDir m_dir;
     std::shared_ptr<FakeSpeechEngine> m_engine;
     std::unique_ptr<ConfigVoiceSection> m_section;
@@ -98,6 +113,10 @@ void TestConfigVoiceSection::initTestCase() {
 
 void TestConfigVoiceSection::init() {
     PosLocaleController::followDevice();
+    m_limits.clear();
+    PosTtsService::setLimitTimer([this](int milliseconds, std::function<void()> expire) {
+        m_limits.append({milliseconds, std::move(expire)});
+    });
     m_engine = std::make_shared<FakeSpeechEngine>();
     m_engine->installedVoices = voices({{QStringLiteral("Joana"), QStringLiteral("pt-PT")},
                                         {QStringLiteral("Luciana"), QStringLiteral("pt-BR")},
@@ -107,6 +126,8 @@ void TestConfigVoiceSection::init() {
 void TestConfigVoiceSection::cleanup() {
     m_section.reset();
     m_engine.reset();
+    PosTtsService::setLimitTimer({});
+    m_limits.clear();
     PosLocaleController::followDevice();
 }
 
@@ -116,6 +137,13 @@ void TestConfigVoiceSection::makeSection(const ConfigVoiceValues& values) {
     m_section->setValues(values);
     m_section->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_section.get()));
+}
+
+void TestConfigVoiceSection::expireLimits() {
+    const QList<Limit> started = std::exchange(m_limits, {});
+    for (const Limit& limit : started) {
+        limit.expire();
+    }
 }
 
 QPushButton* TestConfigVoiceSection::segment(const QString& name, int id) const {
@@ -536,6 +564,115 @@ void TestConfigVoiceSection::finishingAfterCloseChangesNothing() {
     m_engine->releaseSpeech();
     TestSupport::waitFor(std::move(loading));
     QCOMPARE(m_engine->spoken, QStringList{portugueseSample});
+}
+
+void TestConfigVoiceSection::previewLimit_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("held");  // the step that does not answer
+    QTest::addColumn<QString>("playing");
+    QTest::addColumn<QString>("idle");
+
+    QTest::newRow("a speech that never ends (no audio device)")
+        << QStringLiteral("pt-PT") << QStringLiteral("speak") << QStringLiteral("A reproduzir...")
+        << QStringLiteral("Ouvir exemplo");
+    QTest::newRow("in Spanish")
+        << QStringLiteral("es-ES") << QStringLiteral("speak") << QStringLiteral("Reproduciendo...")
+        << QStringLiteral("Escuchar ejemplo");
+    QTest::newRow("an engine that does not take the language")
+        << QStringLiteral("pt-PT") << QStringLiteral("language") << QStringLiteral("A reproduzir...")
+        << QStringLiteral("Ouvir exemplo");
+}
+
+// A preview that has not ended within its limit is given up: the user reads why, the
+// speech is stopped, and the button works again. What the engine does afterwards changes
+// nothing on the screen and speaks nothing.
+void TestConfigVoiceSection::previewLimit() {
+    QFETCH(QString, language);
+    QFETCH(QString, held);
+    QFETCH(QString, playing);
+    QFETCH(QString, idle);
+
+    m_engine->holdSpeech = held == u"speak";
+    m_engine->holdLanguage = held == u"language";
+    ConfigVoiceValues values;
+    values.languageCode = language;
+    makeSection(values);
+    m_section->setTexts(PosText::fromCode(language));
+    QSignalSpy messages(m_section.get(), &ConfigVoiceSection::message);
+
+    QTest::mouseClick(previewButton(), Qt::LeftButton);
+    QCOMPARE(previewButton()->text(), playing);
+    QVERIFY(!previewButton()->isEnabled());
+    QCOMPARE(m_limits.size(), 1);
+    QCOMPARE(m_limits.first().milliseconds, PosTtsService::previewLimitMs);
+    QCOMPARE(messages.count(), 0);
+
+    expireLimits();
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.at(0).at(0).toString(),
+             PosText::fromCode(language).config(QStringLiteral("voiceTimeout")));
+    QVERIFY(previewButton()->isEnabled());
+    QCOMPARE(previewButton()->text(), idle);
+    QCOMPARE(m_engine->calls.last(), QStringLiteral("stop"));
+
+    const qsizetype callsAtExpiry = m_engine->calls.size();
+    m_engine->releaseLanguage();
+    m_engine->releaseSpeech();
+    QCoreApplication::processEvents();
+    QCOMPARE(messages.count(), 1);
+    QVERIFY(previewButton()->isEnabled());
+    QCOMPARE(m_engine->calls.size(), callsAtExpiry);
+
+    // The next preview plays as usual, and its limit expiring after it ended changes nothing.
+    m_engine->holdSpeech = false;
+    m_engine->holdLanguage = false;
+    m_engine->spoken.clear();
+    QTest::mouseClick(previewButton(), Qt::LeftButton);
+    QTRY_VERIFY(previewButton()->isEnabled());
+    QCOMPARE(m_engine->spoken.size(), 1);
+    expireLimits();
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(m_engine->calls.filter(QStringLiteral("stop")).size(), 1);
+}
+
+// A voice list that has not come within its limit leaves the list as it was, usable, and
+// says so; the late answer is dropped, and the next load fills the list.
+void TestConfigVoiceSection::voiceListLimit() {
+    makeSection();
+    QSignalSpy messages(m_section.get(), &ConfigVoiceSection::message);
+    TestSupport::waitFor(m_section->loadVoices());
+    expireLimits();
+    QCOMPARE(messages.count(), 0);
+    const QStringList loaded{QStringLiteral("Automático"), QStringLiteral("Joana · pt-PT")};
+    QCOMPARE(itemTexts(voiceBox()), loaded);
+
+    m_engine->holdVoices = true;
+    m_engine->installedVoices = voices({{QStringLiteral("Catarina"), QStringLiteral("pt-PT")}});
+    QCoro::Task<void> loading = m_section->loadVoices();
+    QVERIFY(progress()->isVisible());
+    QVERIFY(!voiceBox()->isEnabled());
+    QCOMPARE(m_limits.size(), 1);
+    QCOMPARE(m_limits.first().milliseconds, PosTtsService::voiceListLimitMs);
+
+    expireLimits();
+    TestSupport::waitFor(std::move(loading));
+    QVERIFY(!progress()->isVisible());
+    QVERIFY(voiceBox()->isEnabled());
+    QVERIFY(previewButton()->isEnabled());
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("O serviço de voz não respondeu a tempo; a lista de vozes não foi atualizada."));
+    QCOMPARE(itemTexts(voiceBox()), loaded);
+
+    m_engine->releaseVoices();
+    QCoreApplication::processEvents();
+    QCOMPARE(itemTexts(voiceBox()), loaded);
+    QVERIFY(!progress()->isVisible());
+
+    m_engine->holdVoices = false;
+    TestSupport::waitFor(m_section->loadVoices());
+    QCOMPARE(itemTexts(voiceBox()),
+             (QStringList{QStringLiteral("Automático"), QStringLiteral("Catarina · pt-PT")}));
+    QCOMPARE(messages.count(), 1);
 }
 
 // The section at the width of a narrow screen: every control inside it, the long voice

@@ -133,13 +133,12 @@ QWidget* ConfigScreen::buildAddressEditor() {
     m_serverError->hide();
     layout->addWidget(m_serverError);
 
-    // Every address goes over HTTPS: the switch only says so.
+    // Every address goes over HTTPS: the switch only says so, ticked and disabled, with a
+    // tooltip that tells why.
     m_useHttps = new QCheckBox(editor);
     m_useHttps->setObjectName(QStringLiteral("useHttps"));
     m_useHttps->setChecked(true);
-    m_useHttps->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_useHttps->setFocusPolicy(Qt::NoFocus);
-    connect(m_useHttps, &QCheckBox::toggled, m_useHttps, [this] { m_useHttps->setChecked(true); });
+    m_useHttps->setEnabled(false);
     layout->addWidget(m_useHttps);
 
     m_preview = fieldLabel(editor, QStringLiteral("apiPreview"));
@@ -156,6 +155,7 @@ void ConfigScreen::retranslateAddresses() {
     m_descriptionLabel->setText(texts.config(QStringLiteral("apiName")));
     m_serverLabel->setText(texts.config(QStringLiteral("apiServer")));
     m_useHttps->setText(texts.config(QStringLiteral("useHttps")));
+    m_useHttps->setToolTip(texts.config(QStringLiteral("useHttpsFixed")));
 }
 
 void ConfigScreen::refreshAddresses() {

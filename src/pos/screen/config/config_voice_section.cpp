@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QVariantMap>
 #include <algorithm>
+#include <exception>
 
 #include "pos/models/pos_locale.h"
 #include "pos/models/pos_locale_controller.h"
@@ -79,6 +80,17 @@ protected:
         painter.drawControl(QStyle::CE_ComboBoxLabel, option);
     }
 };
+
+// Stops what the engine is saying. A stop that fails is only logged: the speech it was
+// meant to end has already been given up.
+QCoro::Task<void> stopSpeaking(std::shared_ptr<PosSpeechEngine> engine) {
+    try {
+        QCoro::Task<void> stopping = engine->stop();
+        co_await std::move(stopping);
+    } catch (const PosSpeechError& error) {
+        qWarning("The speech could not be stopped: %s", qPrintable(error.message()));
+    }
+}
 
 }  // namespace
 
@@ -178,15 +190,8 @@ QPushButton[segment="first"]:disabled, QPushButton[segment="true"]:disabled, QPu
     setTexts(m_texts);
 }
 
-ConfigVoiceSection::~ConfigVoiceSection() {
-    // Whatever is still being spoken ends with the section. Nothing may leave a destructor:
-    // an engine that fails at once to start the stop is left as it is.
-    try {
-        QCoro::Task<void> stopping = m_engine->stop();
-        Q_UNUSED(stopping);
-    } catch (...) {
-    }
-}
+// Whatever is still being spoken ends with the section.
+ConfigVoiceSection::~ConfigVoiceSection() { stopSpeaking(m_engine); }
 
 QButtonGroup* ConfigVoiceSection::addSegments(const QString& name,
                                               const QList<std::pair<int, QString>>& segments) {
@@ -305,29 +310,49 @@ QList<ConfigVoiceSection::VoiceOption> ConfigVoiceSection::voicesFor(const QVari
 QCoro::Task<void> ConfigVoiceSection::loadVoices(bool clearSelection) {
     QPointer<ConfigVoiceSection> self(this);
     const int generation = ++m_voiceGeneration;
+    const QString speech = PosLocaleCatalog::normalizeSpeechCode(m_languageCode);
+    if (clearSelection) {
+        m_ttsVoiceName.reset();
+        m_ttsVoiceLocale.reset();
+    }
+    m_loadingVoices = true;
+    refresh();
+    bool inTime = true;
+    std::exception_ptr unexpected;
     try {
-        const QString speech = PosLocaleCatalog::normalizeSpeechCode(m_languageCode);
-        if (clearSelection) {
-            m_ttsVoiceName.reset();
-            m_ttsVoiceLocale.reset();
-        }
-        m_loadingVoices = true;
-        refresh();
-        std::shared_ptr<PosSpeechEngine> engine = m_engine;
-        QCoro::Task<QVariantList> listing = engine->voices();
-        const QVariantList answer = co_await std::move(listing);
-        if (!self || generation != m_voiceGeneration) {
-            co_return;
-        }
-        m_voices = voicesFor(answer, speech);
-        m_loadingVoices = false;
-        refresh();
+        QCoro::Task<bool> listing =
+            PosTtsService::finishesWithin(listVoices(generation, speech), PosTtsService::voiceListLimitMs);
+        inTime = co_await std::move(listing);
+    } catch (const PosSpeechError&) {
+        // An engine that cannot list its voices leaves the list as it was, without a
+        // message.
     } catch (...) {
-        // The list keeps what it had.
-        if (self && generation == m_voiceGeneration) {
+        // Rethrown once the list is usable again.
+        unexpected = std::current_exception();
+    }
+    if (self && generation == m_voiceGeneration) {
+        if (!inTime) {
+            // An answer that comes after this is dropped: the list stays as it was.
+            ++m_voiceGeneration;
+            emit message(m_texts.config(QStringLiteral("voicesTimeout")));
+        }
+        if (self) {
             m_loadingVoices = false;
             refresh();
         }
+    }
+    if (unexpected) {
+        std::rethrow_exception(unexpected);
+    }
+}
+
+QCoro::Task<void> ConfigVoiceSection::listVoices(int generation, QString speech) {
+    QPointer<ConfigVoiceSection> self(this);
+    std::shared_ptr<PosSpeechEngine> engine = m_engine;
+    QCoro::Task<QVariantList> listing = engine->voices();
+    const QVariantList answer = co_await std::move(listing);
+    if (self && generation == m_voiceGeneration) {
+        m_voices = voicesFor(answer, speech);
     }
 }
 
@@ -355,43 +380,62 @@ QCoro::Task<void> ConfigVoiceSection::previewVoice() {
         co_return;
     }
     QPointer<ConfigVoiceSection> self(this);
+    const int preview = ++m_previewGeneration;
     m_previewPlaying = true;
     refresh();
-    bool failed = false;
+    QString failure;
     try {
-        std::shared_ptr<PosSpeechEngine> engine = m_engine;
-        const QString language = PosLocaleCatalog::normalizeSpeechCode(m_languageCode);
-        QCoro::Task<void> preparing = PosTtsService::prepare(engine);
-        co_await std::move(preparing);
-        if (!self) {
-            co_return;
+        QCoro::Task<bool> playing =
+            PosTtsService::finishesWithin(speakSample(preview), PosTtsService::previewLimitMs);
+        if (!co_await std::move(playing)) {
+            failure = QStringLiteral("voiceTimeout");
         }
-        QCoro::Task<void> settingLanguage = engine->setLanguage(language);
-        co_await std::move(settingLanguage);
-        if (!self) {
-            co_return;
-        }
-        const QString name = m_ttsVoiceName.value_or(QString());
-        if (!name.isEmpty()) {
-            QCoro::Task<void> settingVoice = engine->setVoice(name, m_ttsVoiceLocale.value_or(language));
-            co_await std::move(settingVoice);
-            if (!self) {
-                co_return;
-            }
-        }
-        QCoro::Task<void> speaking = engine->speak(voiceSample(language));
-        co_await std::move(speaking);
     } catch (...) {
-        failed = true;
+        // Whatever step failed, the user reads that the voice could not be played.
+        failure = QStringLiteral("voiceError");
     }
     if (!self) {
         co_return;
     }
-    if (failed) {
-        emit message(m_texts.config(QStringLiteral("voiceError")));
+    if (failure == u"voiceTimeout") {
+        // The sample that overran goes no further, and is silenced.
+        ++m_previewGeneration;
+        stopSpeaking(m_engine);
     }
-    m_previewPlaying = false;
-    refresh();
+    if (!failure.isEmpty()) {
+        emit message(m_texts.config(failure));
+    }
+    if (self) {
+        m_previewPlaying = false;
+        refresh();
+    }
+}
+
+QCoro::Task<void> ConfigVoiceSection::speakSample(int preview) {
+    QPointer<ConfigVoiceSection> self(this);
+    const auto current = [&self, preview] { return self && preview == self->m_previewGeneration; };
+    std::shared_ptr<PosSpeechEngine> engine = m_engine;
+    const QString language = PosLocaleCatalog::normalizeSpeechCode(m_languageCode);
+    QCoro::Task<void> preparing = PosTtsService::prepare(engine);
+    co_await std::move(preparing);
+    if (!current()) {
+        co_return;
+    }
+    QCoro::Task<void> settingLanguage = engine->setLanguage(language);
+    co_await std::move(settingLanguage);
+    if (!current()) {
+        co_return;
+    }
+    const QString name = m_ttsVoiceName.value_or(QString());
+    if (!name.isEmpty()) {
+        QCoro::Task<void> settingVoice = engine->setVoice(name, m_ttsVoiceLocale.value_or(language));
+        co_await std::move(settingVoice);
+        if (!current()) {
+            co_return;
+        }
+    }
+    QCoro::Task<void> speaking = engine->speak(voiceSample(language));
+    co_await std::move(speaking);
 }
 
 QString ConfigVoiceSection::voiceSample(const QString& code) {

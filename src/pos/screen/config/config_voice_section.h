@@ -55,7 +55,8 @@ public:
 
 signals:
     void languageChanged(const QString& code);
-    // A short message for the screen's snack bar ("voiceError").
+    // A short message for the screen's snack bar ("voiceError", "voiceTimeout",
+    // "voicesTimeout").
     void message(const QString& text);
 
 private:
@@ -74,8 +75,13 @@ private:
     // The id of the chosen voice when the list holds it, else the empty text.
     QString selectedVoiceId() const;
 
+    // The engine's voices for the speech code, kept when `generation` is still the latest.
+    QCoro::Task<void> listVoices(int generation, QString speech);
     void selectVoice(const QString& value);
+    // The spoken sample, given up (with a message) when it has not ended within its limit.
     QCoro::Task<void> previewVoice();
+    // The steps of one preview; they stop once `preview` is no longer the latest one.
+    QCoro::Task<void> speakSample(int preview);
     // The sentence the preview speaks for a speech code.
     static QString voiceSample(const QString& code);
     // The voices of `answer` for the speech code: those of its region when there are any,
@@ -109,6 +115,9 @@ private:
     bool m_previewPlaying = false;
     // Raised by every voice-list load; only the latest one shows its answer.
     int m_voiceGeneration = 0;
+    // Raised by every preview and when one is given up; a step of an older one goes no
+    // further.
+    int m_previewGeneration = 0;
 
     QButtonGroup* m_resource = nullptr;
     QButtonGroup* m_inputModes = nullptr;
