@@ -51,19 +51,6 @@
 
 namespace {
 
-QToolButton* iconButton(WorkspaceIcon icon, const QString& toolTip, const QString& objectName,
-                        QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setIcon(WorkspaceIcons::icon(icon, NorvaneTheme::onSurface()));
-    button->setIconSize(QSize(24, 24));
-    button->setAutoRaise(true);
-    button->setToolTip(toolTip);
-    button->setAccessibleName(toolTip);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 void setBackground(QWidget* widget, const QColor& colour) {
     widget->setAutoFillBackground(true);
     QPalette palette = widget->palette();
@@ -148,19 +135,14 @@ QWidget* WorkspaceScreen::rail() {
     logo->setAlignment(Qt::AlignCenter);
     layout->addWidget(logo, 0, Qt::AlignHCenter);
 
-    QToolButton* menu =
-        iconButton(WorkspaceIcon::Menu, QStringLiteral("Menu"), QStringLiteral("menuButton"), rail);
+    QToolButton* menu = WorkspaceTopBar::iconButton(WorkspaceIcons::icon(WorkspaceIcon::Menu, NorvaneTheme::onSurface()),
+                                                    QStringLiteral("Menu"), QStringLiteral("menuButton"), rail);
     connect(menu, &QToolButton::clicked, this, [this] { m_drawer->openDrawer(); });
     layout->addWidget(menu, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 
-    auto* leave = new QToolButton(rail);
-    leave->setObjectName(QStringLiteral("railLogout"));
-    leave->setIcon(NorvaneIcons::logout(NorvaneTheme::onSurface()));
-    leave->setIconSize(QSize(24, 24));
-    leave->setAutoRaise(true);
-    leave->setToolTip(QStringLiteral("Sair"));
-    leave->setAccessibleName(QStringLiteral("Sair"));
+    QToolButton* leave = WorkspaceTopBar::iconButton(NorvaneIcons::logout(NorvaneTheme::onSurface()),
+                                                     QStringLiteral("Sair"), QStringLiteral("railLogout"), rail);
     connect(leave, &QToolButton::clicked, this, [this] { logout(); });
     layout->addWidget(leave, 0, Qt::AlignHCenter);
     return rail;

@@ -17,20 +17,6 @@
 
 namespace {
 
-// An icon button whose tooltip and accessible name say what it does.
-QToolButton* barIconButton(const QIcon& icon, const QString& label, const QString& objectName,
-                           QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setIcon(icon);
-    button->setIconSize(QSize(24, 24));
-    button->setAutoRaise(true);
-    button->setToolTip(label);
-    button->setAccessibleName(label);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 QPushButton* barTextButton(const QIcon& icon, const QString& text, const QString& objectName,
                            QWidget* parent) {
     auto* button = new QPushButton(icon, text, parent);
@@ -42,6 +28,19 @@ QPushButton* barTextButton(const QIcon& icon, const QString& text, const QString
 }
 
 }  // namespace
+
+QToolButton* WorkspaceTopBar::iconButton(const QIcon& icon, const QString& label, const QString& objectName,
+                                         QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setIcon(icon);
+    button->setIconSize(QSize(24, 24));
+    button->setAutoRaise(true);
+    button->setToolTip(label);
+    button->setAccessibleName(label);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
 
 WorkspaceTopBar::WorkspaceTopBar(const NorvaneSession& session, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("workspaceTopBar"));
@@ -70,9 +69,9 @@ WorkspaceTopBar::WorkspaceTopBar(const NorvaneSession& session, QWidget* parent)
                               QStringLiteral("posButton"), this);
     m_aiText = barTextButton(WorkspaceIcons::icon(WorkspaceIcon::Assistant, accent), QStringLiteral("IA"),
                              QStringLiteral("aiButton"), this);
-    m_posIcon = barIconButton(WorkspaceIcons::icon(WorkspaceIcon::PosTerminal, plain), QStringLiteral("TPV"),
+    m_posIcon = WorkspaceTopBar::iconButton(WorkspaceIcons::icon(WorkspaceIcon::PosTerminal, plain), QStringLiteral("TPV"),
                               QStringLiteral("posIconButton"), this);
-    m_aiIcon = barIconButton(WorkspaceIcons::icon(WorkspaceIcon::Assistant, plain), QStringLiteral("IA"),
+    m_aiIcon = WorkspaceTopBar::iconButton(WorkspaceIcons::icon(WorkspaceIcon::Assistant, plain), QStringLiteral("IA"),
                              QStringLiteral("aiIconButton"), this);
     for (QAbstractButton* pos :
          {static_cast<QAbstractButton*>(m_posText), static_cast<QAbstractButton*>(m_posIcon)})
@@ -94,7 +93,7 @@ WorkspaceTopBar::WorkspaceTopBar(const NorvaneSession& session, QWidget* parent)
         const WorkspaceModules::TopShortcut& shortcut = shortcuts.at(i);
         QPushButton* text = barTextButton(WorkspaceIcons::icon(shortcut.icon, accent), shortcut.label,
                                           QStringLiteral("shortcut%1").arg(i), row);
-        QToolButton* icon = barIconButton(WorkspaceIcons::icon(shortcut.icon, accent), shortcut.label,
+        QToolButton* icon = WorkspaceTopBar::iconButton(WorkspaceIcons::icon(shortcut.icon, accent), shortcut.label,
                                           QStringLiteral("shortcutIcon%1").arg(i), row);
         const int index = int(i);
         for (QAbstractButton* button : {static_cast<QAbstractButton*>(text), static_cast<QAbstractButton*>(icon)})
@@ -133,7 +132,7 @@ WorkspaceTopBar::WorkspaceTopBar(const NorvaneSession& session, QWidget* parent)
     m_rowLayout->addWidget(m_names);
     m_layout->addWidget(row);
 
-    m_refresh = barIconButton(WorkspaceIcons::icon(WorkspaceIcon::Refresh, plain), QStringLiteral("Atualizar"),
+    m_refresh = WorkspaceTopBar::iconButton(WorkspaceIcons::icon(WorkspaceIcon::Refresh, plain), QStringLiteral("Atualizar"),
                               QStringLiteral("refreshButton"), this);
     connect(m_refresh, &QToolButton::clicked, this, &WorkspaceTopBar::refreshChosen);
     m_layout->addWidget(m_refresh);

@@ -29,6 +29,11 @@ public:
 
     explicit WorkspaceTopBar(const NorvaneSession& session, QWidget* parent = nullptr);
 
+    // An icon button of the workspace frame, whose tooltip and accessible name say what it
+    // does (the bar's and the side rail's).
+    static QToolButton* iconButton(const QIcon& icon, const QString& label, const QString& objectName,
+                                   QWidget* parent);
+
     WorkspaceElidedLabel* title() const { return m_title; }
     QToolButton* refreshButton() const { return m_refresh; }
     // Whether the shortcuts show their labels (else only their icons).
