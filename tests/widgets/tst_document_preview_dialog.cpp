@@ -8,8 +8,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <memory>
 
 #include "pos/models/pos_locale_controller.h"
@@ -151,7 +149,7 @@ Row TestDocumentPreviewDialog::printRow(const QString& action, const QString& qu
 }
 
 bool TestDocumentPreviewDialog::waitForLoad(DocumentPreviewDialog* dialog) {
-    QSignalSpy finished(dialog->preview(), &QWebEngineView::loadFinished);
+    QSignalSpy finished(dialog->preview(), SIGNAL(loadFinished(bool)));
     if (finished.isEmpty() && !finished.wait(kLoadLimitMs))
         return false;
     return finished.first().first().toBool();
@@ -360,8 +358,8 @@ void TestDocumentPreviewDialog::onlyHttpsIsLoaded() {
     DocumentPreviewDialog dialog{QUrl(address), m_window.get()};
     dialog.show();
     QTest::qWait(300);
-    QVERIFY(dialog.preview()->url().isEmpty() ||
-            dialog.preview()->url() == QUrl(QStringLiteral("about:blank")));
+    const QUrl shown = dialog.preview()->property("url").toUrl();
+    QVERIFY(shown.isEmpty() || shown == QUrl(QStringLiteral("about:blank")));
 }
 
 void TestDocumentPreviewDialog::emailCannotBeSent() {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+
+#include "plugins/web_view_plugin.h"
+
+class QWebEngineProfile;
+class QWebEngineView;
+
+// The web view plugin: QWebEngineViews on one off-the-record profile (see WebViewPlugin).
+class WebEnginePlugin : public QObject, public WebViewPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID NORVANE_WEB_VIEW_PLUGIN_IID)
+    Q_INTERFACES(WebViewPlugin)
+
+public:
+    QWidget* documentPreview(const QUrl& address, QWidget* parent) override;
+    QWidget* htmlView(const QByteArray& html, QWidget* parent) override;
+
+private:
+    // The profile of every web view of the process (made on first use).
+    QWebEngineProfile* profile();
+    // A view on that profile; `pdfViewer` turns on the built-in PDF viewer and the plugins
+    // it needs.
+    QWebEngineView* webView(bool pdfViewer, QWidget* parent);
+
+    QWebEngineProfile* m_profile = nullptr;
+};
