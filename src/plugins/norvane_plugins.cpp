@@ -10,7 +10,7 @@
 namespace {
 
 struct Loaded {
-    QObject* instance = nullptr;
+    QPluginLoader* loader = nullptr;
     QString error;
 };
 
@@ -19,10 +19,11 @@ QMutex& mutex() {
     return shared;
 }
 
-// The modules loaded so far. A failure is not kept: the next use looks again.
-QHash<QString, QObject*>& loaded() {
-    static QHash<QString, QObject*> modules;
-    return modules;
+// The modules loaded so far, never unloaded (nor the table destroyed): widgets and threads of
+// a module live until the process ends. A failure is not kept: the next use looks again.
+QHash<QString, QPluginLoader*>& loaded() {
+    static auto* modules = new QHash<QString, QPluginLoader*>;
+    return *modules;
 }
 
 Loaded loadModule(const QString& name) {
@@ -33,16 +34,14 @@ Loaded loadModule(const QString& name) {
             tried.append(QDir::toNativeSeparators(directory));
             continue;
         }
-        // Never unloaded: widgets and threads of the module live until the process ends.
         auto* loader = new QPluginLoader(path);
-        QObject* instance = loader->instance();
-        if (!instance) {
+        if (!loader->instance()) {
             Loaded failed{nullptr,
                           QStringLiteral("o módulo %1 não carregou (%2)").arg(name, loader->errorString())};
             delete loader;
             return failed;
         }
-        return Loaded{instance, QString()};
+        return Loaded{loader, QString()};
     }
     return Loaded{
         nullptr,
@@ -67,15 +66,15 @@ QStringList NorvanePlugins::searchPath() {
 
 QObject* NorvanePlugins::instance(const QString& name, QString* error) {
     QMutexLocker lock(&mutex());
-    if (QObject* kept = loaded().value(name)) {
+    if (QPluginLoader* kept = loaded().value(name)) {
         if (error)
             error->clear();
-        return kept;
+        return kept->instance();
     }
     const Loaded module = loadModule(name);
-    if (module.instance)
-        loaded().insert(name, module.instance);
+    if (module.loader)
+        loaded().insert(name, module.loader);
     if (error)
         *error = module.error;
-    return module.instance;
+    return module.loader ? module.loader->instance() : nullptr;
 }

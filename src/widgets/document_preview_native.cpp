@@ -2,10 +2,19 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <unistd.h>
 
 #include "plugins/norvane_plugins.h"
 #include "plugins/web_view_plugin.h"
+
+// The application object makes the shared OpenGL context at start when
+// Qt::AA_ShareOpenGLContexts is set, and the web engine needs it. Made that way it would
+// load OpenGL before the first window, so it is made just before the engine is loaded
+// (Qt Gui exports both functions for this).
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace {
 
@@ -14,17 +23,26 @@ void disableSandboxForRoot() {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
-}  // namespace
-
-void DocumentPreviewNative::prepareEnvironment() {
-    disableSandboxForRoot();
-    if (!QCoreApplication::instance())
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+void shareOpenGLContexts() {
+    if (qt_gl_global_share_context() || !QCoreApplication::instance())
+        return;
+    // Kept for the rest of the run, as the one made at start would be.
+    auto* context = new QOpenGLContext;
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    // As at start, the context is shared even when it cannot be made: the engine then
+    // renders in software.
+    context->create();
+    qt_gl_set_global_share_context(context);
 }
 
+}  // namespace
+
+void DocumentPreviewNative::prepareEnvironment() { disableSandboxForRoot(); }
+
 WebViewPlugin* DocumentPreviewNative::webViews(QString* error) {
-    // Before the engine starts, which loading the plugin does not do yet.
+    // Before the engine is loaded and starts.
     disableSandboxForRoot();
+    shareOpenGLContexts();
     return NorvanePlugins::load<WebViewPlugin>(QStringLiteral("norvane_web_view"), error);
 }
 

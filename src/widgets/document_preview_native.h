@@ -13,12 +13,12 @@ class DocumentPreviewNative {
 public:
     // Call before the application object exists: the engine cannot run its sandbox as
     // root, so there (and only there) it is turned off unless the environment already
-    // decides; the engine also wants shared OpenGL contexts. Later calls only do the
-    // first part, which still takes effect before the first web view starts the engine.
-    // Needs nothing of the engine itself.
+    // decides. Needs nothing of the engine itself; the shared OpenGL context the engine
+    // wants is made when the first view is.
     static void prepareEnvironment();
 
-    // The web view plugin, loaded on the first call; nullptr with the reason in *error.
+    // The web view plugin, loaded on the first call after the shared OpenGL context has
+    // been made; nullptr with the reason in *error.
     static WebViewPlugin* webViews(QString* error = nullptr);
 
     // The preview of a report: a web view that loads the address with a plain GET
