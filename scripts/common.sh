@@ -12,7 +12,7 @@ NORVANE_PACKAGES=(
     clang lld libclang-rt-14-dev llvm
     qtkeychain-qt6-dev gnome-keyring libsecret-1-0
     qt6-speech-dev qt6-declarative-dev qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng
-    qt6-webengine-dev qt6-pdf-dev
+    qt6-webengine-dev qt6-pdf-dev libnss3-dev
 )
 
 norvane_install_packages() {

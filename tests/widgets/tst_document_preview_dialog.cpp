@@ -75,6 +75,7 @@ private slots:
     void rowErrorsOpenNoDialog();
     void openInBrowser_data();
     void openInBrowser();
+    void trustedPageLoadsWithoutComplaint();
     void otherCertificatesAreRefused_data();
     void otherCertificatesAreRefused();
     void onlyHttpsIsLoaded_data();
@@ -305,6 +306,24 @@ void TestDocumentPreviewDialog::openInBrowser() {
     }
     dialog->reject();
     TestSupport::waitFor(std::move(preview));
+}
+
+// The engine itself trusts the authorities the program was given: the stand-in's page loads
+// without a certificate complaint to be overridden first.
+void TestDocumentPreviewDialog::trustedPageLoadsWithoutComplaint() {
+    DocumentPreviewDialog dialog{m_backOffice->url(QStringLiteral("/reports?s=1&r=A4")), m_window.get()};
+    QObject* page = nullptr;
+    for (QObject* child : dialog.preview()->children()) {
+        if (child->inherits("QWebEnginePage"))
+            page = child;
+    }
+    QVERIFY(page);
+    QSignalSpy complaints(page, SIGNAL(certificateError(QWebEngineCertificateError)));
+    QVERIFY(complaints.isValid());
+    dialog.show();
+    QVERIFY(waitForLoad(&dialog));
+    QCOMPARE(complaints.count(), 0);
+    QCOMPARE(reportRequests().size(), 1);
 }
 
 // Only certificates the program trusts are let through, and only for the host they name.

@@ -1,7 +1,10 @@
 #include "plugins/web_view/web_engine_plugin.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslError>
 #include <QWebEngineCertificateError>
 #include <QWebEngineHttpRequest>
@@ -10,14 +13,20 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+// NSS names a member "slots", which Qt defines as a keyword.
+#pragma push_macro("slots")
+#undef slots
+#include <cert.h>
+#include <certdb.h>
+#include <nss.h>
+#pragma pop_macro("slots")
+
 namespace {
 
-// The engine checks certificates against the system's store only, while the rest of
-// the program also trusts the authorities of the NORVANE_CA_CERTIFICATES setting (a back
-// office with a private authority, the stand-in). An unknown-authority complaint is
-// therefore put to the program's own check: the chain must verify, with the
-// authorities the program trusts, for the host of the page. Every other complaint, and
-// a chain that fails that check, stops the page.
+// Should the engine still not know an authority the program trusts (see
+// WebEnginePlugin::shareAuthorities), its unknown-authority complaint is put to the program's
+// own check: the chain must verify, with the authorities the program trusts, for the host of
+// the page. Every other complaint, and a chain that fails that check, stops the page.
 void acceptIfTrustedByProgram(const QWebEngineCertificateError& error) {
     const QList<QSslCertificate> chain = error.certificateChain();
     if (chain.isEmpty() || error.type() != QWebEngineCertificateError::CertificateAuthorityInvalid ||
@@ -30,6 +39,39 @@ void acceptIfTrustedByProgram(const QWebEngineCertificateError& error) {
 }
 
 }  // namespace
+
+void WebEnginePlugin::shareAuthorities() {
+    if (!NSS_IsInitialized()) {
+        // The engine opens this database itself when it first checks a certificate, after
+        // a load has begun; opened first here, the engine goes on with it.
+        const QString folder = QDir::homePath() + QStringLiteral("/.pki/nssdb");
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (NSS_InitReadWrite(QByteArray("sql:" + QFile::encodeName(folder)).constData()) != SECSuccess)
+            return;
+    }
+    CERTCertDBHandle* database = CERT_GetDefaultCertDB();
+    CERTCertTrust trust;
+    CERT_DecodeTrustString(&trust, "C,,");  // an authority for TLS servers, nothing else
+    for (const QSslCertificate& authority : QSslConfiguration::defaultConfiguration().caCertificates()) {
+        QByteArray der = authority.toDer();
+        if (m_shared.contains(der))
+            continue;
+        m_shared.insert(der);
+        SECItem item{siBuffer, reinterpret_cast<unsigned char*>(der.data()), unsigned(der.size())};
+        CERTCertificate* certificate = CERT_NewTempCertificate(database, &item, nullptr, PR_FALSE, PR_TRUE);
+        if (!certificate)
+            continue;
+        // One the database already holds keeps its own trust: nothing is written to disk.
+        if (certificate->isperm) {
+            CERT_DestroyCertificate(certificate);
+            continue;
+        }
+        // Kept referenced, so that it stays in memory for the rest of the run.
+        CERT_ChangeCertTrust(database, certificate, &trust);
+    }
+}
 
 QWebEngineProfile* WebEnginePlugin::profile() {
     if (!m_profile) {
@@ -56,6 +98,8 @@ QWebEngineView* WebEnginePlugin::webView(bool pdfViewer, QWidget* parent) {
     settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, pdfViewer);
     QObject::connect(page, &QWebEnginePage::certificateError, page, &acceptIfTrustedByProgram);
     view->setPage(page);
+    // Authorities may have been added since the last view (tests add theirs as they go).
+    shareAuthorities();
     return view;
 }
 
