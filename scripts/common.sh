@@ -7,12 +7,12 @@ NORVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 NORVANE_PACKAGES=(
     cmake ninja-build g++ pkg-config openssl ca-certificates
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qcoro-qt6-dev
-    fontconfig fonts-dejavu-core
-    xvfb xauth dbus
+    fontconfig fonts-dejavu-core fonts-wqy-microhei
+    xvfb xauth dbus libxcb1-dev
     clang lld libclang-rt-14-dev llvm
     qtkeychain-qt6-dev gnome-keyring libsecret-1-0
     qt6-speech-dev qt6-declarative-dev qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng
-    qt6-webengine-dev qt6-pdf-dev
+    qt6-webengine-dev qt6-pdf-dev libnss3-dev
 )
 
 norvane_install_packages() {

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QWebEngineView>
 #include <exception>
 
 #include "services/document_print.h"
@@ -58,7 +57,8 @@ DocumentPreviewDialog::DocumentPreviewDialog(const QUrl& address, QWidget* paren
     layout->addWidget(heading);
 
     m_preview = DocumentPreviewNative::documentPreview(address, this);
-    m_preview->setObjectName(QStringLiteral("previewView"));
+    if (m_preview->objectName().isEmpty())
+        m_preview->setObjectName(QStringLiteral("previewView"));
     m_preview->setMinimumHeight(160);
     layout->addWidget(m_preview, 1);
 

@@ -10,7 +10,6 @@ class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QWebEngineView;
 
 // The preview of a report: the server's page (a PDF) in an embedded web view, a button
 // that opens the same address in the system browser, and an e-mail row whose sending is
@@ -22,7 +21,9 @@ public:
     explicit DocumentPreviewDialog(const QUrl& address, QWidget* parent = nullptr);
 
     QUrl address() const { return m_address; }
-    QWebEngineView* preview() const { return m_preview; }
+    // The web view (signal loadFinished(bool), property "url"), or without the web view
+    // plugin a message in its place.
+    QWidget* preview() const { return m_preview; }
 
     static QString title();
 
@@ -34,7 +35,7 @@ private:
     void arrangeActions();
 
     QUrl m_address;
-    QWebEngineView* m_preview = nullptr;
+    QWidget* m_preview = nullptr;
     QLabel* m_message = nullptr;
     QLineEdit* m_email = nullptr;
     QPushButton* m_send = nullptr;

@@ -1,16 +1,20 @@
 #include "widgets/document_preview_native.h"
 
 #include <QCoreApplication>
-#include <QPointer>
-#include <QSslCertificate>
-#include <QSslError>
-#include <QWebEngineCertificateError>
-#include <QWebEngineHttpRequest>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
+#include <QLabel>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <unistd.h>
+
+#include "plugins/norvane_plugins.h"
+#include "plugins/web_view_plugin.h"
+
+// The application object makes the shared OpenGL context at start when
+// Qt::AA_ShareOpenGLContexts is set, and the web engine needs it. Made that way it would
+// load OpenGL before the first window, so it is made just before the engine is loaded
+// (Qt Gui exports both functions for this).
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace {
 
@@ -19,64 +23,42 @@ void disableSandboxForRoot() {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
-// The engine checks certificates against the system's store only, while the rest of
-// the program also trusts the authorities of the NORVANE_CA_CERTIFICATES setting (a back
-// office with a private authority, the stand-in). An unknown-authority complaint is
-// therefore put to the program's own check: the chain must verify, with the
-// authorities the program trusts, for the host of the page. Every other complaint, and
-// a chain that fails that check, stops the page.
-void acceptIfTrustedByProgram(const QWebEngineCertificateError& error) {
-    const QList<QSslCertificate> chain = error.certificateChain();
-    if (chain.isEmpty() || error.type() != QWebEngineCertificateError::CertificateAuthorityInvalid ||
-        !error.isOverridable())
-        return;  // not handled: the engine refuses the certificate
-    if (!QSslCertificate::verify(chain, error.url().host()).isEmpty())
+void shareOpenGLContexts() {
+    if (qt_gl_global_share_context() || !QCoreApplication::instance())
         return;
-    QWebEngineCertificateError accepted = error;
-    accepted.acceptCertificate();
+    // Kept for the rest of the run, as the one made at start would be.
+    auto* context = new QOpenGLContext;
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    // As at start, the context is shared even when it cannot be made: the engine then
+    // renders in software.
+    context->create();
+    qt_gl_set_global_share_context(context);
 }
 
 }  // namespace
 
-void DocumentPreviewNative::prepareEnvironment() {
+void DocumentPreviewNative::prepareEnvironment() { disableSandboxForRoot(); }
+
+WebViewPlugin* DocumentPreviewNative::webViews(QString* error) {
+    // Before the engine is loaded and starts.
     disableSandboxForRoot();
-    if (!QCoreApplication::instance())
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    shareOpenGLContexts();
+    return NorvanePlugins::load<WebViewPlugin>(QStringLiteral("norvane_web_view"), error);
 }
 
-QWebEngineProfile* DocumentPreviewNative::profile() {
-    static QPointer<QWebEngineProfile> shared;
-    if (!shared) {
-        disableSandboxForRoot();
-        // No storage name: an off-the-record profile, kept in memory only.
-        shared = new QWebEngineProfile(QCoreApplication::instance());
-        shared->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-        shared->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        QWebEngineSettings* settings = shared->settings();
-        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-        settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-        settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
-    }
-    return shared;
+QWidget* DocumentPreviewNative::documentPreview(const QUrl& address, QWidget* parent) {
+    QString error;
+    WebViewPlugin* plugin = webViews(&error);
+    if (!plugin)
+        return unavailable(QStringLiteral("A pré-visualização"), error, parent);
+    return plugin->documentPreview(address, parent);
 }
 
-QWebEngineView* DocumentPreviewNative::webView(bool pdfViewer, QWidget* parent) {
-    auto* view = new QWebEngineView(parent);
-    auto* page = new QWebEnginePage(profile(), view);
-    QWebEngineSettings* settings = page->settings();
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, pdfViewer);
-    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, pdfViewer);
-    QObject::connect(page, &QWebEnginePage::certificateError, page, &acceptIfTrustedByProgram);
-    view->setPage(page);
-    return view;
-}
-
-QWebEngineView* DocumentPreviewNative::documentPreview(const QUrl& address, QWidget* parent) {
-    QWebEngineView* view = webView(true, parent);
-    if (address.isValid() && address.scheme() == u"https" && !address.host().isEmpty())
-        view->load(QWebEngineHttpRequest(address));
-    return view;
+QWidget* DocumentPreviewNative::unavailable(const QString& what, const QString& reason, QWidget* parent) {
+    auto* label = new QLabel(QStringLiteral("%1 não está disponível: %2.").arg(what, reason), parent);
+    label->setObjectName(QStringLiteral("webViewUnavailable"));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
 }

@@ -1,13 +1,12 @@
 #include "widgets/entity_google_map_native.h"
 
-#include <QWebEngineView>
-
+#include "plugins/web_view_plugin.h"
 #include "widgets/document_preview_native.h"
 #include "widgets/entity_map_utils.h"
 
-QWebEngineView* EntityGoogleMapNative::entityMap(const QString& address, QWidget* parent) {
-    QWebEngineView* view = DocumentPreviewNative::webView(false, parent);
-    view->setContent(EntityMapUtils::entityMapHtml(address).toUtf8(),
-                     QStringLiteral("text/html;charset=UTF-8"));
-    return view;
+QWidget* EntityGoogleMapNative::entityMap(const QString& address, QWidget* parent, QString* error) {
+    WebViewPlugin* plugin = DocumentPreviewNative::webViews(error);
+    if (!plugin)
+        return nullptr;
+    return plugin->htmlView(EntityMapUtils::entityMapHtml(address).toUtf8(), parent);
 }

@@ -8,8 +8,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <memory>
 
 #include "pos/models/pos_locale_controller.h"
@@ -77,6 +75,7 @@ private slots:
     void rowErrorsOpenNoDialog();
     void openInBrowser_data();
     void openInBrowser();
+    void trustedPageLoadsWithoutComplaint();
     void otherCertificatesAreRefused_data();
     void otherCertificatesAreRefused();
     void onlyHttpsIsLoaded_data();
@@ -151,7 +150,7 @@ Row TestDocumentPreviewDialog::printRow(const QString& action, const QString& qu
 }
 
 bool TestDocumentPreviewDialog::waitForLoad(DocumentPreviewDialog* dialog) {
-    QSignalSpy finished(dialog->preview(), &QWebEngineView::loadFinished);
+    QSignalSpy finished(dialog->preview(), SIGNAL(loadFinished(bool)));
     if (finished.isEmpty() && !finished.wait(kLoadLimitMs))
         return false;
     return finished.first().first().toBool();
@@ -309,6 +308,24 @@ void TestDocumentPreviewDialog::openInBrowser() {
     TestSupport::waitFor(std::move(preview));
 }
 
+// The engine itself trusts the authorities the program was given: the stand-in's page loads
+// without a certificate complaint to be overridden first.
+void TestDocumentPreviewDialog::trustedPageLoadsWithoutComplaint() {
+    DocumentPreviewDialog dialog{m_backOffice->url(QStringLiteral("/reports?s=1&r=A4")), m_window.get()};
+    QObject* page = nullptr;
+    for (QObject* child : dialog.preview()->children()) {
+        if (child->inherits("QWebEnginePage"))
+            page = child;
+    }
+    QVERIFY(page);
+    QSignalSpy complaints(page, SIGNAL(certificateError(QWebEngineCertificateError)));
+    QVERIFY(complaints.isValid());
+    dialog.show();
+    QVERIFY(waitForLoad(&dialog));
+    QCOMPARE(complaints.count(), 0);
+    QCOMPARE(reportRequests().size(), 1);
+}
+
 // Only certificates the program trusts are let through, and only for the host they name.
 void TestDocumentPreviewDialog::otherCertificatesAreRefused_data() {
     QTest::addColumn<QString>("commonName");
@@ -360,8 +377,8 @@ void TestDocumentPreviewDialog::onlyHttpsIsLoaded() {
     DocumentPreviewDialog dialog{QUrl(address), m_window.get()};
     dialog.show();
     QTest::qWait(300);
-    QVERIFY(dialog.preview()->url().isEmpty() ||
-            dialog.preview()->url() == QUrl(QStringLiteral("about:blank")));
+    const QUrl shown = dialog.preview()->property("url").toUrl();
+    QVERIFY(shown.isEmpty() || shown == QUrl(QStringLiteral("about:blank")));
 }
 
 void TestDocumentPreviewDialog::emailCannotBeSent() {

@@ -1,10 +1,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
-#include <QWebEngineView>
 #include <memory>
 
 #include "norvane_build_settings.h"
@@ -50,6 +50,8 @@ private slots:
     void blankAddressShowsTheNotice();
     void mapLoadsFromTheMapsService();
     void changingTheAddressReplacesTheView();
+    void unreachableMapsServiceShowsAMessage_data();
+    void unreachableMapsServiceShowsAMessage();
     void entityRecordShowsItsMap_data();
     void entityRecordShowsItsMap();
 
@@ -114,10 +116,9 @@ QList<QByteArray> TestEntityGoogleMap::mapRequests() const {
 }
 
 bool TestEntityGoogleMap::waitForLoad(QWidget* view) {
-    auto* web = qobject_cast<QWebEngineView*>(view);
-    if (!web)
+    if (!view)
         return false;
-    QSignalSpy finished(web, &QWebEngineView::loadFinished);
+    QSignalSpy finished(view, SIGNAL(loadFinished(bool)));
     if (!finished.wait(kLoadLimitMs))
         return false;
     return finished.first().first().toBool();
@@ -252,7 +253,7 @@ void TestEntityGoogleMap::blankAddressShowsTheNotice() {
     map->resize(600, 300);
     map->show();
     QVERIFY(!map->mapView());
-    QVERIFY(!map->findChild<QWebEngineView*>());
+    QVERIFY(!map->findChild<QWidget*>(QStringLiteral("mapView")));
     auto* notice = map->findChild<QLabel*>(QStringLiteral("mapNotice"));
     QVERIFY(notice && notice->isVisible());
     QCOMPARE(notice->text(), QStringLiteral("Preencha a morada da entidade para apresentar o mapa."));
@@ -275,6 +276,9 @@ void TestEntityGoogleMap::mapLoadsFromTheMapsService() {
     QVERIFY(waitForLoad(view));
     QTRY_VERIFY_WITH_TIMEOUT(!mapRequests().isEmpty(), kLoadLimitMs);
     QCOMPARE(mapRequests().first(), QByteArray("/maps?q=Rua+A+%26+B%2C+Lisboa&output=embed"));
+    // The host answered the panel's check, so the map stays.
+    QTRY_VERIFY(!map->findChild<QSslSocket*>());
+    QCOMPARE(map->mapView(), view);
     QTest::qWait(1500);
     saveScreenshot(map, QStringLiteral("entity_map.png"));
 }
@@ -302,6 +306,49 @@ void TestEntityGoogleMap::changingTheAddressReplacesTheView() {
     map->setAddress(QStringLiteral(" "));
     QVERIFY(!map->mapView());
     QVERIFY(map->findChild<QLabel*>(QStringLiteral("mapNotice")));
+}
+
+// A maps service that cannot be reached shows a short message instead of the engine's
+// broken page; the next address is tried again.
+void TestEntityGoogleMap::unreachableMapsServiceShowsAMessage_data() {
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the host refuses the connection") << true;
+    QTest::newRow("the host's certificate is not trusted") << false;
+}
+
+void TestEntityGoogleMap::unreachableMapsServiceShowsAMessage() {
+    QFETCH(bool, refused);
+    QTemporaryDir directory;
+    StandInBackOffice untrusted;
+    if (refused) {
+        useMapsHost(QStringLiteral("127.0.0.1:1"));
+    } else {
+        const TestCertificate other = TestCertificate::create(directory.path());
+        QVERIFY(other.isValid());
+        QVERIFY(untrusted.listen(other));
+        useMapsHost(QStringLiteral("127.0.0.1:%1").arg(untrusted.port()));
+    }
+    auto* map = new EntityGoogleMap(QStringLiteral("Rua Augusta, Lisboa"), m_window.get());
+    map->resize(600, 300);
+    map->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!map->mapView(), kLoadLimitMs);
+    auto* message = map->findChild<QLabel*>(QStringLiteral("mapFailure"));
+    QVERIFY(message);
+    QTRY_VERIFY(message->isVisible());
+    QCOMPARE(message->text(), QStringLiteral("Não foi possível carregar o mapa."));
+    QCOMPARE(message->textFormat(), Qt::PlainText);
+    QVERIFY(!map->findChild<QWidget*>(QStringLiteral("mapView")));
+    if (refused)
+        saveScreenshot(map, QStringLiteral("entity_map_unreachable.png"));
+
+    // With the service back, another address shows its map.
+    useMapsHost(QStringLiteral("127.0.0.1:%1").arg(m_maps->port()));
+    map->setAddress(QStringLiteral("Avenida dos Aliados, Porto"));
+    QVERIFY(map->mapView());
+    QVERIFY(waitForLoad(map->mapView()));
+    QTRY_VERIFY(!map->findChild<QSslSocket*>());
+    QVERIFY(map->mapView());
+    QTRY_VERIFY(!map->findChild<QLabel*>(QStringLiteral("mapFailure")));
 }
 
 // The workspace's read-only view of an entity shows the map of its address.

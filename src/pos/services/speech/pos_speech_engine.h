@@ -2,22 +2,20 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
-#include <QLocale>
 #include <QString>
 #include <QVariantList>
 #include <exception>
 #include <memory>
-#include <optional>
-
-class QThread;
+#include <utility>
 
 // A failure of the platform's text-to-speech service.
 class PosSpeechError : public std::exception {
 public:
-    explicit PosSpeechError(QString message);
+    // Defined here, so that the speech plugin throws it without linking the program.
+    explicit PosSpeechError(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
 
     const QString& message() const { return m_message; }
-    const char* what() const noexcept override;
+    const char* what() const noexcept override { return m_what.constData(); }
 
 private:
     QString m_message;
@@ -46,13 +44,15 @@ public:
 
 // PosSpeechEngine over Qt's text-to-speech with the speech-dispatcher engine.
 //
-// Starting the engine may start speech-dispatcher and take seconds, and listing its voices
-// visits every locale, so the engine runs on a thread of its own: the constructor returns at
-// once, and each operation is carried out on that thread while the caller's event loop keeps
-// running. The operations are done one at a time, in the order they were asked for (the end
-// of an awaited speech is watched while later ones run). When the engine is destroyed it
-// stops speaking and waits for its thread; an operation still pending then fails with
-// PosSpeechError.
+// The engine itself lives in the speech plugin ("norvane_speech"), loaded when the first
+// QtPosSpeechEngine is made, so that the program starts without Qt's text-to-speech. Starting
+// the engine may start speech-dispatcher and take seconds, and listing its voices visits every
+// locale, so the engine runs on a thread of its own: the constructor returns at once, and each
+// operation is carried out on that thread while the caller's event loop keeps running. The
+// operations are done one at a time, in the order they were asked for (the end of an awaited
+// speech is watched while later ones run). When the engine is destroyed it stops speaking and
+// waits for its thread; an operation still pending then fails with PosSpeechError. Without
+// the plugin every operation fails with PosSpeechError saying so.
 class QtPosSpeechEngine : public PosSpeechEngine {
 public:
     // The longest a spoken text may take before speak() gives up: this base plus
@@ -78,17 +78,10 @@ public:
     void setSpeechTimeLimit(int milliseconds) { m_timeLimitMs = milliseconds; }
 
 private:
-    // Owns the QTextToSpeech; lives on m_thread and is deleted there when it ends.
-    class Worker;
-
-    // Runs job(Worker&) -> T on the engine's thread and returns its result, or throws what
-    // it threw.
-    template <typename T, typename Job>
-    QCoro::Task<T> runOnWorker(Job job);
     int timeLimitFor(const QString& text) const;
 
-    std::unique_ptr<QThread> m_thread;
-    Worker* m_worker = nullptr;
-    bool m_awaitCompletion = false;
+    // The plugin's engine, or none when the plugin could not be loaded (m_missing says why).
+    std::unique_ptr<PosSpeechEngine> m_engine;
+    QString m_missing;
     int m_timeLimitMs = 0;
 };
