@@ -215,24 +215,20 @@ void EmbeddedPosScreen::build() {
 void EmbeddedPosScreen::retranslate() { m_deniedText->setText(PosText::of().posAccessDenied()); }
 
 QCoro::Task<void> EmbeddedPosScreen::configure() {
+    // A failure goes back to the till, which shows it in its error line.
     QPointer<EmbeddedPosScreen> self(this);
-    try {
-        QToolButton* back = nullptr;
-        QWidget* page =
-            ConfigPage::build(QStringLiteral("posConfigPage"), QStringLiteral("Voltar ao POS"),
-                              QStringLiteral("Configuração POS"), new ConfigScreen(m_speechEngine), &back);
-        back->setObjectName(QStringLiteral("configPageBack"));
-        page->findChild<QLabel*>(QStringLiteral("pageTitle"))
-            ->setObjectName(QStringLiteral("configPageTitle"));
+    QToolButton* back = nullptr;
+    QWidget* page =
+        ConfigPage::build(QStringLiteral("posConfigPage"), QStringLiteral("Voltar ao POS"),
+                          QStringLiteral("Configuração POS"), new ConfigScreen(m_speechEngine), &back);
+    back->setObjectName(QStringLiteral("configPageBack"));
+    page->findChild<QLabel*>(QStringLiteral("pageTitle"))->setObjectName(QStringLiteral("configPageTitle"));
 
-        QCoro::Task<void> shown = PageStack::show(QPointer<QWidget>(this), page);
-        co_await shown;
-        // The configuration may name another terminal kind and another language.
-        if (self && !m_finished)
-            reloadConfig();
-    } catch (...) {
-        // Nothing may escape into the event loop; the page stays as it was.
-    }
+    QCoro::Task<void> shown = PageStack::show(QPointer<QWidget>(this), page);
+    co_await shown;
+    // The configuration may name another terminal kind and another language.
+    if (self && !m_finished)
+        reloadConfig();
 }
 
 QCoro::Task<void> EmbeddedPosScreen::expiredHandler(QPointer<EmbeddedPosScreen> page) {

@@ -338,11 +338,14 @@ void WorkspaceScreen::openToolPage(const QString& objectName, const QString& tit
 }
 
 QCoro::Task<void> WorkspaceScreen::runPos() {
+    QPointer<WorkspaceScreen> self(this);
     try {
         QCoro::Task<void> pos = openPos();
         co_await pos;
     } catch (...) {
-        // The page failed; the language is back and the workspace stays as it was.
+        // The page failed; the language is back, the workspace stays as it was and says why.
+        if (self)
+            showSnackBar(NorvaneErrorText::forDisplay(std::current_exception()));
     }
 }
 
