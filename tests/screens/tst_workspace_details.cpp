@@ -559,14 +559,16 @@ void TestWorkspaceDetails::readOnlyViewFields() {
 void TestWorkspaceDetails::readDroppedAfterModuleChange() {
     QVERIFY(enter());
     choose(WorkspaceModules::documents);
-    m_backOffice->script(QStringLiteral("Document.Read"), ScriptedReply::delayed(1500));
+    m_backOffice->script(QStringLiteral("Document.Read"), ScriptedReply::holdBack());
     const int reads = requestsOf(QStringLiteral("Document.Read"));
     clickRow(1, false);
     QTRY_COMPARE(requestsOf(QStringLiteral("Document.Read")), reads + 1);
+    QTRY_COMPARE(m_backOffice->heldCount(), 1);
     QVERIFY(!m_workspace->hasOpenRecord());
     choose(WorkspaceModules::categories);
-    // Past the late answer.
-    flushRequests(1600);
+    // The answer comes only now, after the move, and a request behind it is answered too.
+    m_backOffice->releaseHeld();
+    flushRequests();
     QVERIFY(!m_workspace->hasOpenRecord());
     QVERIFY(visible(QStringLiteral("categoryFilterPanel")));
     QVERIFY(visible(QStringLiteral("moduleTable")));
