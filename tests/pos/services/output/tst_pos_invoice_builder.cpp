@@ -6,6 +6,7 @@
 #include "pos/models/pos_money.h"
 #include "pos/services/config/preferences_store.h"
 #include "pos/services/output/pos_invoice_builder.h"
+#include "pos/services/output/pos_invoice_portugal_text_formatter.h"
 #include "pos/services/parsers/pos_fiscal_parser.h"
 #include "pos/services/parsers/pos_iva_parser.h"
 #include "pos/services/parsers/pos_soap_rows.h"
@@ -433,6 +434,50 @@ void TestPosInvoiceBuilder::fromStandInReplies() {
              std::optional(PosInvoicePayment{"N", "Dinheiro", "5,10", "Totalmente pago", {}}));
     QCOMPARE(invoice.certification, QStringLiteral("Processado por programa certificado n.º 1234/AT"));
     QCOMPARE(invoice.atSubmission, QString());  // the reply says nothing of a submission
+
+    const QString rule(32, u'-');
+    const QStringList text = {
+        "     Restaurante Demo, Lda.",
+        rule,
+        "      FATURA SIMPLIFICADA",
+        rule,
+        "Documento: FS A/1001",
+        "Data: 20/12/2026",
+        "Mesa/Comanda: 1",
+        rule,
+        "CLIENTE",
+        "CONSUMIDOR FINAL",
+        rule,
+        "CAF01 - Café expresso",
+        "Qtd. 2                Preco 0,80",
+        "IVA 13%               Valor 1,60",
+        "TOS01 - Tosta mista",
+        "Qtd. 1                Preco 3,50",
+        "IVA 13%               Valor 3,50",
+        rule,
+        "IVA",
+        "Incid.         Taxa%         IVA",
+        "4,51           13,00        0,59",
+        "",
+        "Sub Total                   4,51",
+        "IVA                         0,59",
+        "TOTAL                   5,10 EUR",
+        rule,
+        "PAGAMENTO",
+        "Forma: Dinheiro",
+        "Valor pago                  5,10",
+        "Estado: Totalmente pago",
+        rule,
+        "      ATCUD: JJ3K7T2M-1001",
+        "  aB3x-Processado por programa",
+        "    Certificado n.º 1234/AT",
+        "Emitente: Restaurante Demo, Lda.",
+        "    Obrigado pela sua visita",
+        QString(16, u' '),  // the closing line, empty by default, centred
+    };
+    QCOMPARE(PosInvoicePortugalTextFormatter::format(invoice, PosDocumentLanguage::none,
+                                                     {QStringLiteral("1234/AT"), QString()}),
+             text);
 }
 
 QTEST_GUILESS_MAIN(TestPosInvoiceBuilder)
