@@ -314,6 +314,15 @@ void TestPosInvoicePortugalTextFormatter::sections_data() {
                        "TOTAL            12345678,90 EUR", kRule, "PAGAMENTO", "Forma: Dinheiro",
                        "Valor pago           12345678,90"}
         << QStringList{};
+    QTest::newRow("cells too narrow for both amounts widen the line")
+        << Change([](PosInvoice& i) {
+               i.items = {{"", "Obra", "1234567,125", "123456789,00", "", "152415677675,30", "", ""}};
+               i.taxSummaries = {{"23,00", "", "123456789012,34", "28394001464,84"}};
+           })
+        << pt
+        << QStringList{"Obra", "Qtd. 1234567,125 Preco 123456789,00", QString(11, u' ') + "Valor 152415677675,30", kRule,
+                       "IVA", "Incid.         Taxa%         IVA", "123456789012,34 23,00 28394001464,84"}
+        << QStringList{};
     QTest::newRow("a million fits its cell; a larger amount takes the label's room")
         << Change([](PosInvoice& i) {
                i.netSubtotal = QStringLiteral("1234567,89");
