@@ -41,6 +41,7 @@ struct PosInvoice {
     QString footer{};                            // "Obrigado pela sua visita"
     QString certification{};
     QString atSubmission{};
+    QString hash{};  // the document hash as the back office gives it, or empty
 
     // The change to give back in cash: what was paid over the total, but never more than
     // the cash handed over; none when there is nothing to give back.
