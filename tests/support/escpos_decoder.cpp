@@ -1,6 +1,7 @@
 #include "escpos_decoder.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace {
 
@@ -20,31 +21,15 @@ QString EscPosDecoder::Item::text() const {
 }
 
 bool EscPosDecoder::Item::bold() const {
-    if (segments.isEmpty())
-        return false;
-    for (const Segment& s : segments) {
-        if (!s.bold)
-            return false;
-    }
-    return true;
+    return !segments.isEmpty() && std::all_of(segments.begin(), segments.end(), [](const Segment& s) { return s.bold; });
 }
 
 bool EscPosDecoder::Item::fontB() const {
-    if (segments.isEmpty())
-        return false;
-    for (const Segment& s : segments) {
-        if (!s.fontB)
-            return false;
-    }
-    return true;
+    return !segments.isEmpty() && std::all_of(segments.begin(), segments.end(), [](const Segment& s) { return s.fontB; });
 }
 
 bool EscPosDecoder::Item::doubleHeight() const {
-    for (const Segment& s : segments) {
-        if (s.doubleHeight)
-            return true;
-    }
-    return false;
+    return std::any_of(segments.begin(), segments.end(), [](const Segment& s) { return s.doubleHeight; });
 }
 
 EscPosDecoder EscPosDecoder::decode(const QByteArray& bytes) {
