@@ -1,0 +1,439 @@
+#include <QTest>
+
+#include "escpos_decoder.h"
+#include "pos/services/output/thermal_invoice_ticket.h"
+
+using Align = EscPosDecoder::Align;
+using Item = EscPosDecoder::Item;
+using Kind = EscPosDecoder::Item::Kind;
+
+namespace {
+
+const QString kQr = QStringLiteral(
+    "A:500000000*B:999999990*C:PT*D:FS*E:N*F:20240305*G:FS A/123*H:JFQ4-123*I1:PT*I7:1,30*I8:0,30*N:0,30*O:3,60*Q:"
+    "abcd*R:1234");
+
+PosInvoice simplifiedInvoice() {
+    PosInvoice in;
+    in.company = {QStringLiteral("Restaurante Sol Nascente, Lda"), QStringLiteral("Rua da Praia 12, Faro"),
+                  QStringLiteral("500000000"), QString()};
+    in.customer = {QStringLiteral("Consumidor final"), QStringLiteral("999999990")};
+    in.items = {
+        {QStringLiteral("001"), QStringLiteral("Caf\u00e9"), QStringLiteral("2"), QStringLiteral("0,80"),
+         QStringLiteral("23"), QStringLiteral("1,60"), QString(), QString()},
+        {QString(), QStringLiteral("\u00c1gua das Pedras"), QStringLiteral("1,000"), QStringLiteral("1.50"),
+         QStringLiteral("0"), QStringLiteral("1,50"), QStringLiteral("sem gelo"),
+         QStringLiteral("M07 Isento artigo 9.\u00ba do CIVA")},
+        {QStringLiteral("003"), QStringLiteral("P\u00e3o"), QStringLiteral("1"), QStringLiteral("0,50"),
+         QStringLiteral("6"), QStringLiteral("0,50"), QString(), QString()},
+    };
+    in.taxSummaries = {{QStringLiteral("23"), QString(), QStringLiteral("1,30"), QStringLiteral("0,30")},
+                       {QStringLiteral("0"), QStringLiteral("M07"), QStringLiteral("1,50"), QStringLiteral("0,00")}};
+    in.title = QStringLiteral("FATURA SIMPLIFICADA");
+    in.documentType = QStringLiteral("FS");
+    in.uniqueId = QStringLiteral("FS A/123");
+    in.table = QStringLiteral("5");
+    in.date = QDateTime(QDate(2024, 3, 5), QTime(14, 22, 10));
+    in.grossSubtotal = QStringLiteral("3,30");
+    in.netSubtotal = QStringLiteral("3,30");
+    in.discounts = QStringLiteral("0,00");
+    in.serviceFee = QStringLiteral("0,00");
+    in.taxes = QStringLiteral("0,30");
+    in.total = QStringLiteral("3,60");
+    in.atcud = QStringLiteral("atcud: JFQ4-123");
+    in.qrData = kQr;
+    in.payment = PosInvoicePayment{QStringLiteral("X"), QStringLiteral("Multiplos"), QStringLiteral("5,00"),
+                                   QStringLiteral("Totalmente pago"),
+                                   {{QStringLiteral("N"), QStringLiteral("Dinheiro"), QStringLiteral("3.50")},
+                                    {QStringLiteral("V"), QStringLiteral("Visa"), QStringLiteral("1.50")}}};
+    in.certification = QStringLiteral("Processado por programa certificado");
+    in.atSubmission = QStringLiteral("Enviado para a AT \u00e0s 2024-03-05 14:22:10.");
+    return in;
+}
+
+ThermalTicketFiscalText footers() {
+    ThermalTicketFiscalText t;
+    t.certificationLines = {QStringLiteral("abcd-Processado por programa"), QStringLiteral("Certificado n.\u00ba 9999/AT")};
+    t.atSubmissionLines = {QStringLiteral("Enviado para a AT \u00e0s 2024-03-05 14:22:10")};
+    t.closingLine = QStringLiteral("Volte sempre!");
+    return t;
+}
+
+EscPosDecoder decoded(const PosInvoice& invoice, PrinterPaperSize paper,
+                      PosDocumentLanguage language = PosDocumentLanguage::none,
+                      const ThermalTicketFiscalText& text = footers()) {
+    const EscPosDecoder d = EscPosDecoder::decode(ThermalInvoiceTicket::build(invoice, paper, language, text));
+    if (!d.errors.isEmpty())
+        qWarning() << d.errors;
+    return d;
+}
+
+QString right(const QString& left, const QString& right, int width = 48) {
+    return left + QString(width - left.size() - right.size(), u' ') + right;
+}
+
+// The first line whose text, trimmed, is the given one.
+std::optional<Item> lineOf(const EscPosDecoder& d, const QString& text) {
+    for (const Item& item : d.lines()) {
+        if (item.text().trimmed() == text)
+            return item;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+class TestThermalInvoiceTicket : public QObject {
+    Q_OBJECT
+
+private slots:
+    void ticket80();
+    void styles80_data();
+    void styles80();
+    void ticket58();
+    void amountsKeepTheirDigits_data();
+    void amountsKeepTheirDigits();
+    void qrCode_data();
+    void qrCode();
+    void edgeCases80();
+    void bilingual80();
+    void unknownCharactersPrintAsQuestionMarks();
+};
+
+void TestThermalInvoiceTicket::ticket80() {
+    const EscPosDecoder d = decoded(simplifiedInvoice(), PrinterPaperSize::mm80);
+    QVERIFY(d.errors.isEmpty());
+    QVERIFY(d.initialised);
+    QVERIFY(d.endsWithCut());
+    QCOMPARE(d.items[d.items.size() - 7].kind, Kind::feed);
+    QCOMPARE(d.items[d.items.size() - 7].count, 3);
+    const QString hr(48, u'-');
+    const QString shortRule(24, u'-');
+    const QStringList expected = {
+        QStringLiteral("Restaurante Sol Nascente, Lda"),
+        QStringLiteral("Rua da Praia 12, Faro"),
+        QStringLiteral("NIF: 500000000"),
+        hr,
+        QStringLiteral("FATURA SIMPLIFICADA"),
+        QStringLiteral("Documento: FS A/123"),
+        QStringLiteral("Data: 05/03/2024"),
+        QStringLiteral("Mesa/Comanda: 5"),
+        hr,
+        QStringLiteral("CLIENTE"),
+        QStringLiteral("CONSUMIDOR FINAL"),
+        QStringLiteral("NIF: 999999990"),
+        hr,
+        QStringLiteral("001 - Caf\u00e9"),
+        right(QStringLiteral("Qtd. 2,00"), QStringLiteral("Preco 0,80")),
+        right(QStringLiteral("IVA 23,00%"), QStringLiteral("Valor 1,60")),
+        QStringLiteral("\u00c1gua das Pedras"),
+        right(QStringLiteral("Qtd. 1,00"), QStringLiteral("Preco 1,50")),
+        right(QString(), QStringLiteral("Valor 1,50")),
+        QStringLiteral("sem gelo"),
+        QStringLiteral("Lei: M07 Isento artigo 9.\u00ba do CIVA"),
+        QStringLiteral("003 - P\u00e3o"),
+        right(QStringLiteral("Qtd. 1,00"), QStringLiteral("Preco 0,50")),
+        right(QStringLiteral("IVA 6,00%"), QStringLiteral("Valor 0,50")),
+        shortRule,
+        QStringLiteral("IVA"),
+        QStringLiteral("Incid.                     Taxa%             IVA"),
+        QStringLiteral("1,30                       23,00            0,30"),
+        QStringLiteral("1,50                        0,00            0,00"),
+        QStringLiteral("Lei: M07"),
+        right(QStringLiteral("Sub Total"), QStringLiteral("3,30")),
+        right(QStringLiteral("IVA"), QStringLiteral("0,30")),
+        right(QStringLiteral("    TOTAL"), QStringLiteral("3,60 EUR"), 44),
+        shortRule,
+        QStringLiteral("PAGAMENTO"),
+        right(QStringLiteral("Dinheiro"), QStringLiteral("3,50")),
+        right(QStringLiteral("Visa"), QStringLiteral("1,50")),
+        right(QStringLiteral("Valor pago"), QStringLiteral("5,00")),
+        right(QStringLiteral("Troco"), QStringLiteral("1,40")),
+        QStringLiteral("Estado: Totalmente pago"),
+        shortRule,
+        QStringLiteral("ATCUD: JFQ4-123"),
+        QStringLiteral("abcd-Processado por programa"),
+        QStringLiteral("Certificado n.\u00ba 9999/AT"),
+        QStringLiteral("Enviado para a AT \u00e0s 2024-03-05 14:22:10"),
+        QStringLiteral("Emitente: Restaurante Sol Nascente, Lda"),
+        QStringLiteral("NIF do emitente: 500000000"),
+        QStringLiteral("Rua da Praia 12, Faro"),
+        QStringLiteral("Obrigado pela sua visita"),
+        QStringLiteral("Volte sempre!"),
+        QString(), QString(), QString(), QString(), QString(),
+    };
+    QCOMPARE(d.texts(), expected);
+
+    // The QR code follows the ATCUD line and precedes the certification footer.
+    const QList<Item> qr = d.qrCodes();
+    QCOMPARE(qr.size(), 1);
+    QCOMPARE(qr[0].qrData, kQr.toLatin1());
+    QCOMPARE(qr[0].qrModuleSize, 8);
+    QCOMPARE(qr[0].align, Align::centre);
+    qsizetype at = 0;
+    while (d.items[at].kind != Kind::qr)
+        ++at;
+    QCOMPARE(d.items[at - 1].text(), QStringLiteral("ATCUD: JFQ4-123"));
+    QCOMPARE(d.items[at + 1].text(), QStringLiteral("abcd-Processado por programa"));
+
+    // Every text goes out in the code page the printer was told.
+    for (const Item& line : d.lines()) {
+        for (const EscPosDecoder::Segment& s : line.segments)
+            QCOMPARE(s.codePage, 16);
+    }
+}
+
+void TestThermalInvoiceTicket::styles80_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("align");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("fontB");
+    QTest::addColumn<bool>("doubleHeight");
+    QTest::newRow("first header line bold centre") << "Restaurante Sol Nascente, Lda" << int(Align::centre) << true << false << false;
+    QTest::newRow("other header lines centre") << "NIF: 500000000" << int(Align::centre) << false << false << false;
+    QTest::newRow("title bold centre") << "FATURA SIMPLIFICADA" << int(Align::centre) << true << false << false;
+    QTest::newRow("date left") << "Data: 05/03/2024" << int(Align::left) << false << false << false;
+    QTest::newRow("customer heading bold left") << "CLIENTE" << int(Align::left) << true << false << false;
+    QTest::newRow("customer name bold left") << "CONSUMIDOR FINAL" << int(Align::left) << true << false << false;
+    QTest::newRow("description bold left") << "001 - Caf\u00e9" << int(Align::left) << true << false << false;
+    QTest::newRow("detail small left") << "sem gelo" << int(Align::left) << false << true << false;
+    QTest::newRow("after a detail, font A again") << "003 - P\u00e3o" << int(Align::left) << true << false << false;
+    QTest::newRow("short rule small centre") << QString(24, u'-') << int(Align::centre) << false << true << false;
+    QTest::newRow("total row double height") << "TOTAL                           3,60 EUR" << int(Align::left) << true << false << true;
+    QTest::newRow("status plain") << "Estado: Totalmente pago" << int(Align::left) << false << false << false;
+    QTest::newRow("ATCUD bold centre") << "ATCUD: JFQ4-123" << int(Align::centre) << true << false << false;
+    QTest::newRow("footer small centre") << "Obrigado pela sua visita" << int(Align::centre) << false << true << false;
+}
+
+void TestThermalInvoiceTicket::styles80() {
+    QFETCH(QString, text);
+    QFETCH(int, align);
+    QFETCH(bool, bold);
+    QFETCH(bool, fontB);
+    QFETCH(bool, doubleHeight);
+    const std::optional<Item> line = lineOf(decoded(simplifiedInvoice(), PrinterPaperSize::mm80), text);
+    QVERIFY(line);
+    QCOMPARE(int(line->align), align);
+    QCOMPARE(line->bold(), bold);
+    QCOMPARE(line->fontB(), fontB);
+    QCOMPARE(line->doubleHeight(), doubleHeight);
+}
+
+void TestThermalInvoiceTicket::ticket58() {
+    // The fiscal text as the formatter gives it, with a customer whose name begins with
+    // "TOTAL " and the formatter's own total line marked.
+    ThermalTicketFiscalText text;
+    text.lines = {
+        QStringLiteral("      FATURA SIMPLIFICADA"),
+        QString(32, u'-'),
+        QStringLiteral("CLIENTE"),
+        QStringLiteral("TOTAL ENERGIES PORTUGAL"),
+        QStringLiteral("Sub Total                   3,30"),
+        QStringLiteral("TOTAL                   3,60 EUR"),
+        QStringLiteral("/ GESAMT"),
+        QStringLiteral("RESUMO DE IMPOSTOS / STEUER"),
+        QStringLiteral("IVA"),
+        QStringLiteral("PAGAMENTO"),
+        QStringLiteral("      ATCUD: JFQ4-123"),
+        QStringLiteral("__POS_INVOICE_QR_CODE__"),
+        QStringLiteral("NIF: PT 123456789 (a line of more than 32 columns)"),
+        QStringLiteral("Obrigado pela sua visita"),
+    };
+    text.totalLine = 5;
+    PosInvoice invoice = simplifiedInvoice();
+    invoice.total = QStringLiteral("1.234,50");
+    const EscPosDecoder d = decoded(invoice, PrinterPaperSize::mm58, PosDocumentLanguage::deDe, text);
+    QVERIFY(d.errors.isEmpty());
+    QVERIFY(d.endsWithCut());
+
+    const QList<Item> lines = d.lines();
+    struct Expected {
+        QString text;
+        bool bold;
+        bool fontB;
+    };
+    const QList<Expected> expected = {
+        {QStringLiteral("      FATURA SIMPLIFICADA"), true, true},
+        {QString(32, u'-'), false, true},
+        {QStringLiteral("CLIENTE"), true, true},
+        {QStringLiteral("TOTAL ENERGIES PORTUGAL"), false, true},
+        {QStringLiteral("Sub Total                   3,30"), false, true},
+        {QStringLiteral("  TOTAL           1234,50 EUR"), true, false},
+        {QStringLiteral("/ GESAMT"), false, true},
+        {QStringLiteral("RESUMO DE IMPOSTOS / STEUER"), true, true},
+        {QStringLiteral("IVA"), true, true},
+        {QStringLiteral("PAGAMENTO"), true, true},
+        {QStringLiteral("      ATCUD: JFQ4-123"), true, true},
+        {QStringLiteral("NIF: PT 123456789 (a line of more than 32 columns)"), false, true},
+        {QStringLiteral("Obrigado pela sua visita"), false, true},
+    };
+    QCOMPARE(lines.size(), expected.size() + 5);
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QCOMPARE(lines[i].text(), expected[i].text);
+        QCOMPARE(lines[i].align, Align::left);
+        QCOMPARE(lines[i].bold(), expected[i].bold);
+        QCOMPARE(lines[i].fontB(), expected[i].fontB);
+        QCOMPARE(lines[i].doubleHeight(), i == 5);
+    }
+    // The placeholder became the QR code, in its place.
+    QCOMPARE(d.qrCodes().size(), 1);
+    QCOMPARE(d.qrCodes()[0].qrData, kQr.toLatin1());
+    QCOMPARE(d.items[11].kind, Kind::qr);
+}
+
+void TestThermalInvoiceTicket::amountsKeepTheirDigits_data() {
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QStringList>("totalLines");
+    QTest::newRow("80 mm, over a million") << int(PrinterPaperSize::mm80) << "1.234.567,89"
+                                           << QStringList{right(QStringLiteral("    TOTAL"), QStringLiteral("1234567,89 EUR"), 44)};
+    QTest::newRow("58 mm, over a million") << int(PrinterPaperSize::mm58) << "12345678,90"
+                                           << QStringList{QStringLiteral("  TOTAL       12345678,90 EUR")};
+    QTest::newRow("58 mm, wider than its cell: the line grows")
+        << int(PrinterPaperSize::mm58) << "123456789012345,67"
+        << QStringList{QStringLiteral("  TOTAL"), QStringLiteral("123456789012345,67 EUR")};
+    QTest::newRow("80 mm, at the end of the range of Money")
+        << int(PrinterPaperSize::mm80) << "92233720368547758,07"
+        << QStringList{right(QStringLiteral("    TOTAL"), QStringLiteral("92233720368547758,07 EUR"), 44)};
+    QTest::newRow("80 mm, wider than its cell: the line grows")
+        << int(PrinterPaperSize::mm80) << "1234567890123456789,01"
+        << QStringList{QStringLiteral("    TOTAL"), QStringLiteral("1234567890123456789,01 EUR")};
+}
+
+void TestThermalInvoiceTicket::amountsKeepTheirDigits() {
+    QFETCH(int, paper);
+    QFETCH(QString, total);
+    QFETCH(QStringList, totalLines);
+    PosInvoice invoice = simplifiedInvoice();
+    invoice.total = total;
+    invoice.netSubtotal = total;
+    ThermalTicketFiscalText text = footers();
+    text.lines = {QStringLiteral("TOTAL        x EUR")};
+    text.totalLine = 0;
+    const EscPosDecoder d = decoded(invoice, PrinterPaperSize(paper), PosDocumentLanguage::none, text);
+    QVERIFY(d.errors.isEmpty());
+    const QStringList texts = d.texts();
+    const qsizetype at = texts.indexOf(totalLines.first());
+    QVERIFY2(at >= 0, qPrintable(texts.join(u'\n')));
+    QCOMPARE(texts.mid(at, totalLines.size()), totalLines);
+    if (totalLines.size() > 1) {
+        const Item amount = d.lines()[at + 1];
+        QCOMPARE(amount.align, Align::right);
+        QVERIFY(amount.bold());
+        QVERIFY(amount.doubleHeight());
+    }
+    if (paper == int(PrinterPaperSize::mm80)) {
+        // The sub-total row keeps the number whole too, on a line of its own when needed.
+        const QString digits = ThermalInvoiceTicket::decimalText(total);
+        QVERIFY(texts.contains(right(QStringLiteral("Sub Total"), digits)) ||
+                (texts.contains(QStringLiteral("Sub Total")) && texts.contains(right(QString(), digits))));
+    }
+}
+
+void TestThermalInvoiceTicket::qrCode_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("moduleSize");  // 0: no QR code
+    QTest::newRow("fiscal document") << "FS" << "FATURA SIMPLIFICADA" << 8;
+    QTest::newRow("VM table preview has none") << "VM" << "VISUALIZACAO DE MESA" << 0;
+    QTest::newRow("vm in lower case has none") << " vm " << "" << 0;
+    QTest::newRow("preview by title only, module 8") << "FS" << "VISUALIZACAO DE MESA" << 8;
+}
+
+void TestThermalInvoiceTicket::qrCode() {
+    QFETCH(QString, type);
+    QFETCH(QString, title);
+    QFETCH(int, moduleSize);
+    PosInvoice invoice = simplifiedInvoice();
+    invoice.documentType = type;
+    invoice.title = title;
+    ThermalTicketFiscalText text = footers();
+    text.lines = {QStringLiteral("__POS_INVOICE_QR_CODE__")};
+    for (PrinterPaperSize paper : {PrinterPaperSize::mm58, PrinterPaperSize::mm80}) {
+        const EscPosDecoder d = decoded(invoice, paper, PosDocumentLanguage::none, text);
+        QVERIFY(d.errors.isEmpty());
+        const QList<Item> qr = d.qrCodes();
+        QCOMPARE(qr.size(), moduleSize ? 1 : 0);
+        if (moduleSize) {
+            QCOMPARE(qr[0].qrModuleSize, moduleSize);
+            QCOMPARE(qr[0].qrData, kQr.toLatin1());
+        }
+        // The placeholder itself is never printed as text.
+        QVERIFY(!d.texts().contains(QStringLiteral("__POS_INVOICE_QR_CODE__")));
+    }
+}
+
+void TestThermalInvoiceTicket::edgeCases80() {
+    PosInvoice invoice = simplifiedInvoice();
+    invoice.uniqueId = QStringLiteral(" - ");
+    invoice.table = QStringLiteral("0");
+    invoice.discounts = QStringLiteral("1,00");
+    invoice.grossSubtotal = QStringLiteral("4,30");
+    invoice.serviceFee = QStringLiteral("0.5");
+    invoice.documentType = QStringLiteral("NC");
+    invoice.title = QStringLiteral("NOTA DE CREDITO");
+    invoice.originReference = QStringLiteral(" FS A/100 ");
+    invoice.creditReason = QStringLiteral("Devolu\u00e7\u00e3o");
+    invoice.notes = QStringLiteral("Sem sal");
+    invoice.payment->paymentParts.clear();
+    invoice.payment->method = QStringLiteral(" Numer\u00e1rio ");
+    invoice.atSubmission.clear();
+    invoice.certification.clear();
+    const QStringList texts = decoded(invoice, PrinterPaperSize::mm80).texts();
+    for (const QString& t : texts)
+        QVERIFY2(!t.startsWith(u"Documento: ") && !t.startsWith(u"Mesa/Comanda") && !t.contains(u"Processado") &&
+                     !t.startsWith(u"Enviado"),
+                 qPrintable(t));
+    auto follows = [&](const QStringList& run) {
+        const qsizetype at = texts.indexOf(run.first());
+        return at >= 0 && texts.mid(at, run.size()) == run;
+    };
+    QVERIFY(follows({QStringLiteral("DOCUMENTO DE ORIGEM"), QStringLiteral("FS A/100"),
+                     QStringLiteral("Motivo: Devolu\u00e7\u00e3o")}));
+    QVERIFY(follows({QString(24, u'-'), QStringLiteral("Obs.: Sem sal"), QString(48, u'-')}));
+    QVERIFY(follows({right(QStringLiteral("Total bruto"), QStringLiteral("4,30")),
+                     right(QStringLiteral("Descontos"), QStringLiteral("1,00")),
+                     right(QStringLiteral("Sub Total"), QStringLiteral("3,30")),
+                     right(QStringLiteral("IVA"), QStringLiteral("0,30")),
+                     right(QStringLiteral("Taxa servico"), QStringLiteral("0,50"))}));
+    QVERIFY(follows({QStringLiteral("PAGAMENTO"), QStringLiteral("Forma: Numer\u00e1rio")}));
+
+    // A delivery note: quantities only, no totals, payment or closing short rule.
+    invoice.documentType = QStringLiteral("TL");
+    invoice.title = QString();
+    const QStringList note = decoded(invoice, PrinterPaperSize::mm80).texts();
+    QVERIFY(note.contains(QStringLiteral("Qtd. 2,00")));
+    QVERIFY(note.contains(QStringLiteral("TL")));
+    for (const QString& t : note)
+        QVERIFY2(!t.contains(u"Preco") && !t.contains(u"TOTAL") && !t.contains(u"PAGAMENTO") && !t.startsWith(u"Lei"),
+                 qPrintable(t));
+}
+
+void TestThermalInvoiceTicket::bilingual80() {
+    const QStringList texts = decoded(simplifiedInvoice(), PrinterPaperSize::mm80, PosDocumentLanguage::deDe).texts();
+    QVERIFY(texts.contains(QStringLiteral("Data / Datum: 05/03/2024")));
+    QVERIFY(texts.contains(right(QStringLiteral("Menge 2,00"), QStringLiteral("Preis 0,80"))));
+    QVERIFY(texts.contains(right(QStringLiteral("MwSt. 23,00%"), QStringLiteral("Betrag 1,60"))));
+    // The second-language total label differs from "TOTAL EUR": printed under the row.
+    const qsizetype at = texts.indexOf(right(QStringLiteral("    TOTAL"), QStringLiteral("3,60 EUR"), 44));
+    QVERIFY(at >= 0);
+    QCOMPARE(texts.value(at + 1), QStringLiteral("GESAMT EUR"));
+    // English says "TOTAL EUR": nothing under the row.
+    const QStringList english = decoded(simplifiedInvoice(), PrinterPaperSize::mm80, PosDocumentLanguage::enGb).texts();
+    const qsizetype row = english.indexOf(right(QStringLiteral("    TOTAL"), QStringLiteral("3,60 EUR"), 44));
+    QVERIFY(row >= 0);
+    QCOMPARE(english.value(row + 1), QString(24, u'-'));
+}
+
+void TestThermalInvoiceTicket::unknownCharactersPrintAsQuestionMarks() {
+    PosInvoice invoice = simplifiedInvoice();
+    invoice.customer.name = QStringLiteral("\u0141ukasz \u20ac");
+    invoice.items[0].description = QStringLiteral("Caf\u00e9 \u2615");
+    const EscPosDecoder d = decoded(invoice, PrinterPaperSize::mm80);
+    QVERIFY(d.errors.isEmpty());
+    QVERIFY(d.texts().contains(QStringLiteral("?UKASZ \u20ac")));
+    QVERIFY(d.texts().contains(QStringLiteral("001 - Caf\u00e9 ?")));
+}
+
+QTEST_GUILESS_MAIN(TestThermalInvoiceTicket)
+#include "tst_thermal_invoice_ticket.moc"
