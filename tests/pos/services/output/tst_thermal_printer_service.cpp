@@ -13,6 +13,7 @@
 #include "pos/services/output/thermal_printer_error.h"
 #include "pos/services/output/thermal_printer_service.h"
 #include "pos/services/output/thermal_text_ticket.h"
+#include "manual_clock.h"
 #include "printer_listener.h"
 #include "services/format_exception.h"
 #include "silent_printer_listener.h"
@@ -127,6 +128,16 @@ QByteArray everyByteValue() {
     return bytes;
 }
 
+// Runs a print to its end, noting when it ended and how.
+QCoro::Task<void> track(QCoro::Task<void> print, bool* done, QString* failure) {
+    try {
+        co_await std::move(print);
+    } catch (const ThermalPrinterError& error) {
+        *failure = error.message();
+    }
+    *done = true;
+}
+
 const QByteArray endOfTicket = QByteArray("\x1b" "d\x03", 3) + QByteArray(5, '\n') + QByteArray("\x1dV0", 3);
 
 QByteArray textLine(const QByteArray& text) {
@@ -163,6 +174,7 @@ private slots:
 
     void bluetoothPrint_data();
     void bluetoothPrint();
+    void bluetoothPausesOnTheClock();
     void computerWithoutBluetooth();
 
 private:
@@ -480,6 +492,37 @@ void TestThermalPrinterService::bluetoothPrint() {
     QCOMPARE(failureOf(ThermalPrinterService(quickOptions(bluetooth)).printTicket(ticket)), expected);
     QCOMPARE(bluetooth->calls, calls);
     QCOMPARE(bluetooth->written, expected.isEmpty() ? ticket : QByteArray());
+}
+
+void TestThermalPrinterService::bluetoothPausesOnTheClock() {
+    ManualClock clock;
+    auto bluetooth = std::make_shared<ScriptedBluetooth>();
+    bluetooth->paired = {{QStringLiteral("TM-P20"), QStringLiteral("00:11:22:AA:BB:CC")}};
+    store(bluetoothPrinter(QStringLiteral("00:11:22:AA:BB:CC")));
+    ThermalPrinterService::Options options;  // the printer's own pauses
+    options.bluetooth = bluetooth;
+
+    bool done = false;
+    QString failure;
+    track(ThermalPrinterService(options).printTicket(QByteArray("t")), &done, &failure);
+    QTRY_COMPARE(clock.nextTimeout(), std::optional(500ms));
+    QCOMPARE(bluetooth->calls, (QStringList{"permission", "enabled", "disconnect"}));
+
+    // The printer is looked for only once the link has settled.
+    clock.advance(499ms);
+    QCOMPARE(bluetooth->calls.size(), 3);
+    clock.advance(1ms);
+    QTRY_COMPARE(clock.nextTimeout(), std::optional(1200ms));
+    QCOMPARE(bluetooth->written, QByteArray("t"));
+    QVERIFY(!done);
+
+    // The link closes after the printer has had time to take the bytes.
+    clock.advance(1199ms);
+    QVERIFY(!done);
+    clock.advance(1ms);
+    QTRY_VERIFY(done);
+    QCOMPARE(failure, QString());
+    QCOMPARE(bluetooth->calls.last(), QStringLiteral("disconnect"));
 }
 
 void TestThermalPrinterService::computerWithoutBluetooth() {
