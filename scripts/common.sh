@@ -13,6 +13,7 @@ NORVANE_PACKAGES=(
     qtkeychain-qt6-dev gnome-keyring libsecret-1-0
     qt6-speech-dev qt6-declarative-dev qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng
     qt6-webengine-dev qt6-pdf-dev libnss3-dev
+    qt6-connectivity-dev
 )
 
 norvane_install_packages() {

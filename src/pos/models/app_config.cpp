@@ -37,6 +37,17 @@ int baudRateOf(const QJsonValue& value) {
     return ok ? parsed : fallback;
 }
 
+// The texts of an array, in order; anything else in it is skipped.
+QStringList textLines(const QJsonValue& value) {
+    QStringList lines;
+    for (const QJsonValue& line : value.toArray()) {
+        if (line.isString()) {
+            lines.append(line.toString());
+        }
+    }
+    return lines;
+}
+
 QList<ApiConfiguration> readAddressList(const QJsonObject& object) {
     QList<ApiConfiguration> entries;
     const QJsonValue list = object.value(QStringLiteral("apiConfigurations"));
@@ -76,6 +87,8 @@ QByteArray name(E value) {
 }
 
 }  // namespace
+
+QString AppConfig::defaultSoftwareCertificateNumber() { return QStringLiteral("0000/AT"); }
 
 QList<ApiConfiguration> AppConfig::normalizedApiConfigurations() const {
     QList<ApiConfiguration> usable;
@@ -171,6 +184,11 @@ AppConfig AppConfig::fromJson(const QJsonObject& object) {
     config.scaleBaudRate = baudRateOf(value("scaleBaudRate"));
     config.scaleParity = readScaleParity(value("scaleParity"));
     config.scaleProtocol = readScaleProtocol(value("scaleProtocol"));
+    config.softwareCertificateNumber =
+        nonBlankText(value("softwareCertificateNumber")).value_or(defaultSoftwareCertificateNumber());
+    config.ticketClosingLine = ConfigJson::textOf(value("ticketClosingLine")).value_or(QString());
+    config.documentClosingLine = ConfigJson::textOf(value("documentClosingLine")).value_or(QString());
+    config.documentEmailFooter = textLines(value("documentEmailFooter"));
     return config;
 }
 
@@ -215,6 +233,10 @@ QByteArray AppConfig::toJsonText() const {
         {QStringLiteral("scaleBaudRate"), ConfigJson::valueText(scaleBaudRate)},
         {QStringLiteral("scaleParity"), name(scaleParity)},
         {QStringLiteral("scaleProtocol"), name(scaleProtocol)},
+        {QStringLiteral("softwareCertificateNumber"), text(softwareCertificateNumber)},
+        {QStringLiteral("ticketClosingLine"), text(ticketClosingLine)},
+        {QStringLiteral("documentClosingLine"), text(documentClosingLine)},
+        {QStringLiteral("documentEmailFooter"), ConfigJson::valueText(QJsonArray::fromStringList(documentEmailFooter))},
     };
     return ConfigJson::objectText(members);
 }

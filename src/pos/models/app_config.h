@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "pos/models/api_configuration.h"
@@ -41,6 +42,17 @@ struct AppConfig {
     int scaleBaudRate = 9600;
     ScaleParity scaleParity = ScaleParity::none;
     ScaleProtocol scaleProtocol = ScaleProtocol::genericAsciiStable;
+    // The document output: the software's certificate number as the tax authority writes
+    // it (digits, "/AT"), printed in the certification line of every fiscal document; the
+    // closing line of the thermal ticket; the closing line of the on-screen paper and the
+    // PDF; the lines of the promotional footer of document e-mails.
+    QString softwareCertificateNumber = defaultSoftwareCertificateNumber();
+    QString ticketClosingLine;
+    QString documentClosingLine;
+    QStringList documentEmailFooter;
+
+    // The certificate number of this installation when none is stored.
+    static QString defaultSoftwareCertificateNumber();
 
     // The entries whose server is usable, normalised, in list order; when none is, one
     // entry "api_1" / "POS" made of `server` and `useHttps`. Never empty.
@@ -63,9 +75,13 @@ struct AppConfig {
                        const QList<ApiConfiguration>& apiConfigurations, const QString& server,
                        TestCountry testCountry) const;
 
-    // Reads a stored record; see the field comments for the defaults.
+    // Reads a stored record; see the field comments for the defaults. A certificate
+    // number that is absent or blank reads as the default; the closing lines as stored
+    // (none: empty); the e-mail footer from an array of texts (other values: no lines).
     static AppConfig fromJson(const QJsonObject& object);
-    // The stored object: 27 keys, from the active entry and the usable entries.
+    // The stored object: 31 keys, from the active entry and the usable entries; the four
+    // of the document output come last, after the 27 that older versions wrote (they
+    // read records with them, ignoring what they do not know).
     // (QJsonObject sorts its keys; toJsonText keeps the stored order.)
     QJsonObject toJson() const;
     // The stored text: the object of toJson with its keys in their stored order.

@@ -368,6 +368,10 @@ void TestAppConfig::recordWrittenWithKeysInStoredOrder() {
     config.scaleBaudRate = 19200;
     config.scaleParity = ScaleParity::even;
     config.scaleProtocol = ScaleProtocol::averyBerkel;
+    config.softwareCertificateNumber = QStringLiteral("1234/AT");
+    config.ticketClosingLine = QStringLiteral("Volte sempre!");
+    config.documentClosingLine = QStringLiteral("Obrigado \"cliente\"");
+    config.documentEmailFooter = {QStringLiteral("Siga-nos"), QStringLiteral("<b>-10%</b>")};
 
     const QByteArray expected = QByteArray(
         R"({"apiUrl":"http://loja.exemplo.pt:8443/erp/service.asmx","server":"loja.exemplo.pt:8443/erp",)"
@@ -380,11 +384,13 @@ void TestAppConfig::recordWrittenWithKeysInStoredOrder() {
         R"("terminal":"varejo","aiMode":"disabled","aiModelProfile":"lento","speechLocale":"pt-BR",)"
         R"("aiResource":"iar","inputMode":"conversation","responseMode":"textOnly","ttsVoiceName":"Joana",)"
         R"("ttsVoiceLocale":"pt-PT","scaleComPort":"/dev/ttyUSB0","scaleBaudRate":19200,"scaleParity":"even",)"
-        R"("scaleProtocol":"averyBerkel"})");
+        R"("scaleProtocol":"averyBerkel","softwareCertificateNumber":"1234/AT",)"
+        R"("ticketClosingLine":"Volte sempre!","documentClosingLine":"Obrigado \"cliente\"",)"
+        R"("documentEmailFooter":["Siga-nos","<b>-10%</b>"]})");
     const QByteArray written = config.toJsonText();
     QCOMPARE(written, expected);
     QCOMPARE(config.toJson(), objectOf(expected));
-    QCOMPARE(config.toJson().size(), 27);
+    QCOMPARE(config.toJson().size(), 31);
 
     // Read back, the record holds the normalised values and writes the same text again.
     AppConfig reread = config;
@@ -528,6 +534,24 @@ void TestAppConfig::readsStoredRecord_data() {
         << QByteArray(R"({"speechLocale":"xx-YY"})") << readDefaults();
     QTest::newRow("keys the record does not know are ignored")
         << QByteArray(R"({"pin":"1234","theme":{"dark":true}})") << readDefaults();
+
+    expected = readDefaults();
+    QCOMPARE(expected.softwareCertificateNumber, AppConfig::defaultSoftwareCertificateNumber());
+    QVERIFY(!expected.softwareCertificateNumber.isEmpty());
+    QVERIFY(expected.ticketClosingLine.isEmpty() && expected.documentClosingLine.isEmpty());
+    QVERIFY(expected.documentEmailFooter.isEmpty());
+    QTest::newRow("a blank certificate number reads as the default")
+        << QByteArray(R"({"softwareCertificateNumber":"  "})") << expected;
+    QTest::newRow("a null closing line and a footer that is not an array read as empty")
+        << QByteArray(R"({"ticketClosingLine":null,"documentEmailFooter":"Siga-nos"})") << expected;
+    expected.softwareCertificateNumber = QStringLiteral("2468/AT");
+    expected.ticketClosingLine = QStringLiteral("  Volte sempre  ");
+    expected.documentClosingLine = QStringLiteral("Bom apetite");
+    expected.documentEmailFooter = {QStringLiteral("Siga-nos"), QString(), QStringLiteral("www.loja.pt")};
+    QTest::newRow("the document output: certificate trimmed, closing lines kept, footer texts only")
+        << QByteArray(R"({"softwareCertificateNumber":" 2468/AT ","ticketClosingLine":"  Volte sempre  ",)"
+                      R"("documentClosingLine":"Bom apetite","documentEmailFooter":["Siga-nos","",5,"www.loja.pt"]})")
+        << expected;
 }
 
 void TestAppConfig::readsStoredRecord() {
@@ -584,7 +608,7 @@ void TestAppConfig::writesRecord() {
     QFETCH(QString, key);
     QFETCH(QByteArray, expected);
     const QJsonObject written = objectOf(config.toJsonText());
-    QCOMPARE(written.size(), 27);
+    QCOMPARE(written.size(), 31);
     QVERIFY(written.contains(key));
     QCOMPARE(ConfigJson::valueText(written.value(key)), expected);
 }

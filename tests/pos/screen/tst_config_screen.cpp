@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -84,6 +85,9 @@ private slots:
     void unreadableStoreStillOpens();
     void loginUsesTheSavedConnection();
     void viewsAsShown();
+    void documentOutputIsStored_data();
+    void documentOutputIsStored();
+    void pairedPrintersWithoutAdapter();
 
 private:
     // Shows a screen and waits until it has read the stored configuration.
@@ -1088,6 +1092,140 @@ void TestConfigScreen::viewsAsShown() {
     QVERIFY(find<QLabel>(QStringLiteral("lockedTitle"))->isVisible());
     QCOMPARE(find<QPushButton>(QStringLiteral("unlockButton"))->text(), en.config(QStringLiteral("unlockSettings")));
     saveScreenshot(QStringLiteral("config_screen_locked_en"));
+}
+
+void TestConfigScreen::documentOutputIsStored_data() {
+    QTest::addColumn<bool>("stored");           // a record with other values is stored first
+    QTest::addColumn<QString>("certificate");   // typed; empty: left as shown
+    QTest::addColumn<QString>("ticketLine");
+    QTest::addColumn<QString>("documentLine");
+    QTest::addColumn<QString>("footer");        // typed into the footer box
+    QTest::addColumn<QString>("savedCertificate");
+    QTest::addColumn<QStringList>("savedFooter");
+
+    const QString byDefault = AppConfig::defaultSoftwareCertificateNumber();
+    QTest::newRow("nothing stored: the default certificate and empty lines")
+        << false << "" << "" << "" << "" << byDefault << QStringList();
+    QTest::newRow("edited values replace the stored ones")
+        << true << "2468/AT" << " Volte sempre! " << "Até breve" << "Siga-nos\n\nwww.loja.pt\n\n"
+        << "2468/AT" << QStringList{"Siga-nos", "", "www.loja.pt"};
+    QTest::newRow("a blank certificate stores the default")
+        << true << "   " << "x" << "y" << "" << byDefault << QStringList{"Old footer"};
+}
+
+void TestConfigScreen::documentOutputIsStored() {
+    QFETCH(bool, stored);
+    QFETCH(QString, certificate);
+    QFETCH(QString, ticketLine);
+    QFETCH(QString, documentLine);
+    QFETCH(QString, footer);
+    QFETCH(QString, savedCertificate);
+    QFETCH(QStringList, savedFooter);
+
+    AppConfig old;
+    old.softwareCertificateNumber = QStringLiteral("1111/AT");
+    old.ticketClosingLine = QStringLiteral("Old ticket line");
+    old.documentClosingLine = QStringLiteral("Old document line");
+    old.documentEmailFooter = {QStringLiteral("Old footer")};
+    if (stored) {
+        storeRecord(old);
+    }
+    openScreen(QSize(720, 2700));
+    auto* certificateField = find<QLineEdit>(QStringLiteral("softwareCertificate"));
+    auto* ticketField = find<QLineEdit>(QStringLiteral("ticketClosingLine"));
+    auto* documentField = find<QLineEdit>(QStringLiteral("documentClosingLine"));
+    auto* footerBox = find<QPlainTextEdit>(QStringLiteral("emailFooter"));
+    QVERIFY(certificateField && ticketField && documentField && footerBox);
+    QVERIFY(certificateField->isVisible());
+    QCOMPARE(text(QStringLiteral("documentOutputTitle")), pt(QStringLiteral("documentOutput")));
+    QCOMPARE(text(QStringLiteral("softwareCertificateLabel")), pt(QStringLiteral("softwareCertificate")));
+    QCOMPARE(text(QStringLiteral("emailFooterLabel")), pt(QStringLiteral("emailFooter")));
+    QCOMPARE(certificateField->text(), stored ? old.softwareCertificateNumber
+                                              : AppConfig::defaultSoftwareCertificateNumber());
+    QCOMPARE(ticketField->text(), stored ? old.ticketClosingLine : QString());
+    QCOMPARE(documentField->text(), stored ? old.documentClosingLine : QString());
+    QCOMPARE(footerBox->toPlainText(), stored ? QStringLiteral("Old footer") : QString());
+
+    if (!certificate.isEmpty()) {
+        typeInto(certificateField, certificate);
+    }
+    if (!ticketLine.isEmpty()) {
+        typeInto(ticketField, ticketLine);
+    }
+    if (!documentLine.isEmpty()) {
+        typeInto(documentField, documentLine);
+    }
+    if (!footer.isEmpty()) {
+        footerBox->setFocus();
+        footerBox->selectAll();
+        QTest::keyClick(footerBox, Qt::Key_Backspace);
+        for (const QChar c : footer) {
+            if (c == QLatin1Char('\n')) {
+                QTest::keyClick(footerBox, Qt::Key_Return);
+            } else {
+                QTest::keyClick(footerBox, char(c.unicode()));
+            }
+        }
+    }
+    clickSave();
+    const std::optional<AppConfig> saved = TestSupport::waitFor(ConfigService::load());
+    QVERIFY(saved);
+    QCOMPARE(saved->softwareCertificateNumber, savedCertificate);
+    QCOMPARE(saved->ticketClosingLine, ticketLine.isEmpty() ? (stored ? old.ticketClosingLine : QString())
+                                                            : ticketLine.trimmed());
+    QCOMPARE(saved->documentClosingLine,
+             documentLine.isEmpty() ? (stored ? old.documentClosingLine : QString()) : documentLine.trimmed());
+    QCOMPARE(saved->documentEmailFooter, savedFooter);
+
+    // Opened again, the page shows what was saved.
+    m_screen.reset();
+    openScreen(QSize(720, 2700));
+    QCOMPARE(find<QLineEdit>(QStringLiteral("softwareCertificate"))->text(), savedCertificate);
+    QCOMPARE(find<QPlainTextEdit>(QStringLiteral("emailFooter"))->toPlainText(), savedFooter.join(u'\n'));
+}
+
+void TestConfigScreen::pairedPrintersWithoutAdapter() {
+    // This computer has no Bluetooth adapter: the list stays empty and says why, and a
+    // refresh reads it again.
+    AppConfig config;
+    config.printerType = PrinterType::bluetooth;
+    config.bluetoothPrinterMac = QStringLiteral("00:11:22:33:44:55");
+    storeRecord(config);
+    m_screen = std::make_unique<ConfigScreen>(m_speech);
+    QSignalSpy listed(m_screen.get(), &ConfigScreen::pairedPrintersLoaded);
+    m_screen->resize(720, 1400);
+    m_screen->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_screen.get()));
+    QTRY_COMPARE(listed.size(), 1);
+
+    auto* picker = find<QComboBox>(QStringLiteral("pairedPrinter"));
+    auto* note = find<QLabel>(QStringLiteral("pairedPrinterNote"));
+    auto* refresh = find<QPushButton>(QStringLiteral("refreshPrinters"));
+    QCOMPARE(picker->count(), 0);
+    QVERIFY(!picker->isEnabled());
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), pt(QStringLiteral("pluginMissing")));
+    QCOMPARE(note->textFormat(), Qt::PlainText);
+    QVERIFY(refresh->isVisible() && refresh->isEnabled());
+
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QTRY_COMPARE(listed.size(), 2);
+    QVERIFY(note->isVisible());
+
+    // Choosing the network printer hides the picker; choosing Bluetooth lists again.
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("printerNetwork")), Qt::LeftButton);
+    QVERIFY(!picker->isVisible());
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("printerBluetooth")), Qt::LeftButton);
+    QTRY_COMPARE(listed.size(), 3);
+    QVERIFY(note->isVisible());
+    QCOMPARE(picker->count(), 0);
+
+    // Saved without a listed printer: no name, the loaded MAC kept.
+    clickSave();
+    const std::optional<AppConfig> saved = TestSupport::waitFor(ConfigService::load());
+    QVERIFY(saved);
+    QCOMPARE(saved->bluetoothPrinterName, std::nullopt);
+    QCOMPARE(saved->bluetoothPrinterMac, config.bluetoothPrinterMac);
 }
 
 QTEST_MAIN(TestConfigScreen)

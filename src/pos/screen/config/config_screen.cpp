@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -32,6 +33,8 @@
 #include "pos/screen/config/configuration_pin_dialog.h"
 #include "pos/services/config/config_service.h"
 #include "pos/services/config/configuration_pin_service.h"
+#include "pos/services/output/bluetooth_printer_link.h"
+#include "pos/services/output/qt_bluetooth_printer_link.h"
 #include "pos/services/texts/pos_text.h"
 #include "services/norvane_config.h"
 #include "widgets/busy_indicator.h"
@@ -193,6 +196,18 @@ QWidget* segmented(QWidget* parent, QButtonGroup* group, const QString& first, c
         layout->addWidget(button, 1);
     }
     return row;
+}
+
+// The lines of a footer typed in a text box, without the empty lines at its end.
+QStringList footerLines(const QString& text) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        line = line.trimmed();
+    }
+    while (!lines.isEmpty() && lines.last().isEmpty()) {
+        lines.removeLast();
+    }
+    return lines;
 }
 
 QFrame* divider(QWidget* parent) {
@@ -393,6 +408,9 @@ QWidget* ConfigScreen::buildForm() {
         connect(m_printerKind, &QButtonGroup::idClicked, this, [this](int id) {
             m_printerType = id == 0 ? PrinterType::bluetooth : PrinterType::ip;
             refresh();
+            if (m_printerType == PrinterType::bluetooth) {
+                loadPairedPrinters();
+            }
         });
         m_paperWidth = new QButtonGroup(content);
         box->addWidget(segmented(content, m_paperWidth, QStringLiteral("58mm"), QStringLiteral("80mm"),
@@ -420,9 +438,9 @@ QWidget* ConfigScreen::buildForm() {
         m_refreshPrinters = new QPushButton(m_bluetoothPicker);
         m_refreshPrinters->setObjectName(QStringLiteral("refreshPrinters"));
         m_refreshPrinters->setProperty("variant", QStringLiteral("text"));
-        // The paired list comes with the Bluetooth printer service; until then there is
-        // nothing to refresh.
-        m_refreshPrinters->setEnabled(false);
+        connect(m_refreshPrinters, &QPushButton::clicked, this, [this] { loadPairedPrinters(); });
+        m_printerListNote = helpLabel(m_bluetoothPicker, QStringLiteral("pairedPrinterNote"));
+        picker->addWidget(m_printerListNote);
         picker->addWidget(m_refreshPrinters, 0, Qt::AlignLeft);
         box->addWidget(m_bluetoothPicker);
 
@@ -438,6 +456,35 @@ QWidget* ConfigScreen::buildForm() {
         ip->addWidget(m_printerIp);
         box->addWidget(m_ipPicker);
         layout->addWidget(section(QStringLiteral("printer"), &m_printerSectionTitle, content));
+    }
+
+    // Document output.
+    {
+        auto* content = new QWidget(column);
+        auto* box = new QVBoxLayout(content);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(8);
+        const auto field = [content, box](const QString& name, QLabel** label, QLineEdit** edit) {
+            *label = plainLabel(content, name + QStringLiteral("Label"));
+            box->addWidget(*label);
+            *edit = new QLineEdit(content);
+            (*edit)->setObjectName(name);
+            box->addWidget(*edit);
+        };
+        field(QStringLiteral("softwareCertificate"), &m_certificateLabel, &m_certificate);
+        m_certificate->setText(AppConfig::defaultSoftwareCertificateNumber());
+        field(QStringLiteral("ticketClosingLine"), &m_ticketClosingLabel, &m_ticketClosing);
+        field(QStringLiteral("documentClosingLine"), &m_documentClosingLabel, &m_documentClosing);
+        m_emailFooterLabel = plainLabel(content, QStringLiteral("emailFooterLabel"));
+        box->addWidget(m_emailFooterLabel);
+        m_emailFooter = new QPlainTextEdit(content);
+        m_emailFooter->setObjectName(QStringLiteral("emailFooter"));
+        m_emailFooter->setTabChangesFocus(true);
+        m_emailFooter->setFixedHeight(m_emailFooter->fontMetrics().lineSpacing() * 4 + 16);
+        box->addWidget(m_emailFooter);
+        m_emailFooterHelp = helpLabel(content, QStringLiteral("emailFooterHelp"));
+        box->addWidget(m_emailFooterHelp);
+        layout->addWidget(section(QStringLiteral("documentOutput"), &m_documentSectionTitle, content));
     }
 
     // Voice and assistant.
@@ -572,6 +619,13 @@ void ConfigScreen::retranslate() {
     m_refreshPrinters->setText(t("refreshList"));
     m_printerIpLabel->setText(t("printerIp"));
 
+    m_documentSectionTitle->setText(t("documentOutput"));
+    m_certificateLabel->setText(t("softwareCertificate"));
+    m_ticketClosingLabel->setText(t("ticketClosingLine"));
+    m_documentClosingLabel->setText(t("documentClosingLine"));
+    m_emailFooterLabel->setText(t("emailFooter"));
+    m_emailFooterHelp->setText(t("emailFooterHelp"));
+
     m_voiceSectionTitle->setText(t("voiceAi"));
     m_voice->setTexts(texts);
 
@@ -654,6 +708,9 @@ void ConfigScreen::refreshPrinter() {
     }
     // The chosen printer shows only when it is listed.
     setItems(m_pairedPrinter, printers, m_bluetoothPrinterMac.value_or(QString()));
+    m_pairedPrinter->setEnabled(!printers.isEmpty());
+    m_printerListNote->setVisible(!m_loadingPrinters && !m_printerListKey.isEmpty());
+    m_printerListNote->setText(m_printerListKey.isEmpty() ? QString() : strings().config(m_printerListKey));
 }
 
 void ConfigScreen::refreshSecurity() {
@@ -754,6 +811,10 @@ QCoro::Task<void> ConfigScreen::loadConfig() {
             m_scaleBaudRate = QString::number(config.scaleBaudRate);
             m_scaleParity = config.scaleParity;
             m_scaleProtocol = config.scaleProtocol;
+            m_certificate->setText(config.softwareCertificateNumber);
+            m_ticketClosing->setText(config.ticketClosingLine);
+            m_documentClosing->setText(config.documentClosingLine);
+            m_emailFooter->setPlainText(config.documentEmailFooter.join(QLatin1Char('\n')));
             m_aiMode = config.aiMode;
             voice.aiModelProfile = config.aiModelProfile;
             voice.languageCode = PosLocaleCatalog::normalizeVisibleConfiguredCode(
@@ -787,6 +848,9 @@ QCoro::Task<void> ConfigScreen::loadConfig() {
         if (!self) {
             co_return;
         }
+        if (m_printerType == PrinterType::bluetooth) {
+            loadPairedPrinters();
+        }
     } catch (...) {
         if (!self) {
             co_return;
@@ -795,6 +859,41 @@ QCoro::Task<void> ConfigScreen::loadConfig() {
         refresh();
     }
     emit loaded();
+}
+
+QCoro::Task<void> ConfigScreen::loadPairedPrinters() {
+    QPointer<ConfigScreen> self(this);
+    const int request = ++m_printerListRequest;
+    m_loadingPrinters = true;
+    refresh();
+    QList<std::pair<QString, QString>> printers;
+    QString note;
+    try {
+        if (!QtBluetoothPrinterLink::hasAdapter()) {
+            throw BluetoothUnavailableError(QString());
+        }
+        auto link = std::make_shared<QtBluetoothPrinterLink>();
+        QCoro::Task<QList<PairedBluetoothDevice>> listing = link->pairedDevices();
+        const QList<PairedBluetoothDevice> devices = co_await std::move(listing);
+        for (const PairedBluetoothDevice& device : devices) {
+            printers.append({device.name, device.mac});
+        }
+        if (printers.isEmpty()) {
+            note = QStringLiteral("noPairedPrinters");
+        }
+    } catch (const BluetoothUnavailableError&) {
+        note = QStringLiteral("pluginMissing");
+    } catch (const std::exception&) {
+        note = QStringLiteral("printerListError");
+    }
+    if (!self || request != m_printerListRequest) {
+        co_return;
+    }
+    m_pairedPrinters = printers;
+    m_printerListKey = note;
+    m_loadingPrinters = false;
+    refresh();
+    emit pairedPrintersLoaded();
 }
 
 QCoro::Task<void> ConfigScreen::unlockConfiguration() {
@@ -985,6 +1084,12 @@ QCoro::Task<void> ConfigScreen::save() {
         record.scaleBaudRate = isNumber ? baudRate : 9600;
         record.scaleParity = m_scaleParity;
         record.scaleProtocol = m_scaleProtocol;
+        const QString certificate = m_certificate->text().trimmed();
+        record.softwareCertificateNumber =
+            certificate.isEmpty() ? AppConfig::defaultSoftwareCertificateNumber() : certificate;
+        record.ticketClosingLine = m_ticketClosing->text().trimmed();
+        record.documentClosingLine = m_documentClosing->text().trimmed();
+        record.documentEmailFooter = footerLines(m_emailFooter->toPlainText());
 
         if (!record.isComplete()) {
             showSnack(strings().config(QStringLiteral("requiredConfig")));

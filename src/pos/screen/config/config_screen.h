@@ -20,6 +20,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -59,6 +60,8 @@ signals:
     void pinOperationFinished();
     // A save has ended, successfully or not.
     void saveFinished(bool saved);
+    // The list of paired Bluetooth printers has been read again (it may be empty).
+    void pairedPrintersLoaded();
     void snackShown(const QString& text);
 
 protected:
@@ -71,6 +74,8 @@ private:
     QWidget* section(const QString& objectName, QLabel** title, QWidget* content);
 
     QCoro::Task<void> loadConfig();
+    // Lists the printers paired with this computer's Bluetooth into the picker.
+    QCoro::Task<void> loadPairedPrinters();
     QCoro::Task<void> unlockConfiguration();
     QCoro::Task<void> setConfigurationPinEnabled(bool value);
     QCoro::Task<void> changeConfigurationPin();
@@ -110,6 +115,8 @@ private:
     std::optional<QString> m_bluetoothPrinterMac;
     QList<std::pair<QString, QString>> m_pairedPrinters;  // name, MAC address
     bool m_loadingPrinters = false;
+    int m_printerListRequest = 0;
+    QString m_printerListKey;  // text key of the note under the picker; empty: none
     PosTerminal m_terminal = PosTerminal::restaurante;
     bool m_showUpdates = true;
     bool m_allowBiometricLogin = true;
@@ -175,6 +182,19 @@ private:
     QWidget* m_ipPicker = nullptr;
     QLabel* m_printerIpLabel = nullptr;
     QLineEdit* m_printerIp = nullptr;
+    QLabel* m_printerListNote = nullptr;
+
+    // Document output; the fields hold the values until the save.
+    QLabel* m_documentSectionTitle = nullptr;
+    QLabel* m_certificateLabel = nullptr;
+    QLineEdit* m_certificate = nullptr;
+    QLabel* m_ticketClosingLabel = nullptr;
+    QLineEdit* m_ticketClosing = nullptr;
+    QLabel* m_documentClosingLabel = nullptr;
+    QLineEdit* m_documentClosing = nullptr;
+    QLabel* m_emailFooterLabel = nullptr;
+    QPlainTextEdit* m_emailFooter = nullptr;
+    QLabel* m_emailFooterHelp = nullptr;
 
     QLabel* m_voiceSectionTitle = nullptr;
     ConfigVoiceSection* m_voice = nullptr;
