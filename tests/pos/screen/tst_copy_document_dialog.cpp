@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <memory>
 #include <optional>
 
 #include "pos/models/pos_locale_controller.h"
@@ -35,8 +36,8 @@ private slots:
 
     void checksOnCopy_data();
     void checksOnCopy();
-    void cancelGivesNothing();
-    void closingGivesNothing();
+    void endsWithoutResult_data();
+    void endsWithoutResult();
     void errorsWaitForCopy();
     void showsItsTexts();
 };
@@ -122,30 +123,34 @@ void TestCopyDocumentDialog::checksOnCopy() {
     QCOMPARE(TestSupport::waitFor(std::move(shown)), std::nullopt);
 }
 
-void TestCopyDocumentDialog::cancelGivesNothing() {
-    QWidget window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCoro::Task<std::optional<CopyDocumentRequest>> shown = showCopyDocumentDialog(&window);
-    CopyDocumentDialog* dialog = openDialog(&window);
+void TestCopyDocumentDialog::endsWithoutResult_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("cancel after filling every field") << QStringLiteral("cancel");
+    QTest::newRow("escape closes it") << QStringLiteral("escape");
+    QTest::newRow("the screen under it goes away") << QStringLiteral("context gone");
+}
+
+void TestCopyDocumentDialog::endsWithoutResult() {
+    QFETCH(QString, how);
+
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCoro::Task<std::optional<CopyDocumentRequest>> shown = showCopyDocumentDialog(window.get());
+    CopyDocumentDialog* dialog = openDialog(window.get());
     QVERIFY(dialog);
     TestSupport::typeText(dialog->documentTypeField(), QStringLiteral("FT"));
     TestSupport::typeText(dialog->seriesField(), QStringLiteral("A"));
     TestSupport::typeText(dialog->numberField(), QStringLiteral("1"));
-    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    if (how == u"cancel")
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    else if (how == u"escape")
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    else
+        window.reset();
     QCOMPARE(TestSupport::waitFor(std::move(shown)), std::nullopt);
-    QVERIFY(!window.findChild<CopyDocumentDialog*>());
-}
-
-void TestCopyDocumentDialog::closingGivesNothing() {
-    QWidget window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCoro::Task<std::optional<CopyDocumentRequest>> shown = showCopyDocumentDialog(&window);
-    CopyDocumentDialog* dialog = openDialog(&window);
-    QVERIFY(dialog);
-    QTest::keyClick(dialog, Qt::Key_Escape);
-    QCOMPARE(TestSupport::waitFor(std::move(shown)), std::nullopt);
+    if (window)
+        QVERIFY(!window->findChild<CopyDocumentDialog*>());
 }
 
 void TestCopyDocumentDialog::errorsWaitForCopy() {
