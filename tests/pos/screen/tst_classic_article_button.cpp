@@ -17,6 +17,7 @@
 #include "stand_in_back_office.h"
 #include "stand_in_pos_layout_images.h"
 #include "test_certificate.h"
+#include "wait_for.h"
 
 using namespace std::chrono_literals;
 
@@ -343,6 +344,8 @@ void TestClassicArticleButton::newAddressLoadsAgain() {
 }
 
 void TestClassicArticleButton::lateResultOfAReplacedLoadIsDropped() {
+    // A cache that gives up on the silent image soon, so its late failure comes in the test.
+    m_cache = std::make_unique<ProductImageCache>(std::make_unique<FileImageStore>(m_store->path()), 300ms);
     CachedArticleImage* picture = image(QStringLiteral("silent.png"));
     ClassicArticleButton button(QStringLiteral("Café"), kSprite, [] {}, picture);
     QSignalSpy settled(picture, &CachedArticleImage::settled);
@@ -353,6 +356,19 @@ void TestClassicArticleButton::lateResultOfAReplacedLoadIsDropped() {
     moved.imageUri = m_backOffice->url(QStringLiteral("/img/gelado.png"));
     picture->setArticle(kScope, moved);
     QVERIFY(settled.wait(10000));
+    QCOMPARE(settled.count(), 1);
+    QCOMPARE(picture->state(), CachedArticleImage::State::shown);
+
+    // The first load fails late (a second load of it shares the same read): the picture
+    // shown stays.
+    bool failed = false;
+    try {
+        TestSupport::waitFor(m_cache->load(kScope, m_backOffice->url(QStringLiteral("/img/silent.png"))));
+    } catch (const ProductImageFetchError& e) {
+        failed = e.timedOut();
+    }
+    QVERIFY(failed);
+    TestSupport::settleEvents();
     QCOMPARE(settled.count(), 1);
     QCOMPARE(picture->state(), CachedArticleImage::State::shown);
 }
