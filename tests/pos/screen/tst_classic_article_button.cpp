@@ -28,6 +28,18 @@ namespace {
 const QString kScope = QStringLiteral("https://h/loja|x");
 const QString kSprite = QStringLiteral("pos_botoes_linha_e_peq.png");
 
+// Whether a picture shows the red stroke of the broken-picture icon.
+bool showsBrokenMark(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 170 && c.green() < 110 && c.blue() < 100)
+                return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 class TestClassicArticleButton : public QObject {
@@ -271,7 +283,7 @@ void TestClassicArticleButton::pictureLoads_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<CachedArticleImage::State>("state");
 
-    QTest::newRow("a PNG is shown") << QStringLiteral("cafe.png") << CachedArticleImage::State::shown;
+    QTest::newRow("a PNG is shown") << QStringLiteral("tosta.png") << CachedArticleImage::State::shown;
     QTest::newRow("status 404: broken") << QStringLiteral("missing.png") << CachedArticleImage::State::broken;
     QTest::newRow("an HTML page: broken") << QStringLiteral("page.html") << CachedArticleImage::State::broken;
     QTest::newRow("bytes that are no picture: broken") << QStringLiteral("upper.png")
@@ -293,6 +305,7 @@ void TestClassicArticleButton::pictureLoads() {
     QCOMPARE(picture->state(), CachedArticleImage::State::loading);
     QVERIFY(settled.wait(10000));
     QCOMPARE(picture->state(), state);
+    QCOMPARE(showsBrokenMark(picture->grab().toImage()), state == CachedArticleImage::State::broken);
     if (state == CachedArticleImage::State::shown) {
         QImage expected;
         QVERIFY(expected.loadFromData(PosLayoutImages::png(name)));
@@ -351,6 +364,7 @@ void TestClassicArticleButton::lateResultOfAReplacedLoadIsDropped() {
     QSignalSpy settled(picture, &CachedArticleImage::settled);
     button.show();
     QCOMPARE(picture->state(), CachedArticleImage::State::loading);  // the placeholder shows
+    QVERIFY(!showsBrokenMark(picture->grab().toImage()));
 
     ClassicArticle moved = picture->article();
     moved.imageUri = m_backOffice->url(QStringLiteral("/img/gelado.png"));
