@@ -4,9 +4,10 @@
 #include <QTest>
 #include <chrono>
 #include <memory>
+#include <optional>
 
+#include "device_locale_scope.h"
 #include "manual_clock.h"
-#include "pos/models/pos_locale_controller.h"
 #include "pos/screen/classic/cached_article_image.h"
 #include "pos/screen/classic/classic_article_button.h"
 #include "pos/screen/classic/classic_canvas.h"
@@ -76,6 +77,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_store;
     std::unique_ptr<ProductImageCache> m_cache;
     int m_feedback = 0;
+    std::optional<TestSupport::DeviceLocaleScope> m_locale;
 };
 
 void TestClassicArticleButton::initTestCase() {
@@ -86,8 +88,7 @@ void TestClassicArticleButton::initTestCase() {
 }
 
 void TestClassicArticleButton::init() {
-    PosLocaleController::setDeviceLocale(LocaleId(QStringLiteral("pt"), {}, QStringLiteral("PT")));
-    PosLocaleController::followDevice();
+    m_locale.emplace();
     m_backOffice = std::make_unique<StandInBackOffice>();
     installPosLayoutImageActions(*m_backOffice);
     QVERIFY(m_backOffice->listen(m_certificate));
@@ -103,8 +104,7 @@ void TestClassicArticleButton::cleanup() {
     m_cache.reset();
     m_backOffice.reset();
     m_store.reset();
-    PosLocaleController::setDeviceLocale(std::nullopt);
-    PosLocaleController::followDevice();
+    m_locale.reset();
 }
 
 CachedArticleImage* TestClassicArticleButton::image(const QString& name, const QString& description) {

@@ -5,8 +5,9 @@
 #include <QTest>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
-#include "pos/models/pos_locale_controller.h"
+#include "device_locale_scope.h"
 #include "pos/screen/classic/classic_brand.h"
 #include "pos/screen/classic/classic_brand_header.h"
 #include "pos/screen/classic/classic_canvas.h"
@@ -60,16 +61,17 @@ private slots:
     void newEntryClosesThePage();
     void tillLookScales_data();
     void tillLookScales();
+
+private:
+    std::optional<TestSupport::DeviceLocaleScope> m_locale;
 };
 
 void TestClassicBrand::init() {
-    PosLocaleController::setDeviceLocale(LocaleId(QStringLiteral("pt"), {}, QStringLiteral("PT")));
-    PosLocaleController::followDevice();
+    m_locale.emplace();
 }
 
 void TestClassicBrand::cleanup() {
-    PosLocaleController::setDeviceLocale(std::nullopt);
-    PosLocaleController::followDevice();
+    m_locale.reset();
 }
 
 void TestClassicBrand::brandForServer_data() {

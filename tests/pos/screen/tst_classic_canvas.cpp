@@ -5,8 +5,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
+#include <optional>
 
-#include "pos/models/pos_locale_controller.h"
+#include "device_locale_scope.h"
 #include "pos/screen/classic/classic_canvas.h"
 #include "pos/screen/classic/classic_sprite_button.h"
 
@@ -48,16 +49,17 @@ private slots:
     void captionLines_data();
     void captionLines();
     void childReplacesCaption();
+
+private:
+    std::optional<TestSupport::DeviceLocaleScope> m_locale;
 };
 
 void TestClassicCanvas::init() {
-    PosLocaleController::setDeviceLocale(LocaleId(QStringLiteral("pt"), {}, QStringLiteral("PT")));
-    PosLocaleController::followDevice();
+    m_locale.emplace();
 }
 
 void TestClassicCanvas::cleanup() {
-    PosLocaleController::setDeviceLocale(std::nullopt);
-    PosLocaleController::followDevice();
+    m_locale.reset();
 }
 
 void TestClassicCanvas::scalesKeepingProportions_data() {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "pos/models/pos_locale_controller.h"
+#include "device_locale_scope.h"
 #include "pos/screen/classic/copy_document_dialog.h"
 #include "screen_test_support.h"
 #include "wait_for.h"
@@ -40,17 +40,18 @@ private slots:
     void endsWithoutResult();
     void errorsWaitForCopy();
     void showsItsTexts();
+
+private:
+    std::optional<TestSupport::DeviceLocaleScope> m_locale;
 };
 
 void TestCopyDocumentDialog::init() {
-    PosLocaleController::setDeviceLocale(LocaleId(QStringLiteral("pt"), {}, QStringLiteral("PT")));
-    PosLocaleController::followDevice();
+    m_locale.emplace();
 }
 
 void TestCopyDocumentDialog::cleanup() {
     TestSupport::settleEvents();
-    PosLocaleController::setDeviceLocale(std::nullopt);
-    PosLocaleController::followDevice();
+    m_locale.reset();
 }
 
 void TestCopyDocumentDialog::checksOnCopy_data() {
