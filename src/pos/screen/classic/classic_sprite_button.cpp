@@ -1,0 +1,163 @@
+#include "pos/screen/classic/classic_sprite_button.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QTextLayout>
+#include <QTextOption>
+#include <cmath>
+
+#include "pos/screen/classic/classic_canvas.h"
+#include "pos/services/texts/pos_text.h"
+
+namespace {
+
+constexpr double kCornerRadius = 4.0;
+constexpr double kCaptionMargin = 3.0;
+constexpr double kLineHeight = 1.12;
+const QColor kCaptionColour(0x55, 0x55, 0x55);
+const QColor kShadowColour(0xdd, 0xdd, 0xdd);
+
+QPixmap sheet(const QString& sprite) {
+    const QString path = QStringLiteral(":/assets/classic/") + sprite;
+    QPixmap pixmap;
+    if (!QPixmapCache::find(path, &pixmap)) {
+        pixmap = QPixmap(path);
+        QPixmapCache::insert(path, pixmap);
+    }
+    return pixmap;
+}
+
+// The caption broken into lines that fit `width`: at most `maxLines` (0: any), a caption
+// that must not wrap as one line.
+QList<QTextLine> layOut(QTextLayout& layout, double width, int maxLines, bool wrap) {
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    QList<QTextLine> lines;
+    layout.beginLayout();
+    for (;;) {
+        if (maxLines > 0 && lines.size() == maxLines)
+            break;
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        lines.append(line);
+    }
+    layout.endLayout();
+    return lines;
+}
+
+}  // namespace
+
+ClassicButton::ClassicButton(const QString& label, const QString& sprite, std::function<void()> onTap,
+                             QWidget* parent)
+    : QAbstractButton(parent), m_sprite(sprite) {
+    setText(label);
+    setAccessibleName(label);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QAbstractButton::clicked, this, &ClassicButton::tapped);
+    setOnTap(std::move(onTap));
+}
+
+void ClassicButton::setLabel(const QString& label) {
+    setText(label);
+    setAccessibleName(label);
+    update();
+}
+
+void ClassicButton::setSprite(const QString& sprite) {
+    m_sprite = sprite;
+    update();
+}
+
+void ClassicButton::setOnTap(std::function<void()> onTap) {
+    m_onTap = std::move(onTap);
+    setEnabled(bool(m_onTap));
+}
+
+void ClassicButton::setSelected(bool selected) {
+    m_selected = selected;
+    update();
+}
+
+void ClassicButton::setFontSize(double size) {
+    m_fontSize = size;
+    update();
+}
+
+void ClassicButton::setChild(QWidget* child) {
+    if (m_child && m_child != child)
+        m_child->deleteLater();
+    m_child = child;
+    if (child) {
+        child->setParent(this);
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        child->setGeometry(rect());
+        child->show();
+    }
+    update();
+}
+
+QRectF ClassicButton::spriteRect() const {
+    const double h = height();
+    return QRectF(0, m_selected ? -h : 0.0, width(), 3.0 * h);
+}
+
+int ClassicButton::maxCaptionLines() const {
+    return text() == PosText::of().ui(QStringLiteral("close")) ? 2 : 0;
+}
+
+QSize ClassicButton::sizeHint() const {
+    return QSize(120, 45);
+}
+
+void ClassicButton::tapped() {
+    if (m_onTap)
+        m_onTap();
+}
+
+void ClassicButton::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    if (m_child)
+        m_child->setGeometry(rect());
+}
+
+void ClassicButton::paintEvent(QPaintEvent*) {
+    const double scale = ClassicCanvas::scaleFor(this);
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), kCornerRadius * scale, kCornerRadius * scale);
+    painter.setClipPath(clip);
+
+    const QPixmap pixmap = sheet(m_sprite);
+    if (!pixmap.isNull())
+        painter.drawPixmap(spriteRect(), pixmap, QRectF(pixmap.rect()));
+    if (m_child || text().isEmpty())
+        return;
+
+    const QFont font = ClassicCanvas::font(m_fontSize, scale, QFont::Bold);
+    const double margin = kCaptionMargin * scale;
+    const QRectF box = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
+    QTextLayout layout(text(), font, this);
+    const bool wrap = text() != u"Fechar";
+    const QList<QTextLine> lines = layOut(layout, box.width(), maxCaptionLines(), wrap);
+    const double lineHeight = font.pixelSize() * kLineHeight;
+    const double textHeight = lineHeight * lines.size();
+    double y = box.top() + (box.height() - textHeight) / 2.0;
+    for (QTextLine line : lines) {
+        // Centre each line's own ink in its line box of 1.12 times the font size.
+        const double top = y + (lineHeight - line.height()) / 2.0;
+        const double left = box.left() + (box.width() - line.naturalTextWidth()) / 2.0;
+        line.setPosition(QPointF(0, 0));
+        painter.setPen(kShadowColour);
+        line.draw(&painter, QPointF(left + scale, top + scale));
+        painter.setPen(kCaptionColour);
+        line.draw(&painter, QPointF(left, top));
+        y += lineHeight;
+    }
+}
