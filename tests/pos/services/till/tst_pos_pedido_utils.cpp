@@ -1,6 +1,8 @@
+#include <QSignalSpy>
 #include <QTest>
 
 #include "pos/services/till/classic_ticket_line.h"
+#include "pos/services/till/classic_ticket_panel.h"
 #include "pos/services/till/pos_pedido_utils.h"
 
 namespace {
@@ -40,6 +42,7 @@ private slots:
     void partialCloseCandidates_data();
     void partialCloseCandidates();
     void panelLinesReadTheGroupedTotalBack();
+    void everyPublicationOfThePanelIsTold();
 };
 
 void TestPosPedidoUtils::grouping_data() {
@@ -145,6 +148,19 @@ void TestPosPedidoUtils::panelLinesReadTheGroupedTotalBack() {
     QCOMPARE(lines[0].detail, QStringLiteral("Cheio\nSem açúcar"));
     QCOMPARE(lines[0].quantity, QStringLiteral("2"));
     QCOMPARE(lines[0].total, Money::fromUnits(161));
+}
+
+void TestPosPedidoUtils::everyPublicationOfThePanelIsTold() {
+    ClassicTicketPanel panel;
+    QCOMPARE(panel.value(), ClassicTicketPanelData{});
+    QVERIFY(!panel.value().total);
+    QSignalSpy published(&panel, &ClassicTicketPanel::published);
+    const ClassicTicketPanelData data{ClassicTicketLine::fromRows({row("1", kCafe, kBica, "1", "0,80", "0,80")}),
+                                      std::nullopt, std::nullopt, Money::fromUnits(80)};
+    panel.publish(data);
+    panel.publish(data);
+    QCOMPARE(published.size(), 2);
+    QCOMPARE(panel.value(), data);
 }
 
 QTEST_GUILESS_MAIN(TestPosPedidoUtils)
