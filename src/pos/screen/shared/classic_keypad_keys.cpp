@@ -1,0 +1,92 @@
+#include "pos/screen/shared/classic_keypad_keys.h"
+
+#include <QFont>
+
+#include "pos/services/till/classic_keypad.h"
+
+namespace {
+
+const QString kClose = QStringLiteral("Fechar");
+const QString kQuick = QStringLiteral("Quick");
+
+bool isDigit(const QString& key) { return key.size() == 1 && key[0] >= u'0' && key[0] <= u'9'; }
+
+}  // namespace
+
+ClassicKeypadKeys::ClassicKeypadKeys(ClassicKeypad* keypad, PosText text, QWidget* parent)
+    : QWidget(parent), m_keypad(keypad) {
+    static const QStringList names{"1", "2", "3", "4", "5", "6", "7", "8", "9", "C", "0", ",", "*", kClose, kQuick};
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString& name = names[i];
+        const QString caption = name == kClose ? text.ui(QStringLiteral("close"))
+                                : name == kQuick ? text.ui(QStringLiteral("quick"))
+                                                 : name;
+        auto* button = new QPushButton(caption, this);
+        button->setObjectName(QStringLiteral("key-") + name);
+        button->setFocusPolicy(Qt::NoFocus);
+        QFont font = button->font();
+        font.setPixelSize(name == kClose ? 15 : 14);
+        button->setFont(font);
+        const int column = int(i % 3);
+        const int row = int(i / 3);
+        button->setGeometry(kColumnStep * column, kRowStep * row, kKeyWidth, kKeyHeight);
+        connect(button, &QPushButton::clicked, this, [this, name] { pressed(name); });
+        m_keys.append(button);
+    }
+    setFixedSize(kColumnStep * 2 + kKeyWidth, kRowStep * 4 + kKeyHeight);
+}
+
+QString ClassicKeypadKeys::typeCommandKey(const QString& typed, const QString& key) {
+    if (key == u"C")
+        return QString();
+    if (isDigit(key) && typed.size() < kMaxCommandDigits)
+        return typed + key;
+    return typed;
+}
+
+void ClassicKeypadKeys::setCommandTyping(bool typing) {
+    if (typing && !m_commandTyping)
+        m_commandText.clear();
+    m_commandTyping = typing;
+}
+
+void ClassicKeypadKeys::setBusy(bool busy) {
+    m_busy = busy;
+    for (QPushButton* button : m_keys)
+        button->setEnabled(!busy);
+}
+
+void ClassicKeypadKeys::setEntryOnly(bool entryOnly) {
+    m_entryOnly = entryOnly;
+    if (QPushButton* quick = key(kQuick))
+        quick->setVisible(!entryOnly);
+}
+
+QPushButton* ClassicKeypadKeys::key(const QString& name) const {
+    return findChild<QPushButton*>(QStringLiteral("key-") + name, Qt::FindDirectChildrenOnly);
+}
+
+void ClassicKeypadKeys::pressed(const QString& name) {
+    if (m_busy)
+        return;
+    if (name == kClose || name == kQuick) {
+        emit actionRequested(name);
+        return;
+    }
+    if (!m_keypad)
+        return;
+    if (name == u"*") {
+        emit multiplied(m_keypad->multiplyTarget());
+        return;
+    }
+    if (m_commandTyping && name != u",") {
+        const QString typed = typeCommandKey(m_commandText, name);
+        if (typed != m_commandText) {
+            m_commandText = typed;
+            emit commandTyped(m_commandText);
+        }
+        return;
+    }
+    // The card number takes no comma: it goes to the keypad's field.
+    m_keypad->press(name);
+}

@@ -1,0 +1,175 @@
+#include "pos/services/till/classic_line_change_queue.h"
+
+#include <QCoro/QCoroSignal>
+#include <QPointer>
+#include <exception>
+#include <utility>
+
+#include "pos/services/errors/pos_argument_error.h"
+#include "pos/services/errors/pos_session_expired_exception.h"
+#include "pos/services/errors/pos_state_error.h"
+#include "pos/services/requests/classic_pos_repository.h"
+#include "pos/services/requests/pos_service.h"
+#include "pos/services/tickets/pos_temporary_service.h"
+#include "services/format_exception.h"
+#include "services/norvane_exception.h"
+
+namespace {
+
+// The text the till shows for a change that was not accepted.
+QString failureText(const std::exception& error) {
+    if (const auto* state = dynamic_cast<const PosStateError*>(&error))
+        return state->message();
+    if (const auto* format = dynamic_cast<const FormatException*>(&error))
+        return format->message();
+    if (const auto* argument = dynamic_cast<const PosArgumentError*>(&error))
+        return argument->message();
+    if (const auto* expired = dynamic_cast<const PosSessionExpiredException*>(&error))
+        return expired->message();
+    if (const auto* norvane = dynamic_cast<const NorvaneException*>(&error))
+        return norvane->message();
+    return QString::fromUtf8(error.what());
+}
+
+}  // namespace
+
+// The queue itself. It is shared with the coroutine that sends the changes, so that the
+// changes still queued are sent when the till has gone.
+struct ClassicLineChangeQueue::Chain {
+    Send send;
+    QList<ClassicPendingMutation> queued;
+    int pending = 0;
+    bool draining = false;
+    QPointer<ClassicLineChangeQueue> owner;
+};
+
+ClassicLineChangeQueue::ClassicLineChangeQueue(Send send, Reload reload, QObject* parent)
+    : QObject(parent), m_chain(std::make_shared<Chain>()), m_reload(std::move(reload)) {
+    m_chain->send = std::move(send);
+    m_chain->owner = this;
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(kRefreshDelay);
+    connect(&m_timer, &ClockTimer::timeout, this, &ClassicLineChangeQueue::refreshDue);
+}
+
+ClassicLineChangeQueue::~ClassicLineChangeQueue() { m_timer.stop(); }
+
+QCoro::Task<std::optional<QList<LinhaPos>>> ClassicLineChangeQueue::send(GlobalData data,
+                                                                          ClassicPendingMutation change) {
+    if (change.entryOnly) {
+        QCoro::Task<PosTemporaryResult> inserting = PosTemporaryService::insertTemporary(
+            change.operation, data, change.mesa, change.positionCode, change.quantity, change.article.code,
+            change.price, change.discount);
+        const PosTemporaryResult result = co_await inserting;
+        co_return result.lines();
+    }
+    QCoro::Task<PosService::Reply> inserting =
+        PosService::insertPOS(change.operation, data, change.mesa, change.positionCode, change.quantity,
+                              change.article.code, change.contractVersion, change.price, change.discount);
+    const PosService::Reply reply = co_await inserting;
+    ClassicPosRepository::requireNoFault(reply);
+    co_return std::nullopt;
+}
+
+void ClassicLineChangeQueue::enqueue(ClassicPendingMutation change) {
+    m_chain->queued.append(std::move(change));
+    ++m_chain->pending;
+    emit pendingChanged(m_chain->pending);
+    if (!m_chain->draining) {
+        m_chain->draining = true;
+        drain(m_chain);
+    }
+}
+
+int ClassicLineChangeQueue::pending() const { return m_chain->pending; }
+
+QCoro::Task<void> ClassicLineChangeQueue::whenIdle() {
+    if (m_chain->pending == 0)
+        co_return;
+    const std::shared_ptr<Chain> chain = m_chain;
+    const QPointer<ClassicLineChangeQueue> self(this);
+    while (self && chain->pending > 0)
+        co_await qCoro(this, &ClassicLineChangeQueue::pendingChanged);
+}
+
+QCoro::Task<void> ClassicLineChangeQueue::drain(std::shared_ptr<Chain> chain) {
+    while (!chain->queued.isEmpty()) {
+        const ClassicPendingMutation change = chain->queued.takeFirst();
+        std::optional<QList<LinhaPos>> lines;
+        std::optional<QString> failure;
+        try {
+            QCoro::Task<std::optional<QList<LinhaPos>>> sending = chain->send(change);
+            lines = co_await sending;
+        } catch (const std::exception& error) {
+            failure = failureText(error);
+        } catch (...) {
+            failure = QStringLiteral("Erro desconhecido ao enviar a linha.");
+        }
+        if (chain->pending > 0)
+            --chain->pending;
+        if (chain->owner)
+            chain->owner->changeFinished(change, lines, failure);
+    }
+    chain->draining = false;
+}
+
+void ClassicLineChangeQueue::changeFinished(const ClassicPendingMutation& change,
+                                            const std::optional<QList<LinhaPos>>& lines,
+                                            const std::optional<QString>& failure) {
+    const QPointer<ClassicLineChangeQueue> self(this);
+    if (failure) {
+        emit changeFailed(*failure);
+    } else if (change.entryOnly) {
+        // A change of a table left since must not show its lines under the one in hand.
+        if (lines && change.mesa.trimmed() == m_activeTable.trimmed())
+            emit temporaryLines(*lines);
+    } else {
+        scheduleRefresh();
+    }
+    if (!self)
+        return;
+    const int left = m_chain->pending;
+    emit pendingChanged(left);
+    if (self && left == 0)
+        scheduleRefresh();
+}
+
+void ClassicLineChangeQueue::scheduleRefresh() {
+    m_refreshRequested = true;
+    m_timer.start();
+}
+
+void ClassicLineChangeQueue::refreshDue() {
+    if (m_chain->pending > 0 || m_refreshing) {
+        scheduleRefresh();
+        return;
+    }
+    runRefresh();
+}
+
+QCoro::Task<void> ClassicLineChangeQueue::runRefresh() {
+    const QPointer<ClassicLineChangeQueue> self(this);
+    m_refreshing = true;
+    m_refreshRequested = false;
+    // The step is kept here: this object may go while the reload runs.
+    const Reload reload = m_reload;
+    try {
+        QCoro::Task<void> reloading = reload(beginReload());
+        co_await reloading;
+    } catch (const std::exception&) {
+        // A failed reload is not reported; the next change or request reloads again.
+    }
+    if (!self)
+        co_return;
+    m_refreshing = false;
+    if (m_refreshRequested)
+        scheduleRefresh();
+}
+
+void ClassicLineChangeQueue::setActiveTable(const QString& table) { m_activeTable = table; }
+
+ClassicTicketReload ClassicLineChangeQueue::beginReload() { return ClassicTicketReload{++m_lastReload, m_activeTable}; }
+
+bool ClassicLineChangeQueue::isCurrent(const ClassicTicketReload& reload) const {
+    return reload.number == m_lastReload && reload.table == m_activeTable;
+}
