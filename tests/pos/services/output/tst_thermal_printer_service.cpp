@@ -385,7 +385,7 @@ void TestThermalPrinterService::textTicketBytes_data() {
     QTest::newRow("a character the table lacks prints as ?")
         << QStringList{QStringLiteral("Łódź 日本")} << textLine("?\xf3" "d? ??");
     QTest::newRow("control characters never reach the printer")
-        << QStringList{QStringLiteral("a\x1b@b\nc\x1dV0")} << textLine("a?@b?c?V0");
+        << QStringList{QStringLiteral("a\x1b@b\nc\x1dV0")} << textLine("a@bcV0");
     QTest::newRow("an empty line is a line") << QStringList{QString()} << textLine("");
 }
 
