@@ -1,7 +1,6 @@
 // Building the ESC/POS bytes of a 40-line 58 mm ticket next to building its 32-column
-// text alone. The text comes from a small column layout of this benchmark (cells of 16
-// and 18 + 14 columns, centred header and footer), standing in for the fiscal ticket
-// text; the ESC/POS figure includes building that text. Prints figures only.
+// fiscal text alone (PosInvoicePortugalTextFormatter::format); the ESC/POS figure includes
+// building that text. Prints figures only.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
@@ -10,22 +9,23 @@
 #include <vector>
 
 #include "pos/models/pos_invoice.h"
+#include "pos/services/output/pos_invoice_portugal_text_formatter.h"
 #include "pos/services/output/thermal_invoice_ticket.h"
 
 namespace {
-
-constexpr int kWidth = 32;
 
 PosInvoice makeInvoice() {
     PosInvoice in;
     in.company = {QStringLiteral("Restaurante Sol Nascente, Lda"), QStringLiteral("Rua da Praia 12, Faro"),
                   QStringLiteral("500000000"), QString()};
     in.customer = {QStringLiteral("Jo\u00e3o Concei\u00e7\u00e3o"), QStringLiteral("123456789")};
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 3; ++i) {
         in.items.append({QStringLiteral("%1").arg(i + 1, 3, 10, QChar(u'0')),
-                         QStringLiteral("Pr\u00e9-pago n.\u00ba %1 com a\u00e7\u00facar").arg(i), QStringLiteral("2"),
-                         QStringLiteral("1,50"), QStringLiteral("23"), QStringLiteral("3,00"), QString(), QString()});
+                         QStringLiteral("Pr\u00e9-pago n.\u00ba %1 com a\u00e7\u00facar").arg(i),
+                         QStringLiteral("2"), QStringLiteral("5,00"), QStringLiteral("23"),
+                         QStringLiteral("10,00"), QString(), QString()});
     }
+    in.items[0].detail = QStringLiteral("sem gelo");
     in.taxSummaries = {{QStringLiteral("23"), QString(), QStringLiteral("24,39"), QStringLiteral("5,61")}};
     in.title = QStringLiteral("FATURA SIMPLIFICADA");
     in.documentType = QStringLiteral("FS");
@@ -35,52 +35,26 @@ PosInvoice makeInvoice() {
     in.taxes = QStringLiteral("5,61");
     in.total = QStringLiteral("30,00");
     in.atcud = QStringLiteral("JFQ4-123");
-    in.qrData = QStringLiteral("A:500000000*B:123456789*C:PT*D:FS*E:N*F:20240305*G:FS A/123*H:JFQ4-123*O:30,00");
+    in.qrData =
+        QStringLiteral("A:500000000*B:123456789*C:PT*D:FS*E:N*F:20240305*G:FS A/123*H:JFQ4-123*O:30,00");
     return in;
 }
 
-QString left(const QString& text, int n) { return text.left(n).leftJustified(n, u' '); }
-QString right(const QString& text, int n) { return text.left(n).rightJustified(n, u' '); }
-QString centre(const QString& text) {
-    const QString t = text.left(kWidth);
-    return QString((kWidth - t.size()) / 2, u' ') + t;
-}
+PosFiscalTextSettings settings() { return {QStringLiteral("9999/AT"), QStringLiteral("Volte sempre!")}; }
 
-// The ticket's 32-column text; the index of its total line goes to `totalLine`.
-QStringList ticketText(const PosInvoice& in, int* totalLine) {
-    QStringList lines;
-    const QString rule(kWidth, u'-');
-    for (const QString& line : in.company.displayHeaderLines())
-        lines << centre(line);
-    lines << rule << centre(in.title) << rule;
-    lines << QStringLiteral("Documento: ") + in.uniqueId << QStringLiteral("Data: 05/03/2024") << rule;
-    lines << QStringLiteral("CLIENTE") << in.customer.name.toUpper() << QStringLiteral("NIF: ") + in.customer.vat << rule;
-    for (const PosInvoiceItem& item : in.items) {
-        lines << (item.reference + QStringLiteral(" - ") + item.description).left(kWidth);
-        lines << left(QStringLiteral("Qtd. ") + item.quantity, 16) + right(QStringLiteral("Preco ") + item.unitPrice, 16);
-        lines << left(QStringLiteral("IVA ") + item.vatRate + u'%', 16) + right(QStringLiteral("Valor ") + item.lineTotal, 16);
-    }
-    lines << rule << left(QStringLiteral("Sub Total"), 18) + right(in.netSubtotal, 14);
-    *totalLine = int(lines.size());
-    lines << left(QStringLiteral("TOTAL"), 18) + right(in.total + QStringLiteral(" EUR"), 14) << rule;
-    lines << centre(QStringLiteral("ATCUD: ") + *in.atcud) << QStringLiteral("__POS_INVOICE_QR_CODE__");
-    lines << centre(QStringLiteral("Obrigado pela sua visita"));
-    return lines;
-}
-
+// The 32-column text alone, as the ticket prints it.
 qsizetype textAlone(const PosInvoice& in) {
-    int total = -1;
-    const QStringList lines = ticketText(in, &total);
     qsizetype n = 0;
-    for (const QString& line : lines)
+    for (const QString& line :
+         PosInvoicePortugalTextFormatter::format(in, PosDocumentLanguage::none, settings()))
         n += line.size();
     return n;
 }
 
+// The ESC/POS bytes of the 58 mm ticket, its fiscal text included.
 qsizetype escPosBytes(const PosInvoice& in) {
-    ThermalTicketFiscalText text;
-    text.lines = ticketText(in, &text.totalLine);
-    return ThermalInvoiceTicket::build(in, PrinterPaperSize::mm58, PosDocumentLanguage::none, text).size();
+    return ThermalInvoiceTicket::build(in, PrinterPaperSize::mm58, PosDocumentLanguage::none, settings())
+        .size();
 }
 
 double elapsedUs(const std::function<qsizetype()>& f, int repeat) {
@@ -106,8 +80,8 @@ double median(std::vector<double> times) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const PosInvoice invoice = makeInvoice();
-    int totalLine = -1;
-    const qsizetype lineCount = ticketText(invoice, &totalLine).size();
+    const qsizetype lineCount =
+        PosInvoicePortugalTextFormatter::format(invoice, PosDocumentLanguage::none, settings()).size();
     const int repeat = 2000;
     const int runs = 15;
 
@@ -122,8 +96,8 @@ int main(int argc, char** argv) {
     const double bytes = median(bytesTimes);
 
     std::printf("ticket: %lld lines of %d columns, %lld ESC/POS bytes; median of %d runs of %d builds\n",
-                static_cast<long long>(lineCount), kWidth, static_cast<long long>(escPosBytes(invoice)), runs,
-                repeat);
+                static_cast<long long>(lineCount), PosInvoicePortugalTextFormatter::kWidth,
+                static_cast<long long>(escPosBytes(invoice)), runs, repeat);
     std::printf("%-40s %12s\n", "", "us/ticket");
     std::printf("%-40s %12.1f\n", "32-column text alone (baseline)", text);
     std::printf("%-40s %12.1f\n", "ESC/POS bytes, 58 mm (text included)", bytes);

@@ -4,15 +4,18 @@
 #include <algorithm>
 
 #include "models/decimal_text.h"
+#include "pos/models/pos_invoice_labels.h"
 #include "pos/models/pos_money.h"
+#include "pos/services/output/pos_invoice_portugal_text_formatter.h"
 
 namespace ThermalInvoiceTicket {
 
 namespace {
 
-const QString kQrPlaceholder = QStringLiteral("__POS_INVOICE_QR_CODE__");
-
 using Style = EscPosStyle;
+using Formatter = PosInvoicePortugalTextFormatter;
+
+constexpr int kFooterColumns = 48;
 
 QString upperTrimmed(const QString& text) { return text.trimmed().toUpper(); }
 
@@ -46,51 +49,66 @@ QString decimalOrEmpty(const QString& rate) {
     return decimalText(rate) + u'%';
 }
 
+// The second-language label of a key on a bilingual ticket; empty otherwise.
+QString secondLabel(const PosInvoiceLabels& labels, bool bilingual, const QString& key,
+                    const QString& portuguese) {
+    return bilingual ? Formatter::translatedLabel(labels.language, key, portuguese) : QString();
+}
+
 void lawLine(EscPosGenerator& g, const PosInvoiceLabels& labels, const QString& law) {
-    const QString cleaned = cleanDetail(law);
+    const QString cleaned = Formatter::cleanDetail(law);
     if (cleaned.isEmpty())
         return;
-    const QString label = PosInvoiceLabels::dual(QStringLiteral("Lei"), labels.invoice(QStringLiteral("invoiceLaw")));
+    const QString label =
+        PosInvoiceLabels::dual(QStringLiteral("Lei"), labels.invoice(QStringLiteral("invoiceLaw")));
     line(g, label + QStringLiteral(": ") + cleaned, Style::smallLeft());
 }
 
 void items80(EscPosGenerator& g, const PosInvoice& invoice, const PosInvoiceLabels& labels, bool bilingual) {
-    const bool deliveryNote = isDeliveryNote(invoice);
+    const bool deliveryNote = Formatter::isDeliveryNote(invoice);
     for (const PosInvoiceItem& item : invoice.items) {
         const QString reference = item.reference.trimmed();
         const QString description = item.description.trimmed();
-        line(g, reference.isEmpty() ? description : reference + QStringLiteral(" - ") + description, Style::boldLeft());
+        line(g, reference.isEmpty() ? description : reference + QStringLiteral(" - ") + description,
+             Style::boldLeft());
 
         const QString quantity = decimalText(item.quantity);
-        const QString qtyLabel = bilingual ? translatedLabel(labels, QStringLiteral("invoiceQty"), QStringLiteral("Qtd.")) : QString();
+        const QString qtyLabel =
+            secondLabel(labels, bilingual, QStringLiteral("invoiceQty"), QStringLiteral("Qtd."));
         if (deliveryNote) {
             line(g, QStringLiteral("Qtd. ") + quantity, Style::left());
             if (!qtyLabel.isEmpty())
                 line(g, qtyLabel + u' ' + quantity, Style::left());
         } else {
             const QString price = decimalText(item.unitPrice);
-            row66(g, QStringLiteral("Qtd. ") + quantity, Style::left(), QStringLiteral("Preco ") + price, Style::right());
+            row66(g, QStringLiteral("Qtd. ") + quantity, Style::left(), QStringLiteral("Preco ") + price,
+                  Style::right());
             const QString priceLabel =
-                bilingual ? translatedLabel(labels, QStringLiteral("invoicePrice"), QStringLiteral("Pre\u00e7o")) : QString();
+                secondLabel(labels, bilingual, QStringLiteral("invoicePrice"), QStringLiteral("Pre\u00e7o"));
             if (!qtyLabel.isEmpty() || !priceLabel.isEmpty()) {
-                row66(g, (qtyLabel.isEmpty() ? QStringLiteral("Qtd.") : qtyLabel) + u' ' + quantity, Style::left(),
-                      (priceLabel.isEmpty() ? QStringLiteral("Preco") : priceLabel) + u' ' + price, Style::right());
+                row66(g, (qtyLabel.isEmpty() ? QStringLiteral("Qtd.") : qtyLabel) + u' ' + quantity,
+                      Style::left(),
+                      (priceLabel.isEmpty() ? QStringLiteral("Preco") : priceLabel) + u' ' + price,
+                      Style::right());
             }
             const QString rate = decimalOrEmpty(item.vatRate);
             const QString total = decimalText(item.lineTotal);
             row66(g, rate.isEmpty() ? QString() : QStringLiteral("IVA ") + rate, Style::left(),
                   QStringLiteral("Valor ") + total, Style::boldRight());
             const QString vatLabel =
-                bilingual ? translatedLabel(labels, QStringLiteral("invoiceVat"), QStringLiteral("IVA")) : QString();
+                secondLabel(labels, bilingual, QStringLiteral("invoiceVat"), QStringLiteral("IVA"));
             const QString amountLabel =
-                bilingual ? translatedLabel(labels, QStringLiteral("invoiceAmount"), QStringLiteral("Valor")) : QString();
+                secondLabel(labels, bilingual, QStringLiteral("invoiceAmount"), QStringLiteral("Valor"));
             if (!vatLabel.isEmpty() || !amountLabel.isEmpty()) {
-                row66(g, rate.isEmpty() ? QString() : (vatLabel.isEmpty() ? QStringLiteral("IVA") : vatLabel) + u' ' + rate,
-                      Style::left(), (amountLabel.isEmpty() ? QStringLiteral("Valor") : amountLabel) + u' ' + total,
+                row66(g,
+                      rate.isEmpty() ? QString()
+                                     : (vatLabel.isEmpty() ? QStringLiteral("IVA") : vatLabel) + u' ' + rate,
+                      Style::left(),
+                      (amountLabel.isEmpty() ? QStringLiteral("Valor") : amountLabel) + u' ' + total,
                       Style::boldRight());
             }
         }
-        const QString detail = cleanDetail(item.detail);
+        const QString detail = Formatter::cleanDetail(item.detail);
         if (!detail.isEmpty())
             line(g, detail, Style::smallLeft());
         if (!deliveryNote)
@@ -98,7 +116,8 @@ void items80(EscPosGenerator& g, const PosInvoice& invoice, const PosInvoiceLabe
     }
 }
 
-void taxSummaries80(EscPosGenerator& g, const PosInvoice& invoice, const PosInvoiceLabels& labels, bool bilingual) {
+void taxSummaries80(EscPosGenerator& g, const PosInvoice& invoice, const PosInvoiceLabels& labels,
+                    bool bilingual) {
     if (invoice.taxSummaries.isEmpty())
         return;
     shortRule(g);
@@ -107,9 +126,10 @@ void taxSummaries80(EscPosGenerator& g, const PosInvoice& invoice, const PosInvo
            {QStringLiteral("Taxa%"), 4, Style::boldRight()},
            {QStringLiteral("IVA"), 4, Style::boldRight()}});
     if (bilingual) {
-        const QString taxable = translatedLabel(labels, QStringLiteral("invoiceTaxable"), QStringLiteral("Incid\u00eancia"));
-        const QString rate = translatedLabel(labels, QStringLiteral("invoiceRate"), QStringLiteral("Taxa"));
-        const QString vat = translatedLabel(labels, QStringLiteral("invoiceVat"), QStringLiteral("IVA"));
+        const QString taxable =
+            secondLabel(labels, true, QStringLiteral("invoiceTaxable"), QStringLiteral("Incid\u00eancia"));
+        const QString rate = secondLabel(labels, true, QStringLiteral("invoiceRate"), QStringLiteral("Taxa"));
+        const QString vat = secondLabel(labels, true, QStringLiteral("invoiceVat"), QStringLiteral("IVA"));
         if (!taxable.isEmpty() || !rate.isEmpty() || !vat.isEmpty()) {
             g.row({{taxable.isEmpty() ? QStringLiteral("Incid.") : taxable, 4, Style::boldLeft()},
                    {(rate.isEmpty() ? QStringLiteral("Taxa") : rate) + u'%', 4, Style::boldRight()},
@@ -140,7 +160,9 @@ void payment80(EscPosGenerator& g, const PosInvoice& invoice, const PosInvoiceLa
     row66(g, labels.paidAmount(), Style::left(), decimalText(payment.paidAmount), Style::right());
     if (const std::optional<QString> change = invoice.cashChange())
         amountRow80(g, labels.change(), *change);
-    line(g, labels.paymentStatus() + QStringLiteral(": ") + labels.paymentStatusValue(payment.status).trimmed(), Style::plain());
+    line(g,
+         labels.paymentStatus() + QStringLiteral(": ") + labels.paymentStatusValue(payment.status).trimmed(),
+         Style::plain());
 }
 
 void totals80(EscPosGenerator& g, const PosInvoice& invoice, const PosInvoiceLabels& labels, bool bilingual) {
@@ -154,13 +176,39 @@ void totals80(EscPosGenerator& g, const PosInvoice& invoice, const PosInvoiceLab
         amountRow80(g, QStringLiteral("Taxa servico"), invoice.serviceFee);
     totalRow58(g, invoice.total);
     if (labels.hasSecondDocumentTitle()) {
-        const QString second = labels.invoice(QStringLiteral("invoiceTotalEur")).value_or(QString()).trimmed();
+        const QString second =
+            labels.invoice(QStringLiteral("invoiceTotalEur")).value_or(QString()).trimmed();
         if (!second.isEmpty() && second.compare(u"TOTAL EUR", Qt::CaseInsensitive) != 0)
             line(g, second, Style::boldCentre());
     }
 }
 
 }  // namespace
+
+ThermalTicketFiscalText fiscalTextOf(const PosInvoice& invoice, PosDocumentLanguage language,
+                                     const PosFiscalTextSettings& settings) {
+    ThermalTicketFiscalText text;
+    const QList<Formatter::Line> lines = Formatter::formatLines(invoice, language, settings);
+    text.lines.reserve(lines.size());
+    for (const Formatter::Line& l : lines) {
+        if (l.kind == Formatter::LineKind::Total && text.totalLine < 0)
+            text.totalLine = int(text.lines.size());
+        text.lines.append(l.text);
+    }
+    if (Formatter::hasValue(invoice.certification))
+        text.certificationLines =
+            Formatter::footerCertificationLines(kFooterColumns, settings.softwareCertificate, invoice.hash);
+    if (Formatter::hasValue(invoice.atSubmission))
+        text.atSubmissionLines =
+            Formatter::footerAtSubmissionLines(invoice.atSubmission, kFooterColumns, true);
+    text.closingLine = settings.ticketClosingLine;
+    return text;
+}
+
+QByteArray build(const PosInvoice& invoice, PrinterPaperSize paper, PosDocumentLanguage language,
+                 const PosFiscalTextSettings& settings) {
+    return build(invoice, paper, language, fiscalTextOf(invoice, language, settings));
+}
 
 QByteArray build(const PosInvoice& invoice, PrinterPaperSize paper, PosDocumentLanguage language,
                  const ThermalTicketFiscalText& fiscalText) {
@@ -178,7 +226,7 @@ QByteArray build(const PosInvoice& invoice, PrinterPaperSize paper, PosDocumentL
 void build58(EscPosGenerator& g, const PosInvoice& invoice, const ThermalTicketFiscalText& fiscalText) {
     for (qsizetype i = 0; i < fiscalText.lines.size(); ++i) {
         const QString& text = fiscalText.lines[i];
-        if (text == kQrPlaceholder) {
+        if (text == Formatter::qrPlaceholder()) {
             if (printsQrCode(invoice))
                 g.qrCode(*invoice.qrData, qrSize(invoice));
         } else if (i == fiscalText.totalLine) {
@@ -204,70 +252,72 @@ void build80(EscPosGenerator& g, const PosInvoice& invoice, PosDocumentLanguage 
     }
     g.rule();
 
-    const QString title = documentTitle(invoice);
+    const QString title = Formatter::documentTitle(invoice);
     line(g, title, Style::boldCentre());
     if (bilingual) {
         const QString second = labels.documentTitle(title).trimmed();
         if (!second.isEmpty() && second.compare(title, Qt::CaseInsensitive) != 0)
             line(g, second, Style::boldCentre());
     }
-    if (isTablePreview(invoice))
+    if (Formatter::isTablePreview(invoice))
         line(g, QStringLiteral("NAO E DOCUMENTO FISCAL"), Style::smallCentre());
-    const QString label = documentLabel(invoice);
+    const QString label = Formatter::documentLabel(invoice);
     if (!label.isEmpty())
         line(g, QStringLiteral("Documento: ") + label.trimmed(), Style::left());
-    line(g, labels.date() + QStringLiteral(": ") + formatDate(invoice.date), Style::left());
-    if (shouldShowTableNumber(invoice.table))
+    line(g, labels.date() + QStringLiteral(": ") + Formatter::formatDate(invoice.date), Style::left());
+    if (Formatter::shouldShowTableNumber(invoice.table))
         line(g, QStringLiteral("Mesa/Comanda: ") + invoice.table.trimmed(), Style::left());
     g.rule();
 
     line(g, labels.customerSection(), Style::boldLeft());
-    line(g, customerName(invoice), Style::boldLeft());
-    if (hasValue(invoice.customer.vat))
+    line(g, Formatter::customerName(invoice), Style::boldLeft());
+    if (Formatter::hasValue(invoice.customer.vat))
         line(g, QStringLiteral("NIF: ") + invoice.customer.vat.trimmed(), Style::left());
-    if (isCreditNote(invoice)) {
-        if (hasValue(invoice.originReference)) {
+    if (Formatter::isCreditNote(invoice)) {
+        if (Formatter::hasValue(invoice.originReference)) {
             line(g, QStringLiteral("DOCUMENTO DE ORIGEM"), Style::boldLeft());
             line(g, invoice.originReference.trimmed(), Style::left());
         }
-        if (hasValue(invoice.creditReason))
+        if (Formatter::hasValue(invoice.creditReason))
             line(g, QStringLiteral("Motivo: ") + invoice.creditReason.trimmed(), Style::left());
     }
     g.rule();
 
     items80(g, invoice, labels, bilingual);
 
-    if (hasValue(invoice.notes)) {
+    if (Formatter::hasValue(invoice.notes)) {
         shortRule(g);
         line(g, QStringLiteral("Obs.: ") + invoice.notes.trimmed(), Style::left());
         g.rule();
     }
 
-    if (!isDeliveryNote(invoice)) {
+    if (!Formatter::isDeliveryNote(invoice)) {
         taxSummaries80(g, invoice, labels, bilingual);
         totals80(g, invoice, labels, bilingual);
         payment80(g, invoice, labels);
         shortRule(g);
     }
 
-    if (hasValue(invoice.atcud))
-        line(g, atcudLine(*invoice.atcud), Style::boldCentre());
+    if (Formatter::hasValue(invoice.atcud))
+        line(g, Formatter::atcudLine(*invoice.atcud), Style::boldCentre());
     if (printsQrCode(invoice))
         g.qrCode(*invoice.qrData, qrSize(invoice));
-    if (hasValue(invoice.certification)) {
+    // The footers come centred on 48 columns; the printer centres them itself, so their
+    // leading blanks would push them off the middle of the paper.
+    if (Formatter::hasValue(invoice.certification)) {
         for (const QString& text : fiscalText.certificationLines)
-            g.text(text, Style::smallCentre(), 48);
+            g.text(text.trimmed(), Style::smallCentre(), kFooterColumns);
     }
-    if (hasValue(invoice.atSubmission)) {
+    if (Formatter::hasValue(invoice.atSubmission)) {
         for (const QString& text : fiscalText.atSubmissionLines.mid(0, 1))
-            g.text(text, Style::smallCentre(), 48);
+            g.text(text.trimmed(), Style::smallCentre(), kFooterColumns);
     }
-    const QString emitter = emitterName(invoice);
-    if (hasValue(emitter))
+    const QString emitter = Formatter::emitterName(invoice);
+    if (Formatter::hasValue(emitter))
         footerText(g, QStringLiteral("Emitente: ") + emitter);
-    if (hasValue(invoice.company.nif))
+    if (Formatter::hasValue(invoice.company.nif))
         footerText(g, QStringLiteral("NIF do emitente: ") + invoice.company.nif.trimmed());
-    if (hasValue(invoice.company.address))
+    if (Formatter::hasValue(invoice.company.address))
         footerText(g, invoice.company.address.trimmed());
     footerText(g, QStringLiteral("Obrigado pela sua visita"));
     footerText(g, fiscalText.closingLine);
@@ -313,95 +363,13 @@ QString amountText(const QString& text, bool currency) {
     return currency ? decimalText(text) + QStringLiteral(" EUR") : decimalText(text);
 }
 
-QString cleanDetail(const QString& text) {
-    static const QRegularExpression edges(QStringLiteral("^[,;\\s]+|[,;\\s]+$"));
-    static const QRegularExpression noValue(QStringLiteral("^[-\u2013\u2014,;.\\s]*$"));
-    QString cleaned = text.trimmed();
-    cleaned.remove(edges);
-    if (noValue.match(cleaned).hasMatch())
-        return {};
-    return cleaned;
-}
-
-bool hasValue(const QString& text) { return !cleanDetail(text).isEmpty(); }
-
-bool hasValue(const std::optional<QString>& text) { return text && hasValue(*text); }
-
 int qrSize(const PosInvoice& invoice) { return upperTrimmed(invoice.documentType) == u"VM" ? 6 : 8; }
 
 bool printsQrCode(const PosInvoice& invoice) {
     // A table preview of type "VM" is no fiscal document and carries no QR code, whatever
     // QR data came with it.
-    return upperTrimmed(invoice.documentType) != u"VM" && invoice.qrData && !cleanDetail(*invoice.qrData).isEmpty();
-}
-
-QString atcudLine(const QString& atcud) {
-    static const QRegularExpression prefix(QStringLiteral("^ATCUD\\s*:?\\s*"), QRegularExpression::CaseInsensitiveOption);
-    QString rest = atcud.trimmed();
-    rest.remove(prefix);
-    return QStringLiteral("ATCUD: ") + rest;
-}
-
-QString translatedLabel(const PosInvoiceLabels& labels, const QString& key, const QString& portuguese) {
-    const QString text = labels.invoice(key).value_or(QString()).trimmed();
-    if (text.isEmpty() || text.compare(portuguese, Qt::CaseInsensitive) == 0)
-        return {};
-    return text;
-}
-
-QString documentTitle(const PosInvoice& invoice) {
-    QString title = invoice.title.trimmed();
-    if (title.isEmpty())
-        title = invoice.documentType.trimmed();
-    return title.isEmpty() ? QStringLiteral("Documento") : title;
-}
-
-QString documentLabel(const PosInvoice& invoice) { return hasValue(invoice.uniqueId) ? invoice.uniqueId : QString(); }
-
-QString customerName(const PosInvoice& invoice) { return invoice.customer.displayName().toUpper(); }
-
-bool looksLikeCompanyCode(const QString& text) {
-    static const QRegularExpression code(QStringLiteral("^[A-Za-z0-9_-]{1,4}$"));
-    return code.match(text).hasMatch();
-}
-
-QString emitterName(const PosInvoice& invoice) {
-    const QString name = invoice.company.name.trimmed();
-    if (!name.isEmpty() && !looksLikeCompanyCode(name))
-        return name;
-    for (const QString& headerLine : invoice.company.displayHeaderLines()) {
-        const QString text = headerLine.trimmed();
-        const QString lower = text.toLower();
-        if (hasValue(text) && !lower.startsWith(u"nif") && !lower.startsWith(u"contribuinte") &&
-            !lower.startsWith(u"cnpj"))
-            return text;
-    }
-    return name;
-}
-
-bool shouldShowTableNumber(const QString& table) {
-    const QString t = table.trimmed();
-    return !t.isEmpty() && t != u"0";
-}
-
-QString formatDate(const QDateTime& issuedAt) {
-    const QDate d = issuedAt.date();
-    if (!d.isValid())
-        return {};
-    return QStringLiteral("%1/%2/%3").arg(d.day(), 2, 10, QChar(u'0')).arg(d.month(), 2, 10, QChar(u'0')).arg(d.year());
-}
-
-bool isCreditNote(const PosInvoice& invoice) {
-    const QString type = upperTrimmed(invoice.documentType);
-    return type == u"DB" || type == u"NC" || upperTrimmed(invoice.title) == u"DEVOLUCAO BALCAO";
-}
-
-bool isTablePreview(const PosInvoice& invoice) {
-    return upperTrimmed(invoice.documentType) == u"VM" || upperTrimmed(invoice.title) == u"VISUALIZACAO DE MESA";
-}
-
-bool isDeliveryNote(const PosInvoice& invoice) {
-    return upperTrimmed(invoice.documentType) == u"TL" || upperTrimmed(invoice.title) == u"TALAO DE ENTREGA";
+    return upperTrimmed(invoice.documentType) != u"VM" && invoice.qrData &&
+           !Formatter::cleanDetail(*invoice.qrData).isEmpty();
 }
 
 }  // namespace ThermalInvoiceTicket

@@ -87,6 +87,8 @@ private slots:
     void validateFiscalPrint_data();
     void validateFiscalPrint();
     void helpers();
+    void documentKinds_data();
+    void documentKinds();
 };
 
 void TestPosInvoicePortugalTextFormatter::simplifiedInvoiceLines() {
@@ -489,6 +491,33 @@ void TestPosInvoicePortugalTextFormatter::helpers() {
     invoice.company.headerHtml.clear();
     QCOMPARE(Formatter::emitterName(invoice), QStringLiteral("AB_1"));
     QCOMPARE(Formatter::hashCharacters(QStringLiteral(" wxyz ")), QStringLiteral("wxyz"));
+}
+
+void TestPosInvoicePortugalTextFormatter::documentKinds_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("creditNote");
+    QTest::addColumn<bool>("tablePreview");
+    QTest::addColumn<bool>("deliveryNote");
+    QTest::newRow("simplified invoice is none of them") << "FS" << "FATURA SIMPLIFICADA" << false << false << false;
+    QTest::newRow("credit note by type NC") << "NC" << "" << true << false << false;
+    QTest::newRow("credit note by type DB, padded lower case") << " db " << "" << true << false << false;
+    QTest::newRow("credit note by title") << "FS" << " devolucao balcao " << true << false << false;
+    QTest::newRow("table preview by type") << "VM" << "" << false << true << false;
+    QTest::newRow("table preview by title") << "FS" << "VISUALIZACAO DE MESA" << false << true << false;
+    QTest::newRow("delivery note by type") << "tl" << "" << false << false << true;
+    QTest::newRow("delivery note by title") << "" << "Talao de entrega" << false << false << true;
+}
+
+void TestPosInvoicePortugalTextFormatter::documentKinds() {
+    QFETCH(QString, type);
+    QFETCH(QString, title);
+    PosInvoice invoice;
+    invoice.documentType = type;
+    invoice.title = title;
+    QTEST(Formatter::isCreditNote(invoice), "creditNote");
+    QTEST(Formatter::isTablePreview(invoice), "tablePreview");
+    QTEST(Formatter::isDeliveryNote(invoice), "deliveryNote");
 }
 
 QTEST_GUILESS_MAIN(TestPosInvoicePortugalTextFormatter)

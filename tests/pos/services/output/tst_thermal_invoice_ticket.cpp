@@ -1,16 +1,20 @@
 #include <QTest>
+#include <functional>
 
 #include "escpos_decoder.h"
+#include "pos/services/output/pos_invoice_portugal_text_formatter.h"
 #include "pos/services/output/thermal_invoice_ticket.h"
 
 using Align = EscPosDecoder::Align;
 using Item = EscPosDecoder::Item;
 using Kind = EscPosDecoder::Item::Kind;
+using Formatter = PosInvoicePortugalTextFormatter;
 
 namespace {
 
 const QString kQr = QStringLiteral(
-    "A:500000000*B:999999990*C:PT*D:FS*E:N*F:20240305*G:FS A/123*H:JFQ4-123*I1:PT*I7:1,30*I8:0,30*N:0,30*O:3,60*Q:"
+    "A:500000000*B:999999990*C:PT*D:FS*E:N*F:20240305*G:FS "
+    "A/123*H:JFQ4-123*I1:PT*I7:1,30*I8:0,30*N:0,30*O:3,60*Q:"
     "abcd*R:1234");
 
 PosInvoice simplifiedInvoice() {
@@ -27,8 +31,9 @@ PosInvoice simplifiedInvoice() {
         {QStringLiteral("003"), QStringLiteral("P\u00e3o"), QStringLiteral("1"), QStringLiteral("0,50"),
          QStringLiteral("6"), QStringLiteral("0,50"), QString(), QString()},
     };
-    in.taxSummaries = {{QStringLiteral("23"), QString(), QStringLiteral("1,30"), QStringLiteral("0,30")},
-                       {QStringLiteral("0"), QStringLiteral("M07"), QStringLiteral("1,50"), QStringLiteral("0,00")}};
+    in.taxSummaries = {
+        {QStringLiteral("23"), QString(), QStringLiteral("1,30"), QStringLiteral("0,30")},
+        {QStringLiteral("0"), QStringLiteral("M07"), QStringLiteral("1,50"), QStringLiteral("0,00")}};
     in.title = QStringLiteral("FATURA SIMPLIFICADA");
     in.documentType = QStringLiteral("FS");
     in.uniqueId = QStringLiteral("FS A/123");
@@ -42,7 +47,9 @@ PosInvoice simplifiedInvoice() {
     in.total = QStringLiteral("3,60");
     in.atcud = QStringLiteral("atcud: JFQ4-123");
     in.qrData = kQr;
-    in.payment = PosInvoicePayment{QStringLiteral("X"), QStringLiteral("Multiplos"), QStringLiteral("5,00"),
+    in.payment = PosInvoicePayment{QStringLiteral("X"),
+                                   QStringLiteral("Multiplos"),
+                                   QStringLiteral("5,00"),
                                    QStringLiteral("Totalmente pago"),
                                    {{QStringLiteral("N"), QStringLiteral("Dinheiro"), QStringLiteral("3.50")},
                                     {QStringLiteral("V"), QStringLiteral("Visa"), QStringLiteral("1.50")}}};
@@ -53,7 +60,8 @@ PosInvoice simplifiedInvoice() {
 
 ThermalTicketFiscalText footers() {
     ThermalTicketFiscalText t;
-    t.certificationLines = {QStringLiteral("abcd-Processado por programa"), QStringLiteral("Certificado n.\u00ba 9999/AT")};
+    t.certificationLines = {QStringLiteral("abcd-Processado por programa"),
+                            QStringLiteral("Certificado n.\u00ba 9999/AT")};
     t.atSubmissionLines = {QStringLiteral("Enviado para a AT \u00e0s 2024-03-05 14:22:10")};
     t.closingLine = QStringLiteral("Volte sempre!");
     return t;
@@ -62,7 +70,8 @@ ThermalTicketFiscalText footers() {
 EscPosDecoder decoded(const PosInvoice& invoice, PrinterPaperSize paper,
                       PosDocumentLanguage language = PosDocumentLanguage::none,
                       const ThermalTicketFiscalText& text = footers()) {
-    const EscPosDecoder d = EscPosDecoder::decode(ThermalInvoiceTicket::build(invoice, paper, language, text));
+    const EscPosDecoder d =
+        EscPosDecoder::decode(ThermalInvoiceTicket::build(invoice, paper, language, text));
     if (!d.errors.isEmpty())
         qWarning() << d.errors;
     return d;
@@ -70,6 +79,18 @@ EscPosDecoder decoded(const PosInvoice& invoice, PrinterPaperSize paper,
 
 QString right(const QString& left, const QString& right, int width = 48) {
     return left + QString(width - left.size() - right.size(), u' ') + right;
+}
+
+PosFiscalTextSettings settings() { return {QStringLiteral("9999/AT"), QStringLiteral("Volte sempre!")}; }
+
+// A document hash whose characters at positions 1, 11, 21 and 31 are "abcd".
+QString hashOfAbcd() {
+    QString hash(40, u'x');
+    hash[0] = u'a';
+    hash[10] = u'b';
+    hash[20] = u'c';
+    hash[30] = u'd';
+    return hash;
 }
 
 // The first line whose text, trimmed, is the given one.
@@ -81,7 +102,11 @@ std::optional<Item> lineOf(const EscPosDecoder& d, const QString& text) {
     return std::nullopt;
 }
 
+using Change = std::function<void(PosInvoice&)>;
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Change)
 
 class TestThermalInvoiceTicket : public QObject {
     Q_OBJECT
@@ -98,6 +123,11 @@ private slots:
     void edgeCases80();
     void bilingual80();
     void unknownCharactersPrintAsQuestionMarks();
+    void fiscalTextOf_data();
+    void fiscalTextOf();
+    void formatterTicket58_data();
+    void formatterTicket58();
+    void formatterFooters80();
 };
 
 void TestThermalInvoiceTicket::ticket80() {
@@ -160,7 +190,11 @@ void TestThermalInvoiceTicket::ticket80() {
         QStringLiteral("Rua da Praia 12, Faro"),
         QStringLiteral("Obrigado pela sua visita"),
         QStringLiteral("Volte sempre!"),
-        QString(), QString(), QString(), QString(), QString(),
+        QString(),
+        QString(),
+        QString(),
+        QString(),
+        QString(),
     };
     QCOMPARE(d.texts(), expected);
 
@@ -189,20 +223,28 @@ void TestThermalInvoiceTicket::styles80_data() {
     QTest::addColumn<bool>("bold");
     QTest::addColumn<bool>("fontB");
     QTest::addColumn<bool>("doubleHeight");
-    QTest::newRow("first header line bold centre") << "Restaurante Sol Nascente, Lda" << int(Align::centre) << true << false << false;
-    QTest::newRow("other header lines centre") << "NIF: 500000000" << int(Align::centre) << false << false << false;
-    QTest::newRow("title bold centre") << "FATURA SIMPLIFICADA" << int(Align::centre) << true << false << false;
+    QTest::newRow("first header line bold centre")
+        << "Restaurante Sol Nascente, Lda" << int(Align::centre) << true << false << false;
+    QTest::newRow("other header lines centre")
+        << "NIF: 500000000" << int(Align::centre) << false << false << false;
+    QTest::newRow("title bold centre")
+        << "FATURA SIMPLIFICADA" << int(Align::centre) << true << false << false;
     QTest::newRow("date left") << "Data: 05/03/2024" << int(Align::left) << false << false << false;
     QTest::newRow("customer heading bold left") << "CLIENTE" << int(Align::left) << true << false << false;
-    QTest::newRow("customer name bold left") << "CONSUMIDOR FINAL" << int(Align::left) << true << false << false;
+    QTest::newRow("customer name bold left")
+        << "CONSUMIDOR FINAL" << int(Align::left) << true << false << false;
     QTest::newRow("description bold left") << "001 - Caf\u00e9" << int(Align::left) << true << false << false;
     QTest::newRow("detail small left") << "sem gelo" << int(Align::left) << false << true << false;
-    QTest::newRow("after a detail, font A again") << "003 - P\u00e3o" << int(Align::left) << true << false << false;
-    QTest::newRow("short rule small centre") << QString(24, u'-') << int(Align::centre) << false << true << false;
-    QTest::newRow("total row double height") << "TOTAL                           3,60 EUR" << int(Align::left) << true << false << true;
+    QTest::newRow("after a detail, font A again")
+        << "003 - P\u00e3o" << int(Align::left) << true << false << false;
+    QTest::newRow("short rule small centre")
+        << QString(24, u'-') << int(Align::centre) << false << true << false;
+    QTest::newRow("total row double height")
+        << "TOTAL                           3,60 EUR" << int(Align::left) << true << false << true;
     QTest::newRow("status plain") << "Estado: Totalmente pago" << int(Align::left) << false << false << false;
     QTest::newRow("ATCUD bold centre") << "ATCUD: JFQ4-123" << int(Align::centre) << true << false << false;
-    QTest::newRow("footer small centre") << "Obrigado pela sua visita" << int(Align::centre) << false << true << false;
+    QTest::newRow("footer small centre")
+        << "Obrigado pela sua visita" << int(Align::centre) << false << true << false;
 }
 
 void TestThermalInvoiceTicket::styles80() {
@@ -285,8 +327,9 @@ void TestThermalInvoiceTicket::amountsKeepTheirDigits_data() {
     QTest::addColumn<int>("paper");
     QTest::addColumn<QString>("total");
     QTest::addColumn<QStringList>("totalLines");
-    QTest::newRow("80 mm, over a million") << int(PrinterPaperSize::mm80) << "1.234.567,89"
-                                           << QStringList{right(QStringLiteral("    TOTAL"), QStringLiteral("1234567,89 EUR"), 44)};
+    QTest::newRow("80 mm, over a million")
+        << int(PrinterPaperSize::mm80) << "1.234.567,89"
+        << QStringList{right(QStringLiteral("    TOTAL"), QStringLiteral("1234567,89 EUR"), 44)};
     QTest::newRow("58 mm, over a million") << int(PrinterPaperSize::mm58) << "12345678,90"
                                            << QStringList{QStringLiteral("  TOTAL       12345678,90 EUR")};
     QTest::newRow("58 mm, wider than its cell: the line grows")
@@ -334,10 +377,14 @@ void TestThermalInvoiceTicket::qrCode_data() {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("title");
     QTest::addColumn<int>("moduleSize");  // 0: no QR code
-    QTest::newRow("fiscal document") << "FS" << "FATURA SIMPLIFICADA" << 8;
-    QTest::newRow("VM table preview has none") << "VM" << "VISUALIZACAO DE MESA" << 0;
-    QTest::newRow("vm in lower case has none") << " vm " << "" << 0;
-    QTest::newRow("preview by title only, module 8") << "FS" << "VISUALIZACAO DE MESA" << 8;
+    QTest::newRow("fiscal document") << "FS"
+                                     << "FATURA SIMPLIFICADA" << 8;
+    QTest::newRow("VM table preview has none") << "VM"
+                                               << "VISUALIZACAO DE MESA" << 0;
+    QTest::newRow("vm in lower case has none") << " vm "
+                                               << "" << 0;
+    QTest::newRow("preview by title only, module 8") << "FS"
+                                                     << "VISUALIZACAO DE MESA" << 8;
 }
 
 void TestThermalInvoiceTicket::qrCode() {
@@ -381,8 +428,8 @@ void TestThermalInvoiceTicket::edgeCases80() {
     invoice.certification.clear();
     const QStringList texts = decoded(invoice, PrinterPaperSize::mm80).texts();
     for (const QString& t : texts)
-        QVERIFY2(!t.startsWith(u"Documento: ") && !t.startsWith(u"Mesa/Comanda") && !t.contains(u"Processado") &&
-                     !t.startsWith(u"Enviado"),
+        QVERIFY2(!t.startsWith(u"Documento: ") && !t.startsWith(u"Mesa/Comanda") &&
+                     !t.contains(u"Processado") && !t.startsWith(u"Enviado"),
                  qPrintable(t));
     auto follows = [&](const QStringList& run) {
         const qsizetype at = texts.indexOf(run.first());
@@ -405,12 +452,14 @@ void TestThermalInvoiceTicket::edgeCases80() {
     QVERIFY(note.contains(QStringLiteral("Qtd. 2,00")));
     QVERIFY(note.contains(QStringLiteral("TL")));
     for (const QString& t : note)
-        QVERIFY2(!t.contains(u"Preco") && !t.contains(u"TOTAL") && !t.contains(u"PAGAMENTO") && !t.startsWith(u"Lei"),
+        QVERIFY2(!t.contains(u"Preco") && !t.contains(u"TOTAL") && !t.contains(u"PAGAMENTO") &&
+                     !t.startsWith(u"Lei"),
                  qPrintable(t));
 }
 
 void TestThermalInvoiceTicket::bilingual80() {
-    const QStringList texts = decoded(simplifiedInvoice(), PrinterPaperSize::mm80, PosDocumentLanguage::deDe).texts();
+    const QStringList texts =
+        decoded(simplifiedInvoice(), PrinterPaperSize::mm80, PosDocumentLanguage::deDe).texts();
     QVERIFY(texts.contains(QStringLiteral("Data / Datum: 05/03/2024")));
     QVERIFY(texts.contains(right(QStringLiteral("Menge 2,00"), QStringLiteral("Preis 0,80"))));
     QVERIFY(texts.contains(right(QStringLiteral("MwSt. 23,00%"), QStringLiteral("Betrag 1,60"))));
@@ -419,7 +468,8 @@ void TestThermalInvoiceTicket::bilingual80() {
     QVERIFY(at >= 0);
     QCOMPARE(texts.value(at + 1), QStringLiteral("GESAMT EUR"));
     // English says "TOTAL EUR": nothing under the row.
-    const QStringList english = decoded(simplifiedInvoice(), PrinterPaperSize::mm80, PosDocumentLanguage::enGb).texts();
+    const QStringList english =
+        decoded(simplifiedInvoice(), PrinterPaperSize::mm80, PosDocumentLanguage::enGb).texts();
     const qsizetype row = english.indexOf(right(QStringLiteral("    TOTAL"), QStringLiteral("3,60 EUR"), 44));
     QVERIFY(row >= 0);
     QCOMPARE(english.value(row + 1), QString(24, u'-'));
@@ -433,6 +483,173 @@ void TestThermalInvoiceTicket::unknownCharactersPrintAsQuestionMarks() {
     QVERIFY(d.errors.isEmpty());
     QVERIFY(d.texts().contains(QStringLiteral("?UKASZ \u20ac")));
     QVERIFY(d.texts().contains(QStringLiteral("001 - Caf\u00e9 ?")));
+}
+
+void TestThermalInvoiceTicket::fiscalTextOf_data() {
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("totalLine");  // trimmed; empty: no total line
+    QTest::addColumn<QStringList>("certification");
+    QTest::addColumn<QStringList>("submission");
+    const QStringList certification{QStringLiteral("abcd-Processado por programa"),
+                                    QStringLiteral("Certificado n.\u00ba 9999/AT")};
+    const QStringList submission{QStringLiteral("Enviado para a AT \u00e0s 2024-03-05 14:22:10")};
+    const QString total = QStringLiteral("TOTAL                   3,60 EUR");
+    QTest::newRow("simplified invoice: total line, both footers")
+        << Change([](PosInvoice&) {}) << int(PosDocumentLanguage::none) << total << certification
+        << submission;
+    QTest::newRow("bilingual: the total line is still the TOTAL line")
+        << Change([](PosInvoice&) {}) << int(PosDocumentLanguage::deDe) << total << certification
+        << submission;
+    QTest::newRow("hash of four characters")
+        << Change([](PosInvoice& i) { i.hash = QStringLiteral("abcd"); }) << int(PosDocumentLanguage::none)
+        << total << certification << submission;
+    QTest::newRow("no hash: no prefix")
+        << Change([](PosInvoice& i) { i.hash.clear(); }) << int(PosDocumentLanguage::none) << total
+        << QStringList{QStringLiteral("Processado por programa"),
+                       QStringLiteral("Certificado n.\u00ba 9999/AT")}
+        << submission;
+    QTest::newRow("no certification or submission text: no footers") << Change([](PosInvoice& i) {
+        i.certification = QStringLiteral(" - ");
+        i.atSubmission.clear();
+    }) << int(PosDocumentLanguage::none) << total << QStringList{} << QStringList{};
+    QTest::newRow("delivery note: no total line")
+        << Change([](PosInvoice& i) { i.documentType = QStringLiteral("TL"); })
+        << int(PosDocumentLanguage::none) << QString() << certification << submission;
+    QTest::newRow("customer TOTAL ENERGIES is not the total line") << Change([](PosInvoice& i) {
+        i.customer = {QStringLiteral("TOTAL ENERGIES"), QStringLiteral("503000000")};
+    }) << int(PosDocumentLanguage::none) << total << certification << submission;
+}
+
+void TestThermalInvoiceTicket::fiscalTextOf() {
+    QFETCH(Change, change);
+    QFETCH(int, language);
+    QFETCH(QString, totalLine);
+    QFETCH(QStringList, certification);
+    QFETCH(QStringList, submission);
+    PosInvoice invoice = simplifiedInvoice();
+    invoice.hash = hashOfAbcd();
+    change(invoice);
+    const PosDocumentLanguage lang = PosDocumentLanguage::Value(language);
+    const ThermalTicketFiscalText text = ThermalInvoiceTicket::fiscalTextOf(invoice, lang, settings());
+
+    // The lines are the formatter's, and the total line is the one it marked.
+    QCOMPARE(text.lines, Formatter::format(invoice, lang, settings()));
+    const QList<Formatter::Line> lines = Formatter::formatLines(invoice, lang, settings());
+    if (totalLine.isEmpty()) {
+        QCOMPARE(text.totalLine, -1);
+    } else {
+        QVERIFY(text.totalLine >= 0);
+        QCOMPARE(lines[text.totalLine].kind, Formatter::LineKind::Total);
+        QCOMPARE(text.lines[text.totalLine].trimmed(), totalLine);
+    }
+
+    // The footers are centred on 48 columns.
+    QStringList trimmed;
+    for (const QString& l : text.certificationLines) {
+        QVERIFY(l.size() <= 48);
+        trimmed << l.trimmed();
+    }
+    QCOMPARE(trimmed, certification);
+    if (!certification.isEmpty())
+        QCOMPARE(text.certificationLines,
+                 Formatter::footerCertificationLines(48, QStringLiteral("9999/AT"), invoice.hash));
+    trimmed.clear();
+    for (const QString& l : text.atSubmissionLines)
+        trimmed << l.trimmed();
+    QCOMPARE(trimmed, submission);
+    QCOMPARE(text.closingLine, QStringLiteral("Volte sempre!"));
+}
+
+void TestThermalInvoiceTicket::formatterTicket58_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("customer");
+    QTest::newRow("Portuguese, customer TOTAL ENERGIES")
+        << int(PosDocumentLanguage::none) << "TOTAL ENERGIES";
+    QTest::newRow("German, customer TOTAL ENERGIES") << int(PosDocumentLanguage::deDe) << "TOTAL ENERGIES";
+    QTest::newRow("customer named TOTAL alone") << int(PosDocumentLanguage::none) << "Total";
+}
+
+void TestThermalInvoiceTicket::formatterTicket58() {
+    QFETCH(int, language);
+    QFETCH(QString, customer);
+    const PosDocumentLanguage lang = PosDocumentLanguage::Value(language);
+    PosInvoice invoice = simplifiedInvoice();
+    invoice.customer = {customer, QStringLiteral("503000000")};
+    invoice.hash = hashOfAbcd();
+    const EscPosDecoder d =
+        EscPosDecoder::decode(ThermalInvoiceTicket::build(invoice, PrinterPaperSize::mm58, lang, settings()));
+    QVERIFY(d.errors.isEmpty());
+    QVERIFY(d.endsWithCut());
+
+    // Line for line the formatter's text, except that its total line became the double
+    // height total row and its placeholder the QR code.
+    const QList<Formatter::Line> text = Formatter::formatLines(invoice, lang, settings());
+    const QList<Item> lines = d.lines();
+    qsizetype at = 0;
+    int totalRows = 0;
+    for (const Formatter::Line& expected : text) {
+        if (expected.kind == Formatter::LineKind::QrCode)
+            continue;
+        QVERIFY2(at < lines.size(), qPrintable(expected.text));
+        const Item& printed = lines[at++];
+        if (expected.kind == Formatter::LineKind::Total) {
+            ++totalRows;
+            QCOMPARE(printed.text().simplified(), QStringLiteral("TOTAL 3,60 EUR"));
+            QVERIFY(printed.doubleHeight());
+            QVERIFY(printed.bold());
+            QVERIFY(!printed.fontB());
+            continue;
+        }
+        QCOMPARE(printed.text(), expected.text);
+        QVERIFY2(!printed.doubleHeight(), qPrintable(expected.text));
+        QVERIFY2(printed.segments.isEmpty() || printed.fontB(),
+                 qPrintable(expected.text));  // blank lines have none
+    }
+    QCOMPARE(totalRows, 1);
+    QCOMPARE(d.qrCodes().size(), 1);
+    QCOMPARE(d.qrCodes()[0].qrData, kQr.toLatin1());
+
+    // The customer stays on the ticket as ordinary small text.
+    const std::optional<Item> name = lineOf(d, customer.toUpper());
+    QVERIFY(name);
+    QVERIFY(!name->doubleHeight());
+    QVERIFY(!name->bold());
+    QVERIFY(name->fontB());
+
+    // The formatter's certification line with the hash's characters, at 32 columns.
+    QVERIFY(lineOf(d, QStringLiteral("abcd-Processado por programa")));
+}
+
+void TestThermalInvoiceTicket::formatterFooters80() {
+    PosInvoice invoice = simplifiedInvoice();
+    invoice.hash = hashOfAbcd();
+    const EscPosDecoder d = EscPosDecoder::decode(
+        ThermalInvoiceTicket::build(invoice, PrinterPaperSize::mm80, PosDocumentLanguage::none, settings()));
+    QVERIFY(d.errors.isEmpty());
+    // The footers the formatter made at 48 columns, printed centred by the printer.
+    const QStringList texts = d.texts();
+    const QStringList footer = {
+        QStringLiteral("abcd-Processado por programa"),
+        QStringLiteral("Certificado n.\u00ba 9999/AT"),
+        QStringLiteral("Enviado para a AT \u00e0s 2024-03-05 14:22:10"),
+        QStringLiteral("Emitente: Restaurante Sol Nascente, Lda"),
+    };
+    const qsizetype at = texts.indexOf(footer.first());
+    QVERIFY2(at >= 0, qPrintable(texts.join(u'\n')));
+    QCOMPARE(texts.mid(at, footer.size()), footer);
+    for (const QString& text : footer.mid(0, 3)) {
+        const std::optional<Item> line = lineOf(d, text);
+        QVERIFY(line);
+        QCOMPARE(line->align, Align::centre);
+        QVERIFY(line->fontB());
+    }
+    QCOMPARE(texts.value(texts.size() - 6), QStringLiteral("Volte sempre!"));
+
+    // The same ticket as from a fiscal text made by hand.
+    QCOMPARE(
+        ThermalInvoiceTicket::build(invoice, PrinterPaperSize::mm80, PosDocumentLanguage::none, settings()),
+        ThermalInvoiceTicket::build(invoice, PrinterPaperSize::mm80, PosDocumentLanguage::none, footers()));
 }
 
 QTEST_GUILESS_MAIN(TestThermalInvoiceTicket)
