@@ -7,8 +7,11 @@
 
 #include "pos/services/config/config_service.h"
 #include "pos/services/output/bluetooth_printer_link.h"
+#include "pos/services/output/pos_fiscal_text_settings.h"
+#include "pos/services/output/pos_invoice_portugal_text_formatter.h"
 #include "pos/services/output/qt_bluetooth_printer_link.h"
 #include "pos/services/output/thermal_printer_error.h"
+#include "pos/services/output/thermal_invoice_ticket.h"
 #include "pos/services/output/thermal_text_ticket.h"
 #include "services/clock_timer.h"
 
@@ -109,6 +112,22 @@ QCoro::Task<ThermalPrinterConfig> ThermalPrinterService::loadPrinterConfig() {
 
 QCoro::Task<void> ThermalPrinterService::printTicket(QByteArray ticket) const {
     return printBytes(std::move(ticket), m_options, false, {});
+}
+
+QCoro::Task<void> ThermalPrinterService::printInvoice(PosInvoice invoice, PosDocumentLanguage language) const {
+    return printDocument(std::move(invoice), language, m_options);
+}
+
+QCoro::Task<void> ThermalPrinterService::printDocument(PosInvoice invoice, PosDocumentLanguage language,
+                                                       Options options) {
+    PosInvoicePortugalTextFormatter::validateFiscalPrint(invoice);
+    QCoro::Task<std::optional<AppConfig>> loading = ConfigService::load();
+    const std::optional<AppConfig> stored = co_await std::move(loading);
+    const ThermalPrinterConfig config = ThermalPrinterConfig::fromAppConfig(stored);
+    const PosFiscalTextSettings settings{stored->softwareCertificateNumber, stored->ticketClosingLine};
+    QByteArray ticket = ThermalInvoiceTicket::build(invoice, config.paperSize, language, settings);
+    QCoro::Task<void> sending = connectAndWrite(std::move(ticket), config, std::move(options));
+    co_await std::move(sending);
 }
 
 QCoro::Task<void> ThermalPrinterService::printTextLines(QStringList lines) const {

@@ -5,6 +5,14 @@
 #include <optional>
 
 #include "pos/models/app_config.h"
+#include "pos/models/global_data.h"
+#include "pos/services/errors/pos_state_error.h"
+#include "pos/services/output/pos_invoice_builder.h"
+#include "pos/services/output/thermal_invoice_ticket.h"
+#include "pos/services/parsers/pos_fiscal_parser.h"
+#include "pos/services/parsers/pos_iva_parser.h"
+#include "pos/services/requests/pos_service.h"
+#include "services/norvane_config.h"
 #include "pos/services/config/config_service.h"
 #include "pos/services/config/preferences_store.h"
 #include "pos/services/output/bluetooth_printer_link.h"
@@ -13,10 +21,14 @@
 #include "pos/services/output/thermal_printer_error.h"
 #include "pos/services/output/thermal_printer_service.h"
 #include "pos/services/output/thermal_text_ticket.h"
+#include "escpos_decoder.h"
 #include "manual_clock.h"
 #include "printer_listener.h"
 #include "services/format_exception.h"
 #include "silent_printer_listener.h"
+#include "stand_in_back_office.h"
+#include "stand_in_pos_actions.h"
+#include "test_certificate.h"
 #include "wait_for.h"
 
 using namespace std::chrono_literals;
@@ -167,6 +179,10 @@ private slots:
     void unconfiguredPrinterCannotPrint();
     void textLineWidthFollowsThePaper_data();
     void textLineWidthFollowsThePaper();
+
+    void invoicePrintsItsFiscalTicket_data();
+    void invoicePrintsItsFiscalTicket();
+    void refusedDocumentIsNeverSent();
 
     void textTicketBytes_data();
     void textTicketBytes();
@@ -369,6 +385,81 @@ void TestThermalPrinterService::textLineWidthFollowsThePaper() {
     QFETCH(int, width);
     store(networkPrinter(QStringLiteral("10.0.0.9"), paper));
     QCOMPARE(TestSupport::waitFor(ThermalPrinterService().configuredTextLineWidth()), width);
+}
+
+void TestThermalPrinterService::invoicePrintsItsFiscalTicket_data() {
+    QTest::addColumn<PrinterPaperSize>("paper");
+    QTest::newRow("58 mm") << PrinterPaperSize::mm58;
+    QTest::newRow("80 mm") << PrinterPaperSize::mm80;
+}
+
+// A closed ticket's fiscal data, as the back office gives it, reaches the printer as the
+// document ticket of the configured paper, with the settings of the configuration.
+void TestThermalPrinterService::invoicePrintsItsFiscalTicket() {
+    QFETCH(PrinterPaperSize, paper);
+    const TestCertificate certificate = TestCertificate::create(m_dir->path());
+    QVERIFY(certificate.isValid());
+    QCOMPARE(NorvaneConfig::installCaCertificates(certificate.certificatePath), 1);
+    StandInBackOffice backOffice;
+    installPosDemoActions(backOffice);
+    QVERIFY(backOffice.listen(certificate));
+    GlobalData data;
+    data.companyCode = QStringLiteral("x");
+    data.languageCode = QStringLiteral("PT");
+    data.sessionId = backOffice.openSession(QStringLiteral("demo"), QStringLiteral("x"));
+    setPosAddress(data, backOffice.endpoint().toString());
+    const std::optional<PosReply> fiscalReply =
+        TestSupport::waitFor(PosService::getTalaoCompleto(data, QStringLiteral("1001"), QStringLiteral("2.0")));
+    const std::optional<PosReply> ivaReply = TestSupport::waitFor(PosService::getIvaResumo(data, QStringLiteral("1001")));
+    QVERIFY(fiscalReply && ivaReply);
+    const LinhaPos coffee{"1", "1", "CAF01", "Café expresso", "2", "0.80", "1.60", "", "", ""};
+    const LinhaPos toast{"2", "2", "TOS01", "Tosta mista", "1", "3.50", "3.50", "", "", ""};
+    PosInvoiceBuildOptions options;
+    options.softwareCertificate = QStringLiteral("1234/AT");
+    const PosInvoice invoice = PosInvoiceBuilder::fromPedido(
+        std::nullopt, data, "0", QStringLiteral("FS"), PosFiscalParser::parse(fiscalReply->body), "0.59",
+        PosIvaParser::parse(ivaReply->body), {coffee, toast}, "1", "5.10", "N", "4.51", "1001", "0", "5.10", options);
+
+    PrinterListener printer;
+    AppConfig config = networkPrinter(printer.address(), paper);
+    config.softwareCertificateNumber = QStringLiteral("1234/AT");
+    config.ticketClosingLine = QStringLiteral("Volte sempre");
+    store(config);
+    QCOMPARE(failureOf(ThermalPrinterService(quickOptions()).printInvoice(invoice, PosDocumentLanguage::none)),
+             QString());
+
+    QVERIFY(printer.waitForClosed(1));
+    QCOMPARE(printer.received().size(), 1);
+    const QByteArray expected = ThermalInvoiceTicket::build(invoice, paper, PosDocumentLanguage::none,
+                                                            PosFiscalTextSettings{"1234/AT", "Volte sempre"});
+    QCOMPARE(printer.received().first().toHex(' '), expected.toHex(' '));
+    const EscPosDecoder decoded = EscPosDecoder::decode(printer.received().first());
+    QVERIFY2(decoded.errors.isEmpty(), qPrintable(decoded.errors.join(u'\n')));
+    const QString text = decoded.texts().join(u'\n');
+    for (const QString& expectedText : {QStringLiteral("FS A/1001"), QStringLiteral("Café expresso"),
+                                        QStringLiteral("5,10"), QStringLiteral("aB3x-Processado por programa"),
+                                        QStringLiteral("1234/AT"), QStringLiteral("Volte sempre")})
+        QVERIFY2(text.contains(expectedText), qPrintable(expectedText + QStringLiteral(" in:\n") + text));
+    QVERIFY(decoded.endsWithCut());
+}
+
+// A document the fiscal rules refuse is never sent: the printer sees no connection.
+void TestThermalPrinterService::refusedDocumentIsNeverSent() {
+    PrinterListener printer;
+    store(networkPrinter(printer.address()));
+    // A fiscal document (its QR code names the issuer) without the issuer's data.
+    PosInvoice incomplete;
+    incomplete.documentType = QStringLiteral("FS");
+    incomplete.qrData = QStringLiteral("A:509999990*B:999999990*C:PT*D:FS");
+    QString failure;
+    try {
+        TestSupport::waitFor(ThermalPrinterService(quickOptions()).printInvoice(incomplete, PosDocumentLanguage::none));
+    } catch (const PosStateError& error) {
+        failure = error.message();
+    }
+    QVERIFY2(failure.startsWith(QStringLiteral("Impressao fiscal bloqueada")), qPrintable(failure));
+    QCOMPARE(printer.received().size(), 0);
+    QCOMPARE(printer.closedConnections(), 0);
 }
 
 void TestThermalPrinterService::textTicketBytes_data() {
