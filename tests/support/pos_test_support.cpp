@@ -1,10 +1,17 @@
 #include "pos_test_support.h"
 
+#include <stdexcept>
+
 #include "pos/services/errors/pos_argument_error.h"
 #include "pos/services/errors/pos_session_expired_exception.h"
 #include "pos/services/errors/pos_xml_parse_exception.h"
+#include "pos/services/output/pos_invoice_builder.h"
+#include "pos/services/parsers/pos_fiscal_parser.h"
+#include "pos/services/parsers/pos_iva_parser.h"
+#include "pos/services/requests/pos_service.h"
 #include "services/format_exception.h"
 #include "stand_in_back_office.h"
+#include "wait_for.h"
 
 namespace TestSupport {
 
@@ -38,6 +45,27 @@ GlobalData demoPosData(StandInBackOffice& backOffice) {
     data.sessionId = backOffice.openSession(QStringLiteral("demo"), QStringLiteral("x"));
     setPosAddress(data, backOffice.endpoint().toString());
     return data;
+}
+
+PosInvoice demoTicketInvoice(StandInBackOffice& backOffice) {
+    GlobalData data;
+    data.companyCode = QStringLiteral("x");
+    data.languageCode = QStringLiteral("PT");
+    data.sessionId = backOffice.openSession(QStringLiteral("demo"), QStringLiteral("x"));
+    setPosAddress(data, backOffice.endpoint().toString());
+    const std::optional<PosReply> fiscalReply =
+        TestSupport::waitFor(PosService::getTalaoCompleto(data, QStringLiteral("1001"), QStringLiteral("2.0")));
+    const std::optional<PosReply> ivaReply = TestSupport::waitFor(PosService::getIvaResumo(data, QStringLiteral("1001")));
+    if (!fiscalReply || !ivaReply)
+        throw std::runtime_error("the stand-in did not answer for ticket 1001");
+    const LinhaPos coffee{"1", "1", "CAF01", "Café expresso", "2", "0.80", "1.60", "", "", ""};
+    const LinhaPos toast{"2", "2", "TOS01", "Tosta mista", "1", "3.50", "3.50", "", "", ""};
+    PosInvoiceBuildOptions options;
+    options.softwareCertificate = QStringLiteral("1234/AT");
+    return PosInvoiceBuilder::fromPedido(std::nullopt, data, "0", QStringLiteral("FS"),
+                                         PosFiscalParser::parse(fiscalReply->body), "0.59",
+                                         PosIvaParser::parse(ivaReply->body), {coffee, toast}, "1", "5.10", "N",
+                                         "4.51", "1001", "0", "5.10", options);
 }
 
 PosPartialCloseLine partialCloseLine(const QString& number, const QString& documentNumber,

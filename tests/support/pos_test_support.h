@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "pos/models/global_data.h"
+#include "pos/models/pos_invoice.h"
 #include "pos/models/pos_partial_close_line.h"
 #include "pos/services/tickets/pos_partial_close_contract.h"
 
@@ -29,6 +30,11 @@ QString embeddedXml(QString xml, int levels);
 
 // The data of user "demo" of company "x" with a session open on `backOffice`.
 GlobalData demoPosData(StandInBackOffice& backOffice);
+
+// The printable document of the stand-in's closed ticket 1001 (a coffee twice and a toast,
+// paid in cash), built from its "POS.Get" 2.0 and "Pos.IVA" replies over the POS transport,
+// with the software certificate "1234/AT".
+PosInvoice demoTicketInvoice(StandInBackOffice& backOffice);
 
 PosPartialCloseLine partialCloseLine(const QString& number, const QString& documentNumber,
                                      const QString& reference, double quantity);

@@ -12,6 +12,7 @@
 #include "pos/services/parsers/pos_soap_rows.h"
 #include "pos/services/requests/pos_service.h"
 #include "services/norvane_config.h"
+#include "pos_test_support.h"
 #include "stand_in_back_office.h"
 #include "stand_in_pos_actions.h"
 #include "test_certificate.h"
@@ -392,26 +393,7 @@ void TestPosInvoiceBuilder::fromStandInReplies() {
     StandInBackOffice backOffice;
     installPosDemoActions(backOffice);
     QVERIFY(backOffice.listen(certificate));
-    GlobalData data;
-    data.companyCode = QStringLiteral("x");
-    data.languageCode = QStringLiteral("PT");
-    data.sessionId = backOffice.openSession(QStringLiteral("demo"), QStringLiteral("x"));
-    setPosAddress(data, backOffice.endpoint().toString());
-
-    const std::optional<PosReply> fiscalReply =
-        TestSupport::waitFor(PosService::getTalaoCompleto(data, QStringLiteral("1001"), QStringLiteral("2.0")));
-    const std::optional<PosReply> ivaReply = TestSupport::waitFor(PosService::getIvaResumo(data, QStringLiteral("1001")));
-    QVERIFY(fiscalReply && ivaReply);
-    const PosFiscalData fiscal = PosFiscalParser::parse(fiscalReply->body);
-    const QList<PosIvaSummary> rows = PosIvaParser::parse(ivaReply->body);
-
-    LinhaPos coffee{"1", "1", "CAF01", "Café expresso", "2", "0.80", "1.60", "", "", ""};
-    LinhaPos toast{"2", "2", "TOS01", "Tosta mista", "1", "3.50", "3.50", "", "", ""};
-    PosInvoiceBuildOptions options;
-    options.softwareCertificate = QStringLiteral("1234/AT");
-    const PosInvoice invoice = PosInvoiceBuilder::fromPedido(std::nullopt, data, "0", QStringLiteral("FS"), fiscal,
-                                                             "0.59", rows, {coffee, toast}, "1", "5.10", "N", "4.51",
-                                                             "1001", "0", "5.10", options);
+    const PosInvoice invoice = TestSupport::demoTicketInvoice(backOffice);
 
     QCOMPARE(invoice.title, QStringLiteral("FATURA SIMPLIFICADA"));
     QCOMPARE(invoice.documentType, QStringLiteral("FS"));

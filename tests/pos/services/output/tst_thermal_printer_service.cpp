@@ -5,13 +5,8 @@
 #include <optional>
 
 #include "pos/models/app_config.h"
-#include "pos/models/global_data.h"
 #include "pos/services/errors/pos_state_error.h"
-#include "pos/services/output/pos_invoice_builder.h"
 #include "pos/services/output/thermal_invoice_ticket.h"
-#include "pos/services/parsers/pos_fiscal_parser.h"
-#include "pos/services/parsers/pos_iva_parser.h"
-#include "pos/services/requests/pos_service.h"
 #include "services/norvane_config.h"
 #include "pos/services/config/config_service.h"
 #include "pos/services/config/preferences_store.h"
@@ -25,6 +20,7 @@
 #include "manual_clock.h"
 #include "printer_listener.h"
 #include "services/format_exception.h"
+#include "pos_test_support.h"
 #include "silent_printer_listener.h"
 #include "stand_in_back_office.h"
 #include "stand_in_pos_actions.h"
@@ -403,22 +399,7 @@ void TestThermalPrinterService::invoicePrintsItsFiscalTicket() {
     StandInBackOffice backOffice;
     installPosDemoActions(backOffice);
     QVERIFY(backOffice.listen(certificate));
-    GlobalData data;
-    data.companyCode = QStringLiteral("x");
-    data.languageCode = QStringLiteral("PT");
-    data.sessionId = backOffice.openSession(QStringLiteral("demo"), QStringLiteral("x"));
-    setPosAddress(data, backOffice.endpoint().toString());
-    const std::optional<PosReply> fiscalReply =
-        TestSupport::waitFor(PosService::getTalaoCompleto(data, QStringLiteral("1001"), QStringLiteral("2.0")));
-    const std::optional<PosReply> ivaReply = TestSupport::waitFor(PosService::getIvaResumo(data, QStringLiteral("1001")));
-    QVERIFY(fiscalReply && ivaReply);
-    const LinhaPos coffee{"1", "1", "CAF01", "Café expresso", "2", "0.80", "1.60", "", "", ""};
-    const LinhaPos toast{"2", "2", "TOS01", "Tosta mista", "1", "3.50", "3.50", "", "", ""};
-    PosInvoiceBuildOptions options;
-    options.softwareCertificate = QStringLiteral("1234/AT");
-    const PosInvoice invoice = PosInvoiceBuilder::fromPedido(
-        std::nullopt, data, "0", QStringLiteral("FS"), PosFiscalParser::parse(fiscalReply->body), "0.59",
-        PosIvaParser::parse(ivaReply->body), {coffee, toast}, "1", "5.10", "N", "4.51", "1001", "0", "5.10", options);
+    const PosInvoice invoice = TestSupport::demoTicketInvoice(backOffice);
 
     PrinterListener printer;
     AppConfig config = networkPrinter(printer.address(), paper);
