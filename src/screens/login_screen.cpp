@@ -443,6 +443,9 @@ QCoro::Task<void> LoginScreen::configure() {
         QCoro::Task<void> shown = PageStack::show(QPointer<QWidget>(this), factory());
         co_await shown;
     } catch (...) {
+        // The configuration page could not be shown: the login says why.
+        if (self)
+            m_error = NorvaneErrorText::forDisplay(std::current_exception());
     }
     if (self)
         loadConfiguration();
