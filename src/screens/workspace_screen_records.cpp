@@ -126,7 +126,8 @@ void WorkspaceScreen::refreshRecordPanel() {
     if (!request)
         return;
     const WorkspaceRecordFormFactory factory = m_formFactories.value(int(request->kind));
-    QWidget* form = factory ? factory(*request) : nullptr;
+    // A factory set on the shell wins over the module page's own form.
+    QWidget* form = factory ? factory(*request) : selectedPage()->recordForm(*request);
     if (!form)
         form = workspaceGenericRecordForm(*request);
     form->setObjectName(key);

@@ -47,6 +47,8 @@ std::optional<ErpRecordKind> WorkspaceModulePage::recordKind(int) const { return
 
 WorkspaceRecordCallbacks WorkspaceModulePage::callbacks(ErpRecordKind) { return {}; }
 
+QWidget* WorkspaceModulePage::recordForm(const WorkspaceRecordRequest&) { return nullptr; }
+
 std::optional<std::pair<QString, Row>> WorkspaceModulePage::readOnlyRecord(int) const { return std::nullopt; }
 
 void WorkspaceModulePage::open(int, const Row&) {}

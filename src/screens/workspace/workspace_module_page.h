@@ -52,6 +52,10 @@ public:
     bool hasRecord(int module) const { return record(module).has_value(); }
     // The callbacks the form of `kind` reads and writes through.
     virtual WorkspaceRecordCallbacks callbacks(ErpRecordKind kind);
+    // The form of an open record, made by the module's own page; nullptr gives the
+    // generic record panel. The shell owns the widget and replaces it whenever the
+    // request's form key changes.
+    virtual QWidget* recordForm(const WorkspaceRecordRequest& request);
     // A record shown read only, with its title, instead of a form.
     virtual std::optional<std::pair<QString, Row>> readOnlyRecord(int module) const;
     // Opens a tapped row of the module's list.
