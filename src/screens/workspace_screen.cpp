@@ -25,7 +25,7 @@
 
 #include "pos/models/pos_locale_controller.h"
 #include "screens/embedded_pos_screen.h"
-#include "screens/workspace/workspace_agenda_page.h"
+#include "screens/agenda/agenda_screen.h"
 #include "screens/workspace/workspace_catalog_page.h"
 #include "screens/workspace/workspace_current_account_page.h"
 #include "screens/workspace/workspace_debt_receipt_page.h"
@@ -317,7 +317,7 @@ void WorkspaceScreen::logout(bool drawer) {
 void WorkspaceScreen::openShortcut(const WorkspaceModules::TopShortcut& shortcut) {
     // Nothing waits for these pages, and nothing follows their close.
     if (shortcut.label == u"Agenda") {
-        PageStack::show(QPointer<QWidget>(this), new WorkspaceAgendaPage);
+        PageStack::show(QPointer<QWidget>(this), new AgendaScreen(m_service, m_session));
     } else if (shortcut.label == u"Kanban") {
         PageStack::show(QPointer<QWidget>(this), new WorkspaceKanbanPage);
     } else if (shortcut.module) {

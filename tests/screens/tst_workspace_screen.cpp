@@ -701,8 +701,8 @@ void TestWorkspaceScreen::toolPages_data() {
     QTest::addColumn<QString>("message");
 
     QTest::newRow("Agenda") << "shortcut1"
-                            << "agendaPage"
-                            << "A agenda ainda não está disponível.";
+                            << "agendaScreen"
+                            << "";
     QTest::newRow("Kanban") << "shortcut2"
                             << "kanbanPage"
                             << "O kanban ainda não está disponível.";
@@ -720,7 +720,9 @@ void TestWorkspaceScreen::toolPages() {
     choose(WorkspaceModules::categories);
     QTest::mouseClick(find<QPushButton>(button.toLatin1().constData()), Qt::LeftButton);
     QTRY_COMPARE(currentPage()->objectName(), page);
-    QCOMPARE(currentPage()->findChild<QLabel*>(QStringLiteral("pageMessage"))->text(), message);
+    // A tool without a screen yet says so; one with a screen shows it.
+    if (!message.isEmpty())
+        QCOMPARE(currentPage()->findChild<QLabel*>(QStringLiteral("pageMessage"))->text(), message);
     QTest::mouseClick(currentPage()->findChild<QToolButton*>(QStringLiteral("pageBack")), Qt::LeftButton);
     QTRY_COMPARE(qobject_cast<WorkspaceScreen*>(currentPage()), m_workspace.data());
     QCOMPARE(m_workspace->moduleIndex(), int(WorkspaceModules::categories));

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "stand_in_agenda_actions.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_pos_actions.h"
@@ -123,6 +124,7 @@ int main(int argc, char* argv[]) {
     // The layout of the demo articles (it answers the layout reads in place of the above).
     installPosLayoutActions(backOffice);
     installReportActions(backOffice);
+    installAgendaActions(backOffice, QDate::currentDate());
     if (parser.isSet(namespaceOption)) {
         backOffice.setServiceNamespace(parser.value(namespaceOption));
     }
