@@ -14,6 +14,8 @@ struct Settings {
     QString demoPassword;
     QString caCertificates;
     QString mapsHost;
+    QString assistant;
+    QString assistantFeedback;
 };
 
 QString fromEnvironment(const char* name, const char* built) {
@@ -38,6 +40,9 @@ Settings readSettings() {
     if (s.mapsHost.isEmpty()) {
         s.mapsHost = QStringLiteral("maps.google.com");
     }
+    s.assistant = fromEnvironment("NORVANE_ASSISTANT_URL", NORVANE_BUILD_ASSISTANT_URL).trimmed();
+    s.assistantFeedback =
+        fromEnvironment("NORVANE_ASSISTANT_FEEDBACK_URL", NORVANE_BUILD_ASSISTANT_FEEDBACK_URL).trimmed();
     return s;
 }
 
@@ -59,6 +64,21 @@ QString NorvaneConfig::demoUser() { return settings().demoUser; }
 QString NorvaneConfig::demoPassword() { return settings().demoPassword; }
 QString NorvaneConfig::caCertificatesPath() { return settings().caCertificates; }
 QString NorvaneConfig::mapsHost() { return settings().mapsHost; }
+
+QUrl NorvaneConfig::assistantEndpoint() {
+    if (!settings().assistant.isEmpty())
+        return QUrl(settings().assistant, QUrl::StrictMode);
+    QUrl url = api();
+    url.setPort(9000);
+    url.setPath(QStringLiteral("/"));
+    return url;
+}
+
+QUrl NorvaneConfig::assistantFeedbackEndpoint() {
+    if (!settings().assistantFeedback.isEmpty())
+        return QUrl(settings().assistantFeedback, QUrl::StrictMode);
+    return api();
+}
 
 int NorvaneConfig::installCaCertificates() {
     const QString path = caCertificatesPath();

@@ -21,6 +21,11 @@ public:
     static QString caCertificatesPath();
     // Web host (optionally host:port) of the public maps service; never empty.
     static QString mapsHost();
+    // The AI assistant server (by default the default host on port 9000) and the address
+    // that takes the ratings of its answers (by default api()). Only https addresses are
+    // used; the client refuses any other.
+    static QUrl assistantEndpoint();
+    static QUrl assistantFeedbackEndpoint();
 
     // Adds the authorities of caCertificatesPath() (or of the given file) to the default
     // TLS configuration of the process. Certificate verification stays on.

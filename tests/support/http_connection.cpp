@@ -2,6 +2,7 @@
 
 #include <QSslSocket>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -272,6 +273,42 @@ void HttpConnection::respondDripping(int status, const QByteArray& body, int int
         m_socket->write(body.mid((*sent)++, 1));
     });
     timer->start(intervalMs);
+}
+
+void HttpConnection::respondInParts(int status, const QByteArray& contentType, const QList<Part>& parts,
+                                    bool stallAtEnd) {
+    if (!m_socket || m_closing) {
+        return;
+    }
+    m_closing = true;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+    head += "Content-Type: " + contentType + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    m_socket->write(head);
+    // Each part goes after its own delay, the next one timed from it.
+    auto next = std::make_shared<std::function<void(qsizetype)>>();
+    const QPointer<HttpConnection> self(this);
+    // The step holds itself only weakly; the timer of the part on its way holds it.
+    *next = [self, parts, stallAtEnd, weak = std::weak_ptr<std::function<void(qsizetype)>>(next)](qsizetype index) {
+        const auto step = weak.lock();
+        if (!self || !self->m_socket || !step)
+            return;
+        if (index >= parts.size()) {
+            if (!stallAtEnd) {
+                self->m_socket->write("0\r\n\r\n");
+                self->m_socket->disconnectFromHost();
+            }
+            return;
+        }
+        const Part& part = parts[index];
+        QTimer::singleShot(part.delayMs, self.data(), [self, part, index, step] {
+            if (!self || !self->m_socket)
+                return;
+            if (!part.bytes.isEmpty())
+                self->m_socket->write(QByteArray::number(part.bytes.size(), 16) + "\r\n" + part.bytes + "\r\n");
+            (*step)(index + 1);
+        });
+    };
+    (*next)(0);
 }
 
 void HttpConnection::respondUnsized(int status, const QByteArray& body, int chunkSize) {

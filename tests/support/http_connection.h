@@ -45,6 +45,14 @@ public:
     // Answers with the body in chunks of `chunkSize` bytes (Transfer-Encoding: chunked),
     // or, when `chunkSize` is 0, without a length, ending the body by closing the connection.
     void respondUnsized(int status, const QByteArray& body, int chunkSize);
+    // Sends the head at once, then each part (as one chunk) after its delay from the one
+    // before; then the last chunk and the connection is closed, unless `stallAtEnd` keeps it
+    // open without a word more.
+    struct Part {
+        int delayMs = 0;
+        QByteArray bytes;
+    };
+    void respondInParts(int status, const QByteArray& contentType, const QList<Part>& parts, bool stallAtEnd = false);
     // Closes the connection without answering the current request.
     void drop();
 

@@ -68,8 +68,13 @@ class HttpExchange final : public QObject {
     Q_OBJECT
 
 public:
-    HttpExchange(QUrl url, QByteArray request, std::chrono::milliseconds deadline)
-        : m_url(std::move(url)), m_request(std::move(request)), m_deadline(deadline) {}
+    HttpExchange(QUrl url, QByteArray request, HttpPoster::Options options)
+        : m_url(std::move(url)),
+          m_request(std::move(request)),
+          m_deadline(options.deadline),
+          m_onHead(std::move(options.onHead)),
+          m_onBody(std::move(options.onBody)),
+          m_idleLimit(options.idleLimit) {}
 
     // Starts on a new connection, or on `connected`, an idle one of the same server that
     // this exchange then owns.
@@ -90,12 +95,19 @@ private:
     void readAvailable();
     void connectionEnded(const QString& why);
     void settle(HttpReplyReader::State state);
+    // A reply read as it comes: hands over the head and the body received so far. False
+    // when the exchange has ended meanwhile.
+    bool stream();
     void fail(TransportFailure::Kind kind, const QString& why);
     void end();
 
     QUrl m_url;
     QByteArray m_request;
     std::chrono::milliseconds m_deadline;
+    std::function<bool(int, const QByteArray&)> m_onHead;
+    std::function<bool(const QByteArray&)> m_onBody;
+    std::chrono::milliseconds m_idleLimit;
+    bool m_headGiven = false;
     QSslSocket* m_socket = nullptr;
     QTimer m_timer;
     bool m_done = false;
@@ -105,7 +117,8 @@ private:
 void HttpExchange::start(QSslSocket* connected) {
     m_timer.setSingleShot(true);
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-        fail(TransportFailure::Kind::timedOut, QStringLiteral("no complete reply within the deadline"));
+        fail(TransportFailure::Kind::timedOut, m_headGiven ? QStringLiteral("no more of the reply within the limit")
+                                                           : QStringLiteral("no complete reply within the deadline"));
     });
     m_timer.start(m_deadline);
 
@@ -169,9 +182,32 @@ void HttpExchange::connectionEnded(const QString& why) {
     settle(m_reader.state());
 }
 
+bool HttpExchange::stream() {
+    if (!m_reader.headRead())
+        return true;
+    if (!m_headGiven) {
+        m_headGiven = true;
+        if (m_onHead && !m_onHead(m_reader.status(), m_reader.contentType())) {
+            fail(TransportFailure::Kind::connection, QStringLiteral("the reader ended the reply"));
+            return false;
+        }
+    }
+    // Each arrival gives the server another idle limit.
+    m_timer.start(m_idleLimit);
+    QByteArray part = m_reader.takeBodyPart();
+    if (!part.isEmpty() && !m_onBody(part)) {
+        fail(TransportFailure::Kind::connection, QStringLiteral("the reader ended the reply"));
+        return false;
+    }
+    return !m_done;
+}
+
 void HttpExchange::settle(HttpReplyReader::State state) {
+    if (m_onBody && state != HttpReplyReader::State::failed && !stream())
+        return;
     if (state == HttpReplyReader::State::failed) {
-        fail(TransportFailure::Kind::connection, m_reader.error());
+        fail(m_reader.exceededLimit() ? TransportFailure::Kind::tooLarge : TransportFailure::Kind::connection,
+             m_reader.error());
     } else if (state == HttpReplyReader::State::complete) {
         reply.status = m_reader.status();
         reply.body = m_reader.takeBody();
@@ -315,7 +351,7 @@ QCoro::Task<HttpPostReply> HttpPoster::post(QUrl url, QList<Header> headers, QBy
 
     const QString server = url.host() + u':' + QString::number(url.port(443));
     const std::unique_ptr<HttpExchange, LaterDeleter> exchange(
-        new HttpExchange(std::move(url), std::move(request), options.deadline));
+        new HttpExchange(std::move(url), std::move(request), std::move(options)));
     if (client) {
         client->live.removeAll(nullptr);
         client->live.append(exchange.get());

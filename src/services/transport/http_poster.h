@@ -5,7 +5,9 @@
 #include <QList>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 // What the server answered: its HTTP status and the whole body, as received.
@@ -42,6 +44,14 @@ public:
     struct Options {
         std::chrono::milliseconds deadline{30000};
         Connection connection = Connection::ofClient;
+        // A reply read as it comes: onHead gets the status and the Content-Type once the
+        // head is in, onBody every part of the body as it arrives (the reply's body then
+        // stays empty); either may return false to end the exchange there, as a failure.
+        // The deadline then covers the head alone; after it, `idleLimit` is the longest
+        // wait for the next bytes.
+        std::function<bool(int status, const QByteArray& contentType)> onHead{};
+        std::function<bool(const QByteArray& part)> onBody{};
+        std::chrono::milliseconds idleLimit{180000};
     };
 
     static constexpr qint64 maxReplyBytes = 32LL * 1024 * 1024;

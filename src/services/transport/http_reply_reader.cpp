@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -53,8 +54,14 @@ void HttpReplyReader::fail(const QString& why) {
     m_body.clear();
 }
 
+QByteArray HttpReplyReader::takeBodyPart() {
+    m_bodyTaken += m_body.size();
+    return std::exchange(m_body, QByteArray());
+}
+
 bool HttpReplyReader::appendBody(QByteArrayView bytes) {
-    if (m_body.size() + bytes.size() > m_maxBody) {
+    if (m_bodyTaken + m_body.size() + bytes.size() > m_maxBody) {
+        m_tooLarge = true;
         fail(QStringLiteral("the reply is too large"));
         return false;
     }
@@ -163,14 +170,16 @@ void HttpReplyReader::advance() {
                     const QByteArray size = (extension < 0 ? line : line.left(extension)).trimmed();
                     bool ok = !size.isEmpty() && size.size() <= 15;
                     for (const char c : size) {
-                        ok = ok && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
+                        ok = ok &&
+                             ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
                     }
                     const qint64 chunk = ok ? size.toLongLong(&ok, 16) : 0;
                     if (!ok) {
                         fail(QStringLiteral("a chunk size cannot be read"));
                         return;
                     }
-                    if (m_body.size() + chunk > m_maxBody) {
+                    if (m_bodyTaken + m_body.size() + chunk > m_maxBody) {
+                        m_tooLarge = true;
                         fail(QStringLiteral("the reply is too large"));
                         return;
                     }
@@ -201,6 +210,7 @@ bool HttpReplyReader::readHead(const QByteArray& head) {
         return false;
     }
     m_status = status;
+    m_contentType.clear();
 
     std::optional<qint64> length;
     bool chunked = false;
@@ -226,6 +236,8 @@ bool HttpReplyReader::readHead(const QByteArray& head) {
                 return false;
             }
             length = value.toLongLong();
+        } else if (name == "content-type") {
+            m_contentType = value;
         } else if (name == "connection") {
             closes = closes || value.toLower().contains("close");
         } else if (name == "transfer-encoding") {
@@ -244,6 +256,7 @@ bool HttpReplyReader::readHead(const QByteArray& head) {
         m_framing = Body::untilClose;
     } else {
         if (*length > m_maxBody) {
+            m_tooLarge = true;
             fail(QStringLiteral("the reply is too large"));
             return false;
         }

@@ -24,9 +24,18 @@ public:
     State connectionClosed();
 
     State state() const { return m_state; }
+    // The final head (not an interim one) has been read: status() and contentType() hold.
+    bool headRead() const { return m_headRead; }
     int status() const { return m_status; }
+    // The Content-Type field of the final head, as sent (empty without one).
+    const QByteArray& contentType() const { return m_contentType; }
     const QByteArray& body() const { return m_body; }
     QByteArray takeBody() { return std::move(m_body); }
+    // The body received since the last call, for a reader that takes it as it comes; the
+    // limit still counts the whole body.
+    QByteArray takeBodyPart();
+    // It failed because the body went past its limit.
+    bool exceededLimit() const { return m_tooLarge; }
     // Why it failed, for a developer.
     const QString& error() const { return m_error; }
     // Complete, and the server leaves the connection open for another request with
@@ -50,7 +59,10 @@ private:
     qsizetype m_searchFrom = 0;  // where the separator looked for may begin in m_buffer
     int m_status = 0;
     QByteArray m_body;
+    qint64 m_bodyTaken = 0;  // body bytes handed out by takeBodyPart()
+    QByteArray m_contentType;
     bool m_headRead = false;
+    bool m_tooLarge = false;
     bool m_keepAlive = false;
     Body m_framing = Body::none;
     qint64 m_left = 0;        // Body::length: bytes still to come

@@ -13,12 +13,14 @@ public:
     enum class Kind {
         timedOut,    // no complete reply within the deadline
         connection,  // any other failure
+        tooLarge,    // the reply went past the client's limit
     };
 
     TransportFailure(Kind kind, QString detail);
 
     Kind kind() const { return m_kind; }
     bool timedOut() const { return m_kind == Kind::timedOut; }
+    bool tooLarge() const { return m_kind == Kind::tooLarge; }
     // What went wrong, for a developer; never shown to the user.
     const QString& detail() const { return m_detail; }
     const char* what() const noexcept override;

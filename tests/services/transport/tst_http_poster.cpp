@@ -153,12 +153,12 @@ void TestHttpPoster::options_data() {
         << QByteArray(HttpPoster::maxReplyBytes, 'x');
     QTest::newRow("one byte over 32 MiB is refused")
         << client << erp << ScriptedReply::raw(QByteArray(HttpPoster::maxReplyBytes + 1, 'x'))
-        << std::optional(Kind::connection) << 0 << QByteArray();
+        << std::optional(Kind::tooLarge) << 0 << QByteArray();
     QTest::newRow("chunks past 32 MiB are refused") << request << pos << [] {
         ScriptedReply chunked = ScriptedReply::raw(QByteArray(HttpPoster::maxReplyBytes + 1, 'x'));
         chunked.chunkSize = 4 * 1024 * 1024;
         return chunked;
-    }() << std::optional(Kind::connection) << 0 << QByteArray();
+    }() << std::optional(Kind::tooLarge) << 0 << QByteArray();
     QTest::newRow("dropped connection: sent once, a connection failure")
         << client << erp << ScriptedReply::drop() << std::optional(Kind::connection) << 0 << QByteArray();
     QTest::newRow("body cut short") << request << pos << [] {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+// A failure of the assistant that the user reads as it is.
+class NvAiException : public std::exception {
+public:
+    explicit NvAiException(QString message);
+
+    const QString& message() const { return m_message; }
+    const char* what() const noexcept override;
+
+private:
+    QString m_message;
+    QByteArray m_what;
+};
