@@ -57,6 +57,15 @@ def sprites():
            "#9fd3f2", "#3f8fc4", "#1d5f8a")
     sprite("pos_botoes_linha_c_peq.png", 120, 45, "#f7f3ea", "#e0d6c0", "#b5a782",
            "#fbe7c2", "#eec37a", "#c99537")
+    # The grid rows a to d of the category and article grids, each in its own colour.
+    rows = {"a": ("#eef2fb", "#c6d1ec", "#7f93c2", "#d5e0fa", "#93aee8", "#4d6fb8"),
+            "b": ("#f5eefb", "#dccbee", "#a486c9", "#ead9fb", "#c19de9", "#7d52b0"),
+            "c": ("#f7f3ea", "#e0d6c0", "#b5a782", "#fbe7c2", "#eec37a", "#c99537"),
+            "d": ("#fbeeee", "#eccaca", "#c28585", "#fad6d6", "#e89a9a", "#b55252")}
+    for letter, colours in rows.items():
+        if letter != "c":
+            sprite(f"pos_botoes_linha_{letter}_peq.png", 120, 45, *colours)
+        sprite(f"pos_botoes_linha_{letter}.png", 160, 60, *colours)
     sprite("pos_botoes_linha_e.png", 160, 60, "#eef6ec", "#c9e2c3", "#89b27f",
            "#d8f0d1", "#9fd18f", "#5f9a50")
     sprite("pos_botoes_linha_e_peq.png", 120, 45, "#eef6ec", "#c9e2c3", "#89b27f",
