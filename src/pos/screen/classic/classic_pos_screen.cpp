@@ -431,7 +431,7 @@ void ClassicPosScreen::drawPosition() {
     m_commandInput->setEnabled(!m_state.busy);
 }
 
-void ClassicPosScreen::chooseCategory(const ClassicCategory& category) {
+void ClassicPosScreen::chooseCategory(ClassicCategory category) {
     m_categoryCode = category.code;
     m_articlePage = 0;
     redraw();
@@ -498,7 +498,11 @@ void ClassicPosScreen::drawArticles() {
         }
         QPointer<ClassicButton>& button = m_articleSlots[slot];
         if (!button || m_articleIds[slot] != id) {
-            delete button;
+            // The old button may be the one whose tap is being handled: it goes later.
+            if (button) {
+                button->hide();
+                button->deleteLater();
+            }
             if (pages.isPaged() && slot < 2) {
                 const int page = slot == 0 ? pages.previous() : pages.next();
                 button = new ClassicButton(pages.label(slot), QStringLiteral("pos_botoes_linha_e.png"), [this, page] {

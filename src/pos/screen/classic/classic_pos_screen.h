@@ -105,7 +105,7 @@ private:
     void drawCategories();
     void drawArticles();
     void drawPosition();
-    void chooseCategory(const ClassicCategory& category);
+    void chooseCategory(ClassicCategory category);
     bool typingCommand() const;
 
     PosText m_text;
