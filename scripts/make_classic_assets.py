@@ -19,17 +19,19 @@ def convert(*args):
 
 
 def base_image():
-    # The till's background: a cool grey gradient, a lighter band for the header, the
-    # panel of the ticket on the right and the well of the article grid on the left.
+    # The till's background: a cool grey gradient, a lighter band for the header, and
+    # the frames under the ordering screen's regions: the ticket panel on the left, the
+    # keys and categories in the middle, the well of the article grid on the right.
     path = os.path.join(OUT, "pos_base.png")
     convert("-size", "970x600", "gradient:#dfe3ea-#c3c8d4",
-            "-fill", "#c8cedb", "-draw", "rectangle 0,0 969,77",
-            "-fill", "#aeb6c8", "-draw", "rectangle 0,76 969,77",
+            "-fill", "#c8cedb", "-draw", "rectangle 0,0 969,81",
+            "-fill", "#aeb6c8", "-draw", "rectangle 0,80 969,81",
             "-fill", "#f4f5f8", "-stroke", "#9aa1b3", "-strokewidth", "1",
-            "-draw", "roundrectangle 652,86 960,590 6,6",
-            "-fill", "#e9ecf2", "-draw", "roundrectangle 10,86 642,590 6,6",
+            "-draw", "roundrectangle 6,86 272,594 6,6",
+            "-fill", "#e9ecf2", "-draw", "roundrectangle 278,86 465,594 6,6",
+            "-fill", "#e9ecf2", "-draw", "roundrectangle 474,86 962,594 6,6",
             "-stroke", "none", "-fill", "#d3d8e2",
-            "-draw", "rectangle 660,540 952,541",
+            "-draw", "rectangle 284,337 459,337",
             "-strip", "PNG24:" + path)
 
 

@@ -154,7 +154,7 @@ void ClassicPosScreen::build() {
         const ClassicField field = place.field;
         auto* label = new ClassicButton(m_text.ui(QString::fromLatin1(place.shortKey)), kGrey);
         label->setObjectName(QStringLiteral("field-label-") + QString::fromLatin1(place.name));
-        label->setFontSize(12);
+        label->setFontSize(10);
         label->setAccessibleName(m_text.ui(QStringLiteral("select")) + u' ' +
                                  m_text.ui(QString::fromLatin1(place.longKey)));
         if (field == ClassicField::reference)
@@ -190,7 +190,7 @@ void ClassicPosScreen::build() {
         const QString name = QString::fromUtf8(function.action);
         auto* button = new ClassicButton(m_text.ui(QString::fromLatin1(function.captionKey)), kGrey);
         button->setObjectName(QStringLiteral("function-") + name);
-        button->setFontSize(12);
+        button->setFontSize(11);
         if (name == u"KeyPad") {
             button->setOnTap([this] {
                 if (!m_state.busy)

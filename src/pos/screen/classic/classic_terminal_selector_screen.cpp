@@ -24,6 +24,7 @@ const QString kBackspace = QStringLiteral("⌫");
 const QString kNotOffered = QStringLiteral("Selecione uma mesa cadastrada.");
 constexpr int kColumnWidth = 280;
 constexpr int kTableButtonWidth = 110;
+constexpr int kTableButtonHeight = 72;
 
 QString gradient(const char* top, const char* bottom) {
     return QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2)")
@@ -247,14 +248,17 @@ QCoro::Task<void> ClassicTerminalSelectorScreen::loadTables() {
 void ClassicTerminalSelectorScreen::showTables() {
     qDeleteAll(m_tableButtons);
     m_tableButtons.clear();
-    const int columns = qMax(1, (qMax(width(), 600) - kColumnWidth - 26 - 40) / (kTableButtonWidth + 6));
+    // As many columns as the room right of the keypad column takes (the page is at most
+    // 980 wide, inside margins of 20).
+    const int room = qMin(qMax(width(), 640) - 40, 980) - kColumnWidth - 26;
+    const int columns = qMax(1, (room + 6) / (kTableButtonWidth + 6));
     int index = 0;
     for (const QString& table : std::as_const(m_tables)) {
         const bool open = m_statuses.contains(table);
         const QString caption = tableCaption(table);
         auto* button = new QPushButton(padded(table) + u'\n' + caption, m_tablesArea);
         button->setObjectName(QStringLiteral("table-") + table);
-        button->setFixedSize(kTableButtonWidth, 72);
+        button->setFixedSize(kTableButtonWidth, kTableButtonHeight);
         button->setStyleSheet(tableStyle(open));
         QFont font = button->font();
         font.setBold(true);
@@ -266,7 +270,16 @@ void ClassicTerminalSelectorScreen::showTables() {
         m_tableButtons.insert(table, button);
         ++index;
     }
+    const int rows = (index + columns - 1) / columns;
+    m_tablesArea->setMinimumSize(qMin(index, columns) * (kTableButtonWidth + 6), rows * (kTableButtonHeight + 6));
     m_noTables->setVisible(m_tables.isEmpty());
+}
+
+void ClassicTerminalSelectorScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The grid follows the width of the page.
+    if (!m_busy && event->oldSize().width() != event->size().width())
+        showTables();
 }
 
 void ClassicTerminalSelectorScreen::setBusy(bool busy) {

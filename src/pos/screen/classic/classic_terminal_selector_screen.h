@@ -63,6 +63,9 @@ signals:
     // The page is closing; result() holds the choice.
     void finished();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QCoro::Task<void> loadTables();
     void showTables();
