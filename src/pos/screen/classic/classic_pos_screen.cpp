@@ -500,6 +500,7 @@ void ClassicPosScreen::drawArticles() {
         if (!button || m_articleIds[slot] != id) {
             // The old button may be the one whose tap is being handled: it goes later.
             if (button) {
+                button->setObjectName(QString());
                 button->hide();
                 button->deleteLater();
             }

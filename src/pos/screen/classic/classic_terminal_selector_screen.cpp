@@ -31,22 +31,22 @@ QString gradient(const char* top, const char* bottom) {
         .arg(QString::fromLatin1(top), QString::fromLatin1(bottom));
 }
 
-QString controlStyle(bool confirming) {
-    const QString ground = confirming ? gradient("#E1F0CE", "#AAC38F") : gradient("#C9CBD6", "#AEB2C3");
+// A rounded control on a top-to-bottom gradient; the label greys while disabled.
+QString gradientStyle(const QString& ground, const char* label) {
     return QStringLiteral(
-               "QPushButton { background: %1; border: 1px solid #8f93a3; border-radius: 10px; font-weight: bold;"
-               " font-size: 18px; color: #2b2e3a; }"
+               "QPushButton { background: %1; border: 1px solid #8f93a3; border-radius: 10px; color: #2b2e3a; %2 }"
                "QPushButton:disabled { color: #8f93a3; }")
-        .arg(ground);
+        .arg(ground, QString::fromLatin1(label));
+}
+
+QString controlStyle(bool confirming) {
+    return gradientStyle(confirming ? gradient("#E1F0CE", "#AAC38F") : gradient("#C9CBD6", "#AEB2C3"),
+                         "font-weight: bold; font-size: 18px;");
 }
 
 QString tableStyle(bool open) {
-    const QString ground = open ? gradient("#FFE2B8", "#D79A52") : gradient("#C9CBD6", "#AEB2C3");
-    return QStringLiteral(
-               "QPushButton { background: %1; border: 1px solid #8f93a3; border-radius: 10px; color: #2b2e3a;"
-               " font-size: 13px; padding: 4px; }"
-               "QPushButton:disabled { color: #6f7383; }")
-        .arg(ground);
+    return gradientStyle(open ? gradient("#FFE2B8", "#D79A52") : gradient("#C9CBD6", "#AEB2C3"),
+                         "font-size: 13px; padding: 4px;");
 }
 
 QString padded(const QString& table) { return table.size() < 2 ? table.rightJustified(2, u'0') : table; }
