@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "manual_clock.h"
+#include "pos/models/pos_locale_controller.h"
+#include "pos/services/config/config_service.h"
 #include "pos/services/config/preferences_store.h"
 #include "pos/services/till/classic_table_selection.h"
 #include "pos/services/till/classic_ticket_reader.h"
@@ -63,6 +65,8 @@ private slots:
     void companyWithoutDocumentType();
     void tableWithoutRowsFallsBackOnAllOpenTickets();
     void actionAskedWhileAnotherRunsIsDropped();
+    void configuredLanguage_data();
+    void configuredLanguage();
 
 private:
     QTemporaryDir m_dir;
@@ -83,6 +87,7 @@ void TestClassicTicketReader::init() {
     QVERIFY(m_backOffice->listen(m_certificate));
     m_data = TestSupport::demoPosData(*m_backOffice);
     m_clock = std::make_unique<ManualClock>();
+    PosLocaleController::followDevice();
 }
 
 void TestClassicTicketReader::cleanup() {
@@ -280,6 +285,29 @@ void TestClassicTicketReader::actionAskedWhileAnotherRunsIsDropped() {
     TestSupport::waitFor(std::move(first));
     QCOMPARE(till.ticketId(), QStringLiteral("1001"));
     QVERIFY(!till.isBusy());
+}
+
+void TestClassicTicketReader::configuredLanguage_data() {
+    QTest::addColumn<QString>("configured");  // empty: nothing stored
+    QTest::addColumn<QString>("insert");
+    QTest::newRow("the configured es shows the till in Spanish") << "es" << "Insertar";
+    QTest::newRow("no code anywhere: Portuguese") << "" << "Inserir";
+}
+
+void TestClassicTicketReader::configuredLanguage() {
+    QFETCH(QString, configured);
+    QFETCH(QString, insert);
+    PreferencesStore::setFilePath(m_dir.filePath(QStringLiteral("language-%1.ini").arg(configured)));
+    if (!configured.isEmpty()) {
+        AppConfig config;
+        config.speechLocale = configured;
+        TestSupport::waitFor(ConfigService::save(config));
+    }
+    ClassicTill till(m_data, PosTerminal::restaurante);
+    TestSupport::waitFor(till.start());
+    QCOMPARE(till.text().ui(QStringLiteral("insert")), insert);
+    QCOMPARE(till.localeCode().has_value(), !configured.isEmpty());
+    PosLocaleController::followDevice();
 }
 
 QTEST_GUILESS_MAIN(TestClassicTicketReader)
