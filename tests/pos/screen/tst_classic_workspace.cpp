@@ -52,6 +52,7 @@ private slots:
 
     void ordersOnAChosenTableAndSwitchesTables();
     void orderCardTypedOnTheKeys();
+    void entryOnlyTapsShowTheStoresLines();
     void selectorRefusesATableNotOffered_data();
     void selectorRefusesATableNotOffered();
     void tapsDuringACloseAreRefused();
@@ -262,6 +263,25 @@ void TestClassicWorkspace::orderCardTypedOnTheKeys() {
     QCOMPARE(insert.version, QStringLiteral("2.0"));
     QCOMPARE(fieldOf(insert, QStringLiteral("Position")), QStringLiteral("-1"));
     QCOMPARE(lines(), QStringList({"1. Sumo de laranja 1 2,50", "2. Pastel de nata 5 6,50"}));
+}
+
+void TestClassicWorkspace::entryOnlyTapsShowTheStoresLines() {
+    QVERIFY(openTill(PosTerminal::restaurante2));
+    QVERIFY(!button(QStringLiteral("function-Copiar"))->isVisible());
+    QVERIFY(!button(QStringLiteral("customer-box"))->isVisible());
+    QCOMPARE(requestsOf(QStringLiteral("POS.Entry")).size(), 1);  // the temporary lines of table 0
+    ClassicTill* till = m_till->till();
+    QSignalSpy shown(till, &ClassicTill::ticketShown);
+    QTest::mouseClick(article(QStringLiteral("Café expresso")), Qt::LeftButton);
+    // The store answers with the table's lines: they show at once, before any reload.
+    QVERIFY(shown.wait(5000));
+    QCOMPARE(lines(), QStringList({"1. Café expresso 1 0,80"}));
+    const ClassicTicketPanelData panel = m_till->screen()->ticketPanelView()->data();
+    QCOMPARE(panel.subtotal, std::nullopt);
+    QCOMPARE(panel.tax, std::nullopt);
+    QCOMPARE(panel.total, Money::fromUnits(80));
+    QCOMPARE(requestsOf(QStringLiteral("POS.Insert")).size(), 0);
+    QCOMPARE(fieldOf(requestsOf(QStringLiteral("POS.Entry")).last(), QStringLiteral("Command")), QStringLiteral("I"));
 }
 
 void TestClassicWorkspace::selectorRefusesATableNotOffered_data() {

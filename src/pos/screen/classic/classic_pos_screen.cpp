@@ -281,6 +281,12 @@ void ClassicPosScreen::build() {
     scaleFields(m_canvas->scale());
 }
 
+void ClassicPosScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The screen takes the focus; only its two text fields take typed input.
+    setFocus();
+}
+
 void ClassicPosScreen::setState(const ClassicPosScreenState& state) {
     const bool newPosition = !m_started || state.position != m_state.position;
     m_state = state;

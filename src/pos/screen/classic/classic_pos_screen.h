@@ -93,6 +93,9 @@ signals:
     void choosePositionRequested();
     void editVatRequested();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void build();
     void action(const QString& name);
