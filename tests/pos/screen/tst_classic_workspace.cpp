@@ -1,5 +1,6 @@
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -55,6 +56,7 @@ private slots:
     void entryOnlyTapsShowTheStoresLines();
     void selectorRefusesATableNotOffered_data();
     void selectorRefusesATableNotOffered();
+    void selectorLeftBeforeItsTablesCame();
     void tapsDuringACloseAreRefused();
     void lateReloadOfTheTableLeftIsDropped();
     void screensAtTheirSizes_data();
@@ -320,6 +322,28 @@ void TestClassicWorkspace::selectorRefusesATableNotOffered() {
     }
     QTRY_COMPARE(m_till->till()->activeMesa(), chosen);
     QTRY_VERIFY(!alive);
+}
+
+void TestClassicWorkspace::selectorLeftBeforeItsTablesCame() {
+    QVERIFY(openTill(PosTerminal::restaurante));
+    m_backOffice->script(QStringLiteral("POS.Tables"), ScriptedReply::holdBack());
+    QTest::mouseClick(button(QStringLiteral("choose-position")), Qt::LeftButton);
+    QPointer<ClassicTerminalSelectorScreen> selector;
+    QTRY_VERIFY((selector = qobject_cast<ClassicTerminalSelectorScreen*>(m_stack->currentWidget())));
+    QTRY_COMPARE(m_backOffice->heldCount(), 1);
+    QVERIFY(selector->isBusy());
+    // While the tables are read, the keys and the Open control take nothing.
+    QTest::mouseClick(selector->findChild<QPushButton*>(QStringLiteral("tableKey-4")), Qt::LeftButton);
+    QCOMPARE(selector->number(), QStringLiteral("0"));
+    QTest::mouseClick(selector->findChild<QToolButton*>(QStringLiteral("tableSelectorBack")), Qt::LeftButton);
+    QTRY_VERIFY(!selector);
+    QCOMPARE(m_stack->currentWidget(), m_till.data());
+    m_backOffice->releaseHeld();
+    TestSupport::settleEvents();
+    QTRY_VERIFY(!m_till->isLoading());
+    // Nothing was chosen: the till stays on its table.
+    QCOMPARE(m_till->till()->activeMesa(), QStringLiteral("0"));
+    QCOMPARE(m_till->errorText(), QString());
 }
 
 void TestClassicWorkspace::tapsDuringACloseAreRefused() {

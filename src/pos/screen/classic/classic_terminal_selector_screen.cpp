@@ -91,7 +91,8 @@ ClassicTerminalSelectorScreen::ClassicTerminalSelectorScreen(GlobalData data, Po
     auto* content = new QWidget(page);
     content->setMaximumWidth(980);
     centre->addWidget(content);
-    auto* columns = new QHBoxLayout(content);
+    auto* columns = new QBoxLayout(QBoxLayout::LeftToRight, content);
+    m_columns = columns;
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(26);
 
@@ -250,7 +251,8 @@ void ClassicTerminalSelectorScreen::showTables() {
     m_tableButtons.clear();
     // As many columns as the room right of the keypad column takes (the page is at most
     // 980 wide, inside margins of 20).
-    const int room = qMin(qMax(width(), 640) - 40, 980) - kColumnWidth - 26;
+    const int page = qMin(width() - 40, 980);
+    const int room = page <= 600 ? page : page - kColumnWidth - 26;
     const int columns = qMax(1, (room + 6) / (kTableButtonWidth + 6));
     int index = 0;
     for (const QString& table : std::as_const(m_tables)) {
@@ -277,7 +279,10 @@ void ClassicTerminalSelectorScreen::showTables() {
 
 void ClassicTerminalSelectorScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The grid follows the width of the page.
+    // The tables go below the keypad column on a narrow page; the grid follows the width.
+    const bool narrow = event->size().width() - 40 <= 600;
+    m_columns->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_columns->setSpacing(narrow ? 24 : 26);
     if (!m_busy && event->oldSize().width() != event->size().width())
         showTables();
 }

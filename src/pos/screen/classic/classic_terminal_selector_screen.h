@@ -14,6 +14,7 @@
 #include "pos/services/texts/pos_text.h"
 #include "pos/services/till/classic_table_selection.h"
 
+class QBoxLayout;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -93,6 +94,7 @@ private:
     QList<QPushButton*> m_keys;
     QPushButton* m_open = nullptr;
     QLabel* m_errorLabel = nullptr;
+    QBoxLayout* m_columns = nullptr;
     QWidget* m_tablesArea = nullptr;
     QGridLayout* m_tablesGrid = nullptr;
     QLabel* m_progress = nullptr;
