@@ -265,6 +265,7 @@ void TestClassicWorkspace::orderCardTypedOnTheKeys() {
     QCOMPARE(insert.version, QStringLiteral("2.0"));
     QCOMPARE(fieldOf(insert, QStringLiteral("Position")), QStringLiteral("-1"));
     QCOMPARE(lines(), QStringList({"1. Sumo de laranja 1 2,50", "2. Pastel de nata 5 6,50"}));
+    QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("till_ordering_card.png")));
 }
 
 void TestClassicWorkspace::entryOnlyTapsShowTheStoresLines() {
