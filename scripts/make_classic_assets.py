@@ -19,17 +19,19 @@ def convert(*args):
 
 
 def base_image():
-    # The till's background: a cool grey gradient, a lighter band for the header, the
-    # panel of the ticket on the right and the well of the article grid on the left.
+    # The till's background: a cool grey gradient, a lighter band for the header, and
+    # the frames under the ordering screen's regions: the ticket panel on the left, the
+    # keys and categories in the middle, the well of the article grid on the right.
     path = os.path.join(OUT, "pos_base.png")
     convert("-size", "970x600", "gradient:#dfe3ea-#c3c8d4",
-            "-fill", "#c8cedb", "-draw", "rectangle 0,0 969,77",
-            "-fill", "#aeb6c8", "-draw", "rectangle 0,76 969,77",
+            "-fill", "#c8cedb", "-draw", "rectangle 0,0 969,81",
+            "-fill", "#aeb6c8", "-draw", "rectangle 0,80 969,81",
             "-fill", "#f4f5f8", "-stroke", "#9aa1b3", "-strokewidth", "1",
-            "-draw", "roundrectangle 652,86 960,590 6,6",
-            "-fill", "#e9ecf2", "-draw", "roundrectangle 10,86 642,590 6,6",
+            "-draw", "roundrectangle 6,86 272,594 6,6",
+            "-fill", "#e9ecf2", "-draw", "roundrectangle 278,86 465,594 6,6",
+            "-fill", "#e9ecf2", "-draw", "roundrectangle 474,86 962,594 6,6",
             "-stroke", "none", "-fill", "#d3d8e2",
-            "-draw", "rectangle 660,540 952,541",
+            "-draw", "rectangle 284,337 459,337",
             "-strip", "PNG24:" + path)
 
 
@@ -57,6 +59,15 @@ def sprites():
            "#9fd3f2", "#3f8fc4", "#1d5f8a")
     sprite("pos_botoes_linha_c_peq.png", 120, 45, "#f7f3ea", "#e0d6c0", "#b5a782",
            "#fbe7c2", "#eec37a", "#c99537")
+    # The grid rows a to d of the category and article grids, each in its own colour.
+    rows = {"a": ("#eef2fb", "#c6d1ec", "#7f93c2", "#d5e0fa", "#93aee8", "#4d6fb8"),
+            "b": ("#f5eefb", "#dccbee", "#a486c9", "#ead9fb", "#c19de9", "#7d52b0"),
+            "c": ("#f7f3ea", "#e0d6c0", "#b5a782", "#fbe7c2", "#eec37a", "#c99537"),
+            "d": ("#fbeeee", "#eccaca", "#c28585", "#fad6d6", "#e89a9a", "#b55252")}
+    for letter, colours in rows.items():
+        if letter != "c":
+            sprite(f"pos_botoes_linha_{letter}_peq.png", 120, 45, *colours)
+        sprite(f"pos_botoes_linha_{letter}.png", 160, 60, *colours)
     sprite("pos_botoes_linha_e.png", 160, 60, "#eef6ec", "#c9e2c3", "#89b27f",
            "#d8f0d1", "#9fd18f", "#5f9a50")
     sprite("pos_botoes_linha_e_peq.png", 120, 45, "#eef6ec", "#c9e2c3", "#89b27f",

@@ -16,7 +16,13 @@
 
 #include "pos/models/app_config.h"
 #include "pos/models/pos_locale_controller.h"
+#include "pos/screen/classic/classic_canvas.h"
+#include "pos/screen/classic/classic_pos_screen.h"
+#include "pos/screen/classic/classic_sprite_button.h"
+#include "pos/screen/classic/classic_terminal_selector_screen.h"
+#include "pos/screen/classic/classic_ticket_panel_view.h"
 #include "pos/screen/classic/classic_workspace.h"
+#include "pos/services/till/classic_till.h"
 #include "pos/services/requests/classic_pos_repository.h"
 #include "pos/services/config/config_service.h"
 #include "pos/services/session/pos_session_navigation.h"
@@ -191,9 +197,7 @@ bool TestEmbeddedPosScreen::waitForTill(ClassicWorkspace* till) {
     if (!till)
         return false;
     QPointer<ClassicWorkspace> alive(till);
-    return QTest::qWaitFor([alive] { return !alive || (!alive->isLoading() && !alive->isTicketLoading()); },
-                           10000) &&
-           alive;
+    return QTest::qWaitFor([alive] { return !alive || !alive->isLoading(); }, 10000) && alive;
 }
 
 WorkspaceScreen* TestEmbeddedPosScreen::enter(const QString& user) {
@@ -372,31 +376,31 @@ void TestEmbeddedPosScreen::tillShowsLayoutTablesAndTicket() {
     QCOMPARE(till->errorText(), QString());
     QCOMPARE(till->data(), page->data());
 
-    auto* categories = find<QTableView>(till, "tillCategories");
-    auto* tables = find<QTableView>(till, "tillTables");
-    auto* lines = find<QTableView>(till, "tillLines");
-    QAbstractItemModelTester categoriesTester(categories->model());
-    QAbstractItemModelTester tablesTester(tables->model());
-    QAbstractItemModelTester linesTester(lines->model());
-    QCOMPARE(categories->model()->rowCount(), 4);
-    QCOMPARE(categories->model()->index(0, 0).data().toString(), QStringLiteral("Bebidas quentes"));
-    QCOMPARE(categories->model()->index(3, 0).data().toString(), QStringLiteral("Pastelaria"));
-    QCOMPARE(tables->model()->rowCount(), 2);
-    QCOMPARE(tables->model()->index(0, 0).data().toString(), QStringLiteral("1"));
-    QCOMPARE(tables->model()->index(0, 1).data().toString(), QStringLiteral("1001"));
+    // The ordering screen shows the families of the layout and the first one's articles.
+    QCOMPARE(find<ClassicButton>(till, "category-0")->label(), QStringLiteral("Bebidas quentes"));
+    QCOMPARE(find<ClassicButton>(till, "category-3")->label(), QStringLiteral("Pastelaria"));
+    QVERIFY(!find<ClassicButton>(till, "category-4")->isEnabled());
+    QCOMPARE(till->till()->articles().size(), 2);
+    // A restaurant till starts on table 0, which has no ticket.
+    QCOMPARE(till->till()->activeMesa(), QStringLiteral("0"));
+    QCOMPARE(till->till()->ticketId(), QString());
 
-    // Picking table 1 shows its ticket's lines.
-    QSignalSpy ticket(till, &ClassicWorkspace::ticketLoaded);
-    QTest::mouseClick(tables->viewport(), Qt::LeftButton, {},
-                      tables->visualRect(tables->model()->index(0, 0)).center());
+    // Picking table 1 in the selector shows its ticket's lines.
+    QSignalSpy ticket(till->till(), &ClassicTill::ticketShown);
+    QTest::mouseClick(find<ClassicButton>(till, "choose-position"), Qt::LeftButton);
+    ClassicTerminalSelectorScreen* selector = nullptr;
+    QTRY_VERIFY((selector = qobject_cast<ClassicTerminalSelectorScreen*>(currentPage())) && !selector->isBusy());
+    QCOMPARE(selector->tableCaption(QStringLiteral("1")), QStringLiteral("5,10 €"));
+    QCOMPARE(selector->tableCaption(QStringLiteral("2")), QStringLiteral("Livre"));
+    QTest::mouseClick(selector->tableButton(QStringLiteral("1")), Qt::LeftButton);
     QVERIFY(ticket.wait(5000));
+    QTRY_VERIFY(!till->isLoading());
     QCOMPARE(till->errorText(), QString());
-    QCOMPARE(till->selectedTable(), QStringLiteral("1"));
-    QCOMPARE(till->ticketNumber(), QStringLiteral("1001"));
-    QCOMPARE(lines->model()->rowCount(), 2);
-    QCOMPARE(lines->model()->index(0, 0).data().toString(), QStringLiteral("Café expresso"));
-    QCOMPARE(lines->model()->index(0, 1).data().toString(), QStringLiteral("2"));
-    QCOMPARE(find<QLabel>(till, "tillTicketTitle")->text(), QStringLiteral("Mesa 1 · Talão 1001"));
+    QCOMPARE(till->till()->activeMesa(), QStringLiteral("1"));
+    QCOMPARE(till->till()->ticketId(), QStringLiteral("1001"));
+    QCOMPARE(till->screen()->ticketPanelView()->lineTexts(),
+             QStringList({QStringLiteral("1. Café expresso 2 1,60"), QStringLiteral("2. Tosta mista 1 3,50")}));
+    QCOMPARE(find<ClassicButton>(till, "choose-position")->label(), QStringLiteral("01"));
 }
 
 void TestEmbeddedPosScreen::configurationReplacesTillOnlyForAnotherKind_data() {
@@ -421,12 +425,12 @@ void TestEmbeddedPosScreen::configurationReplacesTillOnlyForAnotherKind() {
     QVERIFY(waitForTill(before));
     QCOMPARE(before->key(), PosTerminal::restaurante);
     // The till keeps what the user picked; a new till starts without it.
-    before->openTable(QStringLiteral("5"));
-    QTRY_COMPARE(before->ticketNumber(), QStringLiteral("1005"));
+    before->till()->choosePosition(QStringLiteral("5"));
+    QTRY_COMPARE(before->till()->ticketId(), QStringLiteral("1005"));
     const GlobalData* record = &page->data();
     const GlobalData data = page->data();
 
-    QTest::mouseClick(find<QPushButton>(before, "tillOthers"), Qt::LeftButton);
+    QTest::mouseClick(find<ClassicButton>(before, "function-Outros"), Qt::LeftButton);
     QDialog* others = nullptr;
     QTRY_VERIFY((others = page->findChild<QDialog*>(QStringLiteral("tillOthersDialog"))) &&
                 others->isVisible());
@@ -470,13 +474,13 @@ void TestEmbeddedPosScreen::configurationReplacesTillOnlyForAnotherKind() {
         QVERIFY(after != before.data());
         QCOMPARE(after->key(), PosTerminal::balcao);
         QCOMPARE(after->terminal(), PosTerminal::balcao);
-        QCOMPARE(after->selectedTable(), QString());
+        QCOMPARE(after->till()->activeMesa(), QString());
         QTRY_VERIFY(!before);
         QVERIFY(waitForTill(after));
     } else {
         QCOMPARE(after, before.data());
         QCOMPARE(after->key(), PosTerminal::restaurante);
-        QCOMPARE(after->ticketNumber(), QStringLiteral("1005"));
+        QCOMPARE(after->till()->ticketId(), QStringLiteral("1005"));
     }
 }
 
@@ -516,7 +520,7 @@ void TestEmbeddedPosScreen::expiryClosesEverythingOnce() {
             [&trueResults, page] { trueResults += page && page->result() == true ? 1 : 0; });
     QPointer<ClassicWorkspace> till = page->till();
 
-    QTest::mouseClick(find<QPushButton>(till, "tillOthers"), Qt::LeftButton);
+    QTest::mouseClick(find<ClassicButton>(till, "function-Outros"), Qt::LeftButton);
     QPointer<QDialog> others;
     QTRY_VERIFY((others = page->findChild<QDialog*>(QStringLiteral("tillOthersDialog"))) &&
                 others->isVisible());
@@ -529,8 +533,8 @@ void TestEmbeddedPosScreen::expiryClosesEverythingOnce() {
 
     // Two requests of the till meet the expired session at the same time.
     m_backOffice->expireSessions();
-    till->reload();
-    till->openTable(QStringLiteral("1"));
+    till->choosePosition();
+    till->till()->choosePosition(QStringLiteral("1"));
 
     QTRY_VERIFY_WITH_TIMEOUT(!page, 10000);
     QTRY_VERIFY(!others || !others->isVisible());
@@ -622,7 +626,7 @@ void TestEmbeddedPosScreen::leavingGivesNoResult() {
     if (how == u"arrow") {
         QTest::mouseClick(find<QToolButton>(page, "pageBack"), Qt::LeftButton);
     } else {
-        QTest::mouseClick(find<QPushButton>(page->till(), "tillOthers"), Qt::LeftButton);
+        QTest::mouseClick(find<ClassicButton>(page->till(), "function-Outros"), Qt::LeftButton);
         QDialog* others = nullptr;
         QTRY_VERIFY((others = page->findChild<QDialog*>(QStringLiteral("tillOthersDialog"))) &&
                     others->isVisible());
@@ -677,7 +681,8 @@ void TestEmbeddedPosScreen::leavingDuringALayoutRead() {
     if (how == u"arrow") {
         QTest::mouseClick(find<QToolButton>(page, "pageBack"), Qt::LeftButton);
     } else {
-        QTest::mouseClick(find<QPushButton>(till, "tillOthers"), Qt::LeftButton);
+        // The function buttons wait for the start-up; the till's menu is still there.
+        till->openOthers();
         QDialog* others = nullptr;
         QTRY_VERIFY((others = page->findChild<QDialog*>(QStringLiteral("tillOthersDialog"))) &&
                     others->isVisible());
@@ -715,7 +720,7 @@ void TestEmbeddedPosScreen::leavingDuringALayoutRead() {
     QCOMPARE(TestSupport::requestsOf(*m_backOffice, QStringLiteral("POS.Get")), tableReads);
     if (replacement) {
         QCOMPARE(replacement->errorText(), QString());
-        QCOMPARE(replacement->categories().size(), 4);
+        QCOMPARE(replacement->till()->categories().size(), 4);
         QCOMPARE(page->view(), EmbeddedPosScreen::View::till);
     } else {
         QCOMPARE(currentPage()->objectName(), QStringLiteral("home"));
@@ -733,8 +738,8 @@ void TestEmbeddedPosScreen::pageLaysOutTheTillAndTheRefusal() {
     QVERIFY(page);
     ClassicWorkspace* till = page->till();
     QVERIFY(waitForTill(till));
-    QSignalSpy ticket(till, &ClassicWorkspace::ticketLoaded);
-    till->openTable(QStringLiteral("1"));
+    QSignalSpy ticket(till->till(), &ClassicTill::ticketShown);
+    till->till()->choosePosition(QStringLiteral("1"));
     QVERIFY(ticket.wait(5000));
     TestSupport::settleEvents();
 
@@ -746,15 +751,13 @@ void TestEmbeddedPosScreen::pageLaysOutTheTillAndTheRefusal() {
     QVERIFY(title->mapTo(page, QPoint(0, title->height())).y() <= body->y());
     QCOMPARE(till->parentWidget(), body);
     QCOMPARE(till->geometry(), body->rect());
-    auto* categories = find<QTableView>(till, "tillCategories");
-    auto* tables = find<QTableView>(till, "tillTables");
-    auto* lines = find<QTableView>(till, "tillLines");
-    for (QTableView* view : {categories, tables, lines})
-        QVERIFY(view->isVisible() && view->width() > 100 && view->height() > 100);
-    QVERIFY(categories->geometry().right() < tables->geometry().left());
-    QVERIFY(tables->geometry().right() < lines->geometry().left());
-    QCOMPARE(find<QLabel>(till, "tillTicketTitle")->text(), QStringLiteral("Mesa 1 · Talão 1001"));
-    QVERIFY(!find<QLabel>(till, "tillError")->isVisible());
+    // The canvas fills the body, its 970 by 600 units as large as the body allows.
+    ClassicCanvas* canvas = till->screen()->canvas();
+    QCOMPARE(canvas->size(), body->size());
+    QVERIFY(qAbs(canvas->scale() - qMin(body->width() / 970.0, body->height() / 600.0)) < 1e-9);
+    QVERIFY(till->screen()->ticketPanelView()->isVisible());
+    QCOMPARE(till->screen()->ticketPanelView()->lineTexts().size(), 2);
+    QVERIFY(!find<QWidget>(till, "errorLine")->isVisible());
     saveScreenshot(QStringLiteral("pos_page_till"));
 
     QPointer<EmbeddedPosScreen> gone(page);

@@ -83,6 +83,7 @@ struct Ticket {
     QString discountPercent = QStringLiteral("0.00000");
     QString discountAmount = QStringLiteral("0.00");
     QString copiedFrom{};
+    QString openedAt = QStringLiteral("2026-12-20 12:00:00");
 
     qint64 totalCents() const {
         qint64 total = 0;
@@ -104,8 +105,13 @@ struct State {
         Ticket fifth{QStringLiteral("1005"), QStringLiteral("5")};
         fifth.lines = {{QStringLiteral("PRA01"), 2, 950, QStringLiteral("0")}};
         fifth.entity = QStringLiteral("C0001");
+        // Order card 42 of the counter terminals.
+        Ticket card{QStringLiteral("1042"), QStringLiteral("42")};
+        card.lines = {{QStringLiteral("SUM01"), 1, 250, QStringLiteral("0")},
+                      {QStringLiteral("NAT01"), 3, 130, QStringLiteral("0")}};
         tickets.insert(first.id, first);
         tickets.insert(fifth.id, fifth);
+        tickets.insert(card.id, card);
     }
 
     Ticket* ticketOfTable(const QString& table) {
@@ -150,6 +156,7 @@ Row ticketRow(const Ticket& ticket) {
                {QStringLiteral("Tipo_Documento"), QStringLiteral("FS")},
                {QStringLiteral("Entidade"), ticket.entity},
                {QStringLiteral("Contribuinte"), ticket.vatNumber},
+               {QStringLiteral("Data_Talao"), ticket.openedAt},
                {QStringLiteral("Total"), amountText(ticket.totalCents())}};
 }
 
@@ -158,15 +165,21 @@ QList<Row> lineRows(const Ticket& ticket) {
     int position = 0;
     for (const Line& line : ticket.lines) {
         const Article* article = articleOf(line.reference);
+        const qint64 total = line.priceCents * line.quantity;
+        const int rate = article ? article->vatRate : 23;
+        const qint64 net = total * 100 / (100 + rate);
         rows.append(Row{{QStringLiteral("Talao"), ticket.id},
                         {QStringLiteral("Mesa"), ticket.table},
                         {QStringLiteral("Linha"), QString::number(++position)},
                         {QStringLiteral("Referencia"), line.reference},
                         {QStringLiteral("Descricao"), article ? article->description : line.reference},
                         {QStringLiteral("Quantidade"), QString::number(line.quantity)},
-                        {QStringLiteral("Preco"), amountText(line.priceCents)},
+                        {QStringLiteral("Valor"), amountText(line.priceCents)},
                         {QStringLiteral("Desconto"), line.discount},
-                        {QStringLiteral("Total"), amountText(line.priceCents * line.quantity)}});
+                        {QStringLiteral("Iva"), QString::number(rate)},
+                        {QStringLiteral("Valor_Linha"), amountText(net)},
+                        {QStringLiteral("Valor_Imposto"), amountText(total - net)},
+                        {QStringLiteral("Valor_Linha_Total"), amountText(total)}});
     }
     return rows;
 }

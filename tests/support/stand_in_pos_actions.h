@@ -9,13 +9,19 @@ class StandInBackOffice;
 
 // The point of sale's "Mob" actions in the stand-in, over a small made-up restaurant that
 // keeps its state while the stand-in lives: twelve tables, tickets 1001 (table 1) and
-// 1005 (table 5) open with lines, eight articles, the customers of the ERP demo data.
+// 1005 (table 5) open with lines, order card 42 with ticket 1042, eight articles, the
+// customers of the ERP demo data. A ticket row carries Mesa, Talao, Tipo_Documento,
+// Entidade, Contribuinte, Data_Talao and Total; a line row Talao, Mesa, Linha, Referencia,
+// Descricao, Quantidade, Valor (unit), Desconto, Iva, Valor_Linha (net), Valor_Imposto and
+// Valor_Linha_Total.
 //
 //   "POS.Get"            0.1/0.3 with "%": the open tickets; with "-<table>": that table's
 //                        ticket; 0.2: the last documents; 1.0 with a ticket: its lines;
 //                        2.0 with a ticket: its fiscal data as XML held as text.
 //   "POS.Tables"         the twelve tables, each with its open ticket (or none).
 //   "POS.Lines"          the lines of the ticket of the field Table.
+//   "POS.Insert" opens a new ticket for a table or card without one; line changes really
+//   change the ticket that the reads above give.
 //   "POS.Config"         one "Empresa" row with Tipo_Documento "FS".
 //   "POS.ReadProduct"    the articles whose reference equals the query or whose description
 //                        holds it, as XML held as text in the result.

@@ -33,9 +33,10 @@ bool isUniform(const QImage& image) {
     return true;
 }
 
-QList<ClassicEntryReviewScreen::Line> twoLines() {
-    return {{QStringLiteral("2"), QStringLiteral("Café"), QString()},
-            {QStringLiteral("1"), QStringLiteral("Tosta mista"), QStringLiteral("Sem manteiga\nBem passada")}};
+QList<ClassicTicketLine> twoLines() {
+    return {{QStringLiteral("CAF01"), QStringLiteral("Café"), QString(), QStringLiteral("2"), Money::fromUnits(160)},
+            {QStringLiteral("TOS01"), QStringLiteral("Tosta mista"), QStringLiteral("Sem manteiga\nBem passada"),
+             QStringLiteral("1"), Money::fromUnits(350)}};
 }
 
 }  // namespace

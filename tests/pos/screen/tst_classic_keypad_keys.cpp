@@ -1,7 +1,8 @@
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "pos/screen/classic/classic_sprite_button.h"
 #include "pos/screen/shared/classic_keypad_keys.h"
 #include "pos/services/texts/pos_text.h"
 #include "pos/services/till/classic_keypad.h"
@@ -46,7 +47,7 @@ void TestClassicKeypadKeys::cleanup() {
 
 void TestClassicKeypadKeys::tap(const QString& keys) {
     for (const QString& name : keys.split(u' ', Qt::SkipEmptyParts)) {
-        QPushButton* button = m_keys->key(name);
+        ClassicButton* button = m_keys->key(name);
         QVERIFY2(button, qPrintable(name));
         QTest::mouseClick(button, Qt::LeftButton);
     }
@@ -57,7 +58,7 @@ void TestClassicKeypadKeys::keysLaidOutAsFiveRowsOfThree() {
     for (int row = 0; row < rows.size(); ++row) {
         const QStringList names = rows[row].split(u' ');
         for (int column = 0; column < 3; ++column) {
-            QPushButton* button = m_keys->key(names[column]);
+            ClassicButton* button = m_keys->key(names[column]);
             QVERIFY(button);
             QCOMPARE(button->geometry(), QRect(60 * column, 50 * row, 55, 45));
             QVERIFY(button->isVisible());

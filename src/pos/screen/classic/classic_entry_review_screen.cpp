@@ -66,7 +66,8 @@ private:
 }  // namespace
 
 ClassicEntryReviewScreen::ClassicEntryReviewScreen(const QString& position, const QString& user, bool isCard,
-                                                   const QList<Line>& lines, ClassicBrand brand, QWidget* parent)
+                                                   const QList<ClassicTicketLine>& lines, ClassicBrand brand,
+                                                   QWidget* parent)
     : QWidget(parent),
       m_position(position),
       m_user(user),
@@ -138,7 +139,7 @@ QString ClassicEntryReviewScreen::title() const {
 
 void ClassicEntryReviewScreen::buildRows() {
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        const Line& line = m_lines.at(i);
+        const ClassicTicketLine& line = m_lines.at(i);
         if (i > 0) {
             auto* divider = new ColourArea(kDividerColour);
             divider->setFixedHeight(1);

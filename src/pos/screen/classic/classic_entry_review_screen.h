@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "pos/screen/classic/classic_brand.h"
+#include "pos/services/till/classic_ticket_line.h"
 
 class ClassicButton;
 class ClassicCanvas;
@@ -20,14 +21,8 @@ class ClassicEntryReviewScreen : public QWidget {
     Q_OBJECT
 
 public:
-    // One committed line as the ticket panel shows it.
-    struct Line {
-        QString quantity;
-        QString description;
-        QString detail;  // one detail text a line; empty when none
-    };
-
-    ClassicEntryReviewScreen(const QString& position, const QString& user, bool isCard, const QList<Line>& lines,
+    ClassicEntryReviewScreen(const QString& position, const QString& user, bool isCard,
+                             const QList<ClassicTicketLine>& lines,
                              ClassicBrand brand, QWidget* parent = nullptr);
 
     // "Mesa 12 · Entrada registada", "Comanda 7 · ...".
@@ -48,7 +43,7 @@ private:
     QString m_position;
     QString m_user;
     bool m_isCard;
-    QList<Line> m_lines;
+    QList<ClassicTicketLine> m_lines;  // the committed lines, as the ticket panel shows them
     ClassicBrand m_brand;
 
     ClassicCanvas* m_canvas;

@@ -116,8 +116,9 @@ QSize ClassicButton::sizeHint() const {
 }
 
 void ClassicButton::tapped() {
-    if (m_onTap)
-        m_onTap();
+    // The action may give the button a new one, or have it replaced: it runs from a copy.
+    if (const std::function<void()> onTap = m_onTap)
+        onTap();
 }
 
 void ClassicButton::resizeEvent(QResizeEvent* event) {

@@ -1,6 +1,10 @@
 #include "pos/screen/shared/classic_keypad_keys.h"
 
-#include <QFont>
+#include <QResizeEvent>
+#include <cmath>
+
+#include "pos/screen/classic/classic_canvas.h"
+#include "pos/screen/classic/classic_sprite_button.h"
 
 #include "pos/services/till/classic_keypad.h"
 
@@ -21,19 +25,35 @@ ClassicKeypadKeys::ClassicKeypadKeys(ClassicKeypad* keypad, PosText text, QWidge
         const QString caption = name == kClose ? text.ui(QStringLiteral("close"))
                                 : name == kQuick ? text.ui(QStringLiteral("quick"))
                                                  : name;
-        auto* button = new QPushButton(caption, this);
+        const QString sprite = name == kClose   ? QStringLiteral("pos_botoes_linha_c_peq.png")
+                               : name == kQuick ? QStringLiteral("pos_botoes_linha_e_peq.png")
+                                                : QStringLiteral("pos_botoes_azul_peq.png");
+        auto* button = new ClassicButton(caption, sprite, [this, name] { pressed(name); }, this);
         button->setObjectName(QStringLiteral("key-") + name);
         button->setFocusPolicy(Qt::NoFocus);
-        QFont font = button->font();
-        font.setPixelSize(name == kClose ? 15 : 14);
-        button->setFont(font);
-        const int column = int(i % 3);
-        const int row = int(i / 3);
-        button->setGeometry(kColumnStep * column, kRowStep * row, kKeyWidth, kKeyHeight);
-        connect(button, &QPushButton::clicked, this, [this, name] { pressed(name); });
+        button->setFontSize(name == kClose ? 15 : 14);
         m_keys.append(button);
     }
-    setFixedSize(kColumnStep * 2 + kKeyWidth, kRowStep * 4 + kKeyHeight);
+    resize(kColumnStep * 2 + kKeyWidth, kRowStep * 4 + kKeyHeight);
+    relayout();
+}
+
+void ClassicKeypadKeys::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void ClassicKeypadKeys::relayout() {
+    // The keys' units: the canvas's scale when on one, else one pixel each.
+    const double scale = width() / double(kColumnStep * 2 + kKeyWidth);
+    for (qsizetype i = 0; i < m_keys.size(); ++i) {
+        const int column = int(i % 3);
+        const int row = int(i / 3);
+        const int left = int(std::lround(kColumnStep * column * scale));
+        const int top = int(std::lround(kRowStep * row * scale));
+        m_keys[i]->setGeometry(left, top, int(std::lround((kColumnStep * column + kKeyWidth) * scale)) - left,
+                               int(std::lround((kRowStep * row + kKeyHeight) * scale)) - top);
+    }
 }
 
 QString ClassicKeypadKeys::typeCommandKey(const QString& typed, const QString& key) {
@@ -52,18 +72,18 @@ void ClassicKeypadKeys::setCommandTyping(bool typing) {
 
 void ClassicKeypadKeys::setBusy(bool busy) {
     m_busy = busy;
-    for (QPushButton* button : m_keys)
+    for (ClassicButton* button : m_keys)
         button->setEnabled(!busy);
 }
 
 void ClassicKeypadKeys::setEntryOnly(bool entryOnly) {
     m_entryOnly = entryOnly;
-    if (QPushButton* quick = key(kQuick))
+    if (ClassicButton* quick = key(kQuick))
         quick->setVisible(!entryOnly);
 }
 
-QPushButton* ClassicKeypadKeys::key(const QString& name) const {
-    return findChild<QPushButton*>(QStringLiteral("key-") + name, Qt::FindDirectChildrenOnly);
+ClassicButton* ClassicKeypadKeys::key(const QString& name) const {
+    return findChild<ClassicButton*>(QStringLiteral("key-") + name, Qt::FindDirectChildrenOnly);
 }
 
 void ClassicKeypadKeys::pressed(const QString& name) {

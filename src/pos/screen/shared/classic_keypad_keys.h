@@ -2,13 +2,13 @@
 
 #include <QList>
 #include <QPointer>
-#include <QPushButton>
 #include <QString>
 #include <QWidget>
 
 #include "pos/services/texts/pos_text.h"
 #include "pos/services/till/classic_field.h"
 
+class ClassicButton;
 class ClassicKeypad;
 
 // The number keys of the ordering screen, five rows of three in canvas units:
@@ -18,6 +18,8 @@ class ClassicKeypad;
 // and "C" type the card number instead, starting from an empty number (the comma still
 // goes to the keypad). "Fechar" and
 // "Quick" are actions of the till; "Quick" is not shown on the entry-only terminals.
+// The keys are the till's sprite buttons; laid out in canvas units, they follow the scale
+// of the canvas that holds them.
 class ClassicKeypadKeys : public QWidget {
     Q_OBJECT
 
@@ -45,7 +47,7 @@ public:
     void setEntryOnly(bool entryOnly);
 
     // The key of a caption ("7", "C", "Fechar"), for the screen's tests and accessibility.
-    QPushButton* key(const QString& name) const;
+    ClassicButton* key(const QString& name) const;
 
 signals:
     // "Fechar" or "Quick".
@@ -55,11 +57,15 @@ signals:
     // The field "*" moved the keys to, for the screen's field message.
     void multiplied(ClassicField field);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void relayout();
     void pressed(const QString& name);
 
     QPointer<ClassicKeypad> m_keypad;
-    QList<QPushButton*> m_keys;
+    QList<ClassicButton*> m_keys;
     bool m_commandTyping = false;
     bool m_busy = false;
     bool m_entryOnly = false;

@@ -48,7 +48,7 @@ public:
         }
 
         // The "XML_" leaves hold one document between them; its rows come first.
-        if (const std::optional<QString> joined = doc.joinedXmlFields())
+        if (const std::optional<QString> joined = doc.joinedXmlDocument())
             read(*joined, depth + 1);
 
         for (int e = 0; e < count; ++e) {

@@ -117,6 +117,13 @@ std::optional<QString> PosXmlTree::joinedXmlFields() const {
     return joined;
 }
 
+std::optional<QString> PosXmlTree::joinedXmlDocument() const {
+    std::optional<QString> joined = joinedXmlFields();
+    if (joined && QStringView(*joined).trimmed().isEmpty())
+        return std::nullopt;
+    return joined;
+}
+
 QStringView PosXmlTree::text(int element) const {
     const Element& e = m_elements[element];
     return QStringView(m_text).sliced(e.textBegin, e.textEnd - e.textBegin);

@@ -49,6 +49,9 @@ public:
     // The text of the "XML_" leaves joined in document order, or nothing when the
     // document has none.
     std::optional<QString> joinedXmlFields() const;
+    // joinedXmlFields, or nothing when the joined text is only white space: blank "XML_"
+    // leaves carry no document, so the readers skip them instead of failing the reply.
+    std::optional<QString> joinedXmlDocument() const;
 
     // True when the element has no child elements (it may hold text).
     bool isLeaf(int element) const { return m_elements[element].subtreeEnd == element + 1; }

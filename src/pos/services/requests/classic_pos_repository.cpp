@@ -32,15 +32,6 @@ const QString kRefused = QStringLiteral("O Dave_Zoz recusou a operação.");
 constexpr int kLayoutMaxDepth = 6;
 constexpr int kRowsDepthLimit = 6;
 
-// The joined text of the "XML_" leaves of a document, when it has any that hold more
-// than white space. Blank ones carry no document, so they are not read as one.
-std::optional<QString> nonBlankXmlFields(const PosXmlTree& doc) {
-    std::optional<QString> joined = doc.joinedXmlFields();
-    if (joined && QStringView(*joined).trimmed().isEmpty())
-        return std::nullopt;
-    return joined;
-}
-
 Row attributesOf(const QXmlStreamAttributes& attributes) {
     Row row;
     row.reserve(attributes.size());
@@ -115,7 +106,7 @@ public:
                 return;
             }
         }
-        if (const std::optional<QString> joined = nonBlankXmlFields(doc))
+        if (const std::optional<QString> joined = doc.joinedXmlDocument())
             walk(*joined, depth + 1);
         // Leaves hold disjoint parts of the text: each level reads every character once.
         for (int e = 0; e < doc.elementCount() && !result; ++e) {
@@ -139,7 +130,7 @@ void collectRows(const QString& text, int depth, QList<Row>& rows) {
     const PosXmlTree& doc = *tree;
     if (doc.hasElement(u"Fault"))
         throw PosStateError(kRowsFault);
-    if (const std::optional<QString> joined = nonBlankXmlFields(doc))
+    if (const std::optional<QString> joined = doc.joinedXmlDocument())
         collectRows(*joined, depth + 1, rows);
     for (int e = 0; e < doc.elementCount(); ++e) {
         const QString& name = doc.localName(e);

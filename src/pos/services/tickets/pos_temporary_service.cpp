@@ -66,7 +66,7 @@ public:
         }
 
         // The "XML_" leaves hold one document between them.
-        if (const std::optional<QString> joined = doc.joinedXmlFields())
+        if (const std::optional<QString> joined = doc.joinedXmlDocument())
             inspect(*joined, depth + 1);
 
         // Leaves hold disjoint parts of the text, so every level reads each character once.

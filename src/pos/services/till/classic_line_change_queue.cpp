@@ -5,33 +5,10 @@
 #include <exception>
 #include <utility>
 
-#include "pos/services/errors/pos_argument_error.h"
-#include "pos/services/errors/pos_session_expired_exception.h"
-#include "pos/services/errors/pos_state_error.h"
 #include "pos/services/requests/classic_pos_repository.h"
 #include "pos/services/requests/pos_service.h"
 #include "pos/services/tickets/pos_temporary_service.h"
-#include "services/format_exception.h"
-#include "services/norvane_exception.h"
-
-namespace {
-
-// The text the till shows for a change that was not accepted.
-QString failureText(const std::exception& error) {
-    if (const auto* state = dynamic_cast<const PosStateError*>(&error))
-        return state->message();
-    if (const auto* format = dynamic_cast<const FormatException*>(&error))
-        return format->message();
-    if (const auto* argument = dynamic_cast<const PosArgumentError*>(&error))
-        return argument->message();
-    if (const auto* expired = dynamic_cast<const PosSessionExpiredException*>(&error))
-        return expired->message();
-    if (const auto* norvane = dynamic_cast<const NorvaneException*>(&error))
-        return norvane->message();
-    return QString::fromUtf8(error.what());
-}
-
-}  // namespace
+#include "pos/services/till/classic_failure_text.h"
 
 // The queue itself. It is shared with the coroutine that sends the changes, so that the
 // changes still queued are sent when the till has gone.
@@ -101,7 +78,7 @@ QCoro::Task<void> ClassicLineChangeQueue::drain(std::shared_ptr<Chain> chain) {
             QCoro::Task<std::optional<QList<LinhaPos>>> sending = chain->send(change);
             lines = co_await sending;
         } catch (const std::exception& error) {
-            failure = failureText(error);
+            failure = classicFailureText(error);
         } catch (...) {
             failure = QStringLiteral("Erro desconhecido ao enviar a linha.");
         }

@@ -153,6 +153,10 @@ void TestPosSoapRows::rows_data() {
     QTest::newRow("XML_ leaves joined into one document come first, and are no fields")
         << recorded("rows_xml_fields.xml")
         << "Referencia=L1;Descricao=Primeira | Referencia=L2;Descricao=Segunda | Talao=5;Tipo_Documento=FS";
+    QTest::newRow("an empty XML_ leaf carries no document and is skipped")
+        << recorded("rows_xml_field_empty.xml") << "Talao=5";
+    QTest::newRow("an XML_ leaf of blanks only is skipped too")
+        << "<r><Linha><Talao>5</Talao><XML_Linhas> \n\t </XML_Linhas></Linha></r>" << "Talao=5";
     QTest::newRow("prefixes on every element")
         << recorded("rows_prefixed.xml") << "Referencia=PREF;Descricao=Com prefixo";
 
@@ -224,8 +228,6 @@ void TestPosSoapRows::rowFailures_data() {
         << nestedTwiceEscaped(4, 1) << Failure::Format << tooDeep;
     QTest::newRow("markup escaped twice as the whole reply is not decoded twice")
         << NorvaneService::xmlText(NorvaneService::xmlText(kLine)) << Failure::Parse << QString();
-    QTest::newRow("an empty XML_ leaf joins into no document")
-        << recorded("rows_xml_field_empty.xml") << Failure::Parse << QString();
     QTest::newRow("result text that is no document ends the read")
         << "<r><Linha><Talao>1</Talao></Linha><MobResult>&lt;b&gt;Olá</MobResult></r>" << Failure::Parse
         << QString();

@@ -366,6 +366,8 @@ void TestPosTemporaryService::replyWalk_data() {
         << soap(QStringLiteral("<XML_1>%1</XML_1><XML_2>%2</XML_2>")
                     .arg(escapedXml(plain.left(40)), escapedXml(plain.mid(40))))
         << seven << QString() << 2;
+    QTest::newRow("a blank XML_ leaf beside the entry is skipped, not read as a document")
+        << soap(QStringLiteral("<w><XML_Extra> \n </XML_Extra>%1</w>").arg(plain)) << seven << QString() << 2;
     QTest::newRow("blanks around escaped text")
         << soap(QStringLiteral(" \n ") + escapedXml(plain) + u' ') << seven << QString() << 2;
     QTest::newRow("six levels down is found") << embeddedXml(plain, 6) << seven << QString() << 2;

@@ -1,0 +1,289 @@
+#include "pos/services/till/classic_till.h"
+
+#include <QPointer>
+#include <exception>
+#include <utility>
+
+#include "pos/models/pos_locale.h"
+#include "pos/models/pos_locale_controller.h"
+#include "pos/services/config/config_service.h"
+#include "pos/services/errors/pos_state_error.h"
+#include "pos/services/till/classic_failure_text.h"
+#include "pos/services/till/classic_keypad.h"
+#include "pos/services/till/classic_pending_mutation.h"
+#include "pos/services/till/classic_terminal_rules.h"
+#include "services/clock.h"
+
+namespace {
+
+const QString kInsert = QStringLiteral("Inserir");
+const QString kDelete = QStringLiteral("Eliminar");
+const QString kInsertReference = QStringLiteral("Inserir referência");
+const QString kProducts = QStringLiteral("Artigos");
+const QString kOthers = QStringLiteral("Outros");
+
+}  // namespace
+
+ClassicTill::ClassicTill(GlobalData data, PosTerminal terminal, QObject* parent)
+    : QObject(parent),
+      m_data(std::move(data)),
+      m_terminal(terminal),
+      m_repository(m_data),
+      m_panel(new ClassicTicketPanel(this)) {
+    const GlobalData sendData = m_data;
+    // The send needs nothing of the till: changes still queued when it goes are sent.
+    auto send = [sendData](ClassicPendingMutation change) { return ClassicLineChangeQueue::send(sendData, change); };
+    auto reload = [this](ClassicTicketReload reload) { return loadTicket(reload); };
+    m_queue = new ClassicLineChangeQueue(send, reload, this);
+    connect(m_queue, &ClassicLineChangeQueue::changeFailed, this, &ClassicTill::fail);
+    connect(m_queue, &ClassicLineChangeQueue::temporaryLines, this, &ClassicTill::applyTemporaryLines);
+    m_mesa = ClassicTerminalRules::startTable(m_terminal, QString());
+    m_queue->setActiveTable(activeMesa());
+}
+
+ClassicTill::~ClassicTill() = default;
+
+bool ClassicTill::entryOnly() const { return ClassicTerminalRules::entryOnly(m_terminal); }
+
+bool ClassicTill::mesaZero() const { return ClassicTerminalRules::mesaZero(m_terminal); }
+
+bool ClassicTill::orderCard() const { return ClassicTerminalRules::orderCard(m_terminal); }
+
+QString ClassicTill::activeMesa() const { return mesaZero() ? QStringLiteral("0") : m_mesa.trimmed(); }
+
+PosText ClassicTill::text() const {
+    if (m_localeCode && !m_localeCode->isEmpty())
+        return PosText::fromCode(*m_localeCode);
+    if (const std::optional<QString> configured = PosLocaleController::configuredCode();
+        configured && !configured->trimmed().isEmpty())
+        return PosText::fromCode(*configured);
+    return PosText::fromCode(QStringLiteral("pt"));
+}
+
+QCoro::Task<void> ClassicTill::start() {
+    return run([this] { return startSteps(); });
+}
+
+QCoro::Task<void> ClassicTill::startSteps() {
+    QPointer<ClassicTill> self(this);
+    QCoro::Task<void> syncing = syncConfiguredLocale();
+    co_await syncing;
+    if (!self)
+        co_return;
+    setMesa(ClassicTerminalRules::startTable(m_terminal, m_mesa));
+
+    QCoro::Task<ClassicTillSettings> reading = ClassicTicketReader::readSettings(m_data, text());
+    const ClassicTillSettings settings = co_await reading;
+    if (!self)
+        co_return;
+    m_documentType = settings.documentType;
+    m_tableCount = settings.tableCount;
+
+    QCoro::Task<ClassicLayout> layoutRead = ClassicPosRepository::loadLayout(m_data);
+    ClassicLayout layout = co_await layoutRead;
+    if (!self)
+        co_return;
+    m_repository.setLayout(std::move(layout));
+    m_categories = m_repository.categories();
+    m_articles = m_repository.articles(m_categories.isEmpty() ? QString() : m_categories.first().code);
+    emit changed();
+
+    if (!activeMesa().isEmpty()) {
+        QCoro::Task<void> loading = reloadTicket();
+        co_await loading;
+    }
+}
+
+QCoro::Task<void> ClassicTill::syncConfiguredLocale() {
+    QPointer<ClassicTill> self(this);
+    QCoro::Task<std::optional<AppConfig>> loading = ConfigService::load();
+    const std::optional<AppConfig> config = co_await loading;
+    if (!self || !config || config->speechLocale.trimmed().isEmpty())
+        co_return;
+    const QString code = PosLocaleCatalog::normalizeConfiguredCode(config->speechLocale);
+    PosLocaleController::useConfiguredCode(code);
+    if (m_localeCode != code) {
+        m_localeCode = code;
+        emit changed();
+    }
+}
+
+QCoro::Task<void> ClassicTill::run(Step step) {
+    if (m_busy)
+        co_return;
+    QPointer<ClassicTill> self(this);
+    m_busy = true;
+    m_errorText.reset();
+    emit changed();
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<void> running = step();
+        co_await running;
+    } catch (const std::exception& error) {
+        failure = classicFailureText(error);
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        fail(*failure);
+    m_busy = false;
+    emit changed();
+}
+
+QCoro::Task<void> ClassicTill::runClose(Step step) {
+    return run([this, step] { return closeSteps(step); });
+}
+
+QCoro::Task<void> ClassicTill::closeSteps(Step step) {
+    QPointer<ClassicTill> self(this);
+    m_closing = true;
+    try {
+        QCoro::Task<void> closing = step();
+        co_await closing;
+    } catch (...) {
+        if (self)
+            m_closing = false;
+        throw;
+    }
+    if (self)
+        m_closing = false;
+}
+
+QCoro::Task<void> ClassicTill::reloadTicket() { return loadTicket(m_queue->beginReload()); }
+
+QCoro::Task<void> ClassicTill::loadTicket(ClassicTicketReload reload) {
+    if (reload.table.isEmpty())
+        co_return;
+    QPointer<ClassicTill> self(this);
+    QCoro::Task<ClassicTicket> loading =
+        ClassicTicketReader::load(m_data, m_terminal, reload.table, m_documentType, text());
+    const ClassicTicket ticket = co_await loading;
+    // A reload made for a table left since, or overtaken by a newer one, writes nothing.
+    if (!self || !m_queue->isCurrent(reload))
+        co_return;
+    if (entryOnly())
+        applyTemporaryLines(ticket.rows);
+    else
+        applyTicket(ticket);
+    emit changed();
+}
+
+void ClassicTill::applyTicket(const ClassicTicket& ticket) {
+    if (!m_ticketId.isEmpty() && m_ticketId != ticket.ticketId)
+        m_ticketEntity.clear();
+    if (ticket.ticketRow) {
+        if (const QString entity = ticket.ticketRow->value(u"Entidade").trimmed(); !entity.isEmpty())
+            m_ticketEntity = entity;
+    }
+    m_ticketRows = ticket.rows;
+    m_ticketId = ticket.ticketId;
+    m_ticketOpenedAt = startTime(!ticket.lines.isEmpty(), ticket.openedAt);
+    updateTicketPanel(ticket.lines, ticket.subtotal, ticket.tax, ticket.total);
+    emit ticketShown();
+}
+
+void ClassicTill::applyTemporaryLines(const QList<LinhaPos>& lines) {
+    const ClassicTicket ticket = ClassicTicketReader::fromTemporaryLines(lines);
+    m_ticketRows = ticket.rows;
+    m_ticketOpenedAt = startTime(!ticket.lines.isEmpty(), std::nullopt);
+    updateTicketPanel(ticket.lines, std::nullopt, std::nullopt, ticket.total);
+    emit ticketShown();
+}
+
+std::optional<QDateTime> ClassicTill::startTime(bool hasLines, const std::optional<QDateTime>& found) const {
+    if (!hasLines)
+        return std::nullopt;
+    if (found)
+        return found;
+    if (m_ticketOpenedAt)
+        return m_ticketOpenedAt;
+    return Clock::currentDateTime();
+}
+
+void ClassicTill::updateTicketPanel(const QList<ClassicTicketLine>& lines, std::optional<Money> subtotal,
+                                    std::optional<Money> tax, std::optional<Money> total) {
+    m_ticketLines = lines;
+    m_subtotal = subtotal;
+    m_tax = tax;
+    m_total = total;
+    m_panel->publish(ClassicTicketPanelData{lines, subtotal, tax, total});
+}
+
+QCoro::Task<void> ClassicTill::choosePosition(QString position) {
+    return run([this, position] { return positionSteps(position); });
+}
+
+QCoro::Task<void> ClassicTill::positionSteps(QString position) {
+    setMesa(position);
+    emit changed();
+    return reloadTicket();
+}
+
+void ClassicTill::setMesa(const QString& mesa) {
+    m_mesa = mesa;
+    m_queue->setActiveTable(activeMesa());
+}
+
+void ClassicTill::chooseCategory(const QString& code) {
+    // The layout is in hand: the articles of a category come from it at once.
+    m_articles = m_repository.articles(code);
+    emit changed();
+}
+
+void ClassicTill::insert(const ClassicArticle& article, ClassicKeypad* keypad, const QString& position) {
+    if (m_closing) {
+        fail(QStringLiteral("Aguarde: o talão está a ser fechado."));
+        return;
+    }
+    ClassicLineChangeInput input;
+    input.article = article;
+    input.activeMesa = activeMesa();
+    input.positionText = position;
+    input.operation = m_operation;
+    if (keypad) {
+        input.quantityText = keypad->value(ClassicField::quantity);
+        input.valueText = keypad->value(ClassicField::value);
+        input.discountText = keypad->value(ClassicField::discount);
+    }
+    input.orderCard = orderCard();
+    input.entryOnly = entryOnly();
+    ClassicPendingMutation change;
+    try {
+        change = ClassicPendingMutation::make(input);
+    } catch (const PosStateError& error) {
+        fail(error.message());
+        return;
+    }
+    if (activeMesa().isEmpty())
+        setMesa(change.mesa);
+    if (keypad)
+        keypad->clear();
+    m_operation = QStringLiteral("I");
+    m_errorText.reset();
+    emit changed();
+    m_queue->enqueue(change);
+}
+
+void ClassicTill::action(const QString& name, ClassicKeypad* keypad, const QString& position) {
+    if (m_busy)
+        return;
+    const QString reference = keypad ? keypad->value(ClassicField::reference).trimmed() : QString();
+    if (name == kOthers) {
+        emit othersRequested();
+    } else if (name == kInsert || name == kDelete) {
+        m_operation = name == kInsert ? QStringLiteral("I") : QStringLiteral("E");
+        emit changed();
+        if (!reference.isEmpty())
+            insert(ClassicArticle{reference, reference, QString(), std::nullopt}, keypad, position);
+    } else if (name == kInsertReference || name == kProducts) {
+        if (!reference.isEmpty())
+            insert(ClassicArticle{reference, reference, QString(), std::nullopt}, keypad, position);
+    }
+    // The customer, copy, report, history and close actions are the workspace's flows.
+}
+
+void ClassicTill::fail(const QString& text) {
+    m_errorText = text;
+    emit changed();
+    emit notice(text);
+}

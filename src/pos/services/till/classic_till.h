@@ -1,0 +1,147 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "models/decimal.h"
+#include "pos/models/app_config_enums.h"
+#include "pos/models/classic_article.h"
+#include "pos/models/classic_category.h"
+#include "pos/models/global_data.h"
+#include "pos/models/linha_pos.h"
+#include "pos/services/requests/classic_pos_repository.h"
+#include "pos/services/texts/pos_text.h"
+#include "pos/services/till/classic_line_change_queue.h"
+#include "pos/services/till/classic_ticket_line.h"
+#include "pos/services/till/classic_ticket_panel.h"
+#include "pos/services/till/classic_ticket_reader.h"
+
+class ClassicKeypad;
+
+// The till of one kind of terminal: the ticket in hand and everything the ordering
+// screen shows of it. It owns the layout (categories and the articles of the current
+// category), the chosen table or order card, the open ticket's rows, lines and sums, the
+// queue of line changes and the busy flag of its guarded steps. The workspace that shows
+// it redraws on changed(), shows notice() texts at the bottom of the screen and lets the
+// ticket panel follow panel().
+//
+// Every step runs on the interface thread. A guarded step (run()) sets the busy flag;
+// one asked for while another runs is dropped. The debounced reload of the line-change
+// queue runs beside the guarded steps; only the newest reload of the table in hand
+// writes the ticket.
+class ClassicTill : public QObject {
+    Q_OBJECT
+
+public:
+    using Step = std::function<QCoro::Task<void>()>;
+
+    ClassicTill(GlobalData data, PosTerminal terminal, QObject* parent = nullptr);
+    ~ClassicTill() override;
+
+    const GlobalData& data() const { return m_data; }
+    PosTerminal terminal() const { return m_terminal; }
+    bool entryOnly() const;
+    bool mesaZero() const;
+    bool orderCard() const;
+    // The table or card in hand: "0" on table zero, else the chosen one trimmed.
+    QString activeMesa() const;
+    // The text accessor of the till's language: the configured code applied to the till,
+    // else the program's, else Portuguese.
+    PosText text() const;
+
+    const QList<ClassicCategory>& categories() const { return m_categories; }
+    const QList<ClassicArticle>& articles() const { return m_articles; }
+    const QList<LinhaPos>& ticketRows() const { return m_ticketRows; }
+    const QString& ticketId() const { return m_ticketId; }
+    const QString& operation() const { return m_operation; }
+    const std::optional<QString>& errorText() const { return m_errorText; }
+    bool isBusy() const { return m_busy; }
+    bool isClosing() const { return m_closing; }
+    const QString& documentType() const { return m_documentType; }
+    int tableCount() const { return m_tableCount; }
+    const std::optional<QDateTime>& ticketOpenedAt() const { return m_ticketOpenedAt; }
+    // The customer code found in the open ticket (empty: none).
+    const QString& ticketEntity() const { return m_ticketEntity; }
+    const std::optional<QString>& localeCode() const { return m_localeCode; }
+    ClassicTicketPanel* panel() const { return m_panel; }
+    ClassicLineChangeQueue* queue() const { return m_queue; }
+
+    // The start of the till, as a guarded step: the language, the table at start, the
+    // company's document type and table count ("POS.Config"), the layout and the ticket
+    // of the table in hand.
+    QCoro::Task<void> start();
+    // The guarded runner: runs `step` with the busy flag set; a failure becomes the error
+    // text and a notice. Returns at once, dropping the step, while another one runs.
+    QCoro::Task<void> run(Step step);
+    // A close of the ticket, as a guarded step: article taps are refused while it runs.
+    QCoro::Task<void> runClose(Step step);
+    // Reloads the ticket of the table in hand (nothing without one); throws its failure.
+    QCoro::Task<void> reloadTicket();
+    // As a guarded step: the table or card becomes `position` and its ticket is loaded.
+    QCoro::Task<void> choosePosition(QString position);
+    // The articles of a category.
+    void chooseCategory(const QString& code);
+
+    // An article tapped with the keypad's values: checked, queued, the keypad cleared.
+    // A refused tap queues nothing, keeps the keypad and sets the error text.
+    void insert(const ClassicArticle& article, ClassicKeypad* keypad, const QString& position);
+    // A button or key of the ordering screen that the till handles ("Inserir",
+    // "Eliminar", "Inserir referência", "Artigos"); "Outros" asks the workspace for its
+    // menu. Nothing happens while busy.
+    void action(const QString& name, ClassicKeypad* keypad, const QString& position);
+
+    // The lines of the temporary entry store, shown as the ticket.
+    void applyTemporaryLines(const QList<LinhaPos>& lines);
+
+signals:
+    // The state changed: the workspace redraws.
+    void changed();
+    // A short message for the bottom of the screen.
+    void notice(const QString& text);
+    // "Outros" was pressed.
+    void othersRequested();
+    // A ticket read was written (not sent for reloads dropped as late).
+    void ticketShown();
+
+private:
+    QCoro::Task<void> startSteps();
+    QCoro::Task<void> syncConfiguredLocale();
+    QCoro::Task<void> loadTicket(ClassicTicketReload reload);
+    QCoro::Task<void> positionSteps(QString position);
+    QCoro::Task<void> closeSteps(Step step);
+    void setMesa(const QString& mesa);
+    void applyTicket(const ClassicTicket& ticket);
+    void updateTicketPanel(const QList<ClassicTicketLine>& lines, std::optional<Money> subtotal,
+                           std::optional<Money> tax, std::optional<Money> total);
+    std::optional<QDateTime> startTime(bool hasLines, const std::optional<QDateTime>& found) const;
+    void fail(const QString& text);
+
+    GlobalData m_data;
+    PosTerminal m_terminal;
+    ClassicPosRepository m_repository;
+    QList<ClassicCategory> m_categories;
+    QList<ClassicArticle> m_articles;
+    QList<LinhaPos> m_ticketRows;
+    QList<ClassicTicketLine> m_ticketLines;
+    QString m_mesa;
+    QString m_ticketId;
+    QString m_operation = QStringLiteral("I");
+    std::optional<QString> m_errorText;
+    bool m_busy = false;
+    bool m_closing = false;
+    QString m_documentType;
+    int m_tableCount = 10;
+    std::optional<QDateTime> m_ticketOpenedAt;
+    QString m_ticketEntity;
+    std::optional<QString> m_localeCode;
+    std::optional<Money> m_subtotal;
+    std::optional<Money> m_tax;
+    std::optional<Money> m_total;
+    ClassicTicketPanel* m_panel;
+    ClassicLineChangeQueue* m_queue;
+};

@@ -1,0 +1,435 @@
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "manual_clock.h"
+#include "pos/models/pos_locale_controller.h"
+#include "pos/screen/classic/classic_article_button.h"
+#include "pos/screen/classic/classic_canvas.h"
+#include "pos/screen/classic/classic_pos_screen.h"
+#include "pos/screen/classic/classic_sprite_button.h"
+#include "pos/screen/classic/classic_terminal_selector_screen.h"
+#include "pos/screen/classic/classic_ticket_panel_view.h"
+#include "pos/screen/classic/classic_workspace.h"
+#include "pos/services/config/preferences_store.h"
+#include "pos/services/till/classic_keypad.h"
+#include "pos/services/till/classic_till.h"
+#include "pos_test_support.h"
+#include "screen_test_setup.h"
+#include "screen_test_support.h"
+#include "stand_in_back_office.h"
+#include "stand_in_pos_actions.h"
+#include "stand_in_pos_entry_actions.h"
+#include "stand_in_pos_layout_actions.h"
+#include "test_certificate.h"
+#include "trusted_test_certificate.h"
+#include "widgets/norvane_theme.h"
+#include "widgets/page_stack.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QCoro::Task<void> nothing() { co_return; }
+
+}  // namespace
+
+// The till as its user meets it, against the stand-in's restaurant: choose a table in the
+// selector, tap articles, type a quantity on the keys, see the ticket reload, change
+// tables, type an order card.
+class TestClassicWorkspace : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void ordersOnAChosenTableAndSwitchesTables();
+    void orderCardTypedOnTheKeys();
+    void entryOnlyTapsShowTheStoresLines();
+    void selectorRefusesATableNotOffered_data();
+    void selectorRefusesATableNotOffered();
+    void selectorLeftBeforeItsTablesCame();
+    void tapsDuringACloseAreRefused();
+    void lateReloadOfTheTableLeftIsDropped();
+    void screensAtTheirSizes_data();
+    void screensAtTheirSizes();
+
+private:
+    ClassicWorkspace* openTill(PosTerminal terminal);
+    ClassicArticleButton* article(const QString& description) const;
+    ClassicButton* button(const QString& name) const;
+    ClassicTerminalSelectorScreen* openSelector();
+    // Lets the queue send what was tapped and the debounced reload run.
+    bool reloadAfterTaps();
+    QStringList lines() const;
+    QList<ReceivedRequest> requestsOf(const QString& action) const;
+
+    QTemporaryDir m_dir;
+    TestCertificate m_certificate;
+    std::unique_ptr<StandInBackOffice> m_backOffice;
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<QWidget> m_window;
+    PageStack* m_stack = nullptr;
+    QPointer<ClassicWorkspace> m_till;
+    int m_store = 0;
+};
+
+void TestClassicWorkspace::initTestCase() {
+    NorvaneTheme::apply(*qApp);
+    TestSupport::trustTestCertificate(m_dir, m_certificate);
+    PosLocaleController::setDeviceLocale(LocaleId::fromQLocale(QLocale(QLocale::Portuguese, QLocale::Portugal)));
+}
+
+void TestClassicWorkspace::init() {
+    PreferencesStore::setFilePath(m_dir.filePath(QStringLiteral("prefs-%1.ini").arg(++m_store)));
+    m_backOffice = std::make_unique<StandInBackOffice>();
+    installPosDemoActions(*m_backOffice);
+    installPosLayoutActions(*m_backOffice);
+    installPosEntryActions(*m_backOffice);
+    QVERIFY(m_backOffice->listen(m_certificate));
+    m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 12, 20), QTime(12, 30), Qt::LocalTime));
+    m_window = std::make_unique<QWidget>();
+    m_stack = TestSupport::addPageStack(m_window.get());
+    m_window->resize(970, 600);
+}
+
+void TestClassicWorkspace::cleanup() {
+    m_window.reset();
+    TestSupport::settleEvents();
+    m_clock.reset();
+    m_backOffice.reset();
+    PosLocaleController::followDevice();
+}
+
+void TestClassicWorkspace::cleanupTestCase() {
+    PreferencesStore::setFilePath({});
+    PosLocaleController::setDeviceLocale(std::nullopt);
+}
+
+ClassicWorkspace* TestClassicWorkspace::openTill(PosTerminal terminal) {
+    const GlobalData data = TestSupport::demoPosData(*m_backOffice);
+    m_till = new ClassicWorkspace(terminal, data, terminal, [] {}, [] { return nothing(); });
+    m_stack->addWidget(m_till);
+    m_window->show();
+    if (!QTest::qWaitForWindowExposed(m_window.get()))
+        return nullptr;
+    if (!QTest::qWaitFor([this] { return m_till && m_till->isStarted() && !m_till->isLoading(); }, 10000))
+        return nullptr;
+    return m_till;
+}
+
+ClassicArticleButton* TestClassicWorkspace::article(const QString& description) const {
+    for (ClassicArticleButton* button : m_till->findChildren<ClassicArticleButton*>()) {
+        if (button->label() == description && button->isVisible())
+            return button;
+    }
+    return nullptr;
+}
+
+ClassicButton* TestClassicWorkspace::button(const QString& name) const {
+    return m_till->findChild<ClassicButton*>(name);
+}
+
+ClassicTerminalSelectorScreen* TestClassicWorkspace::openSelector() {
+    QTest::mouseClick(button(QStringLiteral("choose-position")), Qt::LeftButton);
+    ClassicTerminalSelectorScreen* selector = nullptr;
+    if (!QTest::qWaitFor(
+            [&] {
+                selector = qobject_cast<ClassicTerminalSelectorScreen*>(m_stack->currentWidget());
+                return selector && !selector->isBusy();
+            },
+            5000))
+        return nullptr;
+    return selector;
+}
+
+bool TestClassicWorkspace::reloadAfterTaps() {
+    ClassicTill* till = m_till->till();
+    if (!QTest::qWaitFor([till] { return till->queue()->pending() == 0; }, 5000))
+        return false;
+    QSignalSpy shown(till, &ClassicTill::ticketShown);
+    m_clock->advance(ClassicLineChangeQueue::kRefreshDelay);
+    return shown.wait(5000);
+}
+
+QStringList TestClassicWorkspace::lines() const { return m_till->screen()->ticketPanelView()->lineTexts(); }
+
+QList<ReceivedRequest> TestClassicWorkspace::requestsOf(const QString& action) const {
+    QList<ReceivedRequest> found;
+    for (const ReceivedRequest& request : m_backOffice->requests()) {
+        if (request.action == action)
+            found.append(request);
+    }
+    return found;
+}
+
+namespace {
+
+QString fieldOf(const ReceivedRequest& request, const QString& name) {
+    for (const auto& [key, value] : request.fields) {
+        if (key == name)
+            return value;
+    }
+    return {};
+}
+
+}  // namespace
+
+void TestClassicWorkspace::ordersOnAChosenTableAndSwitchesTables() {
+    QVERIFY(openTill(PosTerminal::restaurante));
+    QCOMPARE(m_till->errorText(), QString());
+    QCOMPARE(button(QStringLiteral("choose-position"))->label(), QStringLiteral("00"));
+    QCOMPARE(lines(), QStringList());
+
+    // Table 1 from the selector: its ticket fills the panel.
+    ClassicTerminalSelectorScreen* selector = openSelector();
+    QVERIFY(selector);
+    QSignalSpy shown(m_till->till(), &ClassicTill::ticketShown);
+    QTest::mouseClick(selector->tableButton(QStringLiteral("1")), Qt::LeftButton);
+    QVERIFY(shown.wait(5000));
+    QCOMPARE(m_stack->currentWidget(), m_till.data());
+    QCOMPARE(button(QStringLiteral("choose-position"))->label(), QStringLiteral("01"));
+    QCOMPARE(lines(), QStringList({"1. Café expresso 2 1,60", "2. Tosta mista 1 3,50"}));
+    QCOMPARE(m_till->screen()->ticketPanelView()->data().total, Money::fromUnits(510));
+
+    // Two taps on the coffee: two line changes, one reload after the last.
+    m_backOffice->clearRequests();
+    QTest::mouseClick(article(QStringLiteral("Café expresso")), Qt::LeftButton);
+    QTest::mouseClick(article(QStringLiteral("Café expresso")), Qt::LeftButton);
+    QVERIFY(reloadAfterTaps());
+    QCOMPARE(requestsOf(QStringLiteral("POS.Insert")).size(), 2);
+    QCOMPARE(lines(), QStringList({"1. Café expresso 4 3,20", "2. Tosta mista 1 3,50"}));
+
+    // Three on the keys, then the other hot drink: one change of three.
+    QTest::mouseClick(m_till->findChild<QWidget*>(QStringLiteral("field-quantity")), Qt::LeftButton);
+    QTest::mouseClick(button(QStringLiteral("key-3")), Qt::LeftButton);
+    QCOMPARE(m_till->screen()->keypad()->value(ClassicField::quantity), QStringLiteral("3"));
+    QTest::mouseClick(article(QStringLiteral("Galão")), Qt::LeftButton);
+    QCOMPARE(m_till->screen()->keypad()->value(ClassicField::quantity), QString());
+    QVERIFY(reloadAfterTaps());
+    const ReceivedRequest insert = requestsOf(QStringLiteral("POS.Insert")).last();
+    QCOMPARE(fieldOf(insert, QStringLiteral("Quantity")), QStringLiteral("3"));
+    QCOMPARE(fieldOf(insert, QStringLiteral("Reference")), QStringLiteral("GAL01"));
+    QCOMPARE(fieldOf(insert, QStringLiteral("Table")), QStringLiteral("1"));
+    QCOMPARE(lines(), QStringList({"1. Café expresso 4 3,20", "2. Tosta mista 1 3,50", "3. Galão 3 4,20"}));
+
+    // Another family, then table 5: its ticket, and the keypad emptied.
+    QTest::mouseClick(button(QStringLiteral("category-2")), Qt::LeftButton);
+    QVERIFY(article(QStringLiteral("Tosta mista")));
+    QVERIFY(!article(QStringLiteral("Galão")));
+    QTest::mouseClick(button(QStringLiteral("key-2")), Qt::LeftButton);
+    selector = openSelector();
+    QVERIFY(selector);
+    QCOMPARE(selector->tableCaption(QStringLiteral("1")), QStringLiteral("10,90 €"));
+    QTest::mouseClick(selector->tableButton(QStringLiteral("5")), Qt::LeftButton);
+    QVERIFY(shown.wait(5000));
+    QCOMPARE(lines(), QStringList({"1. Prato do dia 2 19,00"}));
+    QCOMPARE(m_till->screen()->keypad()->value(ClassicField::quantity), QString());
+    QCOMPARE(m_till->till()->ticketId(), QStringLiteral("1005"));
+}
+
+void TestClassicWorkspace::orderCardTypedOnTheKeys() {
+    QVERIFY(openTill(PosTerminal::balcao));
+    QVERIFY(!button(QStringLiteral("choose-position"))->isVisible());
+    auto* card = m_till->findChild<QLineEdit*>(QStringLiteral("command-position-input"));
+    QVERIFY(card && card->isVisible());
+    // No card yet: the keys type the card number from empty, not after "00".
+    for (const char* key : {"4", "2"})
+        QTest::mouseClick(button(QStringLiteral("key-") + QLatin1String(key)), Qt::LeftButton);
+    QCOMPARE(card->text(), QStringLiteral("42"));
+    QCOMPARE(m_till->screen()->keypad()->value(ClassicField::quantity), QString());
+
+    QSignalSpy shown(m_till->till(), &ClassicTill::ticketShown);
+    QTest::keyClick(card, Qt::Key_Return);
+    QVERIFY(shown.wait(5000));
+    QCOMPARE(m_till->till()->activeMesa(), QStringLiteral("42"));
+    QCOMPARE(lines(), QStringList({"1. Sumo de laranja 1 2,50", "2. Pastel de nata 3 3,90"}));
+    const ReceivedRequest read = requestsOf(QStringLiteral("POS.Get")).first();
+    QCOMPARE(read.version, QStringLiteral("0.3"));
+
+    // Once the card is in hand the keys go to the keypad again.
+    QTest::mouseClick(button(QStringLiteral("key-2")), Qt::LeftButton);
+    QCOMPARE(m_till->screen()->keypad()->value(ClassicField::quantity), QStringLiteral("2"));
+    QTest::mouseClick(button(QStringLiteral("category-3")), Qt::LeftButton);
+    QTest::mouseClick(article(QStringLiteral("Pastel de nata")), Qt::LeftButton);
+    QVERIFY(reloadAfterTaps());
+    const ReceivedRequest insert = requestsOf(QStringLiteral("POS.Insert")).last();
+    QCOMPARE(insert.version, QStringLiteral("2.0"));
+    QCOMPARE(fieldOf(insert, QStringLiteral("Position")), QStringLiteral("-1"));
+    QCOMPARE(lines(), QStringList({"1. Sumo de laranja 1 2,50", "2. Pastel de nata 5 6,50"}));
+    QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("till_ordering_card.png")));
+}
+
+void TestClassicWorkspace::entryOnlyTapsShowTheStoresLines() {
+    QVERIFY(openTill(PosTerminal::restaurante2));
+    QVERIFY(!button(QStringLiteral("function-Copiar"))->isVisible());
+    QVERIFY(!button(QStringLiteral("customer-box"))->isVisible());
+    QCOMPARE(requestsOf(QStringLiteral("POS.Entry")).size(), 1);  // the temporary lines of table 0
+    ClassicTill* till = m_till->till();
+    QSignalSpy shown(till, &ClassicTill::ticketShown);
+    QTest::mouseClick(article(QStringLiteral("Café expresso")), Qt::LeftButton);
+    // The store answers with the table's lines: they show at once, before any reload.
+    QVERIFY(shown.wait(5000));
+    QCOMPARE(lines(), QStringList({"1. Café expresso 1 0,80"}));
+    const ClassicTicketPanelData panel = m_till->screen()->ticketPanelView()->data();
+    QCOMPARE(panel.subtotal, std::nullopt);
+    QCOMPARE(panel.tax, std::nullopt);
+    QCOMPARE(panel.total, Money::fromUnits(80));
+    QCOMPARE(requestsOf(QStringLiteral("POS.Insert")).size(), 0);
+    QCOMPARE(fieldOf(requestsOf(QStringLiteral("POS.Entry")).last(), QStringLiteral("Command")), QStringLiteral("I"));
+}
+
+void TestClassicWorkspace::selectorRefusesATableNotOffered_data() {
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("chosen");  // empty: refused
+
+    QTest::newRow("leading zeros name the table") << QStringList{"0", "0", "7"} << "7";
+    QTest::newRow("a table not among the twelve") << QStringList{"1", "3"} << "";
+    QTest::newRow("table 0 is always offered") << QStringList{"0"} << "0";
+    QTest::newRow("a typed and taken back digit") << QStringList{"9", "9", "⌫"} << "9";
+    QTest::newRow("an empty number") << QStringList{"4", "C"} << "";
+}
+
+void TestClassicWorkspace::selectorRefusesATableNotOffered() {
+    QFETCH(QStringList, keys);
+    QFETCH(QString, chosen);
+    QVERIFY(openTill(PosTerminal::restaurante));
+    ClassicTerminalSelectorScreen* selector = openSelector();
+    QVERIFY(selector);
+    QCOMPARE(selector->tables().first(), QStringLiteral("0"));
+    QCOMPARE(selector->tables().size(), 13);
+    QVERIFY(selector->statuses().contains(QStringLiteral("5")));
+    QCOMPARE(selector->tableCaption(QStringLiteral("5")), QStringLiteral("19,00 €"));
+    QTest::mouseClick(selector->findChild<QPushButton*>(QStringLiteral("tableKey-C")), Qt::LeftButton);
+    for (const QString& key : keys)
+        QTest::mouseClick(selector->findChild<QPushButton*>(QStringLiteral("tableKey-") + key), Qt::LeftButton);
+    QPointer<ClassicTerminalSelectorScreen> alive(selector);
+    QTest::mouseClick(selector->findChild<QPushButton*>(QStringLiteral("tableOpen")), Qt::LeftButton);
+    if (chosen.isEmpty()) {
+        QCOMPARE(selector->errorText(), std::optional<QString>(QStringLiteral("Selecione uma mesa cadastrada.")));
+        QCOMPARE(m_stack->currentWidget(), selector);
+        // The next key takes the message away.
+        QTest::mouseClick(selector->findChild<QPushButton*>(QStringLiteral("tableKey-1")), Qt::LeftButton);
+        QCOMPARE(selector->errorText(), std::nullopt);
+        return;
+    }
+    QTRY_COMPARE(m_till->till()->activeMesa(), chosen);
+    QTRY_VERIFY(!alive);
+}
+
+void TestClassicWorkspace::selectorLeftBeforeItsTablesCame() {
+    QVERIFY(openTill(PosTerminal::restaurante));
+    m_backOffice->script(QStringLiteral("POS.Tables"), ScriptedReply::holdBack());
+    QTest::mouseClick(button(QStringLiteral("choose-position")), Qt::LeftButton);
+    QPointer<ClassicTerminalSelectorScreen> selector;
+    QTRY_VERIFY((selector = qobject_cast<ClassicTerminalSelectorScreen*>(m_stack->currentWidget())));
+    QTRY_COMPARE(m_backOffice->heldCount(), 1);
+    QVERIFY(selector->isBusy());
+    // While the tables are read, the keys and the Open control take nothing.
+    QTest::mouseClick(selector->findChild<QPushButton*>(QStringLiteral("tableKey-4")), Qt::LeftButton);
+    QCOMPARE(selector->number(), QStringLiteral("0"));
+    QTest::mouseClick(selector->findChild<QToolButton*>(QStringLiteral("tableSelectorBack")), Qt::LeftButton);
+    QTRY_VERIFY(!selector);
+    QCOMPARE(m_stack->currentWidget(), m_till.data());
+    m_backOffice->releaseHeld();
+    TestSupport::settleEvents();
+    QTRY_VERIFY(!m_till->isLoading());
+    // Nothing was chosen: the till stays on its table.
+    QCOMPARE(m_till->till()->activeMesa(), QStringLiteral("0"));
+    QCOMPARE(m_till->errorText(), QString());
+}
+
+void TestClassicWorkspace::tapsDuringACloseAreRefused() {
+    QVERIFY(openTill(PosTerminal::restaurante));
+    ClassicTill* till = m_till->till();
+    QCoro::Task<void> choosing = till->choosePosition(QStringLiteral("1"));
+    QTRY_VERIFY(!till->isBusy());
+    m_backOffice->clearRequests();
+
+    // A close that waits for the back office: its reload is held.
+    m_backOffice->script(QStringLiteral("POS.Get"), ScriptedReply::holdBack());
+    QCoro::Task<void> closing = till->runClose([till] { return till->reloadTicket(); });
+    QTRY_COMPARE(m_backOffice->heldCount(), 1);
+    QVERIFY(till->isClosing());
+    QTest::mouseClick(article(QStringLiteral("Café expresso")), Qt::LeftButton);
+    QCOMPARE(till->queue()->pending(), 0);
+    QCOMPARE(m_till->errorText(), QStringLiteral("Aguarde: o talão está a ser fechado."));
+    QCOMPARE(m_till->noticeText(), QStringLiteral("Aguarde: o talão está a ser fechado."));
+
+    m_backOffice->releaseHeld();
+    QTRY_VERIFY(!till->isBusy());
+    QVERIFY(!till->isClosing());
+    QTest::mouseClick(article(QStringLiteral("Café expresso")), Qt::LeftButton);
+    QCOMPARE(till->queue()->pending(), 1);
+    QVERIFY(reloadAfterTaps());
+    QCOMPARE(requestsOf(QStringLiteral("POS.Insert")).size(), 1);
+}
+
+void TestClassicWorkspace::lateReloadOfTheTableLeftIsDropped() {
+    QVERIFY(openTill(PosTerminal::restaurante));
+    ClassicTill* till = m_till->till();
+    QCoro::Task<void> choosing = till->choosePosition(QStringLiteral("1"));
+    QTRY_VERIFY(!till->isBusy());
+
+    // The reload after a tap on table 1 is slow to come back.
+    QTest::mouseClick(article(QStringLiteral("Galão")), Qt::LeftButton);
+    QTRY_COMPARE(till->queue()->pending(), 0);
+    m_backOffice->script(QStringLiteral("POS.Get"), ScriptedReply::holdBack());
+    m_clock->advance(ClassicLineChangeQueue::kRefreshDelay);
+    QTRY_COMPARE(m_backOffice->heldCount(), 1);
+
+    // Meanwhile the user moves to table 5, which shows at once.
+    QSignalSpy shown(till, &ClassicTill::ticketShown);
+    QCoro::Task<void> moving = till->choosePosition(QStringLiteral("5"));
+    QVERIFY(shown.wait(5000));
+    QCOMPARE(lines(), QStringList({"1. Prato do dia 2 19,00"}));
+
+    // Table 1's late answer writes nothing under table 5.
+    m_backOffice->releaseHeld();
+    QTRY_VERIFY(!till->queue()->isRefreshing());
+    TestSupport::settleEvents();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(lines(), QStringList({"1. Prato do dia 2 19,00"}));
+    QCOMPARE(till->ticketId(), QStringLiteral("1005"));
+}
+
+void TestClassicWorkspace::screensAtTheirSizes_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("970x600") << QSize(970, 600);
+    QTest::newRow("1280x800") << QSize(1280, 800);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
+// The canvas keeps its proportions at every size; the controls scale with it. (With
+// NORVANE_SCREENSHOT_DIR set the ordering screen and the selector are saved as pictures.)
+void TestClassicWorkspace::screensAtTheirSizes() {
+    QFETCH(QSize, size);
+    m_window->resize(size);
+    QVERIFY(openTill(PosTerminal::restaurante));
+    QCoro::Task<void> choosing = m_till->till()->choosePosition(QStringLiteral("1"));
+    QTRY_VERIFY(!m_till->till()->isBusy());
+    TestSupport::settleEvents();
+    ClassicCanvas* canvas = m_till->screen()->canvas();
+    const double scale = qMin(size.width() / 970.0, size.height() / 600.0);
+    QVERIFY(qAbs(canvas->scale() - scale) < 1e-9);
+    const QRect key = button(QStringLiteral("key-5"))->geometry();
+    QVERIFY(qAbs(key.width() - 55 * scale) <= 1.5);
+    QVERIFY(qAbs(key.height() - 45 * scale) <= 1.5);
+    const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("till_ordering_") + tag + QStringLiteral(".png")));
+    ClassicTerminalSelectorScreen* selector = openSelector();
+    QVERIFY(selector);
+    TestSupport::settleEvents();
+    QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("till_tables_") + tag + QStringLiteral(".png")));
+}
+
+QTEST_MAIN(TestClassicWorkspace)
+#include "tst_classic_workspace.moc"
