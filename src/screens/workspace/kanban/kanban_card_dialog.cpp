@@ -69,6 +69,14 @@ const QStringList kTabActions = {QString(),               QStringLiteral("Users"
                                  QStringLiteral("Files"), QStringLiteral("History"), QStringLiteral("Maps"),
                                  QStringLiteral("Links")};
 
+// A tab's old contents leave the dialog at once (a handler inside them may still be
+// running) and go on a later turn of the event loop.
+void dropContent(QWidget* content) {
+    content->hide();
+    content->setParent(nullptr);
+    content->deleteLater();
+}
+
 bool readsAsNumber(const QString& text) {
     bool ok = false;
     QString normalised = text;
@@ -241,6 +249,11 @@ bool KanbanCardDialog::saveEnabled() const {
 }
 
 void KanbanCardDialog::refresh() {
+    // Tab contents first: a tab built now takes the states set below.
+    for (int tab = 0; tab < TabCount; ++tab)
+        refreshTab(tab);
+    m_writeControls.removeAll(nullptr);
+    m_busyReadOnly.removeAll(nullptr);
     m_busyBar->setVisible(m_busy);
     m_errorLabel->setVisible(m_error.has_value());
     m_errorLabel->setText(m_error ? NorvaneErrorText::localize(*m_error) : QString());
@@ -271,8 +284,6 @@ void KanbanCardDialog::refresh() {
         m_addFile->setEnabled(!m_busy && m_chosenFile.has_value());
     if (m_fileButton)
         m_fileButton->setText(m_chosenFile ? m_chosenFile->name : QStringLiteral("Escolher ficheiro"));
-    for (int tab = 0; tab < TabCount; ++tab)
-        refreshTab(tab);
     emit changed();
 }
 
@@ -348,7 +359,7 @@ QCoro::Task<void> KanbanCardDialog::load(int tab, bool force) {
         // The tab's contents follow the new rows.
         if (QWidget* old = m_tabContents.at(tab); old && tab == Data) {
             m_tabContents[tab] = nullptr;
-            old->deleteLater();
+            dropContent(old);
         }
         if (tab != Data && m_tabContents.at(tab))
             fillTable(tab);
@@ -497,7 +508,7 @@ QCoro::Task<void> KanbanCardDialog::setWait(bool on) {
         m_wait = on;
     // The editors were built while the old flag held: build them again for the new one.
     if (done && m_tabContents.at(Data)) {
-        m_tabContents.at(Data)->deleteLater();
+        dropContent(m_tabContents.at(Data));
         m_tabContents[Data] = nullptr;
     }
     refresh();

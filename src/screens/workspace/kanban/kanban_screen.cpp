@@ -363,8 +363,13 @@ QStringList KanbanScreen::shownCards(const QString& boardId) const {
 void KanbanScreen::rebuildBoards() {
     auto* flow = static_cast<WorkspaceFlowLayout*>(m_boardArea->layout());
     while (QLayoutItem* item = flow->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        // The column may be handling the click or the drop that led here: it leaves the
+        // page at once and goes on a later turn of the event loop.
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
+        }
         delete item;
     }
     for (const KanbanBoard& board : m_boards) {
