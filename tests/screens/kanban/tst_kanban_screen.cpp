@@ -194,6 +194,8 @@ void TestKanbanScreen::drop(const QString& cardId, const QString& toBoard, bool*
 }
 
 void TestKanbanScreen::shot(QWidget* widget, const QString& name) {
+    // Widgets added to a shown page appear on the next turn of the event loop.
+    TestSupport::settleEvents();
     QVERIFY(TestSupport::saveScreenshot(widget, name + QStringLiteral(".png")));
 }
 
@@ -764,6 +766,7 @@ void TestKanbanScreen::screenshotsOfTheTabs() {
         QTRY_VERIFY(!dialog->isTabLoading(tab));
         QCOMPARE(dialog->findChild<QStackedWidget*>(QStringLiteral("cardTab%1").arg(tab))->currentIndex() >= 2, true);
         shot(dialog, QStringLiteral("kanban-card-") + names.at(tab));
+
     }
 }
 

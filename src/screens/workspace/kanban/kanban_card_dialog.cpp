@@ -27,6 +27,7 @@
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/widget_await.h"
+#include "widgets/workspace_icons.h"
 
 struct KanbanCardDialog::Editor {
     QString text;
@@ -101,13 +102,16 @@ KanbanCardDialog::KanbanCardDialog(std::shared_ptr<KanbanService> service, Kanba
     m_noteRecipient = user;
     m_wait = m_card.text(u"Wait").toLower() == u"yes";
 
-    m_noteText = new QPlainTextEdit(this);
-    m_fileDescription = new QLineEdit(this);
-    m_linkUrl = new QLineEdit(this);
-    m_linkNote = new QLineEdit(this);
-    m_mapAddress = new QLineEdit(this);
-    m_mapLatitude = new QLineEdit(this);
-    m_mapLongitude = new QLineEdit(this);
+    // The inputs wait out of sight until their tab places them.
+    auto* holder = new QWidget(this);
+    holder->hide();
+    m_noteText = new QPlainTextEdit(holder);
+    m_fileDescription = new QLineEdit(holder);
+    m_linkUrl = new QLineEdit(holder);
+    m_linkNote = new QLineEdit(holder);
+    m_mapAddress = new QLineEdit(holder);
+    m_mapLatitude = new QLineEdit(holder);
+    m_mapLongitude = new QLineEdit(holder);
     m_noteText->setObjectName(QStringLiteral("noteText"));
     m_fileDescription->setObjectName(QStringLiteral("fileDescription"));
     m_linkUrl->setObjectName(QStringLiteral("linkUrl"));
@@ -520,14 +524,23 @@ QWidget* KanbanCardDialog::dataTab() {
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("dataTab"));
     scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* band = new QLabel(QStringLiteral("👤   📇"), content);
+    auto* band = new QWidget(content);
     band->setFixedHeight(60);
-    band->setAlignment(Qt::AlignCenter);
-    band->setStyleSheet(QStringLiteral("background:#E6F0F2;font-size:24px;"));
+    band->setAutoFillBackground(true);
+    band->setStyleSheet(QStringLiteral("background:#E6F0F2;"));
+    auto* bandLayout = new QHBoxLayout(band);
+    bandLayout->addStretch(1);
+    for (const WorkspaceIcon kind : {WorkspaceIcon::People, WorkspaceIcon::Document}) {
+        auto* icon = new QLabel(band);
+        icon->setPixmap(WorkspaceIcons::icon(kind, NorvaneTheme::primary()).pixmap(32, 32));
+        bandLayout->addWidget(icon);
+    }
+    bandLayout->addStretch(1);
     layout->addWidget(band);
 
     bool anyField = false;
@@ -674,6 +687,7 @@ QWidget* KanbanCardDialog::fieldWidget(const KanbanField& field, int availableWi
             area->setMinimumHeight(line * 3 + 12);
             area->setMaximumHeight(line * 6 + 12);
             area->setReadOnly(locked);
+            area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             editor->area = area;
             input = area;
         } else {
@@ -721,7 +735,7 @@ QWidget* KanbanCardDialog::dateEditor(Editor& editor, bool locked) {
         m_busyReadOnly.append(edit);
         auto* pick = new QToolButton(box);
         pick->setObjectName(QStringLiteral("pickDate-") + bind);
-        pick->setText(QStringLiteral("📅"));
+        pick->setIcon(WorkspaceIcons::icon(WorkspaceIcon::Calendar));
         pick->setToolTip(QStringLiteral("Escolher data"));
         connect(pick, &QToolButton::clicked, this, [this, bind] { pickFieldDate(bind); });
         m_writeControls.append(pick);
@@ -816,12 +830,21 @@ NvValueList* KanbanCardDialog::userSelect(const QString& caption, const QString&
     return select(caption, value, userOptions(), std::move(chosen));
 }
 
-QLineEdit* KanbanCardDialog::input(const QString& caption, QLineEdit* editor, int width) {
-    editor->setPlaceholderText(caption);
-    editor->setToolTip(caption);
+QWidget* KanbanCardDialog::input(const QString& caption, QWidget* editor, int width) {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto* label = new QLabel(caption, box);
+    label->setObjectName(QStringLiteral("inputCaption"));
+    QFont small = label->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    label->setFont(small);
+    layout->addWidget(label);
+    layout->addWidget(editor);
     if (width > 0)
-        editor->setFixedWidth(width);
-    return editor;
+        box->setFixedWidth(width);
+    return box;
 }
 
 QPushButton* KanbanCardDialog::actionButton(const QString& caption, std::function<void()> pressed) {

@@ -103,7 +103,8 @@ private:
     NvValueList* select(const QString& caption, const QString& value, const QList<Row>& options,
                         std::function<void(const QString&)> chosen, int width = 225);
     NvValueList* userSelect(const QString& caption, const QString& value, std::function<void(const QString&)> chosen);
-    QLineEdit* input(const QString& caption, QLineEdit* editor, int width = 0);
+    // The editor under its caption, in a box `width` wide (0: the available width).
+    QWidget* input(const QString& caption, QWidget* editor, int width = 0);
     QPushButton* actionButton(const QString& caption, std::function<void()> pressed);
     bool fieldLocked(const KanbanField& field) const;
     bool saveEnabled() const;

@@ -38,6 +38,7 @@ QScrollArea* tabScroll(QWidget** content, QVBoxLayout** layout) {
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     *content = new QWidget(scroll);
     *layout = new QVBoxLayout(*content);
     (*layout)->setContentsMargins(18, 18, 18, 18);
@@ -133,7 +134,7 @@ QWidget* KanbanCardDialog::rowActions(int tab, const Row& row) {
     if (tab == Users) {
         const QString user = row.value(u"UserID");
         if (user != u"All" && !user.isEmpty()) {
-            QToolButton* remove = iconButton(QStringLiteral("🗑"), QStringLiteral("Remover utilizador"),
+            QToolButton* remove = iconButton(QStringLiteral("✕"), QStringLiteral("Remover utilizador"),
                                              QStringLiteral("removeUser"), cell);
             connect(remove, &QToolButton::clicked, this, [this, user] {
                 removeRow(QStringLiteral("Remover este utilizador do cartão?"), QStringLiteral("User.Delete"),
@@ -145,7 +146,7 @@ QWidget* KanbanCardDialog::rowActions(int tab, const Row& row) {
         const QString id = row.value(u"IDMessage");
         const QString date = row.value(u"Data");
         for (const bool like : {true, false}) {
-            QToolButton* react = iconButton(like ? QStringLiteral("👍") : QStringLiteral("👎"),
+            QToolButton* react = iconButton(like ? QStringLiteral("▲") : QStringLiteral("▼"),
                                             like ? QStringLiteral("Gosto") : QStringLiteral("Não gosto"),
                                             like ? QStringLiteral("noteLike") : QStringLiteral("noteDislike"), cell);
             if (flag(row.value(like ? u"Like" : u"Dislike")))
@@ -171,7 +172,7 @@ QWidget* KanbanCardDialog::rowActions(int tab, const Row& row) {
         connect(openButton, &QToolButton::clicked, this, [this, address] { openUrl(address); });
         layout->addWidget(openButton);
         const QString key = row.value(files ? u"Ficheiro" : u"Link");
-        QToolButton* remove = iconButton(QStringLiteral("🗑"), files ? QStringLiteral("Eliminar ficheiro") : QStringLiteral("Eliminar link"),
+        QToolButton* remove = iconButton(QStringLiteral("✕"), files ? QStringLiteral("Eliminar ficheiro") : QStringLiteral("Eliminar link"),
                                          files ? QStringLiteral("deleteFile") : QStringLiteral("deleteLink"), cell);
         const Row fields = files ? Row{{QStringLiteral("Ficheiro"), key}, {QStringLiteral("Data"), row.value(u"Data")}}
                                  : Row{{QStringLiteral("Link"), key}};
@@ -273,10 +274,8 @@ QWidget* KanbanCardDialog::notesTab() {
     m_recipientList->setObjectName(QStringLiteral("noteRecipient"));
     m_writeControls.append(m_recipientList);
     layout->addWidget(m_recipientList);
-    m_noteText->setPlaceholderText(QStringLiteral("Nota"));
     m_noteText->setFixedHeight(m_noteText->fontMetrics().lineSpacing() * 3 + 12);
-    m_noteText->setParent(content);
-    layout->addWidget(m_noteText);
+    layout->addWidget(input(QStringLiteral("Nota"), m_noteText));
     QPushButton* add = actionButton(QStringLiteral("Adicionar nota"), [this] {
         if (m_noteText->toPlainText().trimmed().isEmpty())
             return;
@@ -312,12 +311,11 @@ QWidget* KanbanCardDialog::filesTab() {
     scroll->setObjectName(QStringLiteral("filesTab"));
     auto* top = new QWidget(content);
     auto* row = new WorkspaceFlowLayout(top, 10);
-    m_fileButton = new QPushButton(QStringLiteral("📎 Escolher ficheiro"), top);
+    m_fileButton = new QPushButton(QStringLiteral("Escolher ficheiro"), top);
     m_fileButton->setObjectName(QStringLiteral("chooseFile"));
     connect(m_fileButton, &QPushButton::clicked, this, [this] { chooseFile(); });
     m_writeControls.append(m_fileButton);
     row->addWidget(m_fileButton);
-    m_fileDescription->setParent(top);
     row->addWidget(input(QStringLiteral("Descrição"), m_fileDescription, 300));
     m_addFile = actionButton(QStringLiteral("Adicionar"), [this] { addFile(); });
     m_addFile->setObjectName(QStringLiteral("addFile"));
@@ -409,12 +407,9 @@ QWidget* KanbanCardDialog::mapsTab() {
     QVBoxLayout* layout = nullptr;
     QScrollArea* scroll = tabScroll(&content, &layout);
     scroll->setObjectName(QStringLiteral("mapsTab"));
-    m_mapAddress->setParent(content);
     layout->addWidget(input(QStringLiteral("Morada"), m_mapAddress));
     auto* row = new QWidget(content);
     auto* flow = new WorkspaceFlowLayout(row, 10);
-    m_mapLatitude->setParent(row);
-    m_mapLongitude->setParent(row);
     flow->addWidget(input(QStringLiteral("Latitude"), m_mapLatitude, 180));
     flow->addWidget(input(QStringLiteral("Longitude"), m_mapLongitude, 180));
     QPushButton* saveMap = actionButton(QStringLiteral("Guardar"), [this] {
@@ -449,8 +444,6 @@ QWidget* KanbanCardDialog::linksTab() {
     QVBoxLayout* layout = nullptr;
     QScrollArea* scroll = tabScroll(&content, &layout);
     scroll->setObjectName(QStringLiteral("linksTab"));
-    m_linkUrl->setParent(content);
-    m_linkNote->setParent(content);
     layout->addWidget(input(QStringLiteral("URL"), m_linkUrl));
     layout->addWidget(input(QStringLiteral("Observação"), m_linkNote));
     QPushButton* add = actionButton(QStringLiteral("Adicionar"), [this] { addLink(); });

@@ -17,6 +17,7 @@
 
 #include "services/kanban/kanban_color.h"
 #include "widgets/norvane_icons.h"
+#include "widgets/workspace_icons.h"
 
 namespace {
 
@@ -40,13 +41,15 @@ KanbanCardTile::KanbanCardTile(const KanbanCard& card, bool matching, bool busy,
     setObjectName(QStringLiteral("kanbanCard-") + card.id());
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("KanbanCardTile{background:white;border:1px solid #D9DEE3;border-radius:6px;}"));
+    setStyleSheet(QStringLiteral("QFrame#%1{background:white;border:1px solid #D9DEE3;border-radius:6px;}")
+                      .arg(objectName()));
     const QColor colour = kanbanColor(card.text(u"color"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
     layout->setSpacing(4);
 
-    auto* band = new QLabel(QStringLiteral("👤"), this);
+    auto* band = new QLabel(this);
+    band->setPixmap(WorkspaceIcons::icon(WorkspaceIcon::People, Qt::white).pixmap(16, 16));
     band->setObjectName(QStringLiteral("cardBand"));
     band->setFixedHeight(22);
     band->setContentsMargins(8, 0, 8, 0);

@@ -161,7 +161,8 @@ void KanbanScreen::buildToolbar(QVBoxLayout* layout) {
         field->setFixedWidth(120);
         connect(field, &QLineEdit::returnPressed, this, [this] { load(); });
         boxLayout->addWidget(field);
-        auto* calendar = smallButton(QStringLiteral("📅"), QStringLiteral("Escolher data"), name + QStringLiteral("Pick"), box);
+        auto* calendar = smallButton(QString(), QStringLiteral("Escolher data"), name + QStringLiteral("Pick"), box);
+        calendar->setIcon(WorkspaceIcons::icon(WorkspaceIcon::Calendar));
         connect(calendar, &QToolButton::clicked, this, [this, field] { pickDate(field); });
         boxLayout->addWidget(calendar);
         row->addWidget(box);
@@ -372,9 +373,18 @@ void KanbanScreen::rebuildBoards() {
         }
         delete item;
     }
+    QList<QWidget*> columns;
     for (const KanbanBoard& board : m_boards) {
         if (!m_hidden.contains(board.id()))
-            flow->addWidget(column(board));
+            columns.append(column(board));
+    }
+    // The flow centres the items of a line: columns of one height keep their tops level.
+    int height = 0;
+    for (QWidget* c : columns)
+        height = std::max(height, c->sizeHint().height());
+    for (QWidget* c : columns) {
+        c->setMinimumHeight(height);
+        flow->addWidget(c);
     }
     m_boardArea->setVisible(!m_boards.isEmpty());
     emit changed();
@@ -493,8 +503,8 @@ QWidget* KanbanScreen::column(const KanbanBoard& board) {
             layout->addWidget(new KanbanCardTile(card, KanbanBoardView::matches(card, current), m_busy,
                                                  KanbanBoardView::moveTargets(m_boards, card), actions, frame));
         }
-        layout->addStretch(1);
     }
+    layout->addStretch(1);
     return frame;
 }
 
