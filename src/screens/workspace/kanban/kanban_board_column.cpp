@@ -16,7 +16,7 @@ KanbanBoardColumn::KanbanBoardColumn(QString boardId, Accepts accepts, Dropped d
 void KanbanBoardColumn::setHighlighted(bool on) {
     m_highlighted = on;
     setStyleSheet(QStringLiteral("QFrame#%1{background:%2;border-radius:8px;}")
-                      .arg(objectName(), on ? QStringLiteral("#D4ECEF") : QStringLiteral("#EEF0F4")));
+                      .arg(objectName(), on ? QStringLiteral("#D4ECEF") : QStringLiteral("#F9F9FC")));
 }
 
 void KanbanBoardColumn::dragEnterEvent(QDragEnterEvent* event) {
