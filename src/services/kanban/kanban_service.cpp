@@ -118,18 +118,6 @@ QString KanbanService::newId() {
            u'-' + digits.mid(20, 12);
 }
 
-namespace {
-
-QString escaped(QString text) {
-    text.replace(u'&', QStringLiteral("&amp;"));
-    text.replace(u'<', QStringLiteral("&lt;"));
-    text.replace(u'>', QStringLiteral("&gt;"));
-    text.replace(u'"', QStringLiteral("&quot;"));
-    text.replace(u'\'', QStringLiteral("&apos;"));
-    return text;
-}
-
-}  // namespace
 
 QString KanbanService::changedFields(const QList<KanbanField>& fields, const QMap<QString, QString>& values) {
     QString out = QStringLiteral("<fields>");
@@ -139,8 +127,10 @@ QString KanbanService::changedFields(const QList<KanbanField>& fields, const QMa
         const auto found = values.constFind(field.id());
         if (found == values.constEnd() || *found == field.value())
             continue;
-        out += QStringLiteral("<field id=\"") + escaped(field.id()) + QStringLiteral("\" stamp=\"") +
-               escaped(field.stamp()) + QStringLiteral("\">") + escaped(*found) + QStringLiteral("</field>");
+        // The same escaping as every value of a request.
+        out += QStringLiteral("<field id=\"") + NorvaneService::xmlText(field.id()) + QStringLiteral("\" stamp=\"") +
+               NorvaneService::xmlText(field.stamp()) + QStringLiteral("\">") + NorvaneService::xmlText(*found) +
+               QStringLiteral("</field>");
     }
     return out + QStringLiteral("</fields>");
 }
