@@ -13,8 +13,10 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <chrono>
 #include <cmath>
 
+#include "services/clock_timer.h"
 #include "services/kanban/kanban_color.h"
 #include "widgets/norvane_icons.h"
 #include "widgets/workspace_icons.h"
@@ -124,6 +126,16 @@ KanbanCardTile::KanbanCardTile(const KanbanCard& card, bool matching, bool busy,
     body->addLayout(bottom);
     layout->addLayout(body);
 
+    m_longPress = new ClockTimer(this);
+    m_longPress->setSingleShot(true);
+    m_longPress->setInterval(std::chrono::milliseconds(500));
+    connect(m_longPress, &ClockTimer::timeout, this, [this] {
+        if (m_pressed && !m_busy) {
+            m_pressed = false;
+            startDrag();
+        }
+    });
+
     if (!matching) {
         auto* effect = new QGraphicsOpacityEffect(this);
         effect->setOpacity(0.3);
@@ -153,6 +165,9 @@ void KanbanCardTile::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         m_pressAt = event->position().toPoint();
         m_pressed = true;
+        // A press held for half a second starts the drag too, as on a touch screen.
+        if (!m_busy)
+            m_longPress->start();
     }
     QFrame::mousePressEvent(event);
 }
@@ -161,6 +176,7 @@ void KanbanCardTile::mouseMoveEvent(QMouseEvent* event) {
     if (m_pressed && !m_busy && (event->buttons() & Qt::LeftButton) &&
         (event->position().toPoint() - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
         m_pressed = false;
+        m_longPress->stop();
         startDrag();
         return;
     }
@@ -170,6 +186,7 @@ void KanbanCardTile::mouseMoveEvent(QMouseEvent* event) {
 void KanbanCardTile::mouseReleaseEvent(QMouseEvent* event) {
     const bool click = m_pressed && event->button() == Qt::LeftButton;
     m_pressed = false;
+    m_longPress->stop();
     QFrame::mouseReleaseEvent(event);
     // A card that does not match the filter opens only through its button.
     if (click && m_matching && m_actions.open)
@@ -177,19 +194,20 @@ void KanbanCardTile::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void KanbanCardTile::startDrag() {
-    auto* drag = new QDrag(this);
+    // The drop reloads the board, which replaces this tile while the drag still runs: the
+    // drag belongs to the window, which stays.
+    auto* drag = new QDrag(window());
     drag->setMimeData(mimeData(m_card));
     const QPixmap picture = grab().scaledToWidth(260, Qt::SmoothTransformation);
     drag->setPixmap(picture);
     drag->setHotSpot(QPoint(picture.width() / 2, 12));
     auto* effect = new QGraphicsOpacityEffect(this);
     effect->setOpacity(0.4);
-    QGraphicsEffect* previous = graphicsEffect();
     const qreal before = m_matching ? 1.0 : 0.3;
-    Q_UNUSED(previous);
     setGraphicsEffect(effect);
     QPointer<KanbanCardTile> self(this);
     drag->exec(Qt::MoveAction);
+    drag->deleteLater();
     if (!self)
         return;
     if (before < 1.0) {

@@ -8,12 +8,13 @@
 #include "services/kanban/kanban_board.h"
 #include "services/kanban/kanban_card.h"
 
+class ClockTimer;
 class QMimeData;
 
 // One card on a board column: its colour band, dates, label, description, progress and
 // the row with the lock, the move menu and "Abrir cartão". A card that does not match the
 // filter is dimmed and does not open on a click. While the board is not busy the card can
-// be dragged onto another column.
+// be dragged onto another column: pressed and moved, or held for half a second.
 class KanbanCardTile : public QFrame {
     Q_OBJECT
 
@@ -49,4 +50,5 @@ private:
     Actions m_actions;
     QPoint m_pressAt;
     bool m_pressed = false;
+    ClockTimer* m_longPress = nullptr;
 };
