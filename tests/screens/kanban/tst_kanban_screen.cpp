@@ -84,6 +84,8 @@ private slots:
     void showsARefusedMove();
     void createsACardWithItsKeptId();
     void refreshesOnTheClock();
+    void onlyTheLatestLoadIsShown();
+    void refusedTabWriteKeepsTheInput();
     void editsEveryFieldTypeAndSaves();
     void validatesBeforeSaving();
     void waitAsksBeforeDroppingEdits();
@@ -433,6 +435,44 @@ void TestKanbanScreen::refreshesOnTheClock() {
     TestSupport::settleEvents();
     QCOMPARE(requests(QStringLiteral("Kanban.Query")), loads + 2);
     m_window.reset();
+}
+
+void TestKanbanScreen::onlyTheLatestLoadIsShown() {
+    KanbanScreen* screen = openScreen();
+    QVERIFY(screen);
+    ScriptedReply older = ScriptedReply::withRows({Row{{QStringLiteral("Payload"), QStringLiteral("{id: 'x', title: 'Antigo'}")}}});
+    older.delayMs = 300;
+    m_backOffice->script(QStringLiteral("Kanban.Query"), older);
+    QTest::mouseClick(find<QToolButton>(screen, QStringLiteral("kanbanReload")), Qt::LeftButton);
+    QTRY_COMPARE(requests(QStringLiteral("Kanban.Query")), 2);
+    auto* end = find<QLineEdit>(screen, QStringLiteral("kanbanEnd"));
+    QTest::keyClick(end, Qt::Key_Return);
+    QTRY_VERIFY(!screen->isLoading());
+    QCOMPARE(screen->boards().size(), 3);
+    // The older answer arrives afterwards and changes nothing.
+    flushErpRequests(*m_backOffice, *m_service, m_session, 400);
+    TestSupport::settleEvents();
+    QCOMPARE(screen->boards().size(), 3);
+    QVERIFY(!screen->isLoading());
+}
+
+void TestKanbanScreen::refusedTabWriteKeepsTheInput() {
+    m_boards.setPermission(QStringLiteral("c2"), QStringLiteral("solo"), QStringLiteral("Link.Insert"), false);
+    KanbanScreen* screen = openScreen();
+    QVERIFY(screen);
+    KanbanCardDialog* dialog = openCard(QStringLiteral("c2"));
+    QVERIFY(dialog);
+    find<QTabBar>(dialog, QStringLiteral("cardTabs"))->setCurrentIndex(KanbanCardDialog::Links);
+    QTRY_VERIFY(find<QWidget>(dialog, QStringLiteral("linksTab")));
+    TestSupport::typeText(find<QLineEdit>(dialog, QStringLiteral("linkUrl")), QStringLiteral("example.org"));
+    QTest::mouseClick(find<QPushButton>(dialog, QStringLiteral("addLink")), Qt::LeftButton);
+    QTRY_VERIFY(dialog->errorText());
+    QTRY_VERIFY(!dialog->isBusy());
+    QCOMPARE(*dialog->errorText(), QStringLiteral("Sem permissão para esta operação no cartão."));
+    QCOMPARE(find<QLineEdit>(dialog, QStringLiteral("linkUrl"))->text(), QStringLiteral("example.org"));
+    QVERIFY(!dialog->isChanged());
+    QCOMPARE(dialog->tabRows(KanbanCardDialog::Links).size(), 0);
+    shot(dialog, QStringLiteral("kanban-card-refused-link"));
 }
 
 void TestKanbanScreen::editsEveryFieldTypeAndSaves() {
