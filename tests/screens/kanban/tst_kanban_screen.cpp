@@ -4,7 +4,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QMenu>
 #include <QMimeData>
@@ -741,12 +741,15 @@ void TestKanbanScreen::usersTabAndPermissions() {
     QTRY_VERIFY((permissions = dialog->findChild<KanbanPermissionsDialog*>()) != nullptr);
     QTRY_VERIFY(!permissions->isLoading());
     QCOMPARE(permissions->windowTitle(), QStringLiteral("Permissões · solo"));
-    auto* list = permissions->findChild<QListWidget*>(QStringLiteral("permissionsList"));
+    QWidget* list = permissions->findChild<QWidget*>(QStringLiteral("permissionsList"));
     QVERIFY(list);
-    QCOMPARE(list->count(), 21);
-    QCOMPARE(list->item(20)->data(Qt::UserRole + 1).toString(), QStringLiteral("State.Change"));
-    QVERIFY(!list->item(20)->data(Qt::UserRole).toBool());
-    QVERIFY(list->item(0)->data(Qt::UserRole).toBool());
+    const QList<QLabel*> marks = list->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^permission-")));
+    QCOMPARE(marks.size(), 21);
+    QCOMPARE(marks.last()->objectName(), QStringLiteral("permission-State.Change"));
+    QCOMPARE(marks.last()->text(), QStringLiteral("✘"));
+    QVERIFY(!marks.last()->property("allowed").toBool());
+    QCOMPARE(marks.first()->objectName(), QStringLiteral("permission-File.View"));
+    QCOMPARE(marks.first()->text(), QStringLiteral("✔"));
     shot(permissions, QStringLiteral("kanban-permissions"));
     QTest::mouseClick(permissions->findChild<QPushButton*>(QStringLiteral("permissionsClose")), Qt::LeftButton);
 

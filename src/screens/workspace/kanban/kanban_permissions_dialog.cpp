@@ -3,10 +3,11 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QGridLayout>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -63,19 +64,29 @@ void KanbanPermissionsDialog::showRow(const Row& row) {
         m_content->setCurrentWidget(label);
         return;
     }
-    auto* list = new QListWidget(m_content);
-    list->setObjectName(QStringLiteral("permissionsList"));
-    list->setSelectionMode(QAbstractItemView::NoSelection);
+    auto* scroll = new QScrollArea(m_content);
+    scroll->setObjectName(QStringLiteral("permissionsList"));
+    scroll->setWidgetResizable(true);
+    auto* lines = new QWidget(scroll);
+    auto* grid = new QGridLayout(lines);
+    grid->setVerticalSpacing(4);
+    grid->setColumnStretch(0, 1);
+    int line = 0;
     for (const auto& [key, caption] : KanbanService::permissions()) {
         const QString value = row.value(key).toLower();
         const bool allowed = value == u"1" || value == u"true";
-        auto* item = new QListWidgetItem(caption + QStringLiteral("\t") + (allowed ? QStringLiteral("✔") : QStringLiteral("✘")));
-        item->setData(Qt::UserRole, allowed);
-        item->setData(Qt::UserRole + 1, key);
-        list->addItem(item);
+        grid->addWidget(new QLabel(caption, lines), line, 0);
+        auto* mark = new QLabel(allowed ? QStringLiteral("✔") : QStringLiteral("✘"), lines);
+        mark->setObjectName(QStringLiteral("permission-") + key);
+        mark->setProperty("allowed", allowed);
+        mark->setStyleSheet(allowed ? QStringLiteral("color:#2E7D32;") : QStringLiteral("color:#C62828;"));
+        grid->addWidget(mark, line, 1, Qt::AlignRight);
+        ++line;
     }
-    m_content->addWidget(list);
-    m_content->setCurrentWidget(list);
+    grid->setRowStretch(line, 1);
+    scroll->setWidget(lines);
+    m_content->addWidget(scroll);
+    m_content->setCurrentWidget(scroll);
     setMinimumHeight(560);
 }
 
