@@ -78,6 +78,7 @@ private slots:
 
     void opensFromTheWorkspace();
     void showsTheBoardsOfTheTemplate();
+    void withoutATemplateNothingLoads();
     void filtersTheCards();
     void columnViewSettingsAndReset();
     void dragsACardToAnAllowedColumn();
@@ -262,6 +263,29 @@ void TestKanbanScreen::showsTheBoardsOfTheTemplate() {
     QCOMPARE(requests(QStringLiteral("Kanban.Query")), sent);
     QCOMPARE(screen->boards().size(), 3);
     shot(m_window.get(), QStringLiteral("kanban-board-error"));
+}
+
+void TestKanbanScreen::withoutATemplateNothingLoads() {
+    // The lookup fails first: "Tentar novamente" prepares again.
+    m_backOffice->script(QStringLiteral("Kanban.Lookup"),
+                         ScriptedReply::errorRow(TestSupport::errorRow(QStringLiteral("Sem acesso."), QStringLiteral("Erro_X"))));
+    KanbanScreen* screen = openScreen();
+    QVERIFY(screen);
+    QCOMPARE(screen->error().value_or(QString()), QStringLiteral("Sem acesso."));
+    m_backOffice->script(QStringLiteral("Kanban.Lookup"),
+                         TestSupport::rowsReply({Row{{QStringLiteral("Kind"), QStringLiteral("User")},
+                                                     {QStringLiteral("Code"), QStringLiteral("solo")}}}));
+    QTest::mouseClick(find<QPushButton>(screen, QStringLiteral("kanbanRetry")), Qt::LeftButton);
+    QTRY_VERIFY(!screen->isLoading() && !screen->error());
+    QCOMPARE(requests(QStringLiteral("Kanban.Lookup")), 2);
+    QVERIFY(find<QLabel>(screen, QStringLiteral("kanbanEmpty"))->isVisible());
+    QCOMPARE(find<QLabel>(screen, QStringLiteral("kanbanEmpty"))->text(),
+             QStringLiteral("Não há quadros Kanban ativos nesta empresa."));
+    QTest::mouseClick(find<QPushButton>(screen, QStringLiteral("kanbanCreate")), Qt::LeftButton);
+    QTest::mouseClick(find<QToolButton>(screen, QStringLiteral("kanbanReload")), Qt::LeftButton);
+    TestSupport::settleEvents();
+    QCOMPARE(requests(QStringLiteral("Kanban.Query")), 0);
+    QCOMPARE(requests(QStringLiteral("Kanban.Create")), 0);
 }
 
 void TestKanbanScreen::filtersTheCards() {
