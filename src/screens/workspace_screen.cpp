@@ -319,7 +319,7 @@ void WorkspaceScreen::openShortcut(const WorkspaceModules::TopShortcut& shortcut
     if (shortcut.label == u"Agenda") {
         PageStack::show(QPointer<QWidget>(this), new AgendaScreen(m_service, m_session));
     } else if (shortcut.label == u"Kanban") {
-        PageStack::show(QPointer<QWidget>(this), new WorkspaceKanbanPage);
+        PageStack::show(QPointer<QWidget>(this), new WorkspaceKanbanPage(m_service, m_session));
     } else if (shortcut.module) {
         select(*shortcut.module);
     }

@@ -703,9 +703,6 @@ void TestWorkspaceScreen::toolPages_data() {
     QTest::newRow("Agenda") << "shortcut1"
                             << "agendaScreen"
                             << "";
-    QTest::newRow("Kanban") << "shortcut2"
-                            << "kanbanPage"
-                            << "O kanban ainda não está disponível.";
     QTest::newRow("IA") << "aiButton"
                         << "aiPage"
                         << "O assistente IA ainda não está disponível.";

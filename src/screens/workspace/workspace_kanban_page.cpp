@@ -1,7 +1,6 @@
 #include "screens/workspace/workspace_kanban_page.h"
 
-WorkspaceKanbanPage::WorkspaceKanbanPage(QWidget* parent)
-    : WorkspaceToolPage(QStringLiteral("Kanban"), QStringLiteral("O kanban ainda não está disponível."),
-                        QStringLiteral("Voltar"), parent) {
+WorkspaceKanbanPage::WorkspaceKanbanPage(NorvaneService* client, NorvaneSession session, QWidget* parent)
+    : KanbanScreen(client, std::move(session), parent) {
     setObjectName(QStringLiteral("kanbanPage"));
 }

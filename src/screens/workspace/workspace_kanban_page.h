@@ -1,13 +1,12 @@
 #pragma once
 
-#include "screens/workspace_tool_page.h"
+#include "screens/workspace/kanban/kanban_screen.h"
 
-// The kanban board, opened from the top bar's "Kanban" as a full page over the
-// workspace. The board plugs in here; until it exists the page says that it is not
-// available.
-class WorkspaceKanbanPage : public WorkspaceToolPage {
+// The kanban boards, opened from the top bar's "Kanban" as a full page over the
+// workspace with the workspace's client and session. Nothing follows its close.
+class WorkspaceKanbanPage : public KanbanScreen {
     Q_OBJECT
 
 public:
-    explicit WorkspaceKanbanPage(QWidget* parent = nullptr);
+    WorkspaceKanbanPage(NorvaneService* client, NorvaneSession session, QWidget* parent = nullptr);
 };

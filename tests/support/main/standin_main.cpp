@@ -21,6 +21,7 @@
 #include "stand_in_agenda_actions.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
+#include "stand_in_kanban_actions.h"
 #include "stand_in_pos_actions.h"
 #include "stand_in_pos_close_actions.h"
 #include "stand_in_pos_entry_actions.h"
@@ -125,6 +126,7 @@ int main(int argc, char* argv[]) {
     installPosLayoutActions(backOffice);
     installReportActions(backOffice);
     installAgendaActions(backOffice, QDate::currentDate());
+    installKanbanActions(backOffice);
     if (parser.isSet(namespaceOption)) {
         backOffice.setServiceNamespace(parser.value(namespaceOption));
     }

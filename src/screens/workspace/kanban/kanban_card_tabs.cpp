@@ -1,0 +1,472 @@
+// The tabs "Users", "Notas", "Ficheiros", "Histórico", "Maps" and "Link" of the card dialog.
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "screens/workspace/kanban/kanban_card_dialog.h"
+#include "screens/workspace/kanban/kanban_permissions_dialog.h"
+#include "screens/workspace_flow_layout.h"
+#include "services/document_print.h"
+#include "services/document_print_native.h"
+#include "services/kanban/kanban_text.h"
+#include "services/norvane_error_text.h"
+#include "services/norvane_exception.h"
+#include "widgets/entity_google_map.h"
+#include "widgets/nv_value_list.h"
+#include "widgets/widget_await.h"
+
+namespace {
+
+// A tooltip that Qt never reads as markup: the text escaped inside a rich-text frame.
+QString plainToolTip(const QString& text) {
+    return text.isEmpty() ? QString() : QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
+}
+
+QScrollArea* tabScroll(QWidget** content, QVBoxLayout** layout) {
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    *content = new QWidget(scroll);
+    *layout = new QVBoxLayout(*content);
+    (*layout)->setContentsMargins(18, 18, 18, 18);
+    scroll->setWidget(*content);
+    return scroll;
+}
+
+QToolButton* iconButton(const QString& glyph, const QString& tip, const QString& name, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(glyph);
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+bool flag(const QString& text) { return text == u"1" || text.toLower() == u"true"; }
+
+}  // namespace
+
+QTableWidget* KanbanCardDialog::table(int tab, const QList<std::pair<QString, QString>>& columns, bool actions) {
+    auto* view = new QTableWidget;
+    view->setObjectName(QStringLiteral("tabTable%1").arg(tab));
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setWordWrap(true);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setMinimumSectionSize(48);
+    view->verticalHeader()->setMaximumSectionSize(96);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->setMinimumHeight(220);
+    m_tables.insert(tab, view);
+    m_tableColumns.insert(tab, columns);
+    m_tableActions.insert(tab, actions);
+    fillTable(tab);
+    return view;
+}
+
+void KanbanCardDialog::fillTable(int tab) {
+    if (tab == Maps && m_map)
+        m_map->setAddress(m_shownMapAddress);
+    QTableWidget* view = m_tables.value(tab);
+    if (!view)
+        return;
+    const QList<std::pair<QString, QString>> columns = m_tableColumns.value(tab);
+    const bool actions = m_tableActions.value(tab);
+    const QList<Row> rows = m_tabRows.value(tab);
+    view->clear();
+    if (rows.isEmpty()) {
+        view->setColumnCount(1);
+        view->setRowCount(1);
+        view->horizontalHeader()->hide();
+        auto* item = new QTableWidgetItem(QStringLiteral("Sem registos para apresentar."));
+        view->setItem(0, 0, item);
+        view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+        return;
+    }
+    view->horizontalHeader()->show();
+    view->setColumnCount(int(columns.size()) + (actions ? 1 : 0));
+    QStringList headers;
+    for (const auto& column : columns)
+        headers.append(column.second);
+    if (actions)
+        headers.append(QString());
+    view->setHorizontalHeaderLabels(headers);
+    view->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < columns.size(); ++c) {
+            const QString text = kanbanText(rows.at(r).value(columns.at(c).first));
+            auto* item = new QTableWidgetItem(text);
+            item->setToolTip(plainToolTip(text));
+            view->setItem(r, c, item);
+        }
+        if (actions)
+            view->setCellWidget(r, int(columns.size()), rowActions(tab, rows.at(r)));
+    }
+    view->resizeColumnsToContents();
+    for (int c = 0; c < columns.size(); ++c)
+        view->setColumnWidth(c, std::min(240, std::max(110, view->columnWidth(c))));
+    view->resizeRowsToContents();
+}
+
+QWidget* KanbanCardDialog::rowActions(int tab, const Row& row) {
+    auto* cell = new QWidget;
+    auto* layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(2, 0, 2, 0);
+    QPointer<KanbanCardDialog> self(this);
+    const auto writeButton = [&](QToolButton* button) {
+        button->setEnabled(!m_busy);
+        m_writeControls.append(button);
+        layout->addWidget(button);
+    };
+    if (tab == Users) {
+        const QString user = row.value(u"UserID");
+        if (user != u"All" && !user.isEmpty()) {
+            QToolButton* remove = iconButton(QStringLiteral("✕"), QStringLiteral("Remover utilizador"),
+                                             QStringLiteral("removeUser"), cell);
+            connect(remove, &QToolButton::clicked, this, [this, user] {
+                removeRow(QStringLiteral("Remover este utilizador do cartão?"), QStringLiteral("User.Delete"),
+                          Row{{QStringLiteral("User"), user}}, Users);
+            });
+            writeButton(remove);
+        }
+    } else if (tab == Notes) {
+        const QString id = row.value(u"IDMessage");
+        const QString date = row.value(u"Data");
+        for (const bool like : {true, false}) {
+            QToolButton* react = iconButton(like ? QStringLiteral("▲") : QStringLiteral("▼"),
+                                            like ? QStringLiteral("Gosto") : QStringLiteral("Não gosto"),
+                                            like ? QStringLiteral("noteLike") : QStringLiteral("noteDislike"), cell);
+            if (flag(row.value(like ? u"Like" : u"Dislike")))
+                react->setStyleSheet(QStringLiteral("background:#B2DFDB;border-radius:4px;"));
+            connect(react, &QToolButton::clicked, this, [this, id, date, like] {
+                perform(QStringLiteral("Note.React"),
+                        Row{{QStringLiteral("IDMessage"), id},
+                            {QStringLiteral("Like"), like ? QStringLiteral("1") : QStringLiteral("0")},
+                            {QStringLiteral("Dislike"), like ? QStringLiteral("0") : QStringLiteral("1")},
+                            {QStringLiteral("Data"), date}},
+                        Notes);
+            });
+            if (id.isEmpty())
+                react->setEnabled(false);
+            else
+                writeButton(react);
+        }
+    } else if (tab == Files || tab == Links) {
+        const bool files = tab == Files;
+        const QString address = row.value(files ? u"HL" : u"URL");
+        QToolButton* openButton = iconButton(QStringLiteral("↗"), files ? QStringLiteral("Abrir ficheiro") : QStringLiteral("Abrir link"),
+                                             files ? QStringLiteral("openFile") : QStringLiteral("openLink"), cell);
+        connect(openButton, &QToolButton::clicked, this, [this, address] { openUrl(address); });
+        layout->addWidget(openButton);
+        const QString key = row.value(files ? u"Ficheiro" : u"Link");
+        QToolButton* remove = iconButton(QStringLiteral("✕"), files ? QStringLiteral("Eliminar ficheiro") : QStringLiteral("Eliminar link"),
+                                         files ? QStringLiteral("deleteFile") : QStringLiteral("deleteLink"), cell);
+        const Row fields = files ? Row{{QStringLiteral("Ficheiro"), key}, {QStringLiteral("Data"), row.value(u"Data")}}
+                                 : Row{{QStringLiteral("Link"), key}};
+        const QString question = files ? QStringLiteral("Eliminar o ficheiro do cartão?") : QStringLiteral("Eliminar este link do cartão?");
+        const QString action = files ? QStringLiteral("File.Delete") : QStringLiteral("Link.Delete");
+        connect(remove, &QToolButton::clicked, this, [this, question, action, fields, tab] {
+            removeRow(question, action, fields, tab);
+        });
+        if (key.isEmpty())
+            remove->setEnabled(false);
+        else
+            writeButton(remove);
+    }
+    layout->addStretch(1);
+    return cell;
+}
+
+QCoro::Task<void> KanbanCardDialog::removeRow(QString message, QString action, Row fields, int tab) {
+    QPointer<KanbanCardDialog> self(this);
+    QCoro::Task<bool> asking = confirm(message);
+    const bool go = co_await asking;
+    if (!self || !go)
+        co_return;
+    QCoro::Task<bool> writing = perform(action, fields, tab);
+    co_await writing;
+}
+
+QCoro::Task<void> KanbanCardDialog::showPermissions(QString user) {
+    auto* dialog = new KanbanPermissionsDialog(m_service, m_card.id(), user, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QCoro::Task<std::optional<int>> finished = WidgetAwait::finished(dialog);
+    co_await finished;
+}
+
+QWidget* KanbanCardDialog::usersTab() {
+    QWidget* content = nullptr;
+    QVBoxLayout* layout = nullptr;
+    QScrollArea* scroll = tabScroll(&content, &layout);
+    scroll->setObjectName(QStringLiteral("usersTab"));
+    auto* top = new QWidget(content);
+    auto* row = new WorkspaceFlowLayout(top, 10);
+    QPointer<KanbanCardDialog> self(this);
+    m_userList = userSelect(QStringLiteral("Utilizador"), m_selectedUser, [self](const QString& code) {
+        if (!self)
+            return;
+        self->m_selectedUser = code;
+        self->refresh();
+    });
+    m_userList->setObjectName(QStringLiteral("userList"));
+    m_writeControls.append(m_userList);
+    row->addWidget(m_userList);
+    auto* coOwner = new QWidget(top);
+    auto* coOwnerLayout = new QHBoxLayout(coOwner);
+    coOwnerLayout->setContentsMargins(0, 0, 0, 0);
+    coOwnerLayout->addWidget(new QLabel(QStringLiteral("Coproprietário?"), coOwner));
+    m_coOwnerBox = new QCheckBox(coOwner);
+    m_coOwnerBox->setObjectName(QStringLiteral("coOwner"));
+    connect(m_coOwnerBox, &QCheckBox::toggled, this, [this](bool on) { m_coOwner = on; });
+    m_writeControls.append(m_coOwnerBox);
+    coOwnerLayout->addWidget(m_coOwnerBox);
+    row->addWidget(coOwner);
+    m_addUser = actionButton(QStringLiteral("Adicionar"), [this] {
+        perform(QStringLiteral("User.Add"),
+                Row{{QStringLiteral("User"), m_selectedUser},
+                    {QStringLiteral("CoOwner"), m_coOwner ? QStringLiteral("1") : QStringLiteral("0")}},
+                Users);
+    });
+    m_addUser->setObjectName(QStringLiteral("addUser"));
+    row->addWidget(m_addUser);
+    layout->addWidget(top);
+    QTableWidget* view = table(Users,
+                               {{QStringLiteral("UserID"), QStringLiteral("Utilizador")},
+                                {QStringLiteral("Data_Criacao"), QStringLiteral("Data de criação")},
+                                {QStringLiteral("Views"), QStringLiteral("Visualizações")}},
+                               true);
+    connect(view, &QTableWidget::cellClicked, this, [this](int r, int) {
+        const QList<Row> rows = m_tabRows.value(Users);
+        if (m_busy || r < 0 || r >= rows.size())
+            return;
+        const QString user = rows.at(r).value(u"UserID");
+        if (user != u"All" && !user.isEmpty())
+            showPermissions(user);
+    });
+    layout->addWidget(view);
+    layout->addStretch(1);
+    return scroll;
+}
+
+QWidget* KanbanCardDialog::notesTab() {
+    QWidget* content = nullptr;
+    QVBoxLayout* layout = nullptr;
+    QScrollArea* scroll = tabScroll(&content, &layout);
+    scroll->setObjectName(QStringLiteral("notesTab"));
+    QPointer<KanbanCardDialog> self(this);
+    m_recipientList = userSelect(QStringLiteral("Destinatário"), m_noteRecipient, [self](const QString& code) {
+        if (self)
+            self->m_noteRecipient = code;
+    });
+    m_recipientList->setObjectName(QStringLiteral("noteRecipient"));
+    m_writeControls.append(m_recipientList);
+    layout->addWidget(m_recipientList);
+    m_noteText->setFixedHeight(m_noteText->fontMetrics().lineSpacing() * 3 + 12);
+    layout->addWidget(input(QStringLiteral("Nota"), m_noteText));
+    QPushButton* add = actionButton(QStringLiteral("Adicionar nota"), [this] {
+        if (m_noteText->toPlainText().trimmed().isEmpty())
+            return;
+        addNote();
+    });
+    add->setObjectName(QStringLiteral("addNote"));
+    m_writeControls.append(add);
+    layout->addWidget(add, 0, Qt::AlignRight);
+    layout->addWidget(table(Notes,
+                            {{QStringLiteral("From"), QStringLiteral("De")},
+                             {QStringLiteral("To"), QStringLiteral("Para")},
+                             {QStringLiteral("Message"), QStringLiteral("Assunto")},
+                             {QStringLiteral("Data"), QStringLiteral("Data")}},
+                            true));
+    layout->addStretch(1);
+    return scroll;
+}
+
+QCoro::Task<void> KanbanCardDialog::addNote() {
+    QPointer<KanbanCardDialog> self(this);
+    QCoro::Task<bool> writing = perform(
+        QStringLiteral("Note.Add"),
+        Row{{QStringLiteral("To"), m_noteRecipient}, {QStringLiteral("Message"), m_noteText->toPlainText()}}, Notes);
+    const bool done = co_await writing;
+    if (self && done)
+        m_noteText->clear();
+}
+
+QWidget* KanbanCardDialog::filesTab() {
+    QWidget* content = nullptr;
+    QVBoxLayout* layout = nullptr;
+    QScrollArea* scroll = tabScroll(&content, &layout);
+    scroll->setObjectName(QStringLiteral("filesTab"));
+    auto* top = new QWidget(content);
+    auto* row = new WorkspaceFlowLayout(top, 10);
+    m_fileButton = new QPushButton(QStringLiteral("Escolher ficheiro"), top);
+    m_fileButton->setObjectName(QStringLiteral("chooseFile"));
+    connect(m_fileButton, &QPushButton::clicked, this, [this] { chooseFile(); });
+    m_writeControls.append(m_fileButton);
+    row->addWidget(m_fileButton);
+    row->addWidget(input(QStringLiteral("Descrição"), m_fileDescription, 300));
+    m_addFile = actionButton(QStringLiteral("Adicionar"), [this] { addFile(); });
+    m_addFile->setObjectName(QStringLiteral("addFile"));
+    row->addWidget(m_addFile);
+    layout->addWidget(top);
+    layout->addWidget(table(Files,
+                            {{QStringLiteral("Nome_Ficheiro"), QStringLiteral("Ficheiro")},
+                             {QStringLiteral("Nome"), QStringLiteral("Descrição")},
+                             {QStringLiteral("Data"), QStringLiteral("Data")}},
+                            true));
+    layout->addStretch(1);
+    return scroll;
+}
+
+QCoro::Task<void> KanbanCardDialog::addFile() {
+    if (!m_chosenFile)
+        co_return;
+    QPointer<KanbanCardDialog> self(this);
+    const PickedFile file = *m_chosenFile;
+    QCoro::Task<bool> writing =
+        perform(QStringLiteral("File.Add"),
+                Row{{QStringLiteral("Nome_Ficheiro"), file.name},
+                    {QStringLiteral("Descricao"), m_fileDescription->text()},
+                    {QStringLiteral("Tipo"), KanbanService::fileType(file.name)},
+                    {QStringLiteral("Conteudo"), QString::fromLatin1(file.content.toBase64())}},
+                Files);
+    const bool done = co_await writing;
+    if (!self || !done)
+        co_return;
+    m_chosenFile.reset();
+    m_fileDescription->clear();
+    refresh();
+}
+
+QCoro::Task<void> KanbanCardDialog::chooseFile() {
+    QPointer<KanbanCardDialog> self(this);
+    auto* picker = new QFileDialog(this, QStringLiteral("Escolher ficheiro"));
+    picker->setObjectName(QStringLiteral("kanbanFilePicker"));
+    picker->setFileMode(QFileDialog::ExistingFile);
+    picker->setOption(QFileDialog::DontUseNativeDialog, true);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    QString chosen;
+    connect(picker, &QFileDialog::fileSelected, this, [&chosen](const QString& path) { chosen = path; });
+    QCoro::Task<std::optional<int>> finished = WidgetAwait::finished(picker);
+    const std::optional<int> result = co_await finished;
+    if (!self || !result || *result != QDialog::Accepted || chosen.isEmpty())
+        co_return;
+    try {
+        QFile file(chosen);
+        const qint64 size = QFileInfo(chosen).size();
+        // The size is checked before anything is read: a large file never reaches memory.
+        if (size <= 0 || size > KanbanService::maxFileSize)
+            throw NorvaneException(QStringLiteral("Escolha um ficheiro não vazio até 4 MB."));
+        if (!file.open(QIODevice::ReadOnly))
+            throw NorvaneException(QStringLiteral("Não foi possível ler o ficheiro escolhido."));
+        QByteArray content = file.read(KanbanService::maxFileSize + 1);
+        if (content.isEmpty() || content.size() > KanbanService::maxFileSize)
+            throw NorvaneException(QStringLiteral("Escolha um ficheiro não vazio até 4 MB."));
+        m_chosenFile = PickedFile{QFileInfo(chosen).fileName(), std::move(content)};
+        m_error.reset();
+    } catch (...) {
+        m_error = NorvaneErrorText::forDisplay(std::current_exception());
+    }
+    refresh();
+}
+
+QCoro::Task<void> KanbanCardDialog::openUrl(QString text) {
+    QPointer<KanbanCardDialog> self(this);
+    try {
+        const std::optional<QUrl> address = KanbanService::openableAddress(text);
+        if (!address)
+            throw NorvaneException(QStringLiteral("Endereço de ficheiro/link inválido."));
+        if (address->scheme().toLower() == u"https") {
+            QCoro::Task<void> opening = DocumentPrint::openPrintUri(*address);
+            co_await opening;
+        } else if (!DocumentPrintNative::openExternal(*address)) {
+            throw NorvaneException(DocumentPrint::browserFailureText());
+        }
+    } catch (...) {
+        if (!self)
+            co_return;
+        m_error = NorvaneErrorText::forDisplay(std::current_exception());
+        refresh();
+    }
+}
+
+QWidget* KanbanCardDialog::mapsTab() {
+    QWidget* content = nullptr;
+    QVBoxLayout* layout = nullptr;
+    QScrollArea* scroll = tabScroll(&content, &layout);
+    scroll->setObjectName(QStringLiteral("mapsTab"));
+    layout->addWidget(input(QStringLiteral("Morada"), m_mapAddress));
+    auto* row = new QWidget(content);
+    auto* flow = new WorkspaceFlowLayout(row, 10);
+    flow->addWidget(input(QStringLiteral("Latitude"), m_mapLatitude, 180));
+    flow->addWidget(input(QStringLiteral("Longitude"), m_mapLongitude, 180));
+    QPushButton* saveMap = actionButton(QStringLiteral("Guardar"), [this] {
+        perform(QStringLiteral("Maps.Save"),
+                Row{{QStringLiteral("Morada"), m_mapAddress->text()},
+                    {QStringLiteral("X"), m_mapLatitude->text()},
+                    {QStringLiteral("Y"), m_mapLongitude->text()}},
+                Maps);
+    });
+    saveMap->setObjectName(QStringLiteral("saveMap"));
+    m_writeControls.append(saveMap);
+    flow->addWidget(saveMap);
+    auto* show = new QPushButton(QStringLiteral("Ver no mapa"), row);
+    show->setObjectName(QStringLiteral("showMap"));
+    connect(show, &QPushButton::clicked, this, [this] {
+        m_shownMapAddress = m_mapAddress->text();
+        if (m_map)
+            m_map->setAddress(m_shownMapAddress);
+    });
+    flow->addWidget(show);
+    layout->addWidget(row);
+    m_map = new EntityGoogleMap(m_shownMapAddress, content);
+    m_map->setObjectName(QStringLiteral("cardMap"));
+    m_map->setFixedHeight(320);
+    layout->addWidget(m_map);
+    layout->addStretch(1);
+    return scroll;
+}
+
+QWidget* KanbanCardDialog::linksTab() {
+    QWidget* content = nullptr;
+    QVBoxLayout* layout = nullptr;
+    QScrollArea* scroll = tabScroll(&content, &layout);
+    scroll->setObjectName(QStringLiteral("linksTab"));
+    layout->addWidget(input(QStringLiteral("URL"), m_linkUrl));
+    layout->addWidget(input(QStringLiteral("Observação"), m_linkNote));
+    QPushButton* add = actionButton(QStringLiteral("Adicionar"), [this] { addLink(); });
+    add->setObjectName(QStringLiteral("addLink"));
+    m_writeControls.append(add);
+    layout->addWidget(add, 0, Qt::AlignRight);
+    layout->addWidget(table(Links,
+                            {{QStringLiteral("URL"), QStringLiteral("Link")},
+                             {QStringLiteral("Observacao"), QStringLiteral("Observação")},
+                             {QStringLiteral("Data"), QStringLiteral("Data")}},
+                            true));
+    layout->addStretch(1);
+    return scroll;
+}
+
+QCoro::Task<void> KanbanCardDialog::addLink() {
+    QPointer<KanbanCardDialog> self(this);
+    QCoro::Task<bool> writing = perform(
+        QStringLiteral("Link.Add"),
+        Row{{QStringLiteral("URL"), m_linkUrl->text()}, {QStringLiteral("Observacao"), m_linkNote->text()}}, Links);
+    const bool done = co_await writing;
+    if (!self || !done)
+        co_return;
+    m_linkUrl->clear();
+    m_linkNote->clear();
+}

@@ -1,0 +1,226 @@
+#include "services/kanban/kanban_literal.h"
+
+#include <limits>
+
+#include "services/kanban/kanban_format_error.h"
+
+namespace {
+
+bool isWordStart(QChar ch) {
+    const char16_t c = ch.unicode();
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'$';
+}
+
+bool isWordPart(QChar ch) { return isWordStart(ch) || (ch.unicode() >= u'0' && ch.unicode() <= u'9'); }
+
+bool isDigit(QChar ch) { return ch.unicode() >= u'0' && ch.unicode() <= u'9'; }
+
+}  // namespace
+
+KanbanValue KanbanLiteral::parse(const QString& text) {
+    KanbanLiteral reader(text);
+    KanbanValue result = reader.value();
+    reader.space();
+    if (!reader.atEnd())
+        reader.fail();
+    return result;
+}
+
+void KanbanLiteral::fail() const { throw KanbanFormatError(m_text, m_position); }
+
+void KanbanLiteral::space() {
+    while (!atEnd() && m_text.at(m_position).unicode() <= 32)
+        ++m_position;
+}
+
+bool KanbanLiteral::take(QChar token) {
+    space();
+    if (!atEnd() && m_text.at(m_position) == token) {
+        ++m_position;
+        return true;
+    }
+    return false;
+}
+
+KanbanValue KanbanLiteral::value() {
+    space();
+    // The limit comes before anything of the deeper value is read.
+    if (++m_depth > maxDepth)
+        fail();
+    if (atEnd())
+        fail();
+    KanbanValue result;
+    const QChar ch = m_text.at(m_position);
+    if (take(u'{'))
+        result = object();
+    else if (take(u'['))
+        result = list();
+    else if (ch == u'"' || ch == u'\'')
+        result = KanbanValue::text(string());
+    else
+        result = scalar();
+    --m_depth;
+    return result;
+}
+
+KanbanValue KanbanLiteral::object() {
+    KanbanObject members;
+    for (;;) {
+        if (take(u'}'))
+            return KanbanValue::object(members.members());
+        space();
+        if (atEnd())
+            fail();
+        QString key;
+        const QChar ch = m_text.at(m_position);
+        if (ch == u'"' || ch == u'\'') {
+            key = string();
+        } else if (isWordStart(ch)) {
+            const qsizetype start = m_position;
+            while (!atEnd() && isWordPart(m_text.at(m_position)))
+                ++m_position;
+            key = m_text.mid(start, m_position - start);
+        } else {
+            fail();
+        }
+        if (!take(u':'))
+            fail();
+        members.insert(key, value());
+        if (take(u'}'))
+            return KanbanValue::object(members.members());
+        if (!take(u','))
+            fail();
+    }
+}
+
+KanbanValue KanbanLiteral::list() {
+    KanbanValue::List elements;
+    for (;;) {
+        if (take(u']'))
+            return KanbanValue::list(elements);
+        elements.append(value());
+        if (take(u']'))
+            return KanbanValue::list(elements);
+        if (!take(u','))
+            fail();
+    }
+}
+
+QString KanbanLiteral::string() {
+    const QChar mark = m_text.at(m_position++);
+    QString out;
+    for (;;) {
+        if (atEnd())
+            fail();
+        const QChar ch = m_text.at(m_position++);
+        if (ch == mark)
+            return out;
+        if (ch != u'\\') {
+            out += ch;
+            continue;
+        }
+        if (atEnd())
+            fail();
+        const QChar escaped = m_text.at(m_position++);
+        switch (escaped.unicode()) {
+            case u'n':
+                out += u'\n';
+                break;
+            case u'r':
+                out += u'\r';
+                break;
+            case u't':
+                out += u'\t';
+                break;
+            case u'b':
+                out += u'\b';
+                break;
+            case u'f':
+                out += u'\f';
+                break;
+            case u'u': {
+                if (m_text.size() - m_position < 4) {
+                    m_position = m_text.size();
+                    fail();
+                }
+                bool ok = false;
+                const QStringView digits = QStringView(m_text).mid(m_position, 4);
+                const uint code = digits.toUInt(&ok, 16);
+                // toUInt accepts a sign or blanks; four hexadecimal digits are required.
+                for (const QChar d : digits) {
+                    if (!isDigit(d) && !((d.unicode() | 0x20) >= u'a' && (d.unicode() | 0x20) <= u'f'))
+                        ok = false;
+                }
+                if (!ok)
+                    fail();
+                out += QChar(char16_t(code));
+                m_position += 4;
+                break;
+            }
+            default:
+                out += escaped;
+        }
+    }
+}
+
+KanbanValue KanbanLiteral::scalar() {
+    const qsizetype start = m_position;
+    qsizetype p = start;
+    const qsizetype n = m_text.size();
+    if (p < n && m_text.at(p) == u'-')
+        ++p;
+    const qsizetype digitsStart = p;
+    while (p < n && isDigit(m_text.at(p)))
+        ++p;
+    if (p > digitsStart) {
+        bool real = false;
+        if (p < n && m_text.at(p) == u'.') {
+            real = true;
+            ++p;
+            while (p < n && isDigit(m_text.at(p)))
+                ++p;
+        }
+        if (p < n && (m_text.at(p) == u'e' || m_text.at(p) == u'E')) {
+            qsizetype q = p + 1;
+            if (q < n && (m_text.at(q) == u'+' || m_text.at(q) == u'-'))
+                ++q;
+            const qsizetype expStart = q;
+            while (q < n && isDigit(m_text.at(q)))
+                ++q;
+            if (q > expStart) {
+                real = true;
+                p = q;
+            }
+        }
+        const QStringView number = QStringView(m_text).mid(start, p - start);
+        m_position = p;
+        if (!real) {
+            bool ok = false;
+            const qint64 whole = number.toLongLong(&ok);
+            if (ok)
+                return KanbanValue::integer(whole);
+        }
+        bool ok = false;
+        double value = number.toDouble(&ok);
+        if (!ok) {
+            // Beyond the range of a double: the sign's infinity.
+            value = number.startsWith(u'-') ? -std::numeric_limits<double>::infinity()
+                                            : std::numeric_limits<double>::infinity();
+        }
+        return KanbanValue::real(value);
+    }
+    const QStringView rest = QStringView(m_text).mid(start);
+    if (rest.startsWith(u"true")) {
+        m_position = start + 4;
+        return KanbanValue::boolean(true);
+    }
+    if (rest.startsWith(u"false")) {
+        m_position = start + 5;
+        return KanbanValue::boolean(false);
+    }
+    if (rest.startsWith(u"null")) {
+        m_position = start + 4;
+        return KanbanValue();
+    }
+    fail();
+}

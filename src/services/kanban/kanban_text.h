@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+#include "services/kanban/kanban_value.h"
+
+// The plain text of a kanban value for the screen: its text form (empty for null) without
+// markup tags, with "&nbsp;", "&amp;", "&lt;" and "&gt;" decoded in that order, trimmed.
+// The result is shown as plain text, never read as markup.
+QString kanbanText(const KanbanValue& value);
+QString kanbanText(const QString& text);
