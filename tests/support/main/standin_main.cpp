@@ -25,6 +25,7 @@
 #include "stand_in_pos_entry_actions.h"
 #include "stand_in_pos_layout_actions.h"
 #include "stand_in_pos_layout_images.h"
+#include "stand_in_pos_document_actions.h"
 #include "stand_in_report_actions.h"
 #include "test_certificate.h"
 
@@ -123,6 +124,7 @@ int main(int argc, char* argv[]) {
     // The layout of the demo articles (it answers the layout reads in place of the above).
     installPosLayoutActions(backOffice);
     installReportActions(backOffice);
+    installPosDocumentActions(backOffice);
     if (parser.isSet(namespaceOption)) {
         backOffice.setServiceNamespace(parser.value(namespaceOption));
     }
