@@ -52,7 +52,7 @@ QString fullTicket(const QString& ticket) {
                    {QStringLiteral("Hash"), QStringLiteral("aB3x")},
                    {QStringLiteral("Empresa_Nome"), QStringLiteral("Restaurante Demo, Lda.")},
                    {QStringLiteral("Empresa_Morada"), QStringLiteral("Rua do Mercado, 5, Lisboa")},
-                   {QStringLiteral("Empresa_Contribuinte"), QStringLiteral("509999990")},
+                   {QStringLiteral("NIF_Empresa"), QStringLiteral("509999990")},
                    {QStringLiteral("Cliente_Nome"), QStringLiteral("Consumidor final")}});
     xml += rowXml(QStringLiteral("Table"), {{QStringLiteral("Referencia"), QStringLiteral("CAF01")},
                                             {QStringLiteral("Descricao"), QStringLiteral("Café expresso")},

@@ -129,6 +129,7 @@ void PosInvoicePreviewScreen::redraw() {
         delete m_paper;
     m_paper = new PosDocumentPaper(m_invoice, m_layout == Layout::mm58, m_language, m_settings, m_paperBox);
     m_paperLayout->insertWidget(0, m_paper, 0, Qt::AlignHCenter | Qt::AlignTop);
+    m_paper->show();
     updateControls();
 }
 
@@ -249,6 +250,7 @@ QCoro::Task<void> PosInvoicePreviewScreen::saveWithDialog(QWidget* owner, QByteA
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(QStringLiteral("PDF (*.pdf)"));
     dialog->setDefaultSuffix(QStringLiteral("pdf"));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->selectFile(fileName);
     QPointer<QFileDialog> guard(dialog);
     QCoro::Task<std::optional<int>> shown = WidgetAwait::finished(dialog);

@@ -74,11 +74,19 @@ void PosReportScreen::build() {
     bar->layout()->addWidget(m_refresh);
     layout->addWidget(bar);
 
-    auto* chips = new QHBoxLayout;
-    chips->setContentsMargins(12, 8, 12, 0);
+    // The chips scroll sideways when the screen is narrow.
+    auto* chipScroll = new QScrollArea(this);
+    chipScroll->setObjectName(QStringLiteral("reportChips"));
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* chipRow = new QWidget(chipScroll);
+    auto* chips = new QHBoxLayout(chipRow);
+    chips->setContentsMargins(12, 8, 12, 4);
     for (const PosReportDefinition& report : PosReportService::localizedReports(texts)) {
         QPushButton* chip = PosDocumentScreenParts::pill(report.id + QStringLiteral(". ") + report.title,
-                                                         QStringLiteral("reportChip") + report.id, this);
+                                                         QStringLiteral("reportChip") + report.id, chipRow);
         connect(chip, &QPushButton::clicked, this, [this, id = report.id] {
             if (!m_loading)
                 loadReport(id);
@@ -87,7 +95,9 @@ void PosReportScreen::build() {
         m_chips.append(chip);
     }
     chips->addStretch();
-    layout->addLayout(chips);
+    chipScroll->setWidget(chipRow);
+    chipScroll->setFixedHeight(chipRow->sizeHint().height() + 14);
+    layout->addWidget(chipScroll);
 
     m_body = new QStackedWidget(this);
     layout->addWidget(m_body, 1);
