@@ -16,6 +16,7 @@
 #include "pos/models/app_config.h"
 #include "pos/models/pos_locale_controller.h"
 #include "pos/screen/documents/pos_document_paper.h"
+#include "pos/screen/documents/pos_email_address_dialog.h"
 #include "pos/screen/documents/pos_history_screen.h"
 #include "pos/screen/documents/pos_invoice_preview_screen.h"
 #include "pos/screen/documents/pos_report_screen.h"
@@ -27,6 +28,7 @@
 #include "fake_speech_engine.h"
 #include "pos_test_support.h"
 #include "printer_listener.h"
+#include "smtp_test_server.h"
 #include "screen_test_setup.h"
 #include "screen_test_support.h"
 #include "stand_in_back_office.h"
@@ -79,6 +81,7 @@ private slots:
     void previewLayoutFollowsTheConfiguration();
     void previewPrintsAndSaves();
     void previewPrintFailureKeepsItOpen();
+    void previewEmailsTheDocument();
     void reportsShowAndPrint_data();
     void reportsShowAndPrint();
     void reportPrintTakesTheReportOnShow();
@@ -357,6 +360,74 @@ void TestPosDocumentScreens::previewPrintFailureKeepsItOpen() {
     QVERIFY(print->isEnabled());
     QCOMPARE(m_stack->currentWidget(), preview);
     QCOMPARE(preview->result(), std::nullopt);
+}
+
+// The e-mail control asks for the recipient (checked only on "Enviar"), then sends the
+// PDF of the layout on show and the XML to the local SMTP server; a document without an
+// internal id opens no dialog.
+void TestPosDocumentScreens::previewEmailsTheDocument() {
+    SmtpTestServer smtp;
+    QVERIFY(smtp.start(&m_certificate, QStringLiteral("pos"), QStringLiteral("segredo")));
+    StandInSmtpAccount account;
+    account.port = smtp.port();
+    installPosDocumentActions(*m_backOffice, account);
+    PosHistoryScreen* history = openHistory();
+    QVERIFY(history);
+    PosInvoicePreviewScreen* preview = openSecondCopy(history, 5);
+    QVERIFY(preview);
+    QSignalSpy finished(preview, &PosInvoicePreviewScreen::actionFinished);
+    auto* email = preview->findChild<QPushButton*>(QStringLiteral("previewEmail"));
+
+    auto openDialog = [&]() -> PosEmailAddressDialog* {
+        QTest::mouseClick(email, Qt::LeftButton);
+        PosEmailAddressDialog* dialog = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            dialog = preview->findChild<PosEmailAddressDialog*>();
+            return dialog && dialog->isVisible();
+        });
+        return shown ? dialog : nullptr;
+    };
+    PosEmailAddressDialog* dialog = openDialog();
+    QVERIFY(dialog);
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("emailAddress"));
+    auto* send = dialog->findChild<QPushButton*>(QStringLiteral("emailSend"));
+    QVERIFY(field->text().isEmpty());  // no address is known for this document
+    screenshot(dialog, QStringLiteral("email-dialog"));
+    QTest::mouseClick(send, Qt::LeftButton);
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("emailError"))->text(), QStringLiteral("Indique o email."));
+    QTest::keyClicks(field, QStringLiteral("cliente@destino"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("emailError"))->text(), QStringLiteral("Indique um email válido."));
+    QVERIFY(dialog->isVisible());
+    QTest::keyClicks(field, QStringLiteral(".example"));
+    QTest::mouseClick(send, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return preview->sending(); }, 5000));
+    QVERIFY(!email->isEnabled());
+    QCOMPARE(email->text(), QStringLiteral("A enviar…"));
+    QVERIFY(finished.wait(15000));
+    QCOMPARE(preview->message(), QStringLiteral("Documento enviado para cliente@destino.example."));
+    QVERIFY(email->isEnabled());
+    const QList<QByteArray> messages = smtp.messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages.first().contains("filename=\"pos_FS_A_305.pdf\""));
+    QVERIFY(messages.first().contains("Subject: FS A/905 - Restaurante Demo, Lda."));
+
+    // Cancelling sends nothing and says nothing.
+    dialog = openDialog();
+    QVERIFY(dialog);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("emailCancel")), Qt::LeftButton);
+    QTRY_COMPARE(finished.count(), 2);
+    QCOMPARE(smtp.messages().size(), 1);
+    QVERIFY(!preview->sending());
+
+    // Without an internal id there is nothing to ask the back office for.
+    PosInvoice withoutId = preview->invoice();
+    withoutId.documentId = QStringLiteral("12a");
+    auto* other = new PosInvoicePreviewScreen(withoutId, m_data);
+    pushPage(m_stack, other);
+    QTest::mouseClick(other->findChild<QPushButton*>(QStringLiteral("previewEmail")), Qt::LeftButton);
+    QCOMPARE(other->message(), QStringLiteral("Não foi possível enviar: falta o ID interno do talão."));
+    QVERIFY(!other->findChild<PosEmailAddressDialog*>());
 }
 
 void TestPosDocumentScreens::reportsShowAndPrint_data() {

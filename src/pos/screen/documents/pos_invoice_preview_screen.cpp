@@ -15,8 +15,12 @@
 
 #include "pos/models/pos_locale.h"
 #include "pos/screen/documents/pos_document_paper.h"
+#include "pos/screen/documents/pos_email_address_dialog.h"
 #include "pos/screen/documents/pos_document_screen_parts.h"
 #include "pos/services/config/config_service.h"
+#include "pos/services/documents/pos_document_reference.h"
+#include "pos/services/output/pos_email_delivery_service.h"
+#include "pos/services/output/pos_email_suggestion_service.h"
 #include "pos/services/output/pos_document_text_rules.h"
 #include "pos/services/output/pos_invoice_pdf.h"
 #include "pos/services/output/thermal_printer_service.h"
@@ -267,4 +271,73 @@ QCoro::Task<void> PosInvoicePreviewScreen::saveWithDialog(QWidget* owner, QByteA
             QStringLiteral("Não foi possível gravar %1: %2").arg(chosen.first(), file.errorString()).toStdString());
 }
 
-QCoro::Task<void> PosInvoicePreviewScreen::sendPdfByEmail() { co_return; }
+QCoro::Task<void> PosInvoicePreviewScreen::sendPdfByEmail() {
+    if (m_sending)
+        co_return;
+    QPointer<PosInvoicePreviewScreen> self(this);
+    const PosText texts = PosText::of();
+    if (!PosDocumentReference::normalizeInternalId(m_invoice.documentId)) {
+        showMessage(QStringLiteral("Não foi possível enviar: falta o ID interno do talão."), 4000);
+        emit actionFinished();
+        co_return;
+    }
+
+    // The recipient: the suggestions first (their failure leaves none), then the dialog.
+    PosEmailSuggestionResult suggestions;
+    try {
+        QCoro::Task<PosEmailSuggestionResult> resolving = PosEmailSuggestionService::resolve(m_data, m_invoice);
+        suggestions = co_await resolving;
+    } catch (const std::exception&) {
+        suggestions = {};
+    }
+    if (!self)
+        co_return;
+    QPointer<PosEmailAddressDialog> dialog(new PosEmailAddressDialog(suggestions, this));
+    QCoro::Task<std::optional<int>> asking = WidgetAwait::finished(dialog);
+    const std::optional<int> answer = co_await asking;
+    if (!self || !dialog)
+        co_return;
+    const std::optional<QString> email = answer == QDialog::Accepted ? dialog->selection() : std::nullopt;
+    dialog->deleteLater();
+    if (!email) {
+        emit actionFinished();
+        co_return;
+    }
+
+    m_sending = true;
+    updateControls();
+    QString failure;
+    QString notRemembered;
+    try {
+        const QByteArray pdf = buildPdf();
+        QStringList footer;
+        QCoro::Task<std::optional<AppConfig>> config = ConfigService::load();
+        if (const std::optional<AppConfig> stored = co_await config)
+            footer = stored->documentEmailFooter;
+        QCoro::Task<void> sending = PosEmailDeliveryService::sendInvoice(
+            m_data, m_invoice, m_language.resolveEmailLanguageCode(m_data.languageCode), pdf, pdfFileName(), *email,
+            footer);
+        co_await sending;
+        // The message has gone: a failure to remember the address does not undo that.
+        try {
+            PosEmailSuggestionService::rememberManualEmail(*email, suggestions);
+        } catch (const std::exception& error) {
+            notRemembered = QString::fromUtf8(error.what());
+        }
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    m_sending = false;
+    updateControls();
+    if (!failure.isEmpty()) {
+        showMessage(texts.ui(QStringLiteral("emailFailed"), {{QStringLiteral("error"), failure}}));
+    } else {
+        QString sent = texts.ui(QStringLiteral("documentSent"), {{QStringLiteral("email"), *email}});
+        if (!notRemembered.isEmpty())
+            sent += QStringLiteral(" O endereço não ficou guardado: ") + notRemembered;
+        showMessage(sent);
+    }
+    emit actionFinished();
+}
