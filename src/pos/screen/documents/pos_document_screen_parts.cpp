@@ -1,8 +1,14 @@
 #include "pos/screen/documents/pos_document_screen_parts.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "pos/services/texts/pos_text.h"
+#include "widgets/busy_indicator.h"
 
 namespace {
 
@@ -59,4 +65,51 @@ void PosDocumentScreenParts::showMessage(QLabel* line, const QString& text, int 
         timer->setInterval(milliseconds);
         timer->start();
     }
+}
+
+QToolButton* PosDocumentScreenParts::barButton(QWidget* bar, WorkspaceIcon icon, const QString& text,
+                                               const QString& name, bool showText) {
+    auto* button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setIcon(WorkspaceIcons::icon(icon));
+    button->setToolTip(text);
+    button->setAccessibleName(text);
+    if (showText) {
+        button->setText(text);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
+    button->setAutoRaise(true);
+    bar->layout()->addWidget(button);
+    return button;
+}
+
+QWidget* PosDocumentScreenParts::loadingView(QWidget* parent) {
+    auto* view = new QWidget(parent);
+    auto* layout = new QVBoxLayout(view);
+    layout->addStretch();
+    layout->addWidget(new BusyIndicator(view, 36), 0, Qt::AlignHCenter);
+    layout->addStretch();
+    return view;
+}
+
+QWidget* PosDocumentScreenParts::errorView(const QString& name, QLabel** text, QPushButton** retry, QWidget* parent) {
+    auto* view = new QWidget(parent);
+    auto* layout = new QVBoxLayout(view);
+    layout->addStretch();
+    auto* icon = new QLabel(QStringLiteral("⚠"), view);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(QStringLiteral("font-size: 32px; color: #b3261e;"));
+    layout->addWidget(icon);
+    *text = new QLabel(view);
+    (*text)->setObjectName(name + QStringLiteral("Error"));
+    (*text)->setTextFormat(Qt::PlainText);
+    (*text)->setAlignment(Qt::AlignCenter);
+    (*text)->setWordWrap(true);
+    (*text)->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    layout->addWidget(*text);
+    *retry = new QPushButton(PosText::of().ui(QStringLiteral("retry")), view);
+    (*retry)->setObjectName(name + QStringLiteral("Retry"));
+    layout->addWidget(*retry, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    return view;
 }

@@ -18,7 +18,6 @@
 #include "pos/services/config/config_service.h"
 #include "pos/services/output/pos_history_service.h"
 #include "pos/services/texts/pos_text.h"
-#include "widgets/busy_indicator.h"
 #include "widgets/page_stack.h"
 #include "widgets/page_top_bar.h"
 #include "widgets/workspace_icons.h"
@@ -49,43 +48,18 @@ void PosHistoryScreen::build() {
     QWidget* bar = PageTopBar::build(QStringLiteral("Voltar ao POS"), texts.ui(QStringLiteral("history")), &m_back, this);
     m_back->setObjectName(QStringLiteral("historyBack"));
     connect(m_back, &QToolButton::clicked, this, [this] { PageStack::closePage(this); });
-    m_refresh = new QToolButton(bar);
-    m_refresh->setObjectName(QStringLiteral("historyRefresh"));
-    m_refresh->setIcon(WorkspaceIcons::icon(WorkspaceIcon::Refresh));
-    m_refresh->setToolTip(texts.ui(QStringLiteral("refresh")));
-    m_refresh->setAutoRaise(true);
+    m_refresh = PosDocumentScreenParts::barButton(bar, WorkspaceIcon::Refresh, texts.ui(QStringLiteral("refresh")),
+                                                  QStringLiteral("historyRefresh"), false);
     connect(m_refresh, &QToolButton::clicked, this, &PosHistoryScreen::reload);
-    bar->layout()->addWidget(m_refresh);
     layout->addWidget(bar);
 
     m_body = new QStackedWidget(this);
     layout->addWidget(m_body, 1);
 
-    m_loadingView = new QWidget(m_body);
-    auto* loading = new QVBoxLayout(m_loadingView);
-    loading->addStretch();
-    loading->addWidget(new BusyIndicator(m_loadingView, 36), 0, Qt::AlignHCenter);
-    loading->addStretch();
+    m_loadingView = PosDocumentScreenParts::loadingView(m_body);
     m_body->addWidget(m_loadingView);
-
-    m_errorView = new QWidget(m_body);
-    auto* failed = new QVBoxLayout(m_errorView);
-    failed->addStretch();
-    auto* icon = plainLabel(QStringLiteral("⚠"), m_errorView);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("font-size: 32px; color: #b3261e;"));
-    failed->addWidget(icon);
-    m_errorText = plainLabel(QString(), m_errorView);
-    m_errorText->setObjectName(QStringLiteral("historyError"));
-    m_errorText->setAlignment(Qt::AlignCenter);
-    m_errorText->setWordWrap(true);
-    m_errorText->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    failed->addWidget(m_errorText);
-    m_retry = new QPushButton(texts.ui(QStringLiteral("retry")), m_errorView);
-    m_retry->setObjectName(QStringLiteral("historyRetry"));
+    m_errorView = PosDocumentScreenParts::errorView(QStringLiteral("history"), &m_errorText, &m_retry, m_body);
     connect(m_retry, &QPushButton::clicked, this, &PosHistoryScreen::reload);
-    failed->addWidget(m_retry, 0, Qt::AlignHCenter);
-    failed->addStretch();
     m_body->addWidget(m_errorView);
 
     m_emptyView = plainLabel(texts.ui(QStringLiteral("noDocuments")), m_body);

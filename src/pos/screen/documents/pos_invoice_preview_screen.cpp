@@ -62,15 +62,9 @@ void PosInvoicePreviewScreen::build() {
     QWidget* bar = PageTopBar::build(QStringLiteral("Voltar"), texts.ui(QStringLiteral("document")), &m_back, this);
     m_back->setObjectName(QStringLiteral("previewBack"));
     connect(m_back, &QToolButton::clicked, this, [this] { finish(std::nullopt); });
-    m_print = new QToolButton(bar);
-    m_print->setObjectName(QStringLiteral("previewPrint"));
-    m_print->setToolTip(texts.ui(QStringLiteral("print")));
-    m_print->setText(texts.ui(QStringLiteral("print")));
-    m_print->setIcon(WorkspaceIcons::icon(WorkspaceIcon::Receipt));
-    m_print->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_print->setAutoRaise(true);
+    m_print = PosDocumentScreenParts::barButton(bar, WorkspaceIcon::Receipt, texts.ui(QStringLiteral("print")),
+                                                QStringLiteral("previewPrint"), true);
     connect(m_print, &QToolButton::clicked, this, [this] { printInvoice(); });
-    bar->layout()->addWidget(m_print);
     layout->addWidget(bar);
 
     auto* languageRow = new QHBoxLayout;

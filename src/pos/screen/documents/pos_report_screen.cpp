@@ -18,7 +18,6 @@
 #include "pos/services/output/pos_report_service.h"
 #include "pos/services/output/thermal_printer_service.h"
 #include "pos/services/texts/pos_text.h"
-#include "widgets/busy_indicator.h"
 #include "widgets/page_stack.h"
 #include "widgets/page_top_bar.h"
 #include "widgets/workspace_icons.h"
@@ -56,22 +55,12 @@ void PosReportScreen::build() {
     QWidget* bar = PageTopBar::build(QStringLiteral("Voltar ao POS"), texts.ui(QStringLiteral("reports")), &m_back, this);
     m_back->setObjectName(QStringLiteral("reportBack"));
     connect(m_back, &QToolButton::clicked, this, [this] { PageStack::closePage(this); });
-    m_print = new QToolButton(bar);
-    m_print->setObjectName(QStringLiteral("reportPrint"));
-    m_print->setIcon(WorkspaceIcons::icon(WorkspaceIcon::Receipt));
-    m_print->setText(texts.ui(QStringLiteral("print")));
-    m_print->setToolTip(texts.ui(QStringLiteral("print")));
-    m_print->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_print->setAutoRaise(true);
+    m_print = PosDocumentScreenParts::barButton(bar, WorkspaceIcon::Receipt, texts.ui(QStringLiteral("print")),
+                                                QStringLiteral("reportPrint"), true);
     connect(m_print, &QToolButton::clicked, this, [this] { printCurrentReport(); });
-    bar->layout()->addWidget(m_print);
-    m_refresh = new QToolButton(bar);
-    m_refresh->setObjectName(QStringLiteral("reportRefresh"));
-    m_refresh->setIcon(WorkspaceIcons::icon(WorkspaceIcon::Refresh));
-    m_refresh->setToolTip(texts.ui(QStringLiteral("refresh")));
-    m_refresh->setAutoRaise(true);
+    m_refresh = PosDocumentScreenParts::barButton(bar, WorkspaceIcon::Refresh, texts.ui(QStringLiteral("refresh")),
+                                                  QStringLiteral("reportRefresh"), false);
     connect(m_refresh, &QToolButton::clicked, this, [this] { loadReport(m_selectedId); });
-    bar->layout()->addWidget(m_refresh);
     layout->addWidget(bar);
 
     // The chips scroll sideways when the screen is narrow.
@@ -101,28 +90,11 @@ void PosReportScreen::build() {
 
     m_body = new QStackedWidget(this);
     layout->addWidget(m_body, 1);
-    m_loadingView = new QWidget(m_body);
-    auto* loading = new QVBoxLayout(m_loadingView);
-    loading->addStretch();
-    loading->addWidget(new BusyIndicator(m_loadingView, 36), 0, Qt::AlignHCenter);
-    loading->addStretch();
+    m_loadingView = PosDocumentScreenParts::loadingView(m_body);
     m_body->addWidget(m_loadingView);
-
-    m_errorView = new QWidget(m_body);
-    auto* failed = new QVBoxLayout(m_errorView);
-    failed->addStretch();
-    QLabel* icon = label(QStringLiteral("⚠"), m_errorView, QStringLiteral("font-size: 32px; color: #b3261e;"));
-    icon->setAlignment(Qt::AlignCenter);
-    failed->addWidget(icon);
-    m_errorText = label(QString(), m_errorView, QStringLiteral("font-weight: bold;"));
-    m_errorText->setObjectName(QStringLiteral("reportError"));
-    m_errorText->setAlignment(Qt::AlignCenter);
-    failed->addWidget(m_errorText);
-    auto* retry = new QPushButton(texts.ui(QStringLiteral("retry")), m_errorView);
-    retry->setObjectName(QStringLiteral("reportRetry"));
+    QPushButton* retry = nullptr;
+    m_errorView = PosDocumentScreenParts::errorView(QStringLiteral("report"), &m_errorText, &retry, m_body);
     connect(retry, &QPushButton::clicked, this, [this] { loadReport(m_selectedId); });
-    failed->addWidget(retry, 0, Qt::AlignHCenter);
-    failed->addStretch();
     m_body->addWidget(m_errorView);
 
     m_sheetView = new QScrollArea(m_body);
