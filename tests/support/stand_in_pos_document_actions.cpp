@@ -1,6 +1,7 @@
 #include "stand_in_pos_document_actions.h"
 
 #include <QList>
+#include <tuple>
 
 #include "services/row.h"
 #include "stand_in_back_office.h"
@@ -135,6 +136,24 @@ void installPosDocumentActions(StandInBackOffice& backOffice, StandInSmtpAccount
         if (call.version == u"2.0" && isHistoryTicket(queryOf(call)))
             return ScriptedReply::resultXml(fullTicket(queryOf(call).trimmed()));
         return previous ? previous(call) : ScriptedReply::withRows({});
+    });
+    StandInBackOffice::MobHandler previousVat = backOffice.mobHandler(QStringLiteral("Pos.IVA"));
+    backOffice.setMobHandler(QStringLiteral("Pos.IVA"), [previousVat](const MobCall& call) {
+        if (!isHistoryTicket(queryOf(call)))
+            return previousVat ? previousVat(call) : ScriptedReply::withRows({});
+        // The VAT of the three lines of a history ticket (6,30 in all).
+        QString xml = QStringLiteral("<Resumo>");
+        for (const auto& [rate, base, vat] : {std::tuple{"6", "1,13", "0,07"}, std::tuple{"13", "3,10", "0,40"},
+                                              std::tuple{"23", "1,30", "0,30"}}) {
+            xml += rowXml(QStringLiteral("Linha"), {{QStringLiteral("Imposto"), QStringLiteral("IVA") + QLatin1String(rate)},
+                                                    {QStringLiteral("Incidencia"), QLatin1String(base)},
+                                                    {QStringLiteral("Taxa"), QLatin1String(rate)},
+                                                    {QStringLiteral("Lei"), QString()},
+                                                    {QStringLiteral("Valor"), QLatin1String(vat)}});
+        }
+        xml += QStringLiteral("</Resumo>");
+        return ScriptedReply::withRows(
+            {Row{{QStringLiteral("Talao"), queryOf(call)}, {QStringLiteral("XML_Resumo"), xml}}});
     });
     backOffice.setMobHandler(QStringLiteral("Pos.Report"), [](const MobCall& call) {
         const QString id = queryOf(call).trimmed();

@@ -10,6 +10,7 @@ class StandInBackOffice;
 //   "POS.Get" 2.0 for the history's tickets 900 to 919: the whole closed ticket (its
 //            fiscal row with ATCUD, QR data and certification, then three line rows);
 //            every other call goes to the handler installed before.
+//   "Pos.IVA" for the same tickets: the VAT of their three lines (6, 13 and 23 %).
 //   "Pos.Report"  reports "1" to "4" in the back office's own row shapes ("Table" rows
 //            with Descricao_Tipo_Documento, TP, Categoria, Qtd, Total ...); report "9"
 //            answers nothing.

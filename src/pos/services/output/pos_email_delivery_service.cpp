@@ -16,6 +16,7 @@
 
 #include "pos/services/documents/pos_document_reference.h"
 #include "pos/services/output/pos_document_email_payload.h"
+#include "pos/services/output/pos_email_suggestion_service.h"
 #include "pos/services/requests/pos_service.h"
 
 namespace {
@@ -223,6 +224,8 @@ QCoro::Task<void> PosEmailDeliveryService::sendInvoice(GlobalData data, PosInvoi
     const std::optional<QString> id = PosDocumentReference::normalizeInternalId(invoice.documentId);
     if (!id)
         fail(QStringLiteral("Falta o ID interno do documento."));
+    if (!PosEmailSuggestionService::isValidEmailAddress(recipient))
+        fail(QStringLiteral("Indique um email válido."));
     QCoro::Task<PosService::Reply> request = PosService::getDocumentEmailPayload(data, *id, languageCode);
     PosService::Reply reply = co_await request;
     if (!reply || reply->body.trimmed().isEmpty())
@@ -247,7 +250,10 @@ QCoro::Task<void> PosEmailDeliveryService::sendInvoice(GlobalData data, PosInvoi
                QByteArray::number(payload->smtpPort);
     job->user = payload->smtpUser.toUtf8();
     job->password = payload->smtpPassword.toUtf8();
-    job->from = '<' + payload->fromEmail.trimmed().toUtf8() + '>';
+    // The sender comes from the back office: nothing of it may end the SMTP command.
+    QString from = payload->fromEmail.trimmed();
+    from.remove(u'\r').remove(u'\n').remove(u'<').remove(u'>');
+    job->from = '<' + from.toUtf8() + '>';
     job->recipient = '<' + recipient.trimmed().toUtf8() + '>';
     const QByteArray seed = QByteArray::number(QRandomGenerator::global()->generate64(), 36);
     job->message = mimeMessage(*payload, recipient, pdf, pdfFileName, promotionalFooter, seed);
