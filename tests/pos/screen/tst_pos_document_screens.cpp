@@ -82,6 +82,7 @@ private slots:
     void previewPrintsAndSaves();
     void previewPrintFailureKeepsItOpen();
     void previewEmailsTheDocument();
+    void previewSaysSentWhenRememberingFails();
     void reportsShowAndPrint_data();
     void reportsShowAndPrint();
     void reportPrintTakesTheReportOnShow();
@@ -428,6 +429,36 @@ void TestPosDocumentScreens::previewEmailsTheDocument() {
     QTest::mouseClick(other->findChild<QPushButton*>(QStringLiteral("previewEmail")), Qt::LeftButton);
     QCOMPARE(other->message(), QStringLiteral("Não foi possível enviar: falta o ID interno do talão."));
     QVERIFY(!other->findChild<PosEmailAddressDialog*>());
+}
+
+// The message went out although the device could not remember the address: the user is
+// told that it was sent.
+void TestPosDocumentScreens::previewSaysSentWhenRememberingFails() {
+    SmtpTestServer smtp;
+    QVERIFY(smtp.start(&m_certificate, QStringLiteral("pos"), QStringLiteral("segredo")));
+    StandInSmtpAccount account;
+    account.port = smtp.port();
+    installPosDocumentActions(*m_backOffice, account);
+    PosInvoice invoice = TestSupport::demoTicketInvoice(*m_backOffice);
+    invoice.customer.vat = QStringLiteral("123456789");  // a real number without a customer record
+    auto* preview = new PosInvoicePreviewScreen(invoice, m_data);
+    pushPage(m_stack, preview);
+    QSignalSpy finished(preview, &PosInvoicePreviewScreen::actionFinished);
+    QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("previewEmail")), Qt::LeftButton);
+    PosEmailAddressDialog* dialog = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        dialog = preview->findChild<PosEmailAddressDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("emailAddress")), QStringLiteral("ana@cliente.example"));
+    // From here on the preferences cannot be written.
+    PreferencesStore::setFilePath(QStringLiteral("/proc/norvane/prefs.ini"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("emailSend")), Qt::LeftButton);
+    QVERIFY(finished.wait(15000));
+    QVERIFY2(preview->message().startsWith(QStringLiteral("Documento enviado para ana@cliente.example. "
+                                                          "O endereço não ficou guardado: ")),
+             qPrintable(preview->message()));
+    QCOMPARE(smtp.messages().size(), 1);
 }
 
 void TestPosDocumentScreens::reportsShowAndPrint_data() {
