@@ -11,8 +11,9 @@ const char* kScript = R"(import os, ssl, sys
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
 
-port, cert, key, user, password, out = sys.argv[1:7]
+port, cert, key, user, password, out, implicit = sys.argv[1:8]
 tls = cert != "-"
+implicit = implicit == "1"
 
 class Handler:
     async def handle_DATA(self, server, session, envelope):
@@ -33,9 +34,13 @@ context = None
 if tls:
     context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
     context.load_cert_chain(cert, key)
-controller = Controller(Handler(), hostname="127.0.0.1", port=int(port), tls_context=context,
-                        require_starttls=tls, authenticator=authenticate, auth_required=True,
-                        auth_require_tls=tls)
+if implicit:
+    controller = Controller(Handler(), hostname="127.0.0.1", port=int(port), ssl_context=context,
+                            authenticator=authenticate, auth_required=True, auth_require_tls=False)
+else:
+    controller = Controller(Handler(), hostname="127.0.0.1", port=int(port), tls_context=context,
+                            require_starttls=tls, authenticator=authenticate, auth_required=True,
+                            auth_require_tls=tls)
 controller.start()
 print("READY", flush=True)
 sys.stdin.read()
@@ -63,7 +68,8 @@ SmtpTestServer::~SmtpTestServer() {
     }
 }
 
-bool SmtpTestServer::start(const TestCertificate* certificate, const QString& user, const QString& password) {
+bool SmtpTestServer::start(const TestCertificate* certificate, const QString& user, const QString& password,
+                           bool implicitTls) {
     const QString script = m_dir.filePath(QStringLiteral("smtp_server.py"));
     QFile file(script);
     if (!m_dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(kScript) < 0)
@@ -77,7 +83,7 @@ bool SmtpTestServer::start(const TestCertificate* certificate, const QString& us
     m_process->start(QStringLiteral("/usr/bin/python3"),
                      {script, QString::number(m_port), certificate ? certificate->certificatePath : QStringLiteral("-"),
                       certificate ? certificate->keyPath : QStringLiteral("-"), user, password,
-                      m_dir.filePath(QStringLiteral("mail"))});
+                      m_dir.filePath(QStringLiteral("mail")), implicitTls ? QStringLiteral("1") : QStringLiteral("0")});
     if (!m_process->waitForStarted(5000)) {
         qWarning("cannot start /usr/bin/python3 (is python3-aiosmtpd installed?)");
         return false;

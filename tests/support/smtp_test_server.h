@@ -18,7 +18,9 @@ public:
     ~SmtpTestServer();
 
     // Starts the server and waits until it answers; false (with a warning) when it cannot.
-    bool start(const TestCertificate* certificate, const QString& user, const QString& password);
+    // `implicitTls`: TLS from the first byte instead of STARTTLS.
+    bool start(const TestCertificate* certificate, const QString& user, const QString& password,
+               bool implicitTls = false);
     quint16 port() const { return m_port; }
 
     // The messages received, in order: "MAIL FROM: ...", "RCPT TO: ...", a blank line and

@@ -71,6 +71,7 @@ private slots:
     void addressesInReplies();
     void rememberedAddresses();
     void suggestionsFromTheBackOffice();
+    void sendReachesTheSmtpServer_data();
     void sendReachesTheSmtpServer();
     void sendFailures_data();
     void sendFailures();
@@ -295,13 +296,21 @@ void TestPosDocumentEmail::suggestionsFromTheBackOffice() {
 
 // A document goes to the local SMTP server over STARTTLS with the login of the payload:
 // sender, recipient, encoded subject, both bodies and the two attachments as sent.
+void TestPosDocumentEmail::sendReachesTheSmtpServer_data() {
+    QTest::addColumn<bool>("implicitTls");
+    QTest::newRow("STARTTLS (secure, \"TLS\")") << false;
+    QTest::newRow("TLS from the first byte (secure, \"SSL\")") << true;
+}
+
 void TestPosDocumentEmail::sendReachesTheSmtpServer() {
+    QFETCH(bool, implicitTls);
     SmtpTestServer smtp;
-    QVERIFY(smtp.start(&m_trusted, QStringLiteral("pos"), QStringLiteral("segredo")));
+    QVERIFY(smtp.start(&m_trusted, QStringLiteral("pos"), QStringLiteral("segredo"), implicitTls));
     m_backOffice = std::make_unique<StandInBackOffice>();
     installPosDemoActions(*m_backOffice);
     StandInSmtpAccount account;
     account.port = smtp.port();
+    account.security = implicitTls ? QStringLiteral("ssl") : QStringLiteral("TLS");
     installPosDocumentActions(*m_backOffice, account);
     QVERIFY(m_backOffice->listen(m_trusted));
     const GlobalData data = TestSupport::demoPosData(*m_backOffice);
