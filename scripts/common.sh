@@ -14,6 +14,8 @@ NORVANE_PACKAGES=(
     qt6-speech-dev qt6-declarative-dev qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng
     qt6-webengine-dev qt6-pdf-dev libnss3-dev
     qt6-connectivity-dev
+    libqrencode-dev libcurl4-openssl-dev fonts-roboto-unhinted
+    poppler-utils zbar-tools python3-aiosmtpd
 )
 
 norvane_install_packages() {

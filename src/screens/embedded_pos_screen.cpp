@@ -15,6 +15,7 @@
 #include "pos/models/pos_locale_controller.h"
 #include "pos/screen/classic/classic_workspace.h"
 #include "pos/screen/config/config_screen.h"
+#include "pos/screen/documents/pos_documents_menu.h"
 #include "pos/services/config/config_service.h"
 #include "pos/services/session/pos_access_policy.h"
 #include "pos/services/session/pos_session_navigation.h"
@@ -61,7 +62,9 @@ EmbeddedPosScreen::EmbeddedPosScreen(NorvaneSession session, QUrl address,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(PageTopBar::build(QStringLiteral("Voltar ao Norvane"), title(), &m_back, this));
+    QWidget* bar = PageTopBar::build(QStringLiteral("Voltar ao Norvane"), title(), &m_back, this);
+    bar->layout()->addWidget(PosDocumentsMenu::button(this, m_data, bar));
+    layout->addWidget(bar);
     m_back->setObjectName(QStringLiteral("pageBack"));
     connect(m_back, &QToolButton::clicked, this, [this] { finish(); });
 

@@ -165,6 +165,8 @@ public:
     // Answers a Mob action with code instead of fixture rows (an empty handler removes it).
     // Without a handler or fixture rows a Mob action is answered with an ACTION_UNKNOWN row.
     void setMobHandler(const QString& action, MobHandler handler);
+    // The handler of an action, or an empty one (to wrap it in another).
+    MobHandler mobHandler(const QString& action) const { return m_mobHandlers.value(action); }
     // Whether a repeated ComId of the action gets the first answer again. By default the
     // POS writes are: POS.Insert, POS.Payment.Add, POS.Payment.Clear, Pos.Vat, POS.Copy,
     // POS.Discount, POS.Close, POS.PartialClose, POS.Open, POS.Entry and POS.Command.

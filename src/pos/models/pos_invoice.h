@@ -42,6 +42,8 @@ struct PosInvoice {
     QString certification{};
     QString atSubmission{};
     QString hash{};  // the document hash as the back office gives it, or empty
+    // Printed under the title by every rendering: "2.ª via" on a second copy, else empty.
+    QString copyMark{};
 
     // The change to give back in cash: what was paid over the total, but never more than
     // the cash handed over; none when there is nothing to give back.

@@ -27,6 +27,7 @@
 #include "stand_in_pos_entry_actions.h"
 #include "stand_in_pos_layout_actions.h"
 #include "stand_in_pos_layout_images.h"
+#include "stand_in_pos_document_actions.h"
 #include "stand_in_report_actions.h"
 #include "test_certificate.h"
 
@@ -127,6 +128,7 @@ int main(int argc, char* argv[]) {
     installReportActions(backOffice);
     installAgendaActions(backOffice, QDate::currentDate());
     installKanbanActions(backOffice);
+    installPosDocumentActions(backOffice);
     if (parser.isSet(namespaceOption)) {
         backOffice.setServiceNamespace(parser.value(namespaceOption));
     }

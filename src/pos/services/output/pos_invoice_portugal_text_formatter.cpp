@@ -271,6 +271,8 @@ QList<Line> PosInvoicePortugalTextFormatter::formatLines(const PosInvoice& invoi
         if (!second.isEmpty() && second.compare(title, Qt::CaseInsensitive) != 0)
             t.addWrapCenter(second);
     }
+    if (hasValue(invoice.copyMark))
+        t.addWrapCenter(invoice.copyMark.trimmed());
     if (isTablePreview(invoice))
         t.add(center(QStringLiteral("NAO E DOCUMENTO FISCAL"), kWidth));
     t.addRule();

@@ -259,6 +259,8 @@ void build80(EscPosGenerator& g, const PosInvoice& invoice, PosDocumentLanguage 
         if (!second.isEmpty() && second.compare(title, Qt::CaseInsensitive) != 0)
             line(g, second, Style::boldCentre());
     }
+    if (Formatter::hasValue(invoice.copyMark))
+        line(g, invoice.copyMark.trimmed(), Style::boldCentre());
     if (Formatter::isTablePreview(invoice))
         line(g, QStringLiteral("NAO E DOCUMENTO FISCAL"), Style::smallCentre());
     const QString label = Formatter::documentLabel(invoice);

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <Qt>
+
+#include "pos/models/pos_document_language.h"
+#include "pos/models/pos_invoice.h"
+
+// A document laid out as a column of blocks, top to bottom, for the two renderings that
+// draw it as a roll of paper: the on-screen paper and the roll PDF. Both show the same
+// blocks in the same order; `Flavour` holds what differs between them (the currency sign,
+// gaps, the second title, the total row). How big each text role is comes from
+// PosDocumentSheetMetrics; PosDocumentSheetPainter measures and draws.
+struct PosDocumentSheet {
+    enum class Flavour { paper, pdf };
+    enum class Role {
+        body,
+        boldBody,
+        small,
+        smallBold,
+        smallItalic,
+        footer,
+        headerFirst,
+        title,
+        secondTitle,
+        total,
+    };
+    enum class Width {
+        equal,      // an equal share of what the natural cells leave
+        natural,    // as wide as its text
+        remaining,  // what the other cells leave
+    };
+    struct Cell {
+        QString text;
+        Role role = Role::body;
+        Qt::Alignment align = Qt::AlignLeft;
+        Width width = Width::equal;
+        bool shrinkToFit = false;  // one line, the font made smaller when it does not fit
+    };
+    enum class Kind {
+        row,             // the cells side by side, top-aligned (bottom-aligned: `bottom`)
+        rule,            // a black bar of `size` across the width
+        gap,             // `size` of empty space
+        qr,              // a QR code of `text`, `size` square, centred
+        totalSeparator,  // a rule across the remaining width, `size` of space, a rule 70 wide
+    };
+    struct Block {
+        Kind kind = Kind::row;
+        QList<Cell> cells{};
+        qreal size = 0;
+        QString text{};
+        bool bottom = false;
+        qreal spacing = 0;  // between the cells of a row
+    };
+
+    QList<Block> blocks;
+
+    // The blocks of a document for a rendering. `narrow` is the 58 mm look; `settings`
+    // the software certificate number and the document closing line of the device
+    // configuration (the closing line is placed even when empty).
+    struct Settings {
+        QString softwareCertificate;
+        QString closingLine;
+    };
+    static PosDocumentSheet build(const PosInvoice& invoice, Flavour flavour, bool narrow,
+                                  PosDocumentLanguage secondLanguage, const Settings& settings);
+
+    // Every text of the sheet, in order, one row's cells joined by blanks (for tests and
+    // for reading a sheet without drawing it).
+    QStringList texts() const;
+};

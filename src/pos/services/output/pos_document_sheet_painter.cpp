@@ -1,0 +1,189 @@
+#include "pos/services/output/pos_document_sheet_painter.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+
+#include "pos/services/output/pos_qr_code.h"
+
+namespace {
+
+using Sheet = PosDocumentSheet;
+using Role = Sheet::Role;
+
+constexpr qreal kSeparatorTail = 70;
+
+// Lays out `text` in `width` (one line when `oneLine`), draws it at `at` when a painter
+// is given, and returns its height.
+qreal layoutText(QPainter* painter, const QPaintDevice* device, const QFont& font, qreal lineHeight,
+                 const QString& text, qreal width, Qt::Alignment align, QPointF at, bool oneLine) {
+    QTextLayout layout(text, font, device);
+    QTextOption option(align | Qt::AlignTop);
+    option.setWrapMode(oneLine ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const QFontMetricsF metrics(font, device);
+    const qreal pixelSize = font.pointSizeF() * device->logicalDpiY() / 72.0;
+    const qreal step = lineHeight > 0 ? std::max(pixelSize * lineHeight, metrics.height() * 0.9) : metrics.height();
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y + (step - line.height()) / 2));
+        y += step;
+    }
+    layout.endLayout();
+    if (painter)
+        layout.draw(painter, at);
+    return std::max(y, step);
+}
+
+}  // namespace
+
+PosDocumentSheetMetrics PosDocumentSheetMetrics::paper(bool narrow) {
+    const qreal s = narrow ? 1.0 : 1.03;
+    PosDocumentSheetMetrics m;
+    auto set = [&m, s](Role role, qreal size, int weight, qreal lineHeight, bool italic = false) {
+        m.roles.at(std::size_t(role)) = Font{size * s, weight, italic, lineHeight};
+    };
+    set(Role::body, 10.5, 400, 1.15);
+    set(Role::boldBody, 10.5, 800, 1.15);
+    set(Role::small, 8.8, 400, 1.15);
+    set(Role::smallBold, 8.8, 800, 1.15);
+    set(Role::smallItalic, 8.8, 400, 1.15, true);
+    set(Role::footer, 7.2, 400, 1.08);
+    set(Role::headerFirst, 13.5, 800, 1.15);
+    set(Role::title, 18, 900, 1.1);
+    set(Role::secondTitle, 8.8, 700, 1.15);
+    set(Role::total, 15.5, 900, 0);
+    return m;
+}
+
+PosDocumentSheetMetrics PosDocumentSheetMetrics::pdf(bool narrow) {
+    PosDocumentSheetMetrics m;
+    const int bold = QFont::Medium;
+    auto set = [&m](Role role, qreal size, int weight) {
+        m.roles.at(std::size_t(role)) = Font{size, weight, false, 1.2};
+    };
+    const qreal body = narrow ? 7.8 : 8.8;
+    const qreal small = narrow ? 6.8 : 7.6;
+    set(Role::body, body, QFont::Normal);
+    set(Role::boldBody, body, bold);
+    set(Role::small, small, QFont::Normal);
+    set(Role::smallBold, small, bold);
+    set(Role::smallItalic, small, QFont::Normal);
+    set(Role::footer, narrow ? 5.6 : 6.2, QFont::Normal);
+    set(Role::headerFirst, narrow ? 11.5 : 13, bold);
+    set(Role::title, narrow ? 13.5 : 15, bold);
+    set(Role::secondTitle, small, bold);
+    set(Role::total, narrow ? 12.5 : 14, bold);
+    return m;
+}
+
+PosDocumentSheetPainter::PosDocumentSheetPainter(const PosDocumentSheet& sheet, PosDocumentSheetMetrics metrics)
+    : m_sheet(sheet), m_metrics(std::move(metrics)) {}
+
+qreal PosDocumentSheetPainter::height(qreal width, const QPaintDevice* device) const {
+    return run(nullptr, device, QPointF(), width);
+}
+
+qreal PosDocumentSheetPainter::paint(QPainter& painter, QPointF topLeft, qreal width) const {
+    return run(&painter, painter.device(), topLeft, width);
+}
+
+QFont PosDocumentSheetPainter::font(Role role, const QPaintDevice* device, qreal factor) const {
+    const PosDocumentSheetMetrics::Font& spec = m_metrics.of(role);
+    QFont font(spec.weight >= QFont::Medium ? m_metrics.boldFamily : m_metrics.regularFamily);
+    font.setPointSizeF(spec.size * factor * 72.0 / device->logicalDpiY());
+    font.setWeight(QFont::Weight(spec.weight));
+    font.setItalic(spec.italic);
+    font.setKerning(true);
+    return font;
+}
+
+qreal PosDocumentSheetPainter::run(QPainter* painter, const QPaintDevice* device, QPointF topLeft,
+                                   qreal width) const {
+    qreal y = topLeft.y();
+    const qreal x = topLeft.x();
+    for (const Sheet::Block& block : m_sheet.blocks) {
+        switch (block.kind) {
+        case Sheet::Kind::gap:
+            y += block.size;
+            break;
+        case Sheet::Kind::rule:
+            if (painter)
+                painter->fillRect(QRectF(x, y, width, block.size), Qt::black);
+            y += block.size;
+            break;
+        case Sheet::Kind::totalSeparator:
+            if (painter) {
+                const qreal tail = std::min(kSeparatorTail, width / 3);
+                painter->fillRect(QRectF(x, y, std::max<qreal>(0, width - tail - block.size), 1), Qt::black);
+                painter->fillRect(QRectF(x + width - tail, y, tail, 1), Qt::black);
+            }
+            y += 1;
+            break;
+        case Sheet::Kind::qr: {
+            const qreal side = std::min(block.size, width);
+            if (painter)
+                PosQrCode::encode(block.text).paint(*painter, QRectF(x + (width - side) / 2, y, side, side));
+            y += side;
+            break;
+        }
+        case Sheet::Kind::row: {
+            const qsizetype n = block.cells.size();
+            if (n == 0)
+                break;
+            const qreal available = width - block.spacing * qreal(n - 1);
+            QList<qreal> widths(n, 0);
+            qreal natural = 0;
+            int flexible = 0;
+            for (qsizetype i = 0; i < n; ++i) {
+                const Sheet::Cell& cell = block.cells.at(i);
+                if (cell.width == Sheet::Width::natural) {
+                    const QFontMetricsF fm(font(cell.role, device), device);
+                    widths[i] = std::min(available, fm.horizontalAdvance(cell.text) + 1);
+                    natural += widths[i];
+                } else {
+                    ++flexible;
+                }
+            }
+            const qreal share = flexible ? std::max<qreal>(0, available - natural) / flexible : 0;
+            QList<QFont> fonts;
+            QList<qreal> heights;
+            qreal rowHeight = 0;
+            for (qsizetype i = 0; i < n; ++i) {
+                const Sheet::Cell& cell = block.cells.at(i);
+                if (cell.width != Sheet::Width::natural)
+                    widths[i] = share;
+                QFont f = font(cell.role, device);
+                if (cell.shrinkToFit) {
+                    const qreal needed = QFontMetricsF(f, device).horizontalAdvance(cell.text) + 1;
+                    if (needed > widths[i] && widths[i] > 0)
+                        f = font(cell.role, device, widths[i] / needed);
+                }
+                const qreal h = layoutText(nullptr, device, f, m_metrics.of(cell.role).lineHeight, cell.text,
+                                           widths[i], cell.align, {}, cell.shrinkToFit);
+                fonts.append(f);
+                heights.append(h);
+                rowHeight = std::max(rowHeight, h);
+            }
+            if (painter) {
+                painter->setPen(Qt::black);
+                qreal cx = x;
+                for (qsizetype i = 0; i < n; ++i) {
+                    const Sheet::Cell& cell = block.cells.at(i);
+                    const qreal dy = block.bottom ? rowHeight - heights.at(i) : 0;
+                    layoutText(painter, device, fonts.at(i), m_metrics.of(cell.role).lineHeight, cell.text,
+                               widths.at(i), cell.align, QPointF(cx, y + dy), cell.shrinkToFit);
+                    cx += widths.at(i) + block.spacing;
+                }
+            }
+            y += rowHeight;
+            break;
+        }
+        }
+    }
+    return y - topLeft.y();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QFont>
+#include <QPointF>
+#include <QString>
+#include <array>
+
+#include "pos/services/output/pos_document_sheet.h"
+
+class QPaintDevice;
+class QPainter;
+
+// How large and heavy each text role of a document sheet is, for one rendering and one
+// paper width. Sizes are in the units of the device the sheet is drawn on (screen
+// pixels, PDF points).
+struct PosDocumentSheetMetrics {
+    struct Font {
+        qreal size = 10;
+        int weight = QFont::Normal;
+        bool italic = false;
+        qreal lineHeight = 0;  // times the size; 0: the font's own line spacing
+    };
+    std::array<Font, 10> roles{};  // by PosDocumentSheet::Role
+    QString regularFamily = QStringLiteral("Roboto");
+    QString boldFamily = QStringLiteral("Roboto");
+
+    const Font& of(PosDocumentSheet::Role role) const { return roles.at(std::size_t(role)); }
+
+    // The on-screen paper: 58 mm at scale 1, 80 mm at 1.03.
+    static PosDocumentSheetMetrics paper(bool narrow);
+    // The roll PDF: every bold text in the medium face, nothing slanted.
+    static PosDocumentSheetMetrics pdf(bool narrow);
+};
+
+// Measures and draws a document sheet in a column of a given width.
+class PosDocumentSheetPainter {
+public:
+    PosDocumentSheetPainter(const PosDocumentSheet& sheet, PosDocumentSheetMetrics metrics);
+
+    // The height the sheet takes in a column `width` wide on `device`.
+    qreal height(qreal width, const QPaintDevice* device) const;
+    // Draws the sheet from `topLeft` in a column `width` wide; returns its height.
+    qreal paint(QPainter& painter, QPointF topLeft, qreal width) const;
+
+    // The font of a role on a device, at `factor` times its size.
+    QFont font(PosDocumentSheet::Role role, const QPaintDevice* device, qreal factor = 1) const;
+
+private:
+    qreal run(QPainter* painter, const QPaintDevice* device, QPointF topLeft, qreal width) const;
+
+    PosDocumentSheet m_sheet;
+    PosDocumentSheetMetrics m_metrics;
+};

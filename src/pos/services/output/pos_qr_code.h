@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QRectF>
+#include <QString>
+#include <QVector>
+
+class QPainter;
+
+// A QR code of a text: the text's UTF-8 bytes in byte mode at error correction level M,
+// in the smallest version that holds them (libqrencode). Drawn as filled squares, so it
+// stays a vector drawing in a PDF.
+class PosQrCode {
+public:
+    // Fails with std::runtime_error when the text cannot be encoded (too long).
+    static PosQrCode encode(const QString& text);
+
+    int width() const { return m_width; }  // modules per side, no quiet border
+    bool dark(int x, int y) const { return m_modules.at(y * m_width + x) != 0; }
+
+    // The dark modules in `target` (square), each row's runs of dark modules as one
+    // rectangle, in the painter's current brush-free black.
+    void paint(QPainter& painter, const QRectF& target) const;
+
+private:
+    int m_width = 0;
+    QVector<quint8> m_modules;
+};

@@ -1,0 +1,284 @@
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <optional>
+
+#include "pos/services/output/pos_document_sheet.h"
+#include "pos/services/output/pos_document_text_rules.h"
+#include "pos/services/output/pos_history_service.h"
+#include "pos/services/output/pos_invoice_pdf.h"
+#include "services/norvane_config.h"
+#include "pos_test_support.h"
+#include "stand_in_back_office.h"
+#include "stand_in_pos_actions.h"
+#include "stand_in_pos_document_actions.h"
+#include "test_certificate.h"
+#include "wait_for.h"
+
+namespace {
+
+// What a program of poppler-utils or zbar-tools printed for `pdf` (written to a file).
+QString run(const QString& program, QStringList arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QStringLiteral("failed: ") + QString::fromUtf8(process.readAllStandardError());
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+PosInvoice itemsInvoice(int count) {
+    PosInvoice invoice;
+    invoice.title = QStringLiteral("FATURA SIMPLIFICADA");
+    invoice.documentType = QStringLiteral("FS");
+    invoice.uniqueId = QStringLiteral("FS A/77");
+    invoice.company.name = QStringLiteral("Restaurante Demo, Lda.");
+    invoice.total = QStringLiteral("100,00");
+    for (int i = 0; i < count; ++i)
+        invoice.items.append(PosInvoiceItem{QStringLiteral("R%1").arg(i), QStringLiteral("Artigo %1").arg(i),
+                                            QStringLiteral("1"), QStringLiteral("2,50"), QStringLiteral("23"),
+                                            QStringLiteral("2,50")});
+    return invoice;
+}
+
+}  // namespace
+
+class TestPosInvoicePdf : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void pdfIsReadFromOutside_data();
+    void pdfIsReadFromOutside();
+    void pageGrowsWithItems();
+    void sheetBlocks_data();
+    void sheetBlocks();
+    void textRules_data();
+    void textRules();
+    void fileNames_data();
+    void fileNames();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::optional<PosInvoice> m_copy;
+};
+
+void TestPosInvoicePdf::initTestCase() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    const TestCertificate certificate = TestCertificate::create(m_dir->path());
+    QVERIFY(certificate.isValid());
+    QCOMPARE(NorvaneConfig::installCaCertificates(certificate.certificatePath), 1);
+    StandInBackOffice backOffice;
+    installPosDemoActions(backOffice);
+    installPosDocumentActions(backOffice);
+    QVERIFY(backOffice.listen(certificate));
+    const GlobalData data = TestSupport::demoPosData(backOffice);
+    PosHistoryDocument document;
+    document.ticket = QStringLiteral("905");
+    document.documentType = QStringLiteral("FS");
+    document.total = QStringLiteral("6,30");
+    document.date = QStringLiteral("2026-12-05 12:15");
+    m_copy = TestSupport::waitFor(PosHistoryService::secondCopy(data, document, QStringLiteral("1234/AT")));
+    QVERIFY(m_copy);
+    QVERIFY(m_copy->qrData);
+}
+
+void TestPosInvoicePdf::pdfIsReadFromOutside_data() {
+    QTest::addColumn<PosInvoicePdfPaperSize>("paper");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<PosDocumentLanguage>("language");
+    QTest::addColumn<QString>("translated");
+    QTest::newRow("58 mm, Portuguese only")
+        << PosInvoicePdfPaperSize::mm58 << QStringLiteral("164") << PosDocumentLanguage(PosDocumentLanguage::none)
+        << QString();
+    QTest::newRow("80 mm in English too")
+        << PosInvoicePdfPaperSize::mm80 << QStringLiteral("227") << PosDocumentLanguage(PosDocumentLanguage::enGb)
+        << QStringLiteral("CUSTOMER");
+}
+
+// The second copy of a history ticket as a roll PDF, read by poppler and zbar: both faces
+// embedded, the page as wide as the paper, the ticket's lines in the text, the second-copy
+// mark, and the QR code decoding to the fiscal QR text.
+void TestPosInvoicePdf::pdfIsReadFromOutside() {
+    QFETCH(PosInvoicePdfPaperSize, paper);
+    QFETCH(QString, width);
+    QFETCH(PosDocumentLanguage, language);
+    QFETCH(QString, translated);
+    const QByteArray pdf = PosInvoicePdf::build(*m_copy, paper, language, {QStringLiteral("1234/AT"), QStringLiteral("Até breve")});
+    QVERIFY(pdf.startsWith("%PDF-"));
+    const QString path = write(*m_dir, QStringLiteral("copy.pdf"), pdf);
+    QVERIFY(!path.isEmpty());
+
+    const QString fonts = run(QStringLiteral("pdffonts"), {path});
+    QVERIFY2(QRegularExpression(QStringLiteral("Roboto-Regular\\s.*yes")).match(fonts).hasMatch(), qPrintable(fonts));
+    QVERIFY2(QRegularExpression(QStringLiteral("Roboto-Medium\\s.*yes")).match(fonts).hasMatch(), qPrintable(fonts));
+    QCOMPARE(fonts.count(QRegularExpression(QStringLiteral("Roboto"))), 2);
+
+    const QString info = run(QStringLiteral("pdfinfo"), {path});
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
+    // The writer keeps page sizes in whole points: 164.41 and 226.77 are written 164 and 227.
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+") + width + QStringLiteral(" x "))),
+             qPrintable(info));
+
+    // The text keeps the font's "fi" ligature.
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})
+                             .replace(QChar(0xfb01), QStringLiteral("fi"));
+    for (const QString& expected :
+         {QStringLiteral("Restaurante Demo, Lda."), QStringLiteral("Fatura Simplificada"), QStringLiteral("2.ª via"),
+          QStringLiteral("Documento: FS A/305"), QStringLiteral("2026-12-05"), QStringLiteral("CAF01 - Café expresso"), QStringLiteral("TOS01 - Tosta mista"),
+          QStringLiteral("AGU01 - Água mineral"), QStringLiteral("ATCUD: JJ3K7T2M-305"), QStringLiteral("1234/AT"),
+          QStringLiteral("Obrigado pela sua visita"), QStringLiteral("Até breve")}) {
+        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + text));
+    }
+    QCOMPARE(text.contains(QStringLiteral(" €")), false);
+    if (!translated.isEmpty())
+        QVERIFY2(text.contains(translated), qPrintable(text));
+
+    const QString image = m_dir->filePath(QStringLiteral("page"));
+    QVERIFY(run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                                             QStringLiteral("-singlefile"), path, image})
+                .isEmpty());
+    const QString decoded = run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), image + QStringLiteral(".png")});
+    QCOMPARE(decoded.trimmed(), PosDocumentDemoData::qrText(QStringLiteral("905")));
+}
+
+// Forty items make one taller page, never a second one.
+void TestPosInvoicePdf::pageGrowsWithItems() {
+    auto pageHeight = [this](int items) {
+        const QString path = write(*m_dir, QStringLiteral("items.pdf"),
+                                   PosInvoicePdf::build(itemsInvoice(items), PosInvoicePdfPaperSize::mm58,
+                                                        PosDocumentLanguage::none, {}));
+        const QString info = run(QStringLiteral("pdfinfo"), {path});
+        const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+        const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Page size:\\s+[\\d.]+ x ([\\d.]+)")).match(info);
+        return std::pair(pages.captured(1).toInt(), size.captured(1).toDouble());
+    };
+    const auto [fewPages, fewHeight] = pageHeight(2);
+    const auto [manyPages, manyHeight] = pageHeight(40);
+    QCOMPARE(fewPages, 1);
+    QCOMPARE(manyPages, 1);
+    QVERIFY2(manyHeight > fewHeight + 38 * 15, qPrintable(QStringLiteral("%1 vs %2").arg(manyHeight).arg(fewHeight)));
+}
+
+void TestPosInvoicePdf::sheetBlocks_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("withQr");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    QTest::newRow("simplified invoice: tax block, total, payment rows")
+        << QStringLiteral("FS") << true
+        << QStringList{QStringLiteral("Qtd. Preço IVA Valor"), QStringLiteral("RESUMO DE IMPOSTOS"),
+                       QStringLiteral("TOTAL EUR 6,30 €"), QStringLiteral("Troco 13,70 €"),
+                       QStringLiteral("Lei: M07 isento"), QStringLiteral("ATCUD: AB12-3")}
+        << QStringList{QStringLiteral("Qtd.: 2,00")};
+    QTest::newRow("delivery note ' tl ': quantity lines, no amounts")
+        << QStringLiteral(" tl ") << false << QStringList{QStringLiteral("Qtd.: 2,00")}
+        << QStringList{QStringLiteral("Qtd. Preço IVA Valor"), QStringLiteral("RESUMO DE IMPOSTOS"),
+                       QStringLiteral("TOTAL EUR 6,30 €"), QStringLiteral("Lei: M07 isento"), QStringLiteral("PAGAMENTO")};
+}
+
+// The blocks of the paper: the delivery-note rule, the law lines, the change row, the
+// ATCUD prefix and the QR block only with QR data.
+void TestPosInvoicePdf::sheetBlocks() {
+    QFETCH(QString, type);
+    QFETCH(bool, withQr);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    PosInvoice invoice = itemsInvoice(0);
+    invoice.documentType = type;
+    invoice.total = QStringLiteral("6,30");
+    invoice.atcud = QStringLiteral("AB12-3");
+    invoice.items.append(PosInvoiceItem{QStringLiteral("CAF01"), QStringLiteral("Café"), QStringLiteral("2"),
+                                        QStringLiteral("0,80"), QStringLiteral("23"), QStringLiteral("1,60"),
+                                        QString(), QStringLiteral("M07 isento")});
+    invoice.payment = PosInvoicePayment{QStringLiteral("N"), QStringLiteral("Dinheiro"), QStringLiteral("20,00"),
+                                        QStringLiteral("Totalmente pago")};
+    if (withQr)
+        invoice.qrData = QStringLiteral("A:1*B:2");
+    const PosDocumentSheet sheet =
+        PosDocumentSheet::build(invoice, PosDocumentSheet::Flavour::paper, true, PosDocumentLanguage::none, {});
+    const QStringList texts = sheet.texts();
+    for (const QString& text : present)
+        QVERIFY2(texts.contains(text), qPrintable(text + QStringLiteral(" not in ") + texts.join(u'|')));
+    for (const QString& text : absent)
+        QVERIFY2(!texts.contains(text), qPrintable(text));
+    const bool hasQr = std::any_of(sheet.blocks.cbegin(), sheet.blocks.cend(),
+                                   [](const PosDocumentSheet::Block& b) { return b.kind == PosDocumentSheet::Kind::qr; });
+    QCOMPARE(hasQr, withQr);
+}
+
+void TestPosInvoicePdf::textRules_data() {
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("money with thousands points") << "money" << "1.234,56" << "1234,56";
+    QTest::newRow("money with a point") << "money" << "12.5" << "12,50";
+    QTest::newRow("money negative") << "money" << "-3" << "-3,00";
+    QTest::newRow("money not a number") << "money" << "abc" << "0,00";
+    QTest::newRow("money empty") << "money" << "" << "0,00";
+    QTest::newRow("rate") << "rate" << "23" << "23,00%";
+    QTest::newRow("rate of nothing") << "rate" << " - " << "";
+    QTest::newRow("atcud kept") << "atcud" << "ATCUD:AB12-3" << "ATCUD:AB12-3";
+    QTest::newRow("atcud prefixed") << "atcud" << "AB12-3" << "ATCUD: AB12-3";
+    QTest::newRow("bare tax number") << "country" << "123456789" << "PT 123456789";
+    QTest::newRow("prefixed tax number") << "country" << "pt 123" << "pt 123";
+    QTest::newRow("title of a simplified invoice") << "title" << "FATURA SIMPLIFICADA" << "Fatura Simplificada";
+    QTest::newRow("title words") << "title" << "fatura   RECIBO" << "Fatura Recibo";
+}
+
+void TestPosInvoicePdf::textRules() {
+    QFETCH(QString, rule);
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    PosInvoice invoice;
+    invoice.title = input;
+    QString actual;
+    if (rule == u"money")
+        actual = PosDocumentTextRules::money(input);
+    else if (rule == u"rate")
+        actual = PosDocumentTextRules::rate(input);
+    else if (rule == u"atcud")
+        actual = PosDocumentTextRules::atcud(input);
+    else if (rule == u"country")
+        actual = PosDocumentTextRules::countryPrefix(input);
+    else
+        actual = PosDocumentTextRules::documentTitle(invoice);
+    QCOMPARE(actual, expected);
+}
+
+void TestPosInvoicePdf::fileNames_data() {
+    QTest::addColumn<QString>("uniqueId");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("unique id") << "FS A/12" << "" << "pos_FS_A_12.pdf";
+    QTest::newRow("title when nothing else") << "" << "FATURA SIMPLIFICADA" << "pos_FATURA_SIMPLIFICADA.pdf";
+    QTest::newRow("nothing usable") << "/ / ·" << "" << "pos_documento.pdf";
+    QTest::newRow("underscores at the ends") << "__x__" << "" << "pos_x.pdf";
+    QTest::newRow("hyphens kept") << "-x-" << "" << "pos_-x-.pdf";
+}
+
+void TestPosInvoicePdf::fileNames() {
+    QFETCH(QString, uniqueId);
+    QFETCH(QString, title);
+    QFETCH(QString, expected);
+    PosInvoice invoice;
+    invoice.uniqueId = uniqueId;
+    invoice.title = title;
+    QCOMPARE(PosDocumentTextRules::pdfFileName(invoice), expected);
+}
+
+QTEST_MAIN(TestPosInvoicePdf)
+#include "tst_pos_invoice_pdf.moc"
