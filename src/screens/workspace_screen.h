@@ -150,6 +150,7 @@ private:
     void refreshPage() override;
     void scrollPageToTop() override;
     void showPageMessage(const QString& text) override;
+    void showListError(const QString& text) override;
     void openAssistant() override;
 
     // --- lists (workspace_screen_lists.cpp) ---------------------------------------------

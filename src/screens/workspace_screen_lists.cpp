@@ -27,6 +27,7 @@
 #include "screens/workspace_screen.h"
 #include "screens/workspace/workspace_catalog_page.h"
 #include "screens/workspace/workspace_current_account_page.h"
+#include "screens/workspace/workspace_debt_receipt_page.h"
 #include "screens/workspace/workspace_module_page.h"
 #include "services/erp/erp_module_list.h"
 #include "services/format_exception.h"
@@ -70,7 +71,10 @@ QCoro::Task<void> WorkspaceScreen::load(bool more) {
     // The debt receipt view loads its own data; it is asked to refresh when it exists,
     // and the list state is not touched.
     if (module == WorkspaceModules::debtReceipt) {
-        emit loadFinished();
+        QCoro::Task<void> refreshing = m_debtReceiptPage->refresh();
+        co_await refreshing;
+        if (self)
+            emit loadFinished();
         co_return;
     }
 
@@ -272,7 +276,12 @@ void WorkspaceScreen::refreshBody() {
     m_entityHeader->setVisible(entities);
     m_resultCount->setVisible(!entities);
     m_resultCount->setText(QStringLiteral("%1 de %2 resultados").arg(m_rows.size()).arg(m_total));
-    m_loadMore->setVisible(m_rows.size() < m_total);
+    const bool account = module == WorkspaceModules::currentAccount;
+    m_table->parentWidget()->setVisible(!account);
+    m_accountPage->grid()->setVisible(account);
+    if (account)
+        m_accountPage->showRows(m_rows);
+    m_loadMore->setVisible(!account && m_rows.size() < m_total);
     m_loadMore->setEnabled(!m_loading);
     m_body->setCurrentWidget(m_listPage);
 }

@@ -35,5 +35,8 @@ public:
     // Scrolls the content to its top (after a record opened).
     virtual void scrollPageToTop() = 0;
     virtual void showPageMessage(const QString& text) = 0;
+    // Shows an error text in the list area in place of the list (its "Tentar novamente"
+    // loads the list again).
+    virtual void showListError(const QString& text) { showPageMessage(text); }
     virtual void openAssistant() = 0;
 };

@@ -20,6 +20,7 @@
 
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
+#include "stand_in_finance_actions.h"
 #include "stand_in_pos_actions.h"
 #include "stand_in_pos_close_actions.h"
 #include "stand_in_pos_entry_actions.h"
@@ -123,6 +124,7 @@ int main(int argc, char* argv[]) {
     // The layout of the demo articles (it answers the layout reads in place of the above).
     installPosLayoutActions(backOffice);
     installReportActions(backOffice);
+    installFinanceActions(backOffice);
     if (parser.isSet(namespaceOption)) {
         backOffice.setServiceNamespace(parser.value(namespaceOption));
     }
