@@ -147,14 +147,25 @@ void CurrentAccountGrid::rebuildActions() {
                                 new FinanceRowActions(row, printing, print, [this, row] { m_onStatus(row); }));
     }
     // Both parts are as high as their rows, the pinned part never scrolls sideways.
+    updateHeights();
+}
+
+void CurrentAccountGrid::updateHeights() {
+    int columns = 0;
+    for (const WorkspaceTableColumn& column : m_leftModel->columns())
+        columns += column.preferredWidth();
     const int height = headerHeight + rowHeight * int(m_rows.size()) + 2;
     m_right->setFixedHeight(height);
-    m_left->setFixedHeight(height + m_left->horizontalScrollBar()->sizeHint().height());
+    // Room for the sideways scroll bar only when the columns are wider than the part.
+    const bool scrolls = columns > m_left->width();
+    m_left->setFixedHeight(height + (scrolls ? m_left->horizontalScrollBar()->sizeHint().height() : 0));
 }
 
 bool CurrentAccountGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_left->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_left->viewport() && event->type() == QEvent::Resize) {
         fitColumns();
+        updateHeights();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -44,6 +44,7 @@ protected:
 private:
     void rebuildActions();
     void fitColumns();
+    void updateHeights();
 
     QList<WorkspaceTableColumn> m_columns;
     RowAction m_onPrint;

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "screens/workspace/finance/finance_icons.h"
 #include "services/clock.h"
 #include "widgets/widget_await.h"
 
@@ -30,7 +31,7 @@ FinanceDateField::FinanceDateField(const QString& label, const QString& tooltip,
     m_edit->setMinimumHeight(34);
     line->addWidget(m_edit, 1);
     m_pick = new QToolButton(this);
-    m_pick->setText(QStringLiteral("📅"));
+    m_pick->setIcon(FinanceIcons::calendar());
     m_pick->setToolTip(tooltip);
     m_pick->setAccessibleName(tooltip);
     m_pick->setAutoRaise(true);

@@ -64,6 +64,22 @@ QIcon documentPdf() {
     });
 }
 
+QIcon calendar() {
+    return drawn([](QPainter& p) {
+        const QColor ink(0x00, 0x67, 0x77);
+        p.setPen(QPen(ink, 1.2));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(1.5, 2.5, 12, 11), 1.5, 1.5);
+        p.fillRect(QRectF(1.5, 2.5, 12, 3), ink);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 0; column < 3; ++column)
+                p.drawRect(QRectF(3.5 + column * 3.2, 7.2 + row * 2.8, 1.8, 1.6));
+        }
+    });
+}
+
 QIcon debtClass(const QColor& colour, bool barred) {
     return drawn([colour, barred](QPainter& p) {
         if (barred) {
