@@ -341,30 +341,13 @@ void WorkspaceScreen::fitColumns() {
     const QList<WorkspaceTableColumn>& columns = m_model->columns();
     if (columns.isEmpty())
         return;
-    int fixed = 0;
-    int flexTotal = 0;
-    for (const WorkspaceTableColumn& column : columns) {
-        fixed += column.preferredWidth();
-        if (column.width <= 0)
-            flexTotal += column.flex;
-    }
     // The columns keep their widths; the room beyond them goes to the columns without a
     // width, by their flex, so that the table fills the panel (and is at least 1040 wide).
     const int minimum = m_model->module() == WorkspaceModules::entities ? 0 : minimumTableWidth;
     const int target = std::max(m_table->viewport()->width(), minimum);
-    int extra = std::max(0, target - fixed);
+    const QList<int> widths = WorkspaceTableColumn::fittedWidths(columns, target);
     QHeaderView* header = m_table->horizontalHeader();
-    int flexLeft = flexTotal;
-    for (int i = 0; i < columns.size(); ++i) {
-        const WorkspaceTableColumn& column = columns.at(i);
-        int width = column.preferredWidth();
-        if (column.width <= 0 && flexLeft > 0) {
-            const int share = extra * column.flex / flexLeft;
-            width += share;
-            extra -= share;
-            flexLeft -= column.flex;
-        }
-        header->resizeSection(i, width);
-    }
+    for (int i = 0; i < widths.size(); ++i)
+        header->resizeSection(i, widths.at(i));
 }
 

@@ -170,25 +170,7 @@ bool CurrentAccountGrid::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CurrentAccountGrid::fitColumns() {
-    const QList<WorkspaceTableColumn>& columns = m_leftModel->columns();
-    int fixed = 0;
-    int flexTotal = 0;
-    for (const WorkspaceTableColumn& column : columns) {
-        fixed += column.preferredWidth();
-        if (column.width <= 0)
-            flexTotal += column.flex;
-    }
-    int extra = std::max(0, m_left->viewport()->width() - fixed);
-    int flexLeft = flexTotal;
-    for (int i = 0; i < columns.size(); ++i) {
-        const WorkspaceTableColumn& column = columns.at(i);
-        int width = column.preferredWidth();
-        if (column.width <= 0 && flexLeft > 0) {
-            const int share = extra * column.flex / flexLeft;
-            width += share;
-            extra -= share;
-            flexLeft -= column.flex;
-        }
-        m_left->horizontalHeader()->resizeSection(i, width);
-    }
+    const QList<int> widths = WorkspaceTableColumn::fittedWidths(m_leftModel->columns(), m_left->viewport()->width());
+    for (int i = 0; i < widths.size(); ++i)
+        m_left->horizontalHeader()->resizeSection(i, widths.at(i));
 }

@@ -17,6 +17,7 @@
 
 #include "screens/workspace/finance/debt_class_dialog.h"
 #include "screens/workspace/finance/finance_date_field.h"
+#include "screens/workspace/finance/finance_form.h"
 #include "screens/workspace/finance/finance_icons.h"
 #include "screens/workspace/finance/receipt_dialog.h"
 #include "screens/workspace/workspace_filter_bar.h"
@@ -29,25 +30,6 @@
 #include "widgets/widget_await.h"
 
 namespace {
-
-QString caption(const Row& row, std::initializer_list<QStringView> keys) { return row.firstNonBlank(keys); }
-
-QLabel* smallLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: #5F6B6E; font-size: 11px; font-weight: 600;"));
-    return label;
-}
-
-QWidget* labelled(const QString& label, QWidget* field, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(smallLabel(label, box));
-    layout->addWidget(field);
-    return box;
-}
 
 // Fills a drop-down with the rows' values and labels, equal values collapsed into one.
 void fillChoices(QComboBox* box, const QList<std::pair<QString, QString>>& choices, const QString& current) {
@@ -124,11 +106,11 @@ QWidget* DebtReceiptView::filterPanel() {
     m_viewMode->addItem(QStringLiteral("Documentos"), QStringLiteral("documentos"));
     m_viewMode->addItem(QStringLiteral("Duplicatas"), QStringLiteral("duplicatas"));
     m_viewMode->addItem(QStringLiteral("Vendas"), QStringLiteral("vendas"));
-    choices->addWidget(labelled(QStringLiteral("Ver"), m_viewMode, m_leftBlock));
+    choices->addWidget(FinanceForm::labelled(QStringLiteral("Ver"), m_viewMode, m_leftBlock));
     m_currency = new QComboBox(m_leftBlock);
     m_currency->setObjectName(QStringLiteral("debtCurrency"));
     m_currency->setMinimumWidth(140);
-    choices->addWidget(labelled(QStringLiteral("Moeda"), m_currency, m_leftBlock));
+    choices->addWidget(FinanceForm::labelled(QStringLiteral("Moeda"), m_currency, m_leftBlock));
     choices->addStretch(1);
     left->addLayout(choices);
 
@@ -153,13 +135,13 @@ QWidget* DebtReceiptView::filterPanel() {
     m_address = new QComboBox(m_rightBlock);
     m_address->setObjectName(QStringLiteral("debtAddress"));
     m_address->setMinimumWidth(280);
-    right->addWidget(labelled(QStringLiteral("Morada"), m_address, m_rightBlock));
+    right->addWidget(FinanceForm::labelled(QStringLiteral("Morada"), m_address, m_rightBlock));
     auto* amounts = new QHBoxLayout;
     m_distribute = new QLineEdit(QStringLiteral("0,00"), m_rightBlock);
     m_distribute->setObjectName(QStringLiteral("debtDistribute"));
     m_distribute->setAlignment(Qt::AlignRight);
     m_distribute->setFixedWidth(130);
-    amounts->addWidget(labelled(QStringLiteral("VALOR A DISTRIBUIR"), m_distribute, m_rightBlock));
+    amounts->addWidget(FinanceForm::labelled(QStringLiteral("VALOR A DISTRIBUIR"), m_distribute, m_rightBlock));
     m_allocate = WorkspaceFilterBar::button(QStringLiteral("Selecionar mais antigos"), this, [this] { allocate(); }, true);
     m_allocate->setObjectName(QStringLiteral("debtAllocate"));
     amounts->addWidget(m_allocate, 0, Qt::AlignBottom);
@@ -168,7 +150,7 @@ QWidget* DebtReceiptView::filterPanel() {
     m_payTotal->setReadOnly(true);
     m_payTotal->setAlignment(Qt::AlignRight);
     m_payTotal->setFixedWidth(130);
-    amounts->addWidget(labelled(QStringLiteral("PAGAR/RECEBER"), m_payTotal, m_rightBlock));
+    amounts->addWidget(FinanceForm::labelled(QStringLiteral("PAGAR/RECEBER"), m_payTotal, m_rightBlock));
     m_process = WorkspaceFilterBar::button(QStringLiteral("Processar"), this, [this] { process(); });
     m_process->setObjectName(QStringLiteral("debtProcess"));
     amounts->addWidget(m_process, 0, Qt::AlignBottom);
@@ -226,7 +208,7 @@ QWidget* DebtReceiptView::listPanel() {
         card->setStyleSheet(QStringLiteral("#debtCard { background: #F2F7F8; border-radius: 8px; }"));
         auto* cardLayout = new QVBoxLayout(card);
         cardLayout->setContentsMargins(14, 10, 14, 10);
-        cardLayout->addWidget(smallLabel(label, card));
+        cardLayout->addWidget(FinanceForm::caption(label, card));
         auto* amount = new QLabel(card);
         amount->setObjectName(QStringLiteral("debtCardAmount"));
         amount->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
@@ -326,15 +308,15 @@ void DebtReceiptView::refreshState() {
                 m_filter.viewMode);
     QList<std::pair<QString, QString>> currencies;
     for (const Row& row : m_currencies)
-        currencies.append({caption(row, {u"Moeda", u"Codigo", u"Code"}), caption(row, {u"Descricao", u"Description", u"Nome"})});
+        currencies.append({row.firstNonBlank({u"Moeda", u"Codigo", u"Code"}), row.firstNonBlank({u"Descricao", u"Description", u"Nome"})});
     fillChoices(m_currency, currencies, m_filter.currency);
     QList<std::pair<QString, QString>> addresses{{QStringLiteral("%"), QStringLiteral("Todas")}};
     for (const Row& row : m_addresses)
-        addresses.append({caption(row, {u"Codigo_Morada", u"Codigo"}), caption(row, {u"Morada1", u"Morada", u"Descricao"})});
+        addresses.append({row.firstNonBlank({u"Codigo_Morada", u"Codigo"}), row.firstNonBlank({u"Morada1", u"Morada", u"Descricao"})});
     fillChoices(m_address, addresses, m_filter.address);
     QList<NvValueEntry> customers;
     for (const Row& row : m_customers)
-        customers.append(NvValueEntry{caption(row, {u"Entidade", u"Codigo"}), caption(row, {u"Nome", u"Descricao"})});
+        customers.append(NvValueEntry{row.firstNonBlank({u"Entidade", u"Codigo"}), row.firstNonBlank({u"Nome", u"Descricao"})});
     m_customer->setEntries(customers);
     m_customer->setValue(m_filter.customer.isEmpty() ? QVariant() : QVariant(m_filter.customer));
 
@@ -531,7 +513,7 @@ QCoro::Task<void> DebtReceiptView::prepare() {
         // A customer the back office no longer lists is dropped with its addresses.
         bool known = m_filter.customer.isEmpty();
         for (const Row& row : m_customers)
-            known = known || caption(row, {u"Entidade", u"Codigo"}) == m_filter.customer;
+            known = known || row.firstNonBlank({u"Entidade", u"Codigo"}) == m_filter.customer;
         if (!known) {
             m_filter.customer.clear();
             m_addresses.clear();

@@ -15,6 +15,7 @@
 #include <exception>
 
 #include "screens/workspace/finance/finance_date_field.h"
+#include "screens/workspace/finance/finance_form.h"
 #include "services/clock.h"
 #include "services/debt_selection.h"
 #include "services/finance/receipt_protocol.h"
@@ -23,23 +24,6 @@
 #include "services/norvane_exception.h"
 
 namespace {
-
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: #5F6B6E; font-size: 11px; font-weight: 600;"));
-    return label;
-}
-
-QWidget* labelled(const QString& label, QWidget* field, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(caption(label, box));
-    layout->addWidget(field);
-    return box;
-}
 
 QWidget* sectionTitle(const QString& number, const QString& title, const QString& line, QWidget* parent) {
     auto* box = new QWidget(parent);
@@ -55,7 +39,7 @@ QWidget* sectionTitle(const QString& number, const QString& title, const QString
     auto* heading = new QLabel(title, box);
     heading->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 14px;"));
     texts->addWidget(heading);
-    texts->addWidget(caption(line, box));
+    texts->addWidget(FinanceForm::caption(line, box));
     layout->addLayout(texts);
     layout->addStretch(1);
     return box;
@@ -82,14 +66,14 @@ ReceiptDialog::ReceiptDialog(QPointer<NorvaneService> service, NorvaneSession se
     auto* title = new QLabel(QStringLiteral("Processar recebimento"), this);
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
     titles->addWidget(title);
-    titles->addWidget(caption(QStringLiteral("Confirme o documento e indique a forma de pagamento"), this));
+    titles->addWidget(FinanceForm::caption(QStringLiteral("Confirme o documento e indique a forma de pagamento"), this));
     header->addLayout(titles, 1);
     auto* totalBox = new QWidget(this);
     totalBox->setObjectName(QStringLiteral("receiptTotalBox"));
     totalBox->setAttribute(Qt::WA_StyledBackground);
     totalBox->setStyleSheet(QStringLiteral("#receiptTotalBox { background: #E3F1F3; border-radius: 8px; }"));
     auto* totalLayout = new QVBoxLayout(totalBox);
-    totalLayout->addWidget(caption(QStringLiteral("Total selecionado"), totalBox));
+    totalLayout->addWidget(FinanceForm::caption(QStringLiteral("Total selecionado"), totalBox));
     auto* totalText = new QLabel(debtMoney(m_total), totalBox);
     totalText->setObjectName(QStringLiteral("receiptTotal"));
     totalText->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
@@ -107,10 +91,10 @@ ReceiptDialog::ReceiptDialog(QPointer<NorvaneService> service, NorvaneSession se
     auto* first = new QHBoxLayout;
     m_typeBox = new QComboBox(this);
     m_typeBox->setObjectName(QStringLiteral("receiptType"));
-    first->addWidget(labelled(QStringLiteral("Tipo de documento"), m_typeBox, this), 140);
+    first->addWidget(FinanceForm::labelled(QStringLiteral("Tipo de documento"), m_typeBox, this), 140);
     m_seriesBox = new QComboBox(this);
     m_seriesBox->setObjectName(QStringLiteral("receiptSeries"));
-    first->addWidget(labelled(QStringLiteral("Série"), m_seriesBox, this), 55);
+    first->addWidget(FinanceForm::labelled(QStringLiteral("Série"), m_seriesBox, this), 55);
     m_documentDate = new FinanceDateField(QStringLiteral("Data do documento"),
                                           QStringLiteral("Escolher Data do documento"), this);
     m_documentDate->setObjectName(QStringLiteral("Data_Documento"));
@@ -132,8 +116,8 @@ ReceiptDialog::ReceiptDialog(QPointer<NorvaneService> service, NorvaneSession se
         return edit;
     };
     auto* second = new QHBoxLayout;
-    second->addWidget(labelled(QStringLiteral("Referência externa"), text(QStringLiteral("Referencia_Externa"), 25), this), 1);
-    second->addWidget(labelled(QStringLiteral("Observações"), text(QStringLiteral("Observacoes"), 2000), this), 1);
+    second->addWidget(FinanceForm::labelled(QStringLiteral("Referência externa"), text(QStringLiteral("Referencia_Externa"), 25), this), 1);
+    second->addWidget(FinanceForm::labelled(QStringLiteral("Observações"), text(QStringLiteral("Observacoes"), 2000), this), 1);
     layout->addLayout(second);
 
     // 2. The payments.
@@ -146,18 +130,18 @@ ReceiptDialog::ReceiptDialog(QPointer<NorvaneService> service, NorvaneSession se
     QLineEdit* value = text(QStringLiteral("Valor"), 32767);
     value->setAlignment(Qt::AlignRight);
     value->setText(debtMoney(m_total));
-    payment->addWidget(labelled(QStringLiteral("Valor"), value, paymentRow), 115);
+    payment->addWidget(FinanceForm::labelled(QStringLiteral("Valor"), value, paymentRow), 115);
     m_paymentBox = new QComboBox(paymentRow);
     m_paymentBox->setObjectName(QStringLiteral("receiptPaymentType"));
     m_paymentBox->setPlaceholderText(QStringLiteral("Selecione um tipo de pagamento"));
-    payment->addWidget(labelled(QStringLiteral("Tipo de pagamento"), m_paymentBox, paymentRow), 300);
+    payment->addWidget(FinanceForm::labelled(QStringLiteral("Tipo de pagamento"), m_paymentBox, paymentRow), 300);
     m_accountBox = new QComboBox(paymentRow);
     m_accountBox->setObjectName(QStringLiteral("receiptAccount"));
     m_accountBox->setPlaceholderText(QStringLiteral("Selecione a conta"));
-    payment->addWidget(labelled(QStringLiteral("Conta"), m_accountBox, paymentRow), 126);
-    payment->addWidget(labelled(QStringLiteral("Banco"), text(QStringLiteral("Banco"), 5), paymentRow), 118);
-    payment->addWidget(labelled(QStringLiteral("Número"), text(QStringLiteral("Numero"), 50), paymentRow), 118);
-    payment->addWidget(labelled(QStringLiteral("N.º depósito"), text(QStringLiteral("Numero_Deposito"), 50), paymentRow), 134);
+    payment->addWidget(FinanceForm::labelled(QStringLiteral("Conta"), m_accountBox, paymentRow), 126);
+    payment->addWidget(FinanceForm::labelled(QStringLiteral("Banco"), text(QStringLiteral("Banco"), 5), paymentRow), 118);
+    payment->addWidget(FinanceForm::labelled(QStringLiteral("Número"), text(QStringLiteral("Numero"), 50), paymentRow), 118);
+    payment->addWidget(FinanceForm::labelled(QStringLiteral("N.º depósito"), text(QStringLiteral("Numero_Deposito"), 50), paymentRow), 134);
     m_add = new QPushButton(QStringLiteral("Adicionar pagamento"), paymentRow);
     m_add->setObjectName(QStringLiteral("receiptAdd"));
     m_add->setMinimumHeight(36);
