@@ -95,6 +95,11 @@ private slots:
     void debtReceipt();
     void receiptNotConfirmed();
     void distributionDifference();
+    void classChange_data();
+    void classChange();
+    void statementAndSales();
+    void amountThatIsNoMoney();
+    void receiptExcess();
 
 private:
     WorkspaceScreen* enter();
@@ -415,6 +420,125 @@ void TestFinanceWorkspace::distributionDifference() {
     QCOMPARE(find<QLabel>("debtError")->text(), QStringLiteral("Indique um valor maior que zero."));
     QCOMPARE(find<QLineEdit>("debtPayTotal")->text(), QStringLiteral("170,00"));
     TestSupport::saveScreenshot(m_window.get(), QStringLiteral("finance_debt_view.png"));
+}
+
+void TestFinanceWorkspace::classChange_data() {
+    QTest::addColumn<QString>("reply");  // "": the ledger's; "other": another class; "error"
+    QTest::addColumn<QString>("error");
+    QTest::newRow("confirmed") << "" << "";
+    QTest::newRow("not confirmed") << "other" << "Não foi possível confirmar a alteração.";
+    QTest::newRow("an error of the back office") << "error" << "Classe bloqueada.";
+}
+
+// "Alterar classe": saved, the list reloads; otherwise the dialog stays with the error.
+void TestFinanceWorkspace::classChange() {
+    QFETCH(QString, reply);
+    QFETCH(QString, error);
+    QVERIFY(enter());
+    choose(WorkspaceModules::debtReceipt);
+    searchDebts();
+    if (reply == u"other")
+        m_backOffice->script(QStringLiteral("DebtReceipt.Class.Save"), ScriptedReply::withRows({Row{{"Classe", "C"}}}));
+    if (reply == u"error")
+        m_backOffice->script(QStringLiteral("DebtReceipt.Class.Save"),
+                             ScriptedReply::errorRow(Row{{"Erro", "1"}, {"Erro_Texto", "Classe bloqueada."}}));
+    auto* view = find<DebtReceiptView>("debtReceiptView");
+    // The system document's class cannot be changed.
+    QVERIFY(!view->grid()->cellWidget(1, 7)->findChild<QToolButton*>(QStringLiteral("classButton"))->isEnabled());
+    QToolButton* button = view->grid()->cellWidget(0, 7)->findChild<QToolButton*>(QStringLiteral("classButton"));
+    QCOMPARE(button->toolTip(), QStringLiteral("Classe A"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QWidget* dialog = nullptr;
+    QTRY_VERIFY((dialog = find<QWidget>("debtClassDialog")) != nullptr && dialog->isVisible());
+    auto* box = dialog->findChild<QComboBox*>(QStringLiteral("debtClass"));
+    QCOMPARE(box->currentText(), QStringLiteral("Verde"));
+    QVERIFY(chooseInCombo(box, QStringLiteral("Azul")));
+    const int searches = TestSupport::requestsOf(*m_backOffice, "DebtReceipt.Query");
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
+    if (error.isEmpty()) {
+        QTRY_VERIFY(!find<QWidget>("debtClassDialog"));
+        QTRY_COMPARE(TestSupport::requestsOf(*m_backOffice, "DebtReceipt.Query"), searches + 1);
+        QTRY_VERIFY(!view->isBusy() && view->selection().size() == 4);
+        QCOMPARE(view->selection().rows().at(0).value(u"Classe"), QStringLiteral("B"));
+    } else {
+        QTRY_COMPARE(dialog->findChild<QLabel*>(QStringLiteral("errorText"))->text(), error);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->findChild<QPushButton*>(QStringLiteral("saveButton"))->isEnabled());
+        QCOMPARE(TestSupport::requestsOf(*m_backOffice, "DebtReceipt.Query"), searches);
+    }
+    QCOMPARE(TestSupport::lastRequestOf(*m_backOffice, "DebtReceipt.Class.Save").content.value(u"Classe"),
+             QStringLiteral("B"));
+    QCOMPARE(TestSupport::lastRequestOf(*m_backOffice, "DebtReceipt.Class.Save").content.value(u"Sequencia"),
+             QStringLiteral("0"));
+}
+
+// The statement prints only in the mode "documentos"; in "vendas" nothing can be ticked,
+// distributed or processed.
+void TestFinanceWorkspace::statementAndSales() {
+    QVERIFY(enter());
+    choose(WorkspaceModules::debtReceipt);
+    searchDebts();
+    auto* print = find<QPushButton>("debtPrint");
+    QVERIFY(print->isEnabled());
+    QTest::mouseClick(print, Qt::LeftButton);
+    closePreview();
+    const ReceivedRequest statement = TestSupport::lastRequestOf(*m_backOffice, "DebtReceipt.Print.Query");
+    QCOMPARE(statement.content.value(u"Entidade"), QStringLiteral("C0001"));
+    QCOMPARE(statement.content.value(u"Morada"), QStringLiteral("%"));
+
+    auto* view = find<DebtReceiptView>("debtReceiptView");
+    QTRY_VERIFY(!view->isBusy());
+    QVERIFY(chooseInCombo(find<QComboBox>("debtViewMode"), QStringLiteral("Vendas")));
+    QCOMPARE(view->selection().size(), 0);
+    QTest::mouseClick(find<QPushButton>("debtSearch"), Qt::LeftButton);
+    QTRY_VERIFY(!view->isBusy() && view->selection().size() == 4);
+    QCOMPARE(TestSupport::lastRequestOf(*m_backOffice, "DebtReceipt.Query").content.value(u"Ver"), QStringLiteral("vendas"));
+    QVERIFY(!qobject_cast<QCheckBox*>(view->grid()->cellWidget(0, 0))->isEnabled());
+    QVERIFY(view->amountField(0)->isReadOnly());
+    QVERIFY(!find<QPushButton>("debtAllocate")->isEnabled());
+    QVERIFY(!find<QPushButton>("debtProcess")->isEnabled());
+    QVERIFY(!print->isEnabled());
+    QVERIFY(view->grid()->cellWidget(0, 7)->findChild<QToolButton*>(QStringLiteral("salesPayment")));
+}
+
+// A debt list with an amount that is no money is a failed load, never a row counted as 0.
+void TestFinanceWorkspace::amountThatIsNoMoney() {
+    QVERIFY(enter());
+    choose(WorkspaceModules::debtReceipt);
+    m_backOffice->script(QStringLiteral("DebtReceipt.Query"),
+                         ScriptedReply::withRows({Row{{"Documento", "1"}, {"Valor_Divida", "10.00"}},
+                                                  Row{{"Documento", "2"}, {"Valor_Total", "dez"}, {"Valor_Divida", "1"}}}));
+    auto* customer = find<NvValueList>("debtCustomer");
+    QTRY_VERIFY(customer->entries().size() == 3 && customer->hasChangeCallback());
+    QVERIFY(chooseInList(customer, QStringLiteral("Padaria Estrela")));
+    QTRY_VERIFY(find<QPushButton>("debtSearch")->isEnabled());
+    QTest::mouseClick(find<QPushButton>("debtSearch"), Qt::LeftButton);
+    auto* view = find<DebtReceiptView>("debtReceiptView");
+    QTRY_COMPARE(find<QLabel>("debtError")->text(), QStringLiteral("Indique um valor numérico válido."));
+    QVERIFY(!view->isBusy());
+    QCOMPARE(view->selection().size(), 0);
+}
+
+// Payments staged beyond the receipt's total leave nothing to add or create: the
+// dialog says so instead of leaving both buttons dead without a word.
+void TestFinanceWorkspace::receiptExcess() {
+    m_backOffice->script(QStringLiteral("DebtReceipt.Payment.Query"),
+                         ScriptedReply::withRows({Row{{"Valor", "200.00"}, {"Descricao", "Numerário"}}}));
+    auto service = std::make_unique<NorvaneService>();
+    service->endpoint = m_backOffice->endpoint();
+    QWidget parent;
+    auto* dialog = new ReceiptDialog(service.get(), TestSupport::soloSession(*m_backOffice), QStringLiteral("C0001"),
+                                     QStringLiteral("EUR"), QStringLiteral("documentos"), Money::fromUnits(15000), &parent);
+    dialog->show();
+    QTRY_VERIFY(dialog->isLoaded() && !dialog->isBusy());
+    QCOMPARE(dialog->remaining().units(), qint64(-5000));
+    auto* excess = dialog->findChild<QLabel*>(QStringLiteral("receiptExcess"));
+    QVERIFY(excess->isVisible());
+    QCOMPARE(excess->text(), QStringLiteral("Os pagamentos registados excedem o total do recibo em 50,00. Feche e "
+                                            "consulte os pagamentos antes de repetir."));
+    QVERIFY(!dialog->findChild<QPushButton*>(QStringLiteral("receiptAdd"))->isEnabled());
+    QVERIFY(!dialog->findChild<QPushButton*>(QStringLiteral("receiptFinish"))->isVisible());
+    QVERIFY(dialog->findChild<QPushButton*>(QStringLiteral("receiptCancel"))->isEnabled());
 }
 
 QTEST_MAIN(TestFinanceWorkspace)
