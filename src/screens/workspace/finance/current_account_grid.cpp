@@ -107,6 +107,8 @@ CurrentAccountGrid::CurrentAccountGrid(QList<WorkspaceTableColumn> columns, RowA
     m_right->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_right->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_right->setFixedWidth(pinnedWidth);
+    // The pinned headings are as wide as their columns: less room around them.
+    m_right->setStyleSheet(gridSheet() + QStringLiteral("QHeaderView::section { padding: 0 4px; }"));
     m_right->horizontalHeader()->resizeSection(0, last.preferredWidth());
     m_right->horizontalHeader()->resizeSection(1, FinanceRowActions::cellWidth);
     m_rightModel->setHeaderData(1, Qt::Horizontal, QVariant::fromValue(Qt::AlignCenter), Qt::TextAlignmentRole);
