@@ -145,6 +145,7 @@ private:
     int selectedModule() const override;
     void startListLoad() override;
     QCoro::Task<void> reloadList() override;
+    bool isListLoading() const override { return m_loading; }
     void clearList() override;
     void settleWithoutList() override;
     void refreshPage() override;

@@ -230,6 +230,7 @@ void WorkspaceScreen::refresh() {
     showFilterBar();
     m_progress->setVisible(m_moduleIndex != WorkspaceModules::debtReceipt && m_loading);
     m_catalogPage->refreshFilter();
+    m_accountPage->refreshFilter();
     refreshBody();
 }
 

@@ -233,7 +233,11 @@ void TestFinanceWorkspace::currentAccount() {
     retype(end, from);
     QSignalSpy loaded(m_workspace.data(), &WorkspaceScreen::loadFinished);
     QTest::mouseClick(find<QPushButton>("accountSearch"), Qt::LeftButton);
+    // No second search while the list loads.
+    QVERIFY(m_workspace->isLoading());
+    QVERIFY(!find<QPushButton>("accountSearch")->isEnabled());
     QVERIFY(loaded.wait(5000));
+    QVERIFY(find<QPushButton>("accountSearch")->isEnabled());
     const ReceivedRequest request = TestSupport::lastRequestOf(*m_backOffice, "CurrentAccount.Query");
     QCOMPARE(request.content.value(u"Data_Inicio"), from);
     QCOMPARE(request.content.value(u"Data_Fim"), to);

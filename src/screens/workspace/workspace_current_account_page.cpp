@@ -132,11 +132,11 @@ WorkspaceFilterBar WorkspaceCurrentAccountPage::filterBar(int, const QString&) {
     bar.widget = WorkspaceFilterBar::paper(content);
     bar.widget->setObjectName(QStringLiteral("accountFilterPanel"));
     m_panel = bar.widget;
-    refreshFilter();
+    fillFilter();
     return bar;
 }
 
-void WorkspaceCurrentAccountPage::refreshFilter() {
+void WorkspaceCurrentAccountPage::fillFilter() {
     if (!m_panel)
         return;
     if (m_start->text() != m_dates.start)
@@ -151,7 +151,6 @@ void WorkspaceCurrentAccountPage::refreshFilter() {
     if (currency < 0)
         currency = m_currencyBox->findData(QStringLiteral("EUR"));
     m_currencyBox->setCurrentIndex(currency);
-    m_currencyBox->setEnabled(!m_loadingCurrencies);
 
     QList<NvValueEntry> entries;
     for (const LookupValue& value : m_customers)
@@ -159,19 +158,27 @@ void WorkspaceCurrentAccountPage::refreshFilter() {
     m_customerList->setEntries(entries);
     const bool known = ErpCurrentAccount::hasChoice(m_customers, m_customer.trimmed());
     m_customerList->setValue(known ? QVariant(m_customer.trimmed()) : QVariant());
-    if (m_loadingCustomers)
-        m_customerList->setChangeCallback({});
-    else
-        m_customerList->setChangeCallback([this](const QVariant& value) { changeCustomer(value.toString()); });
-    m_refreshCustomers->setEnabled(!m_loadingCustomers);
 
     m_addressBox->clear();
     m_addressBox->addItem(QStringLiteral("Todas"), QStringLiteral("%"));
     for (const LookupValue& value : m_addresses)
         m_addressBox->addItem(value.description, value.code);
     m_addressBox->setCurrentIndex(m_addressBox->findData(m_address.trimmed()));
+    refreshFilter();
+}
+
+void WorkspaceCurrentAccountPage::refreshFilter() {
+    if (!m_panel)
+        return;
+    m_currencyBox->setEnabled(!m_loadingCurrencies);
+    if (m_loadingCustomers)
+        m_customerList->setChangeCallback({});
+    else if (!m_customerList->hasChangeCallback())
+        m_customerList->setChangeCallback([this](const QVariant& value) { changeCustomer(value.toString()); });
+    m_refreshCustomers->setEnabled(!m_loadingCustomers);
     m_addressBox->setEnabled(!m_loadingAddresses && !m_customer.trimmed().isEmpty());
     m_addressBox->setToolTip(m_loadingAddresses ? QStringLiteral("A carregar moradas…") : QString());
+    m_search->setEnabled(!host().isListLoading());
 }
 
 void WorkspaceCurrentAccountPage::prepare(int) {
@@ -195,7 +202,7 @@ bool WorkspaceCurrentAccountPage::readyToLoad() const {
 
 void WorkspaceCurrentAccountPage::resetResults() {
     host().clearList();
-    refreshFilter();
+    fillFilter();
 }
 
 void WorkspaceCurrentAccountPage::datesEdited() {
@@ -222,7 +229,7 @@ QCoro::Task<void> WorkspaceCurrentAccountPage::loadCurrencies() {
     if (m_loadingCurrencies)
         co_return;
     m_loadingCurrencies = true;
-    refreshFilter();
+    fillFilter();
     try {
         QCoro::Task<QList<Row>> request = ErpCurrentAccount::currencies(host().pageService(), host().pageSession());
         const QList<Row> rows = co_await request;
@@ -238,7 +245,7 @@ QCoro::Task<void> WorkspaceCurrentAccountPage::loadCurrencies() {
         m_currency = QStringLiteral("EUR");
     }
     m_loadingCurrencies = false;
-    refreshFilter();
+    fillFilter();
 }
 
 QCoro::Task<void> WorkspaceCurrentAccountPage::loadCustomers() {
@@ -246,7 +253,7 @@ QCoro::Task<void> WorkspaceCurrentAccountPage::loadCustomers() {
     if (m_loadingCustomers)
         co_return;
     m_loadingCustomers = true;
-    refreshFilter();
+    fillFilter();
     try {
         QCoro::Task<QList<Row>> request = ErpCurrentAccount::customers(host().pageService(), host().pageSession());
         const QList<Row> rows = co_await request;
@@ -266,7 +273,7 @@ QCoro::Task<void> WorkspaceCurrentAccountPage::loadCustomers() {
         host().showListError(text);
     }
     m_loadingCustomers = false;
-    refreshFilter();
+    fillFilter();
 }
 
 QCoro::Task<void> WorkspaceCurrentAccountPage::changeCustomer(QString code) {
@@ -274,7 +281,7 @@ QCoro::Task<void> WorkspaceCurrentAccountPage::changeCustomer(QString code) {
     m_customer = code;
     m_addresses.clear();
     m_address.clear();
-    refreshFilter();
+    fillFilter();
     return loadAddresses(code);
 }
 
@@ -284,7 +291,7 @@ QCoro::Task<void> WorkspaceCurrentAccountPage::loadAddresses(QString code) {
         co_return;
     const quint64 request = ++m_addressRequest;
     m_loadingAddresses = true;
-    refreshFilter();
+    fillFilter();
     const auto current = [&] { return self && request == m_addressRequest; };
     try {
         QCoro::Task<QList<Row>> read =
@@ -304,7 +311,7 @@ QCoro::Task<void> WorkspaceCurrentAccountPage::loadAddresses(QString code) {
         host().showListError(text);
     }
     m_loadingAddresses = false;
-    refreshFilter();
+    fillFilter();
 }
 
 QCoro::Task<void> WorkspaceCurrentAccountPage::searchAccount() {
@@ -319,7 +326,7 @@ QCoro::Task<void> WorkspaceCurrentAccountPage::searchAccount() {
         return []() -> QCoro::Task<void> { co_return; }();
     }
     m_dates = check.dates;
-    refreshFilter();
+    fillFilter();
     return host().reloadList();
 }
 

@@ -65,6 +65,8 @@ private:
     QCoro::Task<void> loadAddresses(QString code);
     QCoro::Task<void> showStatus(Row row);
     void resetResults();
+    // Puts the filter's values and lists into its widgets.
+    void fillFilter();
     void datesEdited();
 
     ErpCurrentAccount::Dates m_dates;

@@ -25,6 +25,8 @@ public:
     // Loads the selected module's list; reloadList() waits for it.
     virtual void startListLoad() = 0;
     virtual QCoro::Task<void> reloadList() = 0;
+    // Whether a list load of the selected module runs.
+    virtual bool isListLoading() const { return false; }
     // Drops the list and any answer in flight and shows no rows without a request.
     virtual void clearList() = 0;
     // Shows the module without a list load (its page loads its own data).
