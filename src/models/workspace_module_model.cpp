@@ -1,5 +1,6 @@
 #include "models/workspace_module_model.h"
 
+#include <algorithm>
 #include <QFont>
 #include <utility>
 
@@ -38,6 +39,31 @@ void WorkspaceModuleModel::appendRows(const QList<Row>& rows) {
     beginInsertRows({}, first, first + int(rows.size()) - 1);
     m_rows.append(rows);
     endInsertRows();
+}
+
+QList<int> WorkspaceTableColumn::fittedWidths(const QList<WorkspaceTableColumn>& columns, int target) {
+    int fixed = 0;
+    int flexTotal = 0;
+    for (const WorkspaceTableColumn& column : columns) {
+        fixed += column.preferredWidth();
+        if (column.width <= 0)
+            flexTotal += column.flex;
+    }
+    int extra = std::max(0, target - fixed);
+    int flexLeft = flexTotal;
+    QList<int> widths;
+    widths.reserve(columns.size());
+    for (const WorkspaceTableColumn& column : columns) {
+        int width = column.preferredWidth();
+        if (column.width <= 0 && flexLeft > 0) {
+            const int share = extra * column.flex / flexLeft;
+            width += share;
+            extra -= share;
+            flexLeft -= column.flex;
+        }
+        widths.append(width);
+    }
+    return widths;
 }
 
 QString WorkspaceModuleModel::tableValue(int module, const Row& row, const WorkspaceTableColumn& column) {

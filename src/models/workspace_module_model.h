@@ -24,6 +24,10 @@ struct WorkspaceTableColumn {
     bool emphasized = false;  // the text in a heavier weight (the entity name)
 
     int preferredWidth() const { return width > 0 ? width : flex * flexUnit; }
+
+    // The widths of `columns` filling `target`: each its preferred width, and the room
+    // beyond them shared by the columns without a width, by their flex.
+    static QList<int> fittedWidths(const QList<WorkspaceTableColumn>& columns, int target);
 };
 
 // The rows of the selected workspace module under its column table. Pages are appended

@@ -75,6 +75,10 @@ WorkspaceScreen::WorkspaceScreen(NorvaneService* service, NorvaneSession session
     m_catalogPage = new WorkspaceCatalogPage(host, this);
     m_accountPage = new WorkspaceCurrentAccountPage(host, this);
     m_debtReceiptPage = new WorkspaceDebtReceiptPage(host, this);
+    // The one finance print of the workspace, for the debt receipt and its receipts too.
+    m_debtReceiptPage->setPrintCallback([account = QPointer<WorkspaceCurrentAccountPage>(m_accountPage)](Row row) {
+        return account ? account->printFinanceDocument(std::move(row)) : []() -> QCoro::Task<void> { co_return; }();
+    });
 
     build();
     refresh();
@@ -263,6 +267,11 @@ QWidget* WorkspaceScreen::contentPanel() {
     m_resultCount->setTextFormat(Qt::PlainText);
     listLayout->addWidget(m_resultCount);
     listLayout->addWidget(nvModuleTable(), 1);
+    // The current account shows its rows in its own grid.
+    QWidget* accountGrid = m_accountPage->grid();
+    accountGrid->setParent(m_listPage);
+    accountGrid->hide();
+    listLayout->addWidget(accountGrid, 1);
     m_loadMore = WorkspaceFilterBar::button(
         QStringLiteral("Carregar mais"), this, [this] { startLoad(true); }, true);
     m_loadMore->setObjectName(QStringLiteral("loadMore"));

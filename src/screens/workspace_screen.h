@@ -145,11 +145,13 @@ private:
     int selectedModule() const override;
     void startListLoad() override;
     QCoro::Task<void> reloadList() override;
+    bool isListLoading() const override { return m_loading; }
     void clearList() override;
     void settleWithoutList() override;
     void refreshPage() override;
     void scrollPageToTop() override;
     void showPageMessage(const QString& text) override;
+    void showListError(const QString& text) override;
     void openAssistant() override;
 
     // --- lists (workspace_screen_lists.cpp) ---------------------------------------------

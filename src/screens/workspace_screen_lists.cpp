@@ -27,6 +27,7 @@
 #include "screens/workspace_screen.h"
 #include "screens/workspace/workspace_catalog_page.h"
 #include "screens/workspace/workspace_current_account_page.h"
+#include "screens/workspace/workspace_debt_receipt_page.h"
 #include "screens/workspace/workspace_module_page.h"
 #include "services/erp/erp_module_list.h"
 #include "services/format_exception.h"
@@ -70,7 +71,10 @@ QCoro::Task<void> WorkspaceScreen::load(bool more) {
     // The debt receipt view loads its own data; it is asked to refresh when it exists,
     // and the list state is not touched.
     if (module == WorkspaceModules::debtReceipt) {
-        emit loadFinished();
+        QCoro::Task<void> refreshing = m_debtReceiptPage->refresh();
+        co_await refreshing;
+        if (self)
+            emit loadFinished();
         co_return;
     }
 
@@ -226,6 +230,7 @@ void WorkspaceScreen::refresh() {
     showFilterBar();
     m_progress->setVisible(m_moduleIndex != WorkspaceModules::debtReceipt && m_loading);
     m_catalogPage->refreshFilter();
+    m_accountPage->refreshFilter();
     refreshBody();
 }
 
@@ -272,7 +277,12 @@ void WorkspaceScreen::refreshBody() {
     m_entityHeader->setVisible(entities);
     m_resultCount->setVisible(!entities);
     m_resultCount->setText(QStringLiteral("%1 de %2 resultados").arg(m_rows.size()).arg(m_total));
-    m_loadMore->setVisible(m_rows.size() < m_total);
+    const bool account = module == WorkspaceModules::currentAccount;
+    m_table->parentWidget()->setVisible(!account);
+    m_accountPage->grid()->setVisible(account);
+    if (account)
+        m_accountPage->showRows(m_rows);
+    m_loadMore->setVisible(!account && m_rows.size() < m_total);
     m_loadMore->setEnabled(!m_loading);
     m_body->setCurrentWidget(m_listPage);
 }
@@ -332,30 +342,13 @@ void WorkspaceScreen::fitColumns() {
     const QList<WorkspaceTableColumn>& columns = m_model->columns();
     if (columns.isEmpty())
         return;
-    int fixed = 0;
-    int flexTotal = 0;
-    for (const WorkspaceTableColumn& column : columns) {
-        fixed += column.preferredWidth();
-        if (column.width <= 0)
-            flexTotal += column.flex;
-    }
     // The columns keep their widths; the room beyond them goes to the columns without a
     // width, by their flex, so that the table fills the panel (and is at least 1040 wide).
     const int minimum = m_model->module() == WorkspaceModules::entities ? 0 : minimumTableWidth;
     const int target = std::max(m_table->viewport()->width(), minimum);
-    int extra = std::max(0, target - fixed);
+    const QList<int> widths = WorkspaceTableColumn::fittedWidths(columns, target);
     QHeaderView* header = m_table->horizontalHeader();
-    int flexLeft = flexTotal;
-    for (int i = 0; i < columns.size(); ++i) {
-        const WorkspaceTableColumn& column = columns.at(i);
-        int width = column.preferredWidth();
-        if (column.width <= 0 && flexLeft > 0) {
-            const int share = extra * column.flex / flexLeft;
-            width += share;
-            extra -= share;
-            flexLeft -= column.flex;
-        }
-        header->resizeSection(i, width);
-    }
+    for (int i = 0; i < widths.size(); ++i)
+        header->resizeSection(i, widths.at(i));
 }
 

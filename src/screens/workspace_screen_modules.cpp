@@ -98,4 +98,10 @@ void WorkspaceScreen::scrollPageToTop() { scrollContentToTop(true); }
 
 void WorkspaceScreen::showPageMessage(const QString& text) { showSnackBar(text); }
 
+void WorkspaceScreen::showListError(const QString& text) {
+    m_error = text;
+    m_loading = false;
+    refresh();
+}
+
 void WorkspaceScreen::openAssistant() { openAi(); }

@@ -29,6 +29,7 @@
 #include "screen_test_support.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
+#include "stand_in_finance_actions.h"
 #include "test_certificate.h"
 #include "trusted_test_certificate.h"
 #include "widgets/norvane_theme.h"
@@ -139,6 +140,7 @@ void TestWorkspaceScreen::initTestCase() {
 void TestWorkspaceScreen::init() {
     m_backOffice = std::make_unique<StandInBackOffice>();
     installErpDemoActions(*m_backOffice);
+    installFinanceActions(*m_backOffice);
     m_backOffice->setPassword(QStringLiteral("solo"), kPassword);
     QVERIFY(m_backOffice->listen(m_certificate));
     TestSupport::useAsDefaultHost(*m_backOffice);
@@ -613,7 +615,8 @@ void TestWorkspaceScreen::userJourney() {
         active << table->model()->index(row, 4).data().toString();
     QCOMPARE(active, QStringList({"Sim", "Sim", "Sim", "Sim", "Sim", "Sim", "Sim", "Não", "Não", "Não"}));
 
-    // "Dívida / Recibo" shows only the debt receipt view; the refresh asks no list.
+    // "Dívida / Recibo" shows only the debt receipt view; the refresh asks no list: the
+    // view reads its own customers and currencies, and no debts without a customer.
     const int requestsBefore = int(m_backOffice->requests().size());
     choose(WorkspaceModules::debtReceipt);
     QVERIFY(visible("debtReceiptPanel"));
@@ -621,7 +624,10 @@ void TestWorkspaceScreen::userJourney() {
     QVERIFY(!visible("listProgress"));
     QTest::mouseClick(find<QToolButton>("refreshButton"), Qt::LeftButton);
     QVERIFY(settled());
-    QCOMPARE(int(m_backOffice->requests().size()), requestsBefore);
+    const QList<ReceivedRequest> sent = m_backOffice->requests().mid(requestsBefore);
+    for (const ReceivedRequest& request : sent)
+        QVERIFY2(request.action == u"DebtReceipt.Entity.Query" || request.action == u"Lookup.Currency",
+                 qPrintable(request.action));
 
     // The document search asks for a text, then finds the document.
     choose(WorkspaceModules::documentSearch);

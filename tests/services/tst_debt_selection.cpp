@@ -1,4 +1,6 @@
 #include <QTest>
+#include <limits>
+#include <optional>
 
 #include "services/debt_selection.h"
 #include "services/format_exception.h"
@@ -11,7 +13,92 @@ private slots:
     void debtCents();
     void forms_data();
     void forms();
+    void againstReference();
+    void setAmount_data();
+    void setAmount();
+    void selectable_data();
+    void selectable();
+    void distribute_data();
+    void distribute();
+    void distributeRefusesZero();
+    void debtsBeyondTheRange();
 };
+
+namespace {
+
+// The cents of a money text worked out on its own, digit by digit in 128 bits, as the
+// rule reads: white space dropped, with a comma points dropped and the comma the point,
+// then sign, units and decimals; cents from the first two decimals, one more when the
+// third is 5 or more. Nothing when the text does not read or leaves 64 bits.
+std::optional<qint64> referenceCents(const QString& input) {
+    QString text;
+    for (const QChar ch : input) {
+        if (!ch.isSpace())
+            text += ch;
+    }
+    if (text.isEmpty())
+        return 0;
+    if (text.contains(u',')) {
+        text.remove(u'.');
+        text.replace(u',', u'.');
+    }
+    bool negative = false;
+    if (text.startsWith(u'-') || text.startsWith(u'+')) {
+        negative = text.startsWith(u'-');
+        text = text.mid(1);
+    }
+    const QStringList parts = text.split(u'.');
+    if (parts.size() > 2 || parts.at(0).isEmpty() || (parts.size() == 2 && parts.at(1).isEmpty()))
+        return std::nullopt;
+    for (const QString& part : parts) {
+        for (const QChar ch : part) {
+            if (ch < u'0' || ch > u'9')
+                return std::nullopt;
+        }
+    }
+    QString decimals = parts.size() == 2 ? parts.at(1) : QString();
+    while (decimals.size() < 3)
+        decimals += u'0';
+    __int128 value = 0;
+    for (const QChar ch : parts.at(0)) {
+        value = value * 10 + (ch.unicode() - u'0');
+        if (value > __int128(1) << 70)
+            return std::nullopt;
+    }
+    value = value * 100 + (decimals.at(0).unicode() - u'0') * 10 + (decimals.at(1).unicode() - u'0');
+    if (decimals.at(2).unicode() - u'0' > 4)
+        value += 1;
+    if (value > std::numeric_limits<qint64>::max())
+        return std::nullopt;
+    return negative ? -qint64(value) : qint64(value);
+}
+
+// Groups the whole part by `mark` in threes.
+QString grouped(const QString& whole, QChar mark) {
+    QString out;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            out += mark;
+        out += whole.at(i);
+    }
+    return out;
+}
+
+Row debt(const QString& document, const QString& amount, const QString& system = QString()) {
+    Row row{{QStringLiteral("Documento"), document}, {QStringLiteral("Valor_Divida"), amount}};
+    if (!system.isNull())
+        row.insert(QStringLiteral("Sistema"), system);
+    return row;
+}
+
+// The debts of the distribution examples: 100,00, 80,00 (a system document), 30,00, 40,00.
+QList<Row> examples() {
+    return {debt("1", "100.00"), debt("2", "80.00", "1"), debt("3", "30.00"), debt("4", "40.00")};
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(QList<Row>)
 
 void TestDebtSelection::debtCents_data() {
     QTest::addColumn<QString>("text");
@@ -100,6 +187,186 @@ void TestDebtSelection::forms() {
     // Both forms read back to the same amount.
     QCOMPARE(::debtCents(wire), amount);
     QCOMPARE(::debtCents(screen), amount);
+}
+
+// Every amount of a table of signs, marks, groupings, decimals and magnitudes up to and
+// beyond the range reads as the reference reads it, or fails where the reference fails.
+void TestDebtSelection::againstReference() {
+    const QStringList signs = {QString(), QStringLiteral("-"), QStringLiteral("+")};
+    const QStringList wholes = {QStringLiteral("0"),       QStringLiteral("7"),        QStringLiteral("12"),
+                                QStringLiteral("999"),     QStringLiteral("1000"),     QStringLiteral("1234567"),
+                                QStringLiteral("92233720368547758"), QStringLiteral("92233720368547759"),
+                                QStringLiteral("123456789012345678901")};
+    const QStringList decimals = {QString(),           QStringLiteral("5"),    QStringLiteral("05"),
+                                  QStringLiteral("004"), QStringLiteral("005"), QStringLiteral("0049"),
+                                  QStringLiteral("07"),  QStringLiteral("9999"), QStringLiteral("995")};
+    int checked = 0;
+    for (const QString& sign : signs) {
+        for (const QString& whole : wholes) {
+            for (const QString& fraction : decimals) {
+                QStringList texts;
+                texts << sign + whole + (fraction.isEmpty() ? QString() : u'.' + fraction);
+                texts << sign + grouped(whole, u'.') + (fraction.isEmpty() ? QStringLiteral(",") + u'0' : u',' + fraction);
+                texts << QStringLiteral(" ") + sign + grouped(whole, u' ') + u',' + (fraction.isEmpty() ? QStringLiteral("00") : fraction) + u'\t';
+                for (const QString& text : texts) {
+                    const std::optional<qint64> expected = referenceCents(text);
+                    try {
+                        const Money amount = ::debtCents(text);
+                        QVERIFY2(expected, qPrintable(QStringLiteral("read %1").arg(text)));
+                        QCOMPARE(amount.units(), *expected);
+                    } catch (const FormatException& error) {
+                        QVERIFY2(!expected, qPrintable(QStringLiteral("refused %1").arg(text)));
+                        QCOMPARE(error.message(), QStringLiteral("Indique um valor numérico válido."));
+                    }
+                    ++checked;
+                }
+            }
+        }
+    }
+    QVERIFY(checked > 600);
+}
+
+void TestDebtSelection::setAmount_data() {
+    QTest::addColumn<QString>("debt");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("stored");
+    QTest::addColumn<QString>("error");  // refused: the amount stays the full debt
+
+    const QString over = QStringLiteral("O montante não pode exceder a dívida nem inverter o sinal.");
+    QTest::newRow("a debt takes zero") << "100.00" << "0" << qint64(0) << QString();
+    QTest::newRow("a debt takes an empty text as zero") << "100.00" << "" << qint64(0) << QString();
+    QTest::newRow("a debt takes itself") << "100.00" << "100,00" << qint64(10000) << QString();
+    QTest::newRow("a debt refuses a cent more") << "100.00" << "100,01" << qint64(10000) << over;
+    QTest::newRow("a debt refuses a negative amount") << "100.00" << "-1" << qint64(10000) << over;
+    QTest::newRow("a credit takes less of itself") << "-100.00" << "-50" << qint64(-5000) << QString();
+    QTest::newRow("a credit takes zero") << "-100.00" << "0" << qint64(0) << QString();
+    QTest::newRow("a credit refuses a positive amount") << "-100.00" << "50" << qint64(-10000) << over;
+    QTest::newRow("a credit refuses more than itself") << "-100.00" << "-100,01" << qint64(-10000) << over;
+    QTest::newRow("no amount text") << "100.00" << "abc" << qint64(10000)
+                                    << QStringLiteral("Indique um valor numérico válido.");
+}
+
+void TestDebtSelection::setAmount() {
+    QFETCH(QString, debt);
+    QFETCH(QString, typed);
+    QFETCH(qint64, stored);
+    QFETCH(QString, error);
+    DebtSelection selection({::debt("1", debt)});
+    selection.select(0);
+    try {
+        selection.setAmount(0, typed);
+        QVERIFY2(error.isEmpty(), "no error raised");
+    } catch (const FormatException& e) {
+        QCOMPARE(e.message(), error);
+    }
+    QCOMPARE(selection.amount(0).units(), stored);
+    // Setting an amount never chooses or drops the row.
+    QCOMPARE(selection.selected(), QList<qsizetype>({0}));
+}
+
+void TestDebtSelection::selectable_data() {
+    QTest::addColumn<Row>("row");
+    QTest::addColumn<bool>("selectable");
+
+    QTest::newRow("a document") << debt("12", "1") << true;
+    QTest::newRow("blanks around the number") << debt(" 12 ", "1") << true;
+    QTest::newRow("a number of any size") << debt("123456789012345678901234", "1") << true;
+    QTest::newRow("zero") << debt("0", "1") << false;
+    QTest::newRow("negative") << debt("-3", "1") << false;
+    QTest::newRow("empty") << debt("", "1") << false;
+    QTest::newRow("not a number") << debt("FT12", "1") << false;
+    QTest::newRow("a system document") << debt("12", "1", "1") << false;
+    QTest::newRow("the word true is no system flag") << debt("12", "1", "true") << true;
+    QTest::newRow("a 1 after a blank is no system flag") << debt("12", "1", " 1") << true;
+}
+
+void TestDebtSelection::selectable() {
+    QFETCH(Row, row);
+    QFETCH(bool, selectable);
+    QCOMPARE(DebtSelection({row}).selectable(0), selectable);
+}
+
+void TestDebtSelection::distribute_data() {
+    QTest::addColumn<QList<Row>>("rows");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QList<qsizetype>>("selected");
+    QTest::addColumn<QList<qint64>>("amounts");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("left");
+
+    QTest::newRow("150 takes the oldest, passing the system document")
+        << examples() << "150" << QList<qsizetype>{0, 2, 3} << QList<qint64>{10000, 8000, 3000, 2000} << qint64(15000)
+        << qint64(0);
+    QTest::newRow("1000 takes every selectable debt in full and leaves the rest")
+        << examples() << "1000" << QList<qsizetype>{0, 2, 3} << QList<qint64>{10000, 8000, 3000, 4000}
+        << qint64(17000) << qint64(83000);
+    QTest::newRow("a negative amount distributes its magnitude")
+        << examples() << "-50" << QList<qsizetype>{0} << QList<qint64>{5000, 8000, 3000, 4000} << qint64(5000)
+        << qint64(0);
+    QTest::newRow("a credit consumes its magnitude, not netted")
+        << QList<Row>{debt("1", "-30.00"), debt("2", "100.00")} << "100" << QList<qsizetype>{0, 1}
+        << QList<qint64>{-3000, 7000} << qint64(4000) << qint64(0);
+    QTest::newRow("unreadable and zero documents are passed")
+        << QList<Row>{debt("x", "10.00"), debt("0", "10.00"), debt("7", "0"), debt("8", "10.00")} << "5"
+        << QList<qsizetype>{3} << QList<qint64>{1000, 1000, 0, 500} << qint64(500) << qint64(0);
+}
+
+void TestDebtSelection::distribute() {
+    QFETCH(QList<Row>, rows);
+    QFETCH(QString, amount);
+    QFETCH(QList<qsizetype>, selected);
+    QFETCH(QList<qint64>, amounts);
+    QFETCH(qint64, total);
+    QFETCH(qint64, left);
+    DebtSelection selection(rows);
+    // A hand-made choice before is replaced.
+    selection.select(1);
+    selection.setAmount(0, QStringLiteral("0"));
+    QCOMPARE(selection.distribute(amount).units(), left);
+    QCOMPARE(selection.selected(), selected);
+    QList<qint64> got;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        got << selection.amount(i).units();
+    QCOMPARE(got, amounts);
+    QCOMPARE(selection.total().units(), total);
+}
+
+void TestDebtSelection::distributeRefusesZero() {
+    for (const QString& amount : {QStringLiteral("0"), QStringLiteral("-0,004"), QStringLiteral("abc")}) {
+        DebtSelection selection(examples());
+        selection.select(2);
+        selection.setAmount(2, QStringLiteral("10"));
+        try {
+            selection.distribute(amount);
+            QFAIL("no error raised");
+        } catch (const FormatException& error) {
+            QCOMPARE(error.message(), amount == u"abc" ? QStringLiteral("Indique um valor numérico válido.")
+                                                       : QStringLiteral("Indique um valor maior que zero."));
+        }
+        QCOMPARE(selection.selected(), QList<qsizetype>({2}));
+        QCOMPARE(selection.amount(2).units(), qint64(1000));
+    }
+}
+
+// Debts that could not be added up are refused when the list is taken, so that no total
+// of the selection can overflow afterwards; an amount that is no money is refused too.
+void TestDebtSelection::debtsBeyondTheRange() {
+    const QString largest = QStringLiteral("92233720368547758.07");
+    DebtSelection one({debt("1", largest)});
+    one.select(0);
+    QCOMPARE(one.total().units(), std::numeric_limits<qint64>::max());
+    try {
+        DebtSelection({debt("1", largest), debt("2", "-0.01")});
+        QFAIL("no error raised");
+    } catch (const FormatException& error) {
+        QCOMPARE(error.message(), QStringLiteral("Valor fora dos limites suportados."));
+    }
+    try {
+        DebtSelection({debt("1", "12,3,4")});
+        QFAIL("no error raised");
+    } catch (const FormatException& error) {
+        QCOMPARE(error.message(), QStringLiteral("Indique um valor numérico válido."));
+    }
 }
 
 QTEST_MAIN(TestDebtSelection)

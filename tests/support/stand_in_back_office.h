@@ -162,6 +162,8 @@ public:
 
     // Answers an NV action with code instead of fixture rows (a handler wins over fixtures).
     void setActionHandler(const QString& action, ActionHandler handler);
+    // The handler of an action (empty when none), so that a later one can pass on to it.
+    ActionHandler actionHandler(const QString& action) const { return m_actionHandlers.value(action); }
     // Answers a Mob action with code instead of fixture rows (an empty handler removes it).
     // Without a handler or fixture rows a Mob action is answered with an ACTION_UNKNOWN row.
     void setMobHandler(const QString& action, MobHandler handler);

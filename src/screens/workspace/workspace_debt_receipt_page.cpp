@@ -1,6 +1,6 @@
 #include "screens/workspace/workspace_debt_receipt_page.h"
 
-#include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "screens/workspace/workspace_page_host.h"
@@ -11,17 +11,28 @@ WorkspaceDebtReceiptPage::WorkspaceDebtReceiptPage(WorkspacePageHost& host, QObj
 QWidget* WorkspaceDebtReceiptPage::view() {
     if (m_view)
         return m_view;
-    m_view = new QWidget;
-    auto* layout = new QVBoxLayout(m_view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* text = new QLabel(QStringLiteral("A dívida / recibo ainda não está disponível."));
-    text->setTextFormat(Qt::PlainText);
-    text->setContentsMargins(18, 18, 18, 18);
-    QWidget* card = WorkspaceFilterBar::paper(text);
-    card->setObjectName(QStringLiteral("debtReceiptPanel"));
-    layout->addWidget(card);
-    layout->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("debtReceiptPanel"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    // The print goes through the page, so that it is looked up when a document prints.
+    QPointer<WorkspaceDebtReceiptPage> self(this);
+    m_debtView = new DebtReceiptView(host().pageService(), host().pageSession(), [self](Row row) -> QCoro::Task<void> {
+        if (!self || !self->m_print)
+            return []() -> QCoro::Task<void> { co_return; }();
+        return self->m_print(std::move(row));
+    });
+    m_debtView->setMinimumHeight(640);
+    scroll->setWidget(m_debtView);
+    m_view = scroll;
     return m_view;
 }
 
 void WorkspaceDebtReceiptPage::prepare(int) { host().settleWithoutList(); }
+
+QCoro::Task<void> WorkspaceDebtReceiptPage::refresh() {
+    if (!m_debtView || !m_debtView->isVisible())
+        return []() -> QCoro::Task<void> { co_return; }();
+    return m_debtView->refresh();
+}

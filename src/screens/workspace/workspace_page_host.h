@@ -25,6 +25,8 @@ public:
     // Loads the selected module's list; reloadList() waits for it.
     virtual void startListLoad() = 0;
     virtual QCoro::Task<void> reloadList() = 0;
+    // Whether a list load of the selected module runs.
+    virtual bool isListLoading() const { return false; }
     // Drops the list and any answer in flight and shows no rows without a request.
     virtual void clearList() = 0;
     // Shows the module without a list load (its page loads its own data).
@@ -35,5 +37,8 @@ public:
     // Scrolls the content to its top (after a record opened).
     virtual void scrollPageToTop() = 0;
     virtual void showPageMessage(const QString& text) = 0;
+    // Shows an error text in the list area in place of the list (its "Tentar novamente"
+    // loads the list again).
+    virtual void showListError(const QString& text) { showPageMessage(text); }
     virtual void openAssistant() = 0;
 };

@@ -22,6 +22,7 @@
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_kanban_actions.h"
+#include "stand_in_finance_actions.h"
 #include "stand_in_pos_actions.h"
 #include "stand_in_pos_close_actions.h"
 #include "stand_in_pos_entry_actions.h"
@@ -129,6 +130,7 @@ int main(int argc, char* argv[]) {
     installAgendaActions(backOffice, QDate::currentDate());
     installKanbanActions(backOffice);
     installPosDocumentActions(backOffice);
+    installFinanceActions(backOffice);
     if (parser.isSet(namespaceOption)) {
         backOffice.setServiceNamespace(parser.value(namespaceOption));
     }
