@@ -204,7 +204,7 @@ CatalogFormDialog::CatalogFormDialog(const WorkspaceRecordRequest& request, QWid
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_back = new QPushButton(QStringLiteral("VOLTAR"), this);
-    m_back->setObjectName(QStringLiteral("catalogBack"));
+    m_back->setObjectName(QStringLiteral("recordBack"));
     m_back->setProperty("variant", QStringLiteral("outlined"));
     connect(m_back, &QPushButton::clicked, this, [this] {
         if (m_request.callbacks.close)

@@ -112,7 +112,7 @@ CategoryFormDialog::CategoryFormDialog(const WorkspaceRecordRequest& request, QW
     buttons->setSpacing(28);
     buttons->addStretch(1);
     m_back = new QPushButton(QStringLiteral("VOLTAR"), paper);
-    m_back->setObjectName(QStringLiteral("categoryBack"));
+    m_back->setObjectName(QStringLiteral("recordBack"));
     m_back->setProperty("variant", QStringLiteral("outlined"));
     connect(m_back, &QPushButton::clicked, this, [this] {
         if (m_request.callbacks.close)
