@@ -215,14 +215,19 @@ QCoro::Task<void> CatalogPanelFrame::edit(std::optional<Row> row) {
     QPointer<CatalogPanelFrame> self(this);
     QCoro::Task<std::optional<Row>> editing = openEditor(row);
     const std::optional<Row> result = co_await editing;
-    if (!self || !result || isBusy())
+    if (!self)
         co_return;
+    if (!result || isBusy()) {
+        emit writeFinished();
+        co_return;
+    }
     const bool isNew = !row.has_value();
     if (isNew) {
         const QString refused = m_rules->refuseCreate(m_rows, *result, m_reference);
         if (!refused.isEmpty()) {
             m_error = refused;
             refresh();
+            emit writeFinished();
             co_return;
         }
     }
@@ -253,6 +258,7 @@ QCoro::Task<void> CatalogPanelFrame::edit(std::optional<Row> row) {
         m_error = message;
     --m_busy;
     refresh();
+    emit writeFinished();
 }
 
 QCoro::Task<bool> CatalogPanelFrame::askDelete(const Row& row) {
@@ -279,8 +285,12 @@ QCoro::Task<void> CatalogPanelFrame::remove(Row row) {
     QPointer<CatalogPanelFrame> self(this);
     QCoro::Task<bool> asking = askDelete(row);
     const bool confirmed = co_await asking;
-    if (!self || !confirmed || isBusy())
+    if (!self)
         co_return;
+    if (!confirmed || isBusy()) {
+        emit writeFinished();
+        co_return;
+    }
     ++m_busy;
     m_error.clear();
     refresh();
@@ -308,6 +318,7 @@ QCoro::Task<void> CatalogPanelFrame::remove(Row row) {
         m_error = message;
     --m_busy;
     refresh();
+    emit writeFinished();
 }
 
 void CatalogPanelFrame::refresh() {

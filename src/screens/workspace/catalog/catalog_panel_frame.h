@@ -59,6 +59,8 @@ public:
 signals:
     // The panel's state changed (rows, busy, error).
     void changed();
+    // A new row, a change or a delete has ended: sent, cancelled or refused.
+    void writeFinished();
 
 protected:
     CatalogPanelFrame(std::unique_ptr<CatalogPanelRules> rules, QString reference, CatalogExecute execute,
