@@ -183,7 +183,8 @@ CatalogFormDialog* TestCatalogForms::openArticle(int row) {
 CatalogPanelFrame* TestCatalogForms::openTab(CatalogFormDialog* form, int tab) {
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("catalogTab%1").arg(tab)), Qt::LeftButton);
     CatalogPanelFrame* panel = form->panel();
-    return panel && settledPanel(panel) ? panel : nullptr;
+    return panel && QTest::qWaitFor([panel] { return panel->isVisible(); }, 2000) && settledPanel(panel) ? panel
+                                                                                                        : nullptr;
 }
 
 bool TestCatalogForms::settledPanel(CatalogPanelFrame* panel) {
@@ -352,6 +353,17 @@ void TestCatalogForms::requiredOnEveryTab() {
     QCOMPARE(form->findChild<QLabel*>(QStringLiteral("DescricaoError"))->text(), QStringLiteral("Obrigatório"));
     TestSupport::settleEvents();
     QCOMPARE(TestSupport::requestsOf(*m_backOffice, QStringLiteral("Catalog.Save")), 0);
+
+    // Without a code the panel asks for the article to be saved and sends nothing.
+    CatalogPanelFrame* blank = openTab(form, CatalogFormDialog::Precos);
+    QVERIFY(blank);
+    QVERIFY(blank->findChild<QLabel*>(QStringLiteral("panelBlank"))->isVisible());
+    QCOMPARE(blank->findChild<QLabel*>(QStringLiteral("panelBlank"))->text(),
+             QStringLiteral("Grave primeiro a ficha do artigo para definir os preços."));
+    QVERIFY(!blank->table()->isVisible());
+    TestSupport::settleEvents();
+    QCOMPARE(TestSupport::requestsOf(*m_backOffice, QStringLiteral("Catalog.Price.Query")), 0);
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("catalogTab0")), Qt::LeftButton);
 
     // On a panel tab only "VOLTAR" is shown; a typed, unsaved code reaches the panel.
     TestSupport::typeText(form->findChild<QLineEdit*>(QStringLiteral("Referencia")), QStringLiteral("NOVO1"));
@@ -636,6 +648,7 @@ void TestCatalogForms::screenshots() {
     QVERIFY(form);
     QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("catalog-form-ficha.png")));
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("catalogTab1")), Qt::LeftButton);
+    TestSupport::settleEvents();
     QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("catalog-form-complemento.png")));
     CatalogPanelFrame* panel = openTab(form, CatalogFormDialog::Precos);
     QVERIFY(panel);

@@ -1,8 +1,9 @@
 #include "screens/workspace/catalog/catalog_form_dialog.h"
 
 #include <QCheckBox>
-#include <QEvent>
+#include <QResizeEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -162,6 +163,8 @@ const QStringList& CatalogFormDialog::tabTitles() {
 CatalogFormDialog::CatalogFormDialog(const WorkspaceRecordRequest& request, QWidget* parent)
     : QWidget(parent), m_request(request) {
     setObjectName(QStringLiteral("catalogForm"));
+    // The form takes the width it is given and lays its groups out for it.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_texts = CatalogArticleRecord::initialTexts(request.record);
     m_flags = CatalogArticleRecord::initialFlags(request.record);
 
@@ -240,9 +243,11 @@ QWidget* CatalogFormDialog::buildSection(int tab) {
     frame->setObjectName(QStringLiteral("catalogSection"));
     section.frame = frame;
     section.gap = tab == Complemento ? 10 : 12;
-    auto* flow = new WorkspaceFlowLayout(frame, 12);
-    flow->setContentsMargins(12, 12, 12, 12);
-    frame->installEventFilter(this);
+    auto* grid = new QGridLayout(frame);
+    grid->setContentsMargins(12, 12, 12, 12);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(14);
+    grid->setAlignment(Qt::AlignTop);
 
     const EditorSpec* begin = tab == Ficha ? std::begin(kFicha) : tab == Complemento ? std::begin(kComplemento)
                                                                                       : std::begin(kComissoes);
@@ -256,7 +261,7 @@ QWidget* CatalogFormDialog::buildSection(int tab) {
             group->setFrameShape(QFrame::NoFrame);
         auto* inner = new WorkspaceFlowLayout(group, section.gap);
         inner->setContentsMargins(15, 15, 15, 15);
-        flow->addWidget(group);
+        grid->addWidget(group, g, 0);
         section.groups.append(group);
     }
     for (const EditorSpec* spec = begin; spec != end; ++spec) {
@@ -411,10 +416,9 @@ QCheckBox* CatalogFormDialog::flagEditor(const QString& name) {
     return box;
 }
 
-bool CatalogFormDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize)
-        layoutSections();
-    return QWidget::eventFilter(watched, event);
+void CatalogFormDialog::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutSections();
 }
 
 int CatalogFormDialog::widthFor(const Sized& sized, int available, int group) const {
@@ -435,17 +439,33 @@ int CatalogFormDialog::widthFor(const Sized& sized, int available, int group) co
     }
 }
 
+// The widths follow the form's own width (the section's inner width A): two groups side
+// by side from 980 on, each as high as its editors need at its width.
 void CatalogFormDialog::layoutSections() {
+    const int available = width() - 2 * 12 - 2;
+    if (available <= 0)
+        return;
     for (auto it = m_sections.begin(); it != m_sections.end(); ++it) {
         Section& section = it.value();
-        const int available = section.frame->contentsRect().width() - 24;
-        if (available <= 0)
-            continue;
-        const int group = it.key() != Comissoes && available >= 980 ? (available - 12) / 2 : available;
-        for (QWidget* frame : section.groups)
-            frame->setFixedWidth(group);
+        const int columns = it.key() != Comissoes && available >= 980 ? 2 : 1;
+        const int group = columns == 2 ? (available - 12) / 2 : available;
+        if (columns != section.columns) {
+            section.columns = columns;
+            auto* grid = static_cast<QGridLayout*>(section.frame->layout());
+            for (QWidget* frame : section.groups)
+                grid->removeWidget(frame);
+            for (int i = 0; i < section.groups.size(); ++i)
+                grid->addWidget(section.groups.at(i), i / columns, i % columns, Qt::AlignTop | Qt::AlignLeft);
+        }
+        // The group's border takes its share of the width before the 15 of padding.
+        const int border = static_cast<QFrame*>(section.groups.first())->frameWidth();
+        const int inside = group - 2 * border;
         for (const Sized& sized : section.editors)
-            sized.widget->setFixedWidth(widthFor(sized, available, group));
+            sized.widget->setFixedWidth(widthFor(sized, available, inside));
+        for (QWidget* frame : section.groups) {
+            frame->setFixedWidth(group);
+            frame->setFixedHeight(frame->layout()->heightForWidth(inside) + 2 * border);
+        }
     }
 }
 

@@ -60,7 +60,7 @@ signals:
     void saveFinished();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Sized {
@@ -74,6 +74,7 @@ private:
         QList<QWidget*> groups;
         QList<Sized> editors;
         int gap = 12;
+        int columns = 0;
     };
 
     QWidget* buildSection(int tab);

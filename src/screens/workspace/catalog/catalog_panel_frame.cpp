@@ -72,6 +72,7 @@ CatalogPanelFrame::CatalogPanelFrame(std::unique_ptr<CatalogPanelRules> rules, Q
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_table->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background: #e8eef7; font-weight: bold; padding: 4px; }"));
