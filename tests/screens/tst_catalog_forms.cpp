@@ -387,7 +387,7 @@ void TestCatalogForms::failedSaveIsShown() {
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("catalogSave")), Qt::LeftButton);
     QVERIFY(finished.wait(5000));
     QCOMPARE(form->errorText(), QStringLiteral("Artigo bloqueado."));
-    QVERIFY(form->findChild<QLabel*>(QStringLiteral("catalogFormError"))->isVisible());
+    QVERIFY(form->findChild<QLabel*>(QStringLiteral("formError"))->isVisible());
     QVERIFY(m_workspace->hasOpenRecord());
     QVERIFY(!form->isBusy());
     QVERIFY(form->findChild<QPushButton*>(QStringLiteral("catalogSave"))->isEnabled());

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "screens/workspace/catalog/catalog_color_field.h"
+#include "screens/workspace/catalog/catalog_form_footer.h"
 #include "screens/workspace/catalog/catalog_industry_panel.h"
 #include "screens/workspace/catalog/catalog_language_panel.h"
 #include "screens/workspace/catalog/catalog_links_panel.h"
@@ -196,39 +197,21 @@ CatalogFormDialog::CatalogFormDialog(const WorkspaceRecordRequest& request, QWid
         section->setVisible(tab == m_tab);
     }
 
-    m_errorLabel = new QLabel(this);
-    m_errorLabel->setObjectName(QStringLiteral("catalogFormError"));
-    m_errorLabel->setTextFormat(Qt::PlainText);
-    m_errorLabel->setWordWrap(true);
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setStyleSheet(QStringLiteral("color: #c62828;"));
-    layout->addWidget(m_errorLabel);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_back = new QPushButton(QStringLiteral("VOLTAR"), this);
-    m_back->setObjectName(QStringLiteral("recordBack"));
-    m_back->setProperty("variant", QStringLiteral("outlined"));
-    connect(m_back, &QPushButton::clicked, this, [this] {
-        if (m_request.callbacks.close)
-            m_request.callbacks.close();
-    });
-    m_save = new QPushButton(QStringLiteral("SALVAR"), this);
-    m_save->setObjectName(QStringLiteral("catalogSave"));
-    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
-    m_assistant = new QPushButton(QStringLiteral("IA"), this);
-    m_assistant->setObjectName(QStringLiteral("catalogAssistant"));
-    m_assistant->setProperty("variant", QStringLiteral("outlined"));
-    connect(m_assistant, &QPushButton::clicked, this, [this] {
+    CatalogFormFooter footer = CatalogFormFooter::add(
+        layout, this, QStringLiteral("catalogSave"),
+        [this] {
+            if (m_request.callbacks.close)
+                m_request.callbacks.close();
+        },
+        [this] { save(); });
+    m_assistant = footer.addButton(QStringLiteral("IA"), QStringLiteral("catalogAssistant"), [this] {
         if (m_request.callbacks.assistant)
             m_request.callbacks.assistant();
     });
-    for (QPushButton* button : {m_back, m_save, m_assistant}) {
-        button->setMinimumWidth(110);
-        buttons->addWidget(button);
-    }
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    m_assistant->setProperty("variant", QStringLiteral("outlined"));
+    m_errorLabel = footer.error;
+    m_back = footer.back;
+    m_save = footer.save;
     layout->addStretch(1);
 
     refresh();

@@ -31,5 +31,5 @@ QCoro::Task<std::optional<Row>> CatalogIndustryPanel::openEditor(std::optional<R
             return CatalogIndustryRules::check(own, target, values, flags.value(0), row);
         },
         this);
-    return CatalogLineEditor::run(editor);
+    return CatalogEditorDialog::run(editor);
 }

@@ -1,25 +1,21 @@
 #include "screens/workspace/catalog/catalog_language_panel.h"
 
-#include <QDialog>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <memory>
 #include <utility>
 
+#include "screens/workspace/catalog/catalog_editor_dialog.h"
 #include "services/erp/catalog/catalog_language_rules.h"
 #include "widgets/nv_value_list.h"
-#include "widgets/widget_await.h"
 
 namespace {
 
 // "Nova língua": the language among the options and the description.
-class CatalogLanguageEditor : public QDialog {
+class CatalogLanguageEditor : public CatalogEditorDialog {
 public:
-    CatalogLanguageEditor(const QList<Row>& options, QWidget* parent) : QDialog(parent) {
+    CatalogLanguageEditor(const QList<Row>& options, QWidget* parent) : CatalogEditorDialog(parent) {
         setObjectName(QStringLiteral("languageEditor"));
         setWindowTitle(QStringLiteral("Nova língua"));
         setFixedWidth(540);
@@ -36,40 +32,18 @@ public:
         m_description->setPlaceholderText(QStringLiteral("Descrição"));
         m_description->setMaxLength(100);
         layout->addWidget(m_description);
-        m_error = new QLabel(this);
-        m_error->setObjectName(QStringLiteral("editorError"));
-        m_error->setTextFormat(Qt::PlainText);
-        m_error->setStyleSheet(QStringLiteral("color: #c62828;"));
-        layout->addWidget(m_error);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        auto* cancel = new QPushButton(QStringLiteral("Cancelar"), this);
-        cancel->setObjectName(QStringLiteral("editorCancel"));
-        cancel->setProperty("variant", QStringLiteral("text"));
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        auto* save = new QPushButton(QStringLiteral("Gravar"), this);
-        save->setObjectName(QStringLiteral("editorSave"));
-        connect(save, &QPushButton::clicked, this, [this] {
+        addFooter(layout, [this] {
             const QString error = CatalogLanguageRules::check(m_code, m_description->text());
-            m_error->setText(error);
-            if (!error.isEmpty())
-                return;
-            m_result = CatalogLanguageRules::result(m_code, m_description->text());
-            accept();
+            showError(error);
+            if (error.isEmpty())
+                finish(CatalogLanguageRules::result(m_code, m_description->text()));
         });
-        buttons->addWidget(cancel);
-        buttons->addWidget(save);
-        layout->addLayout(buttons);
     }
-
-    Row result() const { return m_result; }
 
 private:
     NvValueList* m_language = nullptr;
     QLineEdit* m_description = nullptr;
-    QLabel* m_error = nullptr;
     QString m_code;
-    Row m_result;
 };
 
 }  // namespace
@@ -117,14 +91,5 @@ void CatalogLanguagePanel::accepted() {
 }
 
 QCoro::Task<std::optional<Row>> CatalogLanguagePanel::openEditor(std::optional<Row>) {
-    QPointer<CatalogLanguageEditor> editor = new CatalogLanguageEditor(options(), this);
-    QCoro::Task<std::optional<int>> finished = WidgetAwait::finished(editor);
-    const std::optional<int> answer = co_await finished;
-    if (!editor)
-        co_return std::nullopt;
-    std::optional<Row> result;
-    if (answer == QDialog::Accepted)
-        result = editor->result();
-    editor->deleteLater();
-    co_return result;
+    return CatalogEditorDialog::run(new CatalogLanguageEditor(options(), this));
 }

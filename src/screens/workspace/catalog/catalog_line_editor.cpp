@@ -1,7 +1,6 @@
 #include "screens/workspace/catalog/catalog_line_editor.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,7 +11,6 @@
 
 #include "widgets/catalog_article_picker.h"
 #include "widgets/norvane_theme.h"
-#include "widgets/widget_await.h"
 #include "widgets/workspace_icons.h"
 
 namespace {
@@ -23,7 +21,7 @@ constexpr int kNoteLimit = 200;
 
 CatalogLineEditor::CatalogLineEditor(Setup setup, const std::optional<Row>& row, CatalogSearch search, Check check,
                                      QWidget* parent)
-    : QDialog(parent), m_setup(std::move(setup)), m_search(std::move(search)), m_check(std::move(check)) {
+    : CatalogEditorDialog(parent), m_setup(std::move(setup)), m_search(std::move(search)), m_check(std::move(check)) {
     setObjectName(QStringLiteral("lineEditor"));
     setWindowTitle(m_setup.title);
     setMinimumWidth(480);
@@ -77,24 +75,7 @@ CatalogLineEditor::CatalogLineEditor(Setup setup, const std::optional<Row>& row,
         });
         layout->addWidget(m_note);
     }
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("editorError"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setStyleSheet(QStringLiteral("color: #c62828;"));
-    layout->addWidget(m_error);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    cancel->setObjectName(QStringLiteral("editorCancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* save = new QPushButton(QStringLiteral("Gravar"), this);
-    save->setObjectName(QStringLiteral("editorSave"));
-    connect(save, &QPushButton::clicked, this, [this] { this->save(); });
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    layout->addLayout(buttons);
+    addFooter(layout, [this] { save(); });
 }
 
 QCoro::Task<void> CatalogLineEditor::pickArticle() {
@@ -118,7 +99,7 @@ void CatalogLineEditor::save() {
     for (QCheckBox* box : m_flags)
         flags.append(box->isChecked());
     const CatalogLineCheck checked = m_check(m_target, values, flags);
-    m_error->setText(checked.error);
+    showError(checked.error);
     for (int i = 0; i < m_numbers.size(); ++i) {
         const bool invalid = checked.invalidFields.contains(m_numbers.at(i)->objectName());
         m_numberErrors.at(i)->setText(invalid ? QStringLiteral("Número inválido") : QString());
@@ -126,19 +107,5 @@ void CatalogLineEditor::save() {
     }
     if (!checked.error.isEmpty() || !checked.invalidFields.isEmpty())
         return;
-    m_result = checked.result;
-    accept();
-}
-
-QCoro::Task<std::optional<Row>> CatalogLineEditor::run(CatalogLineEditor* dialog) {
-    QPointer<CatalogLineEditor> editor(dialog);
-    QCoro::Task<std::optional<int>> finished = WidgetAwait::finished(editor);
-    const std::optional<int> answer = co_await finished;
-    if (!editor)
-        co_return std::nullopt;
-    std::optional<Row> result;
-    if (answer == QDialog::Accepted)
-        result = editor->result();
-    editor->deleteLater();
-    co_return result;
+    finish(checked.result);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QDialog>
 #include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
 
+#include "screens/workspace/catalog/catalog_editor_dialog.h"
 #include "services/erp/catalog/catalog_industry_rules.h"
 #include "services/erp/catalog/catalog_panel_rules.h"
 #include "services/row.h"
@@ -21,7 +21,7 @@ class QPushButton;
 // component or compatible link. The article button (new lines only) opens the article
 // picker; number fields show "Número inválido" under them; the checks and the result come
 // from the panel's rules through `check`.
-class CatalogLineEditor : public QDialog {
+class CatalogLineEditor : public CatalogEditorDialog {
     Q_OBJECT
 
 public:
@@ -41,11 +41,7 @@ public:
     CatalogLineEditor(Setup setup, const std::optional<Row>& row, CatalogSearch search, Check check,
                       QWidget* parent);
 
-    Row result() const { return m_result; }
     QString target() const { return m_target; }
-
-    // Opens the editor and completes with its result, none when cancelled.
-    static QCoro::Task<std::optional<Row>> run(CatalogLineEditor* editor);
 
 private:
     QCoro::Task<void> pickArticle();
@@ -56,11 +52,9 @@ private:
     Check m_check;
     QString m_target;
     QString m_description;
-    Row m_result;
     QPushButton* m_article = nullptr;
     QList<QLineEdit*> m_numbers;
     QList<QLabel*> m_numberErrors;
     QList<QCheckBox*> m_flags;
     QPlainTextEdit* m_note = nullptr;
-    QLabel* m_error = nullptr;
 };

@@ -44,5 +44,5 @@ QCoro::Task<std::optional<Row>> CatalogLinksPanel::openEditor(std::optional<Row>
             return rules.check(own, target, values, flags.value(0), flags.value(1), row);
         },
         this);
-    return CatalogLineEditor::run(editor);
+    return CatalogEditorDialog::run(editor);
 }

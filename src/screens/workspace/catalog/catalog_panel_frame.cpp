@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "screens/workspace/catalog/catalog_form_footer.h"
 #include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
 #include "widgets/norvane_theme.h"
@@ -57,11 +58,7 @@ CatalogPanelFrame::CatalogPanelFrame(std::unique_ptr<CatalogPanelRules> rules, Q
     });
     layout->addWidget(m_searchEdit);
 
-    m_errorLabel = new QLabel(content);
-    m_errorLabel->setObjectName(QStringLiteral("panelError"));
-    m_errorLabel->setTextFormat(Qt::PlainText);
-    m_errorLabel->setWordWrap(true);
-    m_errorLabel->setStyleSheet(QStringLiteral("color: #c62828;"));
+    m_errorLabel = CatalogFormFooter::errorLine(QStringLiteral("panelError"), content);
     layout->addWidget(m_errorLabel);
     m_progress = NorvaneTheme::thinProgressBar(4, NorvaneTheme::primaryContainer(), content);
     m_progress->setObjectName(QStringLiteral("panelProgress"));

@@ -6,23 +6,22 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
 
+#include "screens/workspace/catalog/catalog_editor_dialog.h"
 #include "services/erp/catalog/catalog_price_rules.h"
-#include "widgets/widget_await.h"
 
 namespace {
 
 // The price editor: the type, the six texts, the weekday chips and the line of the first
 // failing check. "Gravar" closes it only when the checks pass.
-class CatalogPriceEditor : public QDialog {
+class CatalogPriceEditor : public CatalogEditorDialog {
 public:
     CatalogPriceEditor(const std::optional<Row>& row, const QList<Row>& rows, QWidget* parent)
-        : QDialog(parent), m_row(row), m_rows(rows), m_entry(CatalogPriceRules::open(row)) {
+        : CatalogEditorDialog(parent), m_row(row), m_rows(rows), m_entry(CatalogPriceRules::open(row)) {
         setObjectName(QStringLiteral("priceEditor"));
         setWindowTitle(row ? QStringLiteral("Alterar preço") : QStringLiteral("Novo preço"));
         const int window = parent && parent->window() ? parent->window()->width() : 860;
@@ -69,36 +68,17 @@ public:
         }
         chips->addStretch(1);
         layout->addLayout(chips);
-        m_error = new QLabel(this);
-        m_error->setObjectName(QStringLiteral("editorError"));
-        m_error->setTextFormat(Qt::PlainText);
-        m_error->setWordWrap(true);
-        m_error->setStyleSheet(QStringLiteral("color: #c62828;"));
-        layout->addWidget(m_error);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        auto* cancel = new QPushButton(QStringLiteral("Cancelar"), this);
-        cancel->setObjectName(QStringLiteral("editorCancel"));
-        cancel->setProperty("variant", QStringLiteral("text"));
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        auto* save = new QPushButton(QStringLiteral("Gravar"), this);
-        save->setObjectName(QStringLiteral("editorSave"));
-        connect(save, &QPushButton::clicked, this, [this] { this->save(); });
-        buttons->addWidget(cancel);
-        buttons->addWidget(save);
-        layout->addLayout(buttons);
+        addFooter(layout, [this] { save(); });
 
         m_type->setCurrentIndex(std::max(0, m_type->findData(m_entry.type)));
         connect(m_type, &QComboBox::activated, this, [this](int index) {
             read();
             m_entry = CatalogPriceRules::applyType(m_entry, m_type->itemData(index).toString(), !m_row);
-            m_error->clear();
+            showError(QString());
             display(m_entry);
         });
         display(m_entry);
     }
-
-    Row result() const { return m_result; }
 
 private:
     void display(const CatalogPriceEntry& entry) {
@@ -136,21 +116,17 @@ private:
     void save() {
         read();
         const CatalogPriceCheck checked = CatalogPriceRules::check(m_entry, m_row, m_rows);
-        m_error->setText(checked.error);
-        if (!checked.error.isEmpty())
-            return;
-        m_result = checked.result;
-        accept();
+        showError(checked.error);
+        if (checked.error.isEmpty())
+            finish(checked.result);
     }
 
     std::optional<Row> m_row;
     QList<Row> m_rows;
     CatalogPriceEntry m_entry;
-    Row m_result;
     QComboBox* m_type = nullptr;
     QList<QLineEdit*> m_edits;
     QList<QPushButton*> m_chips;
-    QLabel* m_error = nullptr;
 };
 
 }  // namespace
@@ -162,14 +138,5 @@ CatalogPricesPanel::CatalogPricesPanel(QString reference, CatalogExecute execute
 }
 
 QCoro::Task<std::optional<Row>> CatalogPricesPanel::openEditor(std::optional<Row> row) {
-    QPointer<CatalogPriceEditor> editor = new CatalogPriceEditor(row, rows(), this);
-    QCoro::Task<std::optional<int>> finished = WidgetAwait::finished(editor);
-    const std::optional<int> answer = co_await finished;
-    if (!editor)
-        co_return std::nullopt;
-    std::optional<Row> result;
-    if (answer == QDialog::Accepted)
-        result = editor->result();
-    editor->deleteLater();
-    co_return result;
+    return CatalogEditorDialog::run(new CatalogPriceEditor(row, rows(), this));
 }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "screens/workspace/catalog/catalog_form_footer.h"
 #include "screens/workspace_flow_layout.h"
 #include "screens/workspace_paper.h"
 #include "services/erp/catalog/catalog_article_record.h"
@@ -100,33 +101,16 @@ CategoryFormDialog::CategoryFormDialog(const WorkspaceRecordRequest& request, QW
     flow->addWidget(m_active);
     layout->addWidget(fields);
 
-    m_errorLabel = new QLabel(paper);
-    m_errorLabel->setObjectName(QStringLiteral("categoryFormError"));
-    m_errorLabel->setTextFormat(Qt::PlainText);
-    m_errorLabel->setWordWrap(true);
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setStyleSheet(QStringLiteral("color: #c62828;"));
-    layout->addWidget(m_errorLabel);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(28);
-    buttons->addStretch(1);
-    m_back = new QPushButton(QStringLiteral("VOLTAR"), paper);
-    m_back->setObjectName(QStringLiteral("recordBack"));
-    m_back->setProperty("variant", QStringLiteral("outlined"));
-    connect(m_back, &QPushButton::clicked, this, [this] {
-        if (m_request.callbacks.close)
-            m_request.callbacks.close();
-    });
-    m_save = new QPushButton(QStringLiteral("SALVAR"), paper);
-    m_save->setObjectName(QStringLiteral("categorySave"));
-    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
-    for (QPushButton* button : {m_back, m_save}) {
-        button->setFixedWidth(110);
-        buttons->addWidget(button);
-    }
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    CatalogFormFooter footer = CatalogFormFooter::add(
+        layout, paper, QStringLiteral("categorySave"),
+        [this] {
+            if (m_request.callbacks.close)
+                m_request.callbacks.close();
+        },
+        [this] { save(); });
+    m_errorLabel = footer.error;
+    m_back = footer.back;
+    m_save = footer.save;
 
     refresh();
     loadParents();
