@@ -90,6 +90,7 @@ private slots:
     void pricesOfEachType();
     void translationAndComponent();
     void categoryUnderAParent();
+    void categoryKeepsWhatItCannotShow();
     void panelWrites_data();
     void panelWrites();
     void overlappingLoadsKeepBusy();
@@ -490,6 +491,47 @@ void TestCatalogForms::categoryUnderAParent() {
     QCOMPARE(saved->value(u"Activo"), QStringLiteral("1"));
     QVERIFY(std::any_of(m_workspace->rows().begin(), m_workspace->rows().end(),
                         [](const Row& row) { return row.value(u"Categoria") == u"CHA"; }));
+}
+
+// A parent that is not offered (inactive) and an order outside 0..99 show as "Sem pai"
+// and 99, but go back unchanged; emptying the parent sends it empty; a refused save is
+// shown in the form.
+void TestCatalogForms::categoryKeepsWhatItCannotShow() {
+    m_store->categories.append(Row{{"Categoria", "ESP"}, {"Descricao", "Especiais"}, {"Pai", "OLD"},
+                                   {"Ordem", "150"}, {"Activo", "1"}, {"POS", "1"}});
+    QVERIFY(enter());
+    choose(WorkspaceModules::categories);
+    auto* table = m_window->findChild<QTableView*>(QStringLiteral("moduleTable"));
+    const int row = int(m_workspace->rows().size()) - 1;
+    QCOMPARE(m_workspace->rows().at(row).value(u"Categoria"), QStringLiteral("ESP"));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, 0)).center());
+    QTRY_VERIFY(m_window->findChild<CategoryFormDialog*>());
+    auto* form = m_window->findChild<CategoryFormDialog*>();
+    QSignalSpy parents(form, &CategoryFormDialog::parentsFinished);
+    QVERIFY(parents.wait(5000));
+    QVERIFY(form->findChild<QLineEdit*>(QStringLiteral("Categoria"))->isReadOnly());
+    QCOMPARE(form->findChild<NvValueList*>(QStringLiteral("Pai"))->shownLabel(), QStringLiteral("Sem pai"));
+    QCOMPARE(form->findChild<NvValueList*>(QStringLiteral("Ordem"))->shownLabel(), QStringLiteral("99"));
+
+    m_backOffice->script(QStringLiteral("Category.Save"),
+                         ScriptedReply::errorRow(TestSupport::errorRow(QStringLiteral("Sem permissão."),
+                                                                       QStringLiteral("DENIED"))));
+    QSignalSpy saved(form, &CategoryFormDialog::saveFinished);
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("categorySave")), Qt::LeftButton);
+    QVERIFY(saved.wait(5000));
+    QCOMPARE(form->errorText(), QStringLiteral("Sem permissão."));
+    QVERIFY(form->findChild<QLabel*>(QStringLiteral("formError"))->isVisible());
+    ReceivedRequest sent = TestSupport::lastRequestOf(*m_backOffice, QStringLiteral("Category.Save"));
+    QCOMPARE(sent.content.value(u"Pai"), QStringLiteral("OLD"));
+    QCOMPARE(sent.content.value(u"Ordem"), QStringLiteral("150"));
+
+    QVERIFY(pick(form->findChild<NvValueList*>(QStringLiteral("Pai")), QStringLiteral("Sem pai")));
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("categorySave")), Qt::LeftButton);
+    QTRY_VERIFY(!m_workspace->hasOpenRecord());
+    sent = TestSupport::lastRequestOf(*m_backOffice, QStringLiteral("Category.Save"));
+    QVERIFY(sent.content.contains(u"Pai"));
+    QCOMPARE(sent.content.value(u"Pai"), QString());
+    QCOMPARE(m_store->categories.last().value(u"Pai"), QString());
 }
 
 void TestCatalogForms::panelWrites_data() {
