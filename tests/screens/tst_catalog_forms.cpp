@@ -86,6 +86,7 @@ private slots:
     void editClearSaveReopen();
     void requiredOnEveryTab();
     void failedSaveIsShown();
+    void editorsAsTyped();
     void pricesOfEachType_data();
     void pricesOfEachType();
     void translationAndComponent();
@@ -392,6 +393,32 @@ void TestCatalogForms::failedSaveIsShown() {
     QVERIFY(m_workspace->hasOpenRecord());
     QVERIFY(!form->isBusy());
     QVERIFY(form->findChild<QPushButton*>(QStringLiteral("catalogSave"))->isEnabled());
+}
+
+// Number fields refuse a keystroke that breaks their rule; the palette writes the colour.
+void TestCatalogForms::editorsAsTyped() {
+    QVERIFY(enter());
+    CatalogFormDialog* form = openArticle();
+    QVERIFY(form);
+    auto* points = form->findChild<QLineEdit*>(QStringLiteral("Pontos"));
+    TestSupport::typeText(points, QStringLiteral("12,5a"));
+    QCOMPARE(points->text(), QStringLiteral("125"));
+    auto* price = form->findChild<QLineEdit*>(QStringLiteral("Preco_Venda"));
+    price->clear();
+    TestSupport::typeText(price, QStringLiteral("-3,12345"));
+    QCOMPARE(price->text(), QStringLiteral("-3,1234"));
+
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("catalogTab1")), Qt::LeftButton);
+    auto* colour = form->findChild<QToolButton*>(QStringLiteral("colorButton"));
+    QTRY_VERIFY(colour->isVisible());
+    QCOMPARE(form->text(QStringLiteral("Cor")), QStringLiteral("rgb(255, 255, 255)"));
+    QTest::mouseClick(colour, Qt::LeftButton);
+    QDialog* palette = nullptr;
+    QTRY_VERIFY((palette = shown<QDialog>(QStringLiteral("paletteDialog"))));
+    QCOMPARE(palette->windowTitle(), QStringLiteral("Paleta de cores"));
+    QTest::mouseClick(palette->findChild<QToolButton*>(QStringLiteral("tile3")), Qt::LeftButton);
+    QTRY_COMPARE(form->text(QStringLiteral("Cor")), QStringLiteral("rgb(244, 67, 54)"));
+    QCOMPARE(form->values().value(u"Cor"), QStringLiteral("rgb(244, 67, 54)"));
 }
 
 void TestCatalogForms::pricesOfEachType_data() {
