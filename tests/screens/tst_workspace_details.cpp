@@ -254,6 +254,9 @@ void TestWorkspaceDetails::openReadsTheRecord() {
     QFETCH(QString, readField);
 
     QVERIFY(enter());
+    // The category form reads its parents with "Category.Query", the list's own action:
+    // the shell's record panel keeps the count to the list's requests.
+    m_workspace->setFormFactory(WorkspaceRecordKind::Category, workspaceGenericRecordForm);
     choose(module);
     if (!typed.isEmpty())
         QVERIFY(search(typed));

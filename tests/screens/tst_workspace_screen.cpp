@@ -763,6 +763,9 @@ void TestWorkspaceScreen::topBarAtWidth() {
 // still reloads the list behind it, and "VOLTAR" returns without a reload.
 void TestWorkspaceScreen::recordFormStandsInForTheList() {
     QVERIFY(enter());
+    // The shell's own record panel, whatever form the module makes of its records.
+    m_workspace->setFormFactory(WorkspaceRecordKind::Category, workspaceGenericRecordForm);
+    m_workspace->setFormFactory(WorkspaceRecordKind::Catalog, workspaceGenericRecordForm);
     choose(WorkspaceModules::categories);
     QVERIFY(visible("categoryFilterPanel"));
     auto* table = find<QTableView>("moduleTable");

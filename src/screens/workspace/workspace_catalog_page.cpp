@@ -7,6 +7,8 @@
 #include <QToolButton>
 #include <utility>
 
+#include "screens/workspace/catalog/catalog_form_dialog.h"
+#include "screens/workspace/catalog/category_form_dialog.h"
 #include "screens/workspace/workspace_page_host.h"
 #include "screens/workspace_flow_layout.h"
 #include "screens/workspace_modules.h"
@@ -242,10 +244,21 @@ WorkspaceRecordCallbacks WorkspaceCatalogPage::callbacks(ErpRecordKind kind) {
     return callbacks;
 }
 
-// Saves the article or category, closes its form and reads the list behind it again.
+QWidget* WorkspaceCatalogPage::recordForm(const WorkspaceRecordRequest& request) {
+    if (request.kind == ErpRecordKind::Catalog)
+        return new CatalogFormDialog(request);
+    if (request.kind == ErpRecordKind::Category)
+        return new CategoryFormDialog(request);
+    return nullptr;
+}
+
+// Saves the article or category, closes its form and reads the list behind it again. A
+// field that held a value when the record opened and is now empty is sent empty.
 QCoro::Task<Row> WorkspaceCatalogPage::save(ErpRecordKind kind, Row record) {
     QPointer<WorkspaceCatalogPage> self(this);
-    QCoro::Task<void> saving = ErpRecords::saveRecord(host().pageService(), host().pageSession(), kind, record);
+    const std::optional<Row> opened = kind == ErpRecordKind::Catalog ? m_article : m_categoryRecord;
+    QCoro::Task<void> saving = ErpCatalog::save(host().pageService(), host().pageSession(), kind,
+                                                opened.value_or(Row()), record);
     co_await saving;
     if (self) {
         if (kind == ErpRecordKind::Catalog)

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "services/erp/catalog/catalog_article_record.h"
+#include "services/erp/catalog/catalog_category_record.h"
 #include "services/erp/erp_modules.h"
 #include "services/erp/erp_records.h"
 
@@ -55,6 +57,32 @@ QCoro::Task<QList<LookupValue>> readCategories(QPointer<NorvaneService> service,
          QStringLiteral("Code"), QStringLiteral("Valor")},
         {QStringLiteral("Descricao"), QStringLiteral("Description"), QStringLiteral("Nome"),
          QStringLiteral("Name"), QStringLiteral("Categoria_Descricao"), QStringLiteral("Valor")});
+}
+
+Row loadedValues(ErpRecordKind kind, const Row& record) {
+    if (kind == ErpRecordKind::Category)
+        return CatalogCategoryRecord::values(CatalogCategoryRecord::fromRecord(record));
+    return CatalogArticleRecord::initialTexts(record);
+}
+
+Row saveFields(const Row& loaded, const Row& values) {
+    Row fields;
+    for (const Row::Field& field : values) {
+        if (!field.second.trimmed().isEmpty() || !loaded.value(field.first).trimmed().isEmpty())
+            fields.insert(field.first, field.second);
+    }
+    return fields;
+}
+
+QCoro::Task<void> save(QPointer<NorvaneService> service, NorvaneSession session, ErpRecordKind kind, Row record,
+                       Row values) {
+    const QString action =
+        kind == ErpRecordKind::Catalog ? QStringLiteral("Catalog.Save") : QStringLiteral("Category.Save");
+    QString key = ErpRecords::identifier(kind, values);
+    Row fields = saveFields(loadedValues(kind, record), values);
+    QCoro::Task<QList<Row>> saving = ErpRecords::execute(std::move(service), std::move(session), action,
+                                                         std::move(key), std::move(fields), true);
+    co_await saving;
 }
 
 }  // namespace ErpCatalog

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "models/lookup_value.h"
+#include "services/erp/erp_records.h"
 #include "services/norvane_session.h"
 #include "services/row.h"
 
@@ -34,5 +35,17 @@ bool isActive(const Row& row);
 // The active categories the catalogue filter offers, in the reply's order, from
 // "Category.Query" with {"Limite": "50"}.
 QCoro::Task<QList<LookupValue>> readCategories(QPointer<NorvaneService> service, NorvaneSession session);
+
+// The values of an article or category form as they were when `record` opened.
+Row loadedValues(ErpRecordKind kind, const Row& record);
+// The fields a save sends of `values`: every non-blank one, and, as an empty element,
+// every one that was not blank in `loaded` (a field the user cleared), so that a clear
+// reaches the back office; fields blank then and now are left out.
+Row saveFields(const Row& loaded, const Row& values);
+// "Catalog.Save" or "Category.Save" of `values` with its key as query, the fields of
+// saveFields() against the form's values when `record` opened. The reply is not
+// examined: an answer without an error is a saved record.
+QCoro::Task<void> save(QPointer<NorvaneService> service, NorvaneSession session, ErpRecordKind kind, Row record,
+                       Row values);
 
 }  // namespace ErpCatalog

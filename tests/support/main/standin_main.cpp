@@ -23,6 +23,7 @@
 #include "stand_in_erp_actions.h"
 #include "stand_in_kanban_actions.h"
 #include "stand_in_finance_actions.h"
+#include "stand_in_erp_catalog_actions.h"
 #include "stand_in_pos_actions.h"
 #include "stand_in_pos_close_actions.h"
 #include "stand_in_pos_entry_actions.h"
@@ -120,6 +121,7 @@ int main(int argc, char* argv[]) {
     StandInBackOffice backOffice;
     installErpDemoActions(backOffice);
     installErpReadActions(backOffice);
+    installErpCatalogActions(backOffice);
     installPosDemoActions(backOffice);
     installPosEntryActions(backOffice);
     installPosCloseActions(backOffice);
