@@ -14,6 +14,8 @@ struct Settings {
     QString demoPassword;
     QString caCertificates;
     QString mapsHost;
+    QString viesHost;
+    QString viesNamespace;
 };
 
 QString fromEnvironment(const char* name, const char* built) {
@@ -38,6 +40,14 @@ Settings readSettings() {
     if (s.mapsHost.isEmpty()) {
         s.mapsHost = QStringLiteral("maps.google.com");
     }
+    s.viesHost = fromEnvironment("NORVANE_VIES_HOST", NORVANE_BUILD_VIES_HOST).trimmed();
+    if (s.viesHost.isEmpty()) {
+        s.viesHost = QStringLiteral("ec.europa.eu");
+    }
+    s.viesNamespace = fromEnvironment("NORVANE_VIES_NAMESPACE", NORVANE_BUILD_VIES_NAMESPACE).trimmed();
+    if (s.viesNamespace.isEmpty()) {
+        s.viesNamespace = QStringLiteral("urn:ec.europa.eu:taxud:vies:services:checkVat:types");
+    }
     return s;
 }
 
@@ -59,6 +69,8 @@ QString NorvaneConfig::demoUser() { return settings().demoUser; }
 QString NorvaneConfig::demoPassword() { return settings().demoPassword; }
 QString NorvaneConfig::caCertificatesPath() { return settings().caCertificates; }
 QString NorvaneConfig::mapsHost() { return settings().mapsHost; }
+QString NorvaneConfig::viesHost() { return settings().viesHost; }
+QString NorvaneConfig::viesNamespace() { return settings().viesNamespace; }
 
 int NorvaneConfig::installCaCertificates() {
     const QString path = caCertificatesPath();

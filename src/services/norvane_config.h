@@ -21,6 +21,10 @@ public:
     static QString caCertificatesPath();
     // Web host (optionally host:port) of the public maps service; never empty.
     static QString mapsHost();
+    // Host (optionally host:port) of the EU VAT-number check service; never empty.
+    static QString viesHost();
+    // Namespace URI of its checkVat types; never empty.
+    static QString viesNamespace();
 
     // Adds the authorities of caCertificatesPath() (or of the given file) to the default
     // TLS configuration of the process. Certificate verification stays on.
