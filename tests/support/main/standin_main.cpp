@@ -1,7 +1,10 @@
 // norvane-standin: the stand-in back office on its own, for trying the client by hand.
 //
 //   norvane-standin [--port N] [--cert PEM --key PEM] [--data JSON] [--port-file PATH]
-//                   [--namespace URI]
+//                   [--namespace URI] [--vies-port N]
+//
+// It also answers the EU VAT-number check (VIES) on a port of its own; point the client at
+// it with NORVANE_VIES_HOST=127.0.0.1:<that port> (printed at start).
 //
 // Passwords come from NORVANE_STANDIN_PASSWORDS ("user=password;user2=password2"), never
 // from the command line, where every user of the machine could read them.
@@ -22,11 +25,13 @@
 #include "stand_in_erp_actions.h"
 #include "stand_in_pos_actions.h"
 #include "stand_in_pos_close_actions.h"
+#include "stand_in_pos_entity_actions.h"
 #include "stand_in_pos_entry_actions.h"
 #include "stand_in_pos_layout_actions.h"
 #include "stand_in_pos_layout_images.h"
 #include "stand_in_report_actions.h"
 #include "test_certificate.h"
+#include "vies_stand_in.h"
 
 namespace {
 
@@ -73,7 +78,10 @@ int main(int argc, char* argv[]) {
                                             QStringLiteral("PATH"));
     const QCommandLineOption namespaceOption(QStringLiteral("namespace"),
                                              QStringLiteral("Service namespace URI."), QStringLiteral("URI"));
-    parser.addOptions({portOption, certOption, keyOption, dataOption, portFileOption, namespaceOption});
+    const QCommandLineOption viesPortOption(QStringLiteral("vies-port"),
+                                            QStringLiteral("Port of the VAT-number check (0: a free one)."),
+                                            QStringLiteral("N"), QStringLiteral("0"));
+    parser.addOptions({portOption, certOption, keyOption, dataOption, portFileOption, namespaceOption, viesPortOption});
     parser.process(app);
 
     bool portOk = false;
@@ -123,6 +131,7 @@ int main(int argc, char* argv[]) {
     // The layout of the demo articles (it answers the layout reads in place of the above).
     installPosLayoutActions(backOffice);
     installReportActions(backOffice);
+    installPosEntityActions(backOffice);
     if (parser.isSet(namespaceOption)) {
         backOffice.setServiceNamespace(parser.value(namespaceOption));
     }
@@ -150,6 +159,11 @@ int main(int argc, char* argv[]) {
         }
     }
     QTextStream(stdout) << "listening on " << backOffice.endpoint().toString() << Qt::endl;
+    ViesStandIn vies;
+    if (!vies.listen(certificate, quint16(parser.value(viesPortOption).toUInt()))) {
+        return fail(QStringLiteral("cannot listen for the VAT-number check"));
+    }
+    QTextStream(stdout) << "VAT-number check: NORVANE_VIES_HOST=" << vies.host() << Qt::endl;
 
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
