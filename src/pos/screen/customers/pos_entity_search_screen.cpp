@@ -129,7 +129,7 @@ void PosEntitySearchScreen::buildList() {
     fieldLine->addWidget(m_clear);
     searchLayout->addLayout(fieldLine);
     searchRow->addWidget(searchBox, 1);
-    m_searchButton = new QPushButton(QStringLiteral("🔍 ") + ui("search"), m_listView);
+    m_searchButton = new QPushButton(ui("search"), m_listView);
     m_searchButton->setObjectName(QStringLiteral("searchButton"));
     connect(m_searchButton, &QPushButton::clicked, this, [this] { runSearchNow(); });
     searchRow->addWidget(m_searchButton, 0, Qt::AlignBottom);
@@ -364,5 +364,6 @@ void PosEntitySearchScreen::refresh() {
         line->addWidget(editButton);
         line->addWidget(select);
         m_resultsLayout->insertWidget(int(i), entry);
+        entry->show();
     }
 }
