@@ -22,7 +22,9 @@
 #include "pos/services/texts/pos_text.h"
 #include "services/clock_timer.h"
 #include "widgets/page_stack.h"
+#include "widgets/norvane_theme.h"
 #include "widgets/page_top_bar.h"
+#include "widgets/workspace_icons.h"
 
 namespace {
 
@@ -117,7 +119,8 @@ void PosEntitySearchScreen::buildList() {
     m_search = new QLineEdit(searchBox);
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setPlaceholderText(ui("entitySearchHint"));
-    m_search->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
+    m_search->addAction(WorkspaceIcons::icon(WorkspaceIcon::Search, NorvaneTheme::onSurface()),
+                        QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, [this] { textEdited(); });
     connect(m_search, &QLineEdit::returnPressed, this, [this] { runSearchNow(); });
     m_clear = new QToolButton(searchBox);
@@ -129,7 +132,8 @@ void PosEntitySearchScreen::buildList() {
     fieldLine->addWidget(m_clear);
     searchLayout->addLayout(fieldLine);
     searchRow->addWidget(searchBox, 1);
-    m_searchButton = new QPushButton(ui("search"), m_listView);
+    m_searchButton = new QPushButton(WorkspaceIcons::icon(WorkspaceIcon::Search, NorvaneTheme::onSurface()),
+                                     ui("search"), m_listView);
     m_searchButton->setObjectName(QStringLiteral("searchButton"));
     connect(m_searchButton, &QPushButton::clicked, this, [this] { runSearchNow(); });
     searchRow->addWidget(m_searchButton, 0, Qt::AlignBottom);
