@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "pos/screen/customers/pos_entity_tab_dialog.h"
+#include "pos/screen/customers/pos_entity_failure_text.h"
 #include "pos/services/entities/pos_entity_form_record.h"
 #include "pos/services/entities/pos_entity_form_texts.h"
 #include "pos/services/entities/pos_entity_tabs.h"
@@ -27,26 +28,12 @@
 #include "screens/workspace_flow_layout.h"
 #include "services/clock_timer.h"
 #include "services/entities/entity_tax_id_service.h"
-#include "services/norvane_exception.h"
 #include "widgets/busy_indicator.h"
 
 namespace {
 
 const QString kTeal = QStringLiteral("#00796B");
 const QString kPanelBorder = QStringLiteral("#7DC7D6");
-
-// How a failure describes itself on the screen.
-QString describe(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PosStateError& e) {
-        return e.toString();
-    } catch (const NorvaneException& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-}
 
 const QList<LookupValue>& colours() {
     static const QList<LookupValue> list{{QStringLiteral("Blue"), QStringLiteral("Azul")},
@@ -794,7 +781,7 @@ QCoro::Task<void> PosEntityForm::save() {
     if (!self)
         co_return;
     if (failure)
-        showSnack(describe(failure));
+        showSnack(posEntityFailureText(failure));
     m_saving = false;
     refreshState();
     emit saveEnded();
@@ -866,7 +853,7 @@ QCoro::Task<void> PosEntityForm::loadTab(int tab) {
         QCoro::Task<QList<Row>> reading = m_callbacks.execute(spec.readName, code, Row{});
         rows = co_await reading;
     } catch (const std::exception&) {
-        error = describe(std::current_exception());
+        error = posEntityFailureText(std::current_exception());
     }
     if (!self || m_tabGeneration.value(tab) != generation)
         co_return;  // gone, or a newer read of this tab owns its state

@@ -1,4 +1,5 @@
 #include "pos/screen/customers/pos_entity_tab_dialog.h"
+#include "pos/screen/customers/pos_entity_failure_text.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -15,23 +16,12 @@
 #include "pos/services/entities/pos_entity_form_record.h"
 #include "pos/services/entities/pos_entity_tabs.h"
 #include "pos/services/errors/pos_state_error.h"
-#include "services/norvane_exception.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/widget_await.h"
 
 namespace {
 
-QString describe(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PosStateError& e) {
-        return e.toString();
-    } catch (const NorvaneException& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-}
+QCoro::Task<void> nothing() { co_return; }
 
 // The list with the current code first when no entry has exactly that code.
 QList<LookupValue> withExactCurrent(const QList<LookupValue>& values, const QString& text) {
@@ -163,27 +153,9 @@ void PosEntityTabDialog::showSnack(const QString& text) {
 }
 
 QCoro::Task<void> PosEntityTabDialog::save() {
-    QPointer<PosEntityTabDialog> self(this);
     if (m_busy || !m_callbacks.onSave)
-        co_return;
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> saving = m_callbacks.onSave(values());
-        co_await saving;
-    } catch (const std::exception&) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    setBusy(false);
-    emit writeEnded();
-    if (failure) {
-        showSnack(describe(failure));
-        co_return;
-    }
-    m_changed = true;
-    accept();
+        return nothing();
+    return write(m_callbacks.onSave(values()));
 }
 
 QCoro::Task<void> PosEntityTabDialog::remove() {
@@ -201,13 +173,18 @@ QCoro::Task<void> PosEntityTabDialog::remove() {
     if (!self)
         co_return;
     ask->deleteLater();
-    if (answer != QMessageBox::Yes)
+    if (answer != QMessageBox::Yes || m_busy)
         co_return;
+    QCoro::Task<void> deleting = write(m_callbacks.onDelete());
+    co_await deleting;
+}
+
+QCoro::Task<void> PosEntityTabDialog::write(QCoro::Task<void> writing) {
+    QPointer<PosEntityTabDialog> self(this);
     setBusy(true);
     std::exception_ptr failure;
     try {
-        QCoro::Task<void> deleting = m_callbacks.onDelete();
-        co_await deleting;
+        co_await std::move(writing);
     } catch (const std::exception&) {
         failure = std::current_exception();
     }
@@ -216,7 +193,7 @@ QCoro::Task<void> PosEntityTabDialog::remove() {
     setBusy(false);
     emit writeEnded();
     if (failure) {
-        showSnack(describe(failure));
+        showSnack(posEntityFailureText(failure));
         co_return;
     }
     m_changed = true;

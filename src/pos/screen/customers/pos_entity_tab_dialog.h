@@ -49,6 +49,8 @@ signals:
 private:
     QCoro::Task<void> save();
     QCoro::Task<void> remove();
+    // Runs a write with the dialog busy; closes it with true once the write is done.
+    QCoro::Task<void> write(QCoro::Task<void> writing);
     void setBusy(bool busy);
     void showSnack(const QString& text);
 
