@@ -1,7 +1,7 @@
 // norvane-standin: the stand-in back office on its own, for trying the client by hand.
 //
 //   norvane-standin [--port N] [--cert PEM --key PEM] [--data JSON] [--port-file PATH]
-//                   [--namespace URI] [--vies-port N]
+//                   [--namespace URI] [--vies-port N] [--vies-port-file PATH]
 //
 // It also answers the EU VAT-number check (VIES) on a port of its own; point the client at
 // it with NORVANE_VIES_HOST=127.0.0.1:<that port> (printed at start).
@@ -81,7 +81,11 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption viesPortOption(QStringLiteral("vies-port"),
                                             QStringLiteral("Port of the VAT-number check (0: a free one)."),
                                             QStringLiteral("N"), QStringLiteral("0"));
-    parser.addOptions({portOption, certOption, keyOption, dataOption, portFileOption, namespaceOption, viesPortOption});
+    const QCommandLineOption viesPortFileOption(QStringLiteral("vies-port-file"),
+                                                QStringLiteral("Write the VAT-number check's port to this file."),
+                                                QStringLiteral("PATH"));
+    parser.addOptions({portOption, certOption, keyOption, dataOption, portFileOption, namespaceOption, viesPortOption,
+                       viesPortFileOption});
     parser.process(app);
 
     bool portOk = false;
@@ -151,6 +155,19 @@ int main(int argc, char* argv[]) {
     if (!backOffice.listen(certificate, quint16(port))) {
         return fail(QStringLiteral("cannot listen on port %1").arg(port));
     }
+    // Ready before the port file, which tells a starting script that everything listens.
+    ViesStandIn vies;
+    if (!vies.listen(certificate, quint16(parser.value(viesPortOption).toUInt()))) {
+        return fail(QStringLiteral("cannot listen for the VAT-number check"));
+    }
+    QTextStream(stdout) << "VAT-number check: NORVANE_VIES_HOST=" << vies.host() << Qt::endl;
+    if (parser.isSet(viesPortFileOption)) {
+        QSaveFile viesPortFile(parser.value(viesPortFileOption));
+        if (!viesPortFile.open(QIODevice::WriteOnly) ||
+            viesPortFile.write(QByteArray::number(vies.port()) + '\n') < 0 || !viesPortFile.commit()) {
+            return fail(QStringLiteral("cannot write %1").arg(parser.value(viesPortFileOption)));
+        }
+    }
     if (parser.isSet(portFileOption)) {
         QSaveFile portFile(parser.value(portFileOption));
         if (!portFile.open(QIODevice::WriteOnly) ||
@@ -159,11 +176,6 @@ int main(int argc, char* argv[]) {
         }
     }
     QTextStream(stdout) << "listening on " << backOffice.endpoint().toString() << Qt::endl;
-    ViesStandIn vies;
-    if (!vies.listen(certificate, quint16(parser.value(viesPortOption).toUInt()))) {
-        return fail(QStringLiteral("cannot listen for the VAT-number check"));
-    }
-    QTextStream(stdout) << "VAT-number check: NORVANE_VIES_HOST=" << vies.host() << Qt::endl;
 
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
