@@ -79,6 +79,12 @@ private slots:
     void addsAContact();
     void deletingAsksFirst();
     void failedTabReadShowsTheError();
+    void lateReplyOfAnotherTabLeavesTheShownOne();
+    void editingTheNumberDropsThePendingCheck();
+    void pickingACountryRemovesTheNote();
+    void brazilianRegistrationsFollowTheCountry();
+    void tickingPrivateShowsTheNotice();
+    void dialogWriteFailureKeepsItOpen();
     void screenshots();
 
 private:
@@ -553,6 +559,160 @@ void TestPosEntitySearchScreen::failedTabReadShowsTheError() {
     QVERIFY(!error->isVisible());
     QCOMPARE(form->findChild<QTableWidget*>(QStringLiteral("tabTable"))->item(0, 0)->text(),
              QStringLiteral("Delta Q / Qool"));
+}
+
+void TestPosEntitySearchScreen::lateReplyOfAnotherTabLeavesTheShownOne() {
+    PosEntitySearchScreen* screen = openScreen();
+    QVERIFY(screen);
+    PosEntityForm* form = editFirstResult(screen, QStringLiteral("C0001"));
+    QVERIFY(form);
+    ScriptedReply late = ScriptedReply::fault(QStringLiteral("late"));
+    late.delayMs = 600;
+    m_backOffice->script(QStringLiteral("Ver_Precos"), late);
+    QSignalSpy tabs(form, &PosEntityForm::tabSettled);
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("tab8")), Qt::LeftButton);
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("tab1")), Qt::LeftButton);
+    QTRY_COMPARE(tabs.size(), 2);
+    // The prices failed after the contacts came: the contacts stay as they were.
+    QCOMPARE(form->selectedTab(), 1);
+    QVERIFY(!form->findChild<QLabel*>(QStringLiteral("tabError"))->isVisible());
+    QVERIFY(!form->findChild<QWidget*>(QStringLiteral("tabSpinner"))->isVisible());
+    QCOMPARE(form->findChild<QTableWidget*>(QStringLiteral("tabTable"))->rowCount(), 1);
+    // Selected again, the prices are read anew and come.
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("tab8")), Qt::LeftButton);
+    QVERIFY(tabs.wait(5000));
+    QVERIFY(!form->findChild<QLabel*>(QStringLiteral("tabError"))->isVisible());
+    QCOMPARE(form->findChild<QTableWidget*>(QStringLiteral("tabTable"))->item(0, 0)->text(), QStringLiteral("CAF001"));
+}
+
+void TestPosEntitySearchScreen::editingTheNumberDropsThePendingCheck() {
+    m_vies->setHolding(true);
+    PosEntitySearchScreen* screen = openScreen();
+    QVERIFY(screen);
+    PosEntityForm* form = openNewForm(screen);
+    QVERIFY(form);
+    typeInto(form, QStringLiteral("Contribuinte"), QStringLiteral("501964843"));
+    QCoro::Task<void> checking = form->checkTaxId();
+    QTRY_COMPARE(m_vies->heldCount(), 1);
+    QVERIFY(form->isCheckingTaxId());
+    QVERIFY(form->findChild<QWidget*>(QStringLiteral("taxIdSpinner"))->isVisible());
+    // One more character: the spinner stops and the answer, when it comes, is dropped.
+    TestSupport::typeText(field(form, QStringLiteral("Contribuinte")), QStringLiteral("0"));
+    QVERIFY(!form->isCheckingTaxId());
+    m_vies->releaseHeld();
+    TestSupport::waitFor(std::move(checking));
+    QCOMPARE(form->text(QStringLiteral("Observacoes")), QString());
+    QVERIFY(!form->isCheckingTaxId());
+    QVERIFY(!form->findChild<QWidget*>(QStringLiteral("taxIdSpinner"))->isVisible());
+}
+
+void TestPosEntitySearchScreen::pickingACountryRemovesTheNote() {
+    PosEntitySearchScreen* screen = openScreen();
+    QVERIFY(screen);
+    PosEntityForm* form = openNewForm(screen);
+    QVERIFY(form);
+    auto* notes = form->findChild<QPlainTextEdit*>(QStringLiteral("field_Observacoes"));
+    notes->setPlainText(QStringLiteral("Cliente de balcão"));
+    typeInto(form, QStringLiteral("Contribuinte"), QStringLiteral("501964843"));
+    TestSupport::waitFor(form->checkTaxId());
+    QCOMPARE(notes->toPlainText(), QStringLiteral("Cliente de balcão\nIVA intracomunitário (VIES): PT501964843"));
+    // Run again: the note is not added twice.
+    TestSupport::waitFor(form->checkTaxId());
+    QCOMPARE(notes->toPlainText(), QStringLiteral("Cliente de balcão\nIVA intracomunitário (VIES): PT501964843"));
+    auto* country = form->findChild<QComboBox*>(QStringLiteral("lookup_Pais"));
+    const int spain = country->findData(QStringLiteral("ES"));
+    country->setCurrentIndex(spain);
+    emit country->activated(spain);
+    QCOMPARE(notes->toPlainText(), QStringLiteral("Cliente de balcão"));
+    QCOMPARE(form->text(QStringLiteral("Pais")), QStringLiteral("ES"));
+    // A generic Portuguese number is neither sent nor noted.
+    const int portugal = country->findData(QStringLiteral("PT"));
+    country->setCurrentIndex(portugal);
+    emit country->activated(portugal);
+    QLineEdit* taxId = field(form, QStringLiteral("Contribuinte"));
+    taxId->clear();
+    TestSupport::typeText(taxId, QStringLiteral("999 999 990"));
+    m_vies->clearRequests();
+    TestSupport::waitFor(form->checkTaxId());
+    QVERIFY(m_vies->requests().isEmpty());
+    QCOMPARE(notes->toPlainText(), QStringLiteral("Cliente de balcão"));
+}
+
+void TestPosEntitySearchScreen::brazilianRegistrationsFollowTheCountry() {
+    PosEntitySearchScreen* screen = openScreen();
+    QVERIFY(screen);
+    PosEntityForm* form = openNewForm(screen);
+    QVERIFY(form);
+    QLineEdit* stateRegistration = field(form, QStringLiteral("Inscricao_Estadual"));
+    QLineEdit* cityRegistration = field(form, QStringLiteral("Inscricao_Municipal"));
+    QVERIFY(!stateRegistration->isVisible());
+    auto* country = form->findChild<QComboBox*>(QStringLiteral("lookup_Pais"));
+    const int brazil = country->findData(QStringLiteral("BR"));
+    country->setCurrentIndex(brazil);
+    emit country->activated(brazil);
+    QVERIFY(stateRegistration->isVisible());
+    QVERIFY(cityRegistration->isVisible());
+    // The states of Brazil come, and a state brings its cities.
+    auto* states = form->findChild<QComboBox*>(QStringLiteral("lookup_Estado"));
+    QTRY_VERIFY(states->findData(QStringLiteral("SP")) >= 0);
+    const int saoPaulo = states->findData(QStringLiteral("SP"));
+    states->setCurrentIndex(saoPaulo);
+    emit states->activated(saoPaulo);
+    auto* cities = form->findChild<QComboBox*>(QStringLiteral("lookup_Municipio"));
+    QTRY_VERIFY(cities->findData(QStringLiteral("3550308")) >= 0);
+    QCOMPARE(TestSupport::lastRequestOf(*m_backOffice, QStringLiteral("Lookup.City")).content.value(u"Query"),
+             QStringLiteral("BR|SP"));
+    TestSupport::typeText(stateRegistration, QStringLiteral("110042490114"));
+    const int portugal = country->findData(QStringLiteral("PT"));
+    country->setCurrentIndex(portugal);
+    emit country->activated(portugal);
+    QVERIFY(!stateRegistration->isVisible());
+    QCOMPARE(form->values().value(u"StateRegistration"), QStringLiteral("110042490114"));
+    QCOMPARE(form->text(QStringLiteral("Estado")), QString());
+}
+
+void TestPosEntitySearchScreen::tickingPrivateShowsTheNotice() {
+    PosEntitySearchScreen* screen = openScreen();
+    QVERIFY(screen);
+    PosEntityForm* form = openNewForm(screen);
+    QVERIFY(form);
+    auto* box = form->findChild<QCheckBox*>(QStringLiteral("privateBox"));
+    QSignalSpy snacks(form, &PosEntityForm::snackShown);
+    box->click();
+    QCOMPARE(snacks.size(), 1);
+    QCOMPARE(form->lastSnack(),
+             QStringLiteral("Esta função mantém o botão original. A integração específica está pendente."));
+    box->click();
+    QCOMPARE(snacks.size(), 1);
+    QCOMPARE(form->values().value(u"Privado"), QStringLiteral("0"));
+}
+
+void TestPosEntitySearchScreen::dialogWriteFailureKeepsItOpen() {
+    PosEntitySearchScreen* screen = openScreen();
+    QVERIFY(screen);
+    PosEntityForm* form = editFirstResult(screen, QStringLiteral("C0001"));
+    QVERIFY(form);
+    QSignalSpy tabs(form, &PosEntityForm::tabSettled);
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("tab9")), Qt::LeftButton);
+    QVERIFY(tabs.wait(5000));
+    auto* newButton = form->findChild<QPushButton*>(QStringLiteral("tabNew"));
+    QCOMPARE(newButton->text(), QStringLiteral("Editar mapas"));
+    QTest::mouseClick(newButton, Qt::LeftButton);
+    PosEntityTabDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = form->findChild<PosEntityTabDialog*>()) && dialog->isVisible());
+    TestSupport::typeText(dialog->findChild<QLineEdit*>(QStringLiteral("dialog_Morada")), QStringLiteral("Loja"));
+    m_backOffice->script(QStringLiteral("Criar_Maps"), ScriptedReply::fault(QStringLiteral("Erro interno")));
+    QSignalSpy ended(dialog, &PosEntityTabDialog::writeEnded);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("dialogSave")), Qt::LeftButton);
+    QVERIFY(ended.wait(5000));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->lastSnack(), QStringLiteral("Bad state: Zidi_De sem resposta."));
+    QCOMPARE(dialog->values().value(u"Morada"), QStringLiteral("Loja"));
+    // Then it goes through.
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("dialogSave")), Qt::LeftButton);
+    QVERIFY(tabs.wait(5000));
+    QCOMPARE(TestSupport::lastRequestOf(*m_backOffice, QStringLiteral("Criar_Maps")).content.value(u"Morada"),
+             QStringLiteral("Loja"));
 }
 
 void TestPosEntitySearchScreen::screenshots() {
