@@ -35,11 +35,7 @@ bool ViesStandIn::listen(const TestCertificate& certificate, quint16 port) {
     if (!certificate.isValid())
         return false;
     m_server = new QSslServer(this);
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setLocalCertificate(certificate.certificate);
-    configuration.setPrivateKey(certificate.key);
-    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);  // clients bring no certificate
-    m_server->setSslConfiguration(configuration);
+    m_server->setSslConfiguration(certificate.serverConfiguration());
     connect(m_server, &QSslServer::pendingConnectionAvailable, this, &ViesStandIn::accept);
     return m_server->listen(QHostAddress::LocalHost, port);
 }
