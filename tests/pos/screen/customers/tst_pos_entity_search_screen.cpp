@@ -9,10 +9,15 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
 #include <optional>
 
 #include "device_locale_scope.h"
+#include "fake_speech_engine.h"
+#include "pos/services/config/preferences_store.h"
+#include "screens/embedded_pos_screen.h"
+#include "services/secure_store.h"
 #include "manual_clock.h"
 #include "pos/screen/customers/pos_entity_form.h"
 #include "pos/screen/customers/pos_entity_search_screen.h"
@@ -85,6 +90,7 @@ private slots:
     void brazilianRegistrationsFollowTheCountry();
     void tickingPrivateShowsTheNotice();
     void dialogWriteFailureKeepsItOpen();
+    void openedFromThePosPage();
     void screenshots();
 
 private:
@@ -713,6 +719,29 @@ void TestPosEntitySearchScreen::dialogWriteFailureKeepsItOpen() {
     QVERIFY(tabs.wait(5000));
     QCOMPARE(TestSupport::lastRequestOf(*m_backOffice, QStringLiteral("Criar_Maps")).content.value(u"Morada"),
              QStringLiteral("Loja"));
+}
+
+void TestPosEntitySearchScreen::openedFromThePosPage() {
+    SecureStore::setShared(std::make_shared<MemorySecureStore>());
+    PreferencesStore::setFilePath(m_dir.filePath(QStringLiteral("prefs.ini")));
+    auto* stack = m_window->findChild<PageStack*>();
+    stack->addWidget(new QWidget);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const QString id = m_backOffice->openSession(QStringLiteral("demo"), QStringLiteral("x"));
+    const NorvaneSession session(id, QStringLiteral("x"), QStringLiteral("Empresa X"), QStringLiteral("demo"),
+                                 QStringLiteral("PT"), Row{});
+    auto* page = new EmbeddedPosScreen(session, m_backOffice->endpoint(), std::make_shared<FakeSpeechEngine>());
+    stack->push(page);
+    QTRY_VERIFY(page->view() != EmbeddedPosScreen::View::loading);
+    QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("posCustomers")), Qt::LeftButton);
+    PosEntitySearchScreen* screen = nullptr;
+    QTRY_VERIFY((screen = qobject_cast<PosEntitySearchScreen*>(stack->currentWidget())) != nullptr);
+    search(screen, QStringLiteral("C0002"));
+    QCOMPARE(resultEntries(screen).size(), 1);
+    QTest::mouseClick(resultEntries(screen).first(), Qt::LeftButton);
+    QTRY_COMPARE(stack->currentWidget(), page);
+    PreferencesStore::setFilePath({});
 }
 
 void TestPosEntitySearchScreen::screenshots() {
