@@ -361,8 +361,9 @@ void TestEntityTaxIdService::viesAnswers() {
     QFETCH(QString, address);
     QFETCH(EntityTaxIdResult, expected);
     m_vies->setAnswer(QStringLiteral("DE"), QStringLiteral("123456789"),
-                      {kind, name, address, kind == ViesStandIn::Kind::slow ? 2000 : 0});
-    EntityTaxIdService service(400ms);
+                      {kind, name, address, kind == ViesStandIn::Kind::slow ? 3000 : 0});
+    // Only the slow answer meets a short limit; the others keep the usual one.
+    EntityTaxIdService service(kind == ViesStandIn::Kind::slow ? 400ms : EntityTaxIdService::defaultTimeout);
     const EntityTaxIdResult result =
         TestSupport::waitFor(service.validate(QStringLiteral("DE"), QStringLiteral("DE 123456789")));
     QCOMPARE(result, expected);
