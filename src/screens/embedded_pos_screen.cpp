@@ -16,6 +16,7 @@
 #include "pos/screen/classic/classic_workspace.h"
 #include "pos/screen/config/config_screen.h"
 #include "pos/screen/documents/pos_documents_menu.h"
+#include "pos/screen/customers/pos_entity_search_screen.h"
 #include "pos/services/config/config_service.h"
 #include "pos/services/session/pos_access_policy.h"
 #include "pos/services/session/pos_session_navigation.h"
@@ -67,6 +68,13 @@ EmbeddedPosScreen::EmbeddedPosScreen(NorvaneSession session, QUrl address,
     layout->addWidget(bar);
     m_back->setObjectName(QStringLiteral("pageBack"));
     connect(m_back, &QToolButton::clicked, this, [this] { finish(); });
+    // The customer search, opened from here until the till opens it itself.
+    auto* customers = new QToolButton(m_back->parentWidget());
+    customers->setObjectName(QStringLiteral("posCustomers"));
+    customers->setText(PosText::of().ui(QStringLiteral("entity")));
+    m_back->parentWidget()->layout()->addWidget(customers);
+    connect(customers, &QToolButton::clicked, this,
+            [this] { PosEntitySearchScreen::choose(QPointer<QWidget>(this), m_data); });
 
     m_body = new QStackedWidget(this);
     m_body->setObjectName(QStringLiteral("posBody"));

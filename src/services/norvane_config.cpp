@@ -16,6 +16,8 @@ struct Settings {
     QString mapsHost;
     QString assistant;
     QString assistantFeedback;
+    QString viesHost;
+    QString viesNamespace;
 };
 
 QString fromEnvironment(const char* name, const char* built) {
@@ -43,6 +45,14 @@ Settings readSettings() {
     s.assistant = fromEnvironment("NORVANE_ASSISTANT_URL", NORVANE_BUILD_ASSISTANT_URL).trimmed();
     s.assistantFeedback =
         fromEnvironment("NORVANE_ASSISTANT_FEEDBACK_URL", NORVANE_BUILD_ASSISTANT_FEEDBACK_URL).trimmed();
+    s.viesHost = fromEnvironment("NORVANE_VIES_HOST", NORVANE_BUILD_VIES_HOST).trimmed();
+    if (s.viesHost.isEmpty()) {
+        s.viesHost = QStringLiteral("ec.europa.eu");
+    }
+    s.viesNamespace = fromEnvironment("NORVANE_VIES_NAMESPACE", NORVANE_BUILD_VIES_NAMESPACE).trimmed();
+    if (s.viesNamespace.isEmpty()) {
+        s.viesNamespace = QStringLiteral("urn:ec.europa.eu:taxud:vies:services:checkVat:types");
+    }
     return s;
 }
 
@@ -64,6 +74,8 @@ QString NorvaneConfig::demoUser() { return settings().demoUser; }
 QString NorvaneConfig::demoPassword() { return settings().demoPassword; }
 QString NorvaneConfig::caCertificatesPath() { return settings().caCertificates; }
 QString NorvaneConfig::mapsHost() { return settings().mapsHost; }
+QString NorvaneConfig::viesHost() { return settings().viesHost; }
+QString NorvaneConfig::viesNamespace() { return settings().viesNamespace; }
 
 QUrl NorvaneConfig::assistantEndpoint() {
     if (!settings().assistant.isEmpty())

@@ -26,6 +26,10 @@ public:
     // used; the client refuses any other.
     static QUrl assistantEndpoint();
     static QUrl assistantFeedbackEndpoint();
+    // Host (optionally host:port) of the EU VAT-number check service; never empty.
+    static QString viesHost();
+    // Namespace URI of its checkVat types; never empty.
+    static QString viesNamespace();
 
     // Adds the authorities of caCertificatesPath() (or of the given file) to the default
     // TLS configuration of the process. Certificate verification stays on.

@@ -392,11 +392,7 @@ bool StandInBackOffice::listen(const TestCertificate& certificate, quint16 port)
         return false;
     }
     m_server = new QSslServer(this);
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setLocalCertificate(certificate.certificate);
-    configuration.setPrivateKey(certificate.key);
-    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);  // clients bring no certificate
-    m_server->setSslConfiguration(configuration);
+    m_server->setSslConfiguration(certificate.serverConfiguration());
     connect(m_server, &QSslServer::pendingConnectionAvailable, this, &StandInBackOffice::acceptConnections);
     if (!m_server->listen(QHostAddress::LocalHost, port)) {
         qWarning("StandInBackOffice: cannot listen on port %u: %s", unsigned(port),

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSslSocket>
 
 namespace {
 
@@ -16,6 +17,14 @@ QByteArray readAll(const QString& path) {
 }  // namespace
 
 bool TestCertificate::isValid() const { return !certificate.isNull() && !key.isNull(); }
+
+QSslConfiguration TestCertificate::serverConfiguration() const {
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(certificate);
+    configuration.setPrivateKey(key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);  // clients bring no certificate
+    return configuration;
+}
 
 TestCertificate TestCertificate::create(const QString& directory, const QString& commonName,
                                         const QStringList& subjectAltNames) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslKey>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,8 @@ struct TestCertificate {
     QSslKey key;
 
     bool isValid() const;
+    // The TLS set-up of a stand-in server with this certificate (clients bring none).
+    QSslConfiguration serverConfiguration() const;
 
     // Runs `openssl req -x509 -newkey rsa:2048 -nodes -days 2 ...` synchronously, so call it
     // before any server of the process runs. The files are named after the common name and

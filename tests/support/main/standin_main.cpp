@@ -1,7 +1,10 @@
 // norvane-standin: the stand-in back office on its own, for trying the client by hand.
 //
 //   norvane-standin [--port N] [--cert PEM --key PEM] [--data JSON] [--port-file PATH]
-//                   [--namespace URI]
+//                   [--namespace URI] [--vies-port N] [--vies-port-file PATH]
+//
+// It also answers the EU VAT-number check (VIES) on a port of its own; point the client at
+// it with NORVANE_VIES_HOST=127.0.0.1:<that port> (printed at start).
 //
 // Passwords come from NORVANE_STANDIN_PASSWORDS ("user=password;user2=password2"), never
 // from the command line, where every user of the machine could read them.
@@ -26,12 +29,14 @@
 #include "stand_in_erp_catalog_actions.h"
 #include "stand_in_pos_actions.h"
 #include "stand_in_pos_close_actions.h"
+#include "stand_in_pos_entity_actions.h"
 #include "stand_in_pos_entry_actions.h"
 #include "stand_in_pos_layout_actions.h"
 #include "stand_in_pos_layout_images.h"
 #include "stand_in_pos_document_actions.h"
 #include "stand_in_report_actions.h"
 #include "test_certificate.h"
+#include "vies_stand_in.h"
 
 namespace {
 
@@ -78,7 +83,14 @@ int main(int argc, char* argv[]) {
                                             QStringLiteral("PATH"));
     const QCommandLineOption namespaceOption(QStringLiteral("namespace"),
                                              QStringLiteral("Service namespace URI."), QStringLiteral("URI"));
-    parser.addOptions({portOption, certOption, keyOption, dataOption, portFileOption, namespaceOption});
+    const QCommandLineOption viesPortOption(QStringLiteral("vies-port"),
+                                            QStringLiteral("Port of the VAT-number check (0: a free one)."),
+                                            QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption viesPortFileOption(QStringLiteral("vies-port-file"),
+                                                QStringLiteral("Write the VAT-number check's port to this file."),
+                                                QStringLiteral("PATH"));
+    parser.addOptions({portOption, certOption, keyOption, dataOption, portFileOption, namespaceOption, viesPortOption,
+                       viesPortFileOption});
     parser.process(app);
 
     bool portOk = false;
@@ -133,6 +145,7 @@ int main(int argc, char* argv[]) {
     installKanbanActions(backOffice);
     installPosDocumentActions(backOffice);
     installFinanceActions(backOffice);
+    installPosEntityActions(backOffice);
     if (parser.isSet(namespaceOption)) {
         backOffice.setServiceNamespace(parser.value(namespaceOption));
     }
@@ -151,6 +164,19 @@ int main(int argc, char* argv[]) {
 
     if (!backOffice.listen(certificate, quint16(port))) {
         return fail(QStringLiteral("cannot listen on port %1").arg(port));
+    }
+    // Ready before the port file, which tells a starting script that everything listens.
+    ViesStandIn vies;
+    if (!vies.listen(certificate, quint16(parser.value(viesPortOption).toUInt()))) {
+        return fail(QStringLiteral("cannot listen for the VAT-number check"));
+    }
+    QTextStream(stdout) << "VAT-number check: NORVANE_VIES_HOST=" << vies.host() << Qt::endl;
+    if (parser.isSet(viesPortFileOption)) {
+        QSaveFile viesPortFile(parser.value(viesPortFileOption));
+        if (!viesPortFile.open(QIODevice::WriteOnly) ||
+            viesPortFile.write(QByteArray::number(vies.port()) + '\n') < 0 || !viesPortFile.commit()) {
+            return fail(QStringLiteral("cannot write %1").arg(parser.value(viesPortFileOption)));
+        }
     }
     if (parser.isSet(portFileOption)) {
         QSaveFile portFile(parser.value(portFileOption));
