@@ -26,6 +26,7 @@
 #include "screens/workspace_paper.h"
 #include "screens/workspace_screen.h"
 #include "screens/workspace/workspace_catalog_page.h"
+#include "screens/workspace/workspace_documents_page.h"
 #include "screens/workspace/workspace_current_account_page.h"
 #include "screens/workspace/workspace_module_page.h"
 #include "services/erp/erp_module_list.h"
@@ -192,6 +193,8 @@ void WorkspaceScreen::applyAnswer(const QList<Row>& answer, bool more, int reque
                                                     more, shownPage->countsShownRows(module));
     m_page = requestedPage;
     m_total = page.total;
+    // A page may show fewer rows than it brought (a filter of the module's own).
+    m_answered = (more ? m_answered : 0) + answer.size();
     const bool appended = more && module != WorkspaceModules::currentAccount &&
                           page.shown.size() == previous + page.added.size() && m_model->rowCount() == previous;
     if (appended) {
@@ -226,6 +229,7 @@ void WorkspaceScreen::refresh() {
     showFilterBar();
     m_progress->setVisible(m_moduleIndex != WorkspaceModules::debtReceipt && m_loading);
     m_catalogPage->refreshFilter();
+    m_documentsPage->refreshFilter();
     refreshBody();
 }
 
@@ -272,7 +276,7 @@ void WorkspaceScreen::refreshBody() {
     m_entityHeader->setVisible(entities);
     m_resultCount->setVisible(!entities);
     m_resultCount->setText(QStringLiteral("%1 de %2 resultados").arg(m_rows.size()).arg(m_total));
-    m_loadMore->setVisible(m_rows.size() < m_total);
+    m_loadMore->setVisible(std::max(m_rows.size(), m_answered) < m_total);
     m_loadMore->setEnabled(!m_loading);
     m_body->setCurrentWidget(m_listPage);
 }
