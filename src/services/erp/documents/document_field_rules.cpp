@@ -96,7 +96,7 @@ QStringList headerLines(const QString& html) {
     QStringList lines;
     for (const QString& line : plainHeaderText(html).split(u'\n')) {
         if (!line.trimmed().isEmpty())
-            lines.append(line);
+            lines.append(line.trimmed());
     }
     return lines;
 }

@@ -34,7 +34,7 @@ QString timeText(QTime time);
 // and "tr" tags, other tags and "&nbsp;" as blanks, "&amp;" as "&", runs of blanks
 // collapsed, trimmed.
 QString plainHeaderText(const QString& html);
-// Its non-blank lines: the first is the company's name.
+// Its non-blank lines, trimmed: the first is the company's name.
 QStringList headerLines(const QString& html);
 
 }  // namespace DocumentFieldRules
