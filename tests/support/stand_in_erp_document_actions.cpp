@@ -156,7 +156,7 @@ void lookup(StandInBackOffice& backOffice, const char* action, QList<Row> list) 
 }  // namespace
 
 QString ErpDocumentStore::companyHeader() {
-    return QStringLiteral("<b>Norvane Demonstração, Lda.</b><br/>Rua Augusta, 100 &amp; 102<BR>1100-053 Lisboa"
+    return QStringLiteral("<b>Norvane Demonstração, Lda.</b><br/>Rua Augusta, 100 &amp; 102<BR><p>1100-053 Lisboa</p>"
                           "<p>NIF 509&nbsp;999&nbsp;990</p>");
 }
 

@@ -31,7 +31,7 @@ DocumentCompanyHeader::DocumentCompanyHeader(QWidget* parent) : QWidget(parent) 
     m_busy = new BusyIndicator(this, 16);
     layout->addWidget(m_busy, 0, Qt::AlignHCenter);
     m_name = smallBold(this, Qt::AlignHCenter);
-    m_name->setObjectName(QStringLiteral("companyName"));
+    m_name->setObjectName(QStringLiteral("companyHeaderName"));
     layout->addWidget(m_name);
     m_detail = smallBold(this, Qt::AlignLeft);
     m_detail->setObjectName(QStringLiteral("companyDetail"));

@@ -49,6 +49,8 @@ public:
     std::optional<QString> companyHeader() const { return m_companyHeader; }
     bool isBusy() const { return m_busy; }
     bool headerRead() const { return m_headerRead; }
+    // A read of the document is running.
+    bool isReading() const { return m_reading; }
     int tab() const { return m_tab; }
     std::optional<QString> errorText() const { return m_error; }
     QList<std::pair<QString, QString>> sectionErrors() const { return m_sectionErrors; }
