@@ -335,6 +335,8 @@ void TestDocumentForm::openEditSaveReopen() {
     QCOMPARE(opened->findChild<QLabel*>(QStringLiteral("documentCustomer"))->text(),
              m_workspace->rows().at(row).value(u"Cliente"));
     QCOMPARE(opened->record().lines().size(), 1);
+    QTRY_VERIFY(opened->findChild<QLabel*>(QStringLiteral("documentLine")) &&
+                opened->findChild<QLabel*>(QStringLiteral("documentLine"))->isVisible());
     QTRY_VERIFY(!opened->taxes().isEmpty());
     screenshot(QStringLiteral("document-form-1280x800"));
 
@@ -485,7 +487,10 @@ void TestDocumentForm::newDocumentForACustomer() {
 
     // A type with its own series.
     choose(created->findChild<NvValueList*>(QStringLiteral("lookup_Tipo")), QStringLiteral("ORC"));
-    QTRY_COMPARE(created->record().text(QStringLiteral("Serie")), QStringLiteral("O"));
+    QTRY_COMPARE(created->lists().series.value(0).code, QStringLiteral("O"));
+    // The series chosen is one of the quotes' too: it stays.
+    QCOMPARE(created->record().text(QStringLiteral("Serie")), QStringLiteral("2025"));
+    choose(created->findChild<NvValueList*>(QStringLiteral("lookup_Serie")), QStringLiteral("O"));
     // Back to an invoice: "O" is not one of its series, the first one is taken.
     choose(created->findChild<NvValueList*>(QStringLiteral("lookup_Tipo")), QStringLiteral("FT"));
     QTRY_COMPARE(created->record().text(QStringLiteral("Serie")), QStringLiteral("2025"));

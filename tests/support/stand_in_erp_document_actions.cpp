@@ -261,7 +261,7 @@ void installErpDocumentActions(StandInBackOffice& backOffice) {
                   {{"Tipo", "FX"}, {"Descricao", "Fatura de outra empresa"}, {"Empresa", "OUTRA"}}}));
     backOffice.setActionHandler(QStringLiteral("Lookup.DocumentSeries"), [](const Call& call) {
         if (call.query.trimmed().compare(QStringLiteral("ORC"), Qt::CaseInsensitive) == 0)
-            return rows(table({{{"Serie", "O"}, {"Descricao", "Orçamentos"}}}));
+            return rows(table({{{"Serie", "O"}, {"Descricao", "Orçamentos"}}, {{"Serie", "2025"}, {"Descricao", "Série 2025"}}}));
         return rows(table({{{"Serie", "2025"}, {"Descricao", "Série 2025"}}, {{"Serie", "A"}, {"Descricao", "Série A"}}}));
     });
     lookup(backOffice, "Lookup.DocumentLineType",

@@ -27,7 +27,7 @@ class StandInBackOffice;
 //                              tax number matches the query.
 //   "Lookup.DocumentType"      five customer types and, to be left out by the filter, a
 //                              receipt type, an inactive type and another company's type.
-//   "Lookup.DocumentSeries"    "2025" and "A" for every type but "ORC" ("O").
+//   "Lookup.DocumentSeries"    "2025" and "A" for every type but "ORC" ("O" and "2025").
 //   "Lookup.*", "DebtReceipt.Lookup", "Company.Header" (HTML), "Entity.Address.Query"
 //                              (the company's addresses for "0", two for a customer).
 void installErpDocumentActions(StandInBackOffice& backOffice);

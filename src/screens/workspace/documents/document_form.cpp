@@ -457,12 +457,18 @@ void DocumentForm::refresh() {
 }
 
 void DocumentForm::refreshLines() {
+    if (m_shownLines && *m_shownLines == m_record.lines())
+        return;
+    m_shownLines = m_record.lines();
     while (QLayoutItem* item = m_linesLayout->takeAt(0)) {
         delete item->widget();
         delete item;
     }
     if (m_record.lines().isEmpty()) {
-        m_linesLayout->addWidget(plainLabel(QStringLiteral("Nenhuma linha criada."), this));
+        QLabel* none = plainLabel(QStringLiteral("Nenhuma linha criada."), this);
+        none->setObjectName(QStringLiteral("documentNoLines"));
+        m_linesLayout->addWidget(none);
+        none->show();
         return;
     }
     for (const Row& line : m_record.lines()) {
@@ -472,6 +478,7 @@ void DocumentForm::refreshLines() {
                                  this);
         label->setObjectName(QStringLiteral("documentLine"));
         m_linesLayout->addWidget(label);
+        label->show();
     }
 }
 

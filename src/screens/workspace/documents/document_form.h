@@ -136,5 +136,6 @@ private:
     QWidget* m_mainTab = nullptr;
     QWidget* m_complementary = nullptr;
     QVBoxLayout* m_linesLayout = nullptr;
+    std::optional<QList<Row>> m_shownLines;
     DocumentSummaryBox* m_summary = nullptr;
 };

@@ -10,6 +10,7 @@
 
 #include "widgets/nv_value_list.h"
 #include "widgets/norvane_theme.h"
+#include "widgets/workspace_icons.h"
 
 namespace {
 
@@ -67,7 +68,12 @@ DocumentTextField::DocumentTextField(const QString& key, const QString& label, i
         const QString tip = kind == Kind::Date ? QStringLiteral("Escolher data") : QStringLiteral("Escolher hora");
         m_picker->setToolTip(tip);
         m_picker->setAccessibleName(tip);
-        m_picker->setText(kind == Kind::Date ? QStringLiteral("📅") : QStringLiteral("🕒"));
+        if (kind == Kind::Date) {
+            m_picker->setIcon(WorkspaceIcons::icon(WorkspaceIcon::Calendar, NorvaneTheme::onSurface()));
+            m_picker->setIconSize(QSize(20, 20));
+        } else {
+            m_picker->setText(QStringLiteral("hh:mm"));
+        }
         m_picker->setAutoRaise(true);
         connect(m_picker, &QToolButton::clicked, this, [this] { emit pickRequested(m_key); });
         row->addWidget(m_picker);
