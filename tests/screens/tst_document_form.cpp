@@ -1,3 +1,5 @@
+#include <QCalendarWidget>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -60,6 +62,7 @@ private slots:
     void saveOutcomes_data();
     void saveOutcomes();
     void dueDateRequiredOnTheMainTab();
+    void datePicker();
     void newDocumentForACustomer();
     void secondNewIsIgnored();
     void failedReadCannotSave();
@@ -445,6 +448,37 @@ void TestDocumentForm::dueDateRequiredOnTheMainTab() {
     QCOMPARE(due->errorText(), QStringLiteral("Obrigatório"));
     QTest::qWait(100);
     QCOMPARE(requestsOf(QStringLiteral("Document.Update")), updates);
+}
+
+void TestDocumentForm::datePicker() {
+    QVERIFY(enter());
+    chooseDocuments();
+    DocumentForm* opened = openRow(rowOf(QStringLiteral("Estado"), QStringLiteral("Aberto")));
+    QVERIFY(opened);
+    auto* pick = opened->findChild<QToolButton*>(QStringLiteral("pick_Data_Vencimento"));
+    QVERIFY(!pick->isEnabled());  // locked on the main tab
+    QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("documentTab2")), Qt::LeftButton);
+    QVERIFY(pick->isEnabled());
+    typeInto(opened, QStringLiteral("Data_Vencimento"), QStringLiteral("05/03/2024"));
+    QTest::mouseClick(pick, Qt::LeftButton);
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = opened->findChild<QDialog*>(QStringLiteral("datePicker"))) != nullptr);
+    auto* calendar = dialog->findChild<QCalendarWidget*>();
+    QCOMPARE(calendar->selectedDate(), QDate(2024, 3, 5));
+    QCOMPARE(calendar->minimumDate(), QDate(2000, 1, 1));
+    calendar->setSelectedDate(QDate(2024, 3, 9));
+    dialog->accept();
+    QTRY_COMPARE(opened->record().text(QStringLiteral("Data_Vencimento")), QStringLiteral("2024-03-09"));
+    QCOMPARE(opened->findChild<QLineEdit*>(QStringLiteral("edit_Data_Vencimento"))->text(),
+             QStringLiteral("2024-03-09"));
+    // Cancelling changes nothing.
+    QTest::mouseClick(pick, Qt::LeftButton);
+    QTRY_VERIFY((dialog = opened->findChild<QDialog*>(QStringLiteral("datePicker"))) != nullptr &&
+                dialog->isVisible());
+    dialog->findChild<QCalendarWidget*>()->setSelectedDate(QDate(2024, 4, 1));
+    dialog->reject();
+    QTest::qWait(20);
+    QCOMPARE(opened->record().text(QStringLiteral("Data_Vencimento")), QStringLiteral("2024-03-09"));
 }
 
 void TestDocumentForm::newDocumentForACustomer() {

@@ -156,6 +156,18 @@ QPushButton* DocumentForm::topTab(const QString& label, int index) {
     return button;
 }
 
+QPushButton* DocumentForm::closeButton(const QString& label) {
+    m_close = new QPushButton(label);
+    m_close->setObjectName(QStringLiteral("recordBack"));
+    m_close->setProperty("variant", QStringLiteral("outlined"));
+    m_close->setFixedHeight(40);
+    connect(m_close, &QPushButton::clicked, this, [this] {
+        if (m_callbacks.close)
+            m_callbacks.close();
+    });
+    return m_close;
+}
+
 QWidget* DocumentForm::actionBar() {
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("documentActions"));
@@ -164,15 +176,7 @@ QWidget* DocumentForm::actionBar() {
     layout->addStretch();
     layout->addWidget(topTab(QStringLiteral("DOCUMENTOS"), 0));
     layout->addWidget(topTab(QStringLiteral("DADOS COMPLEMENTARES"), 2));
-    m_close = new QPushButton(QStringLiteral("VOLTAR"));
-    m_close->setObjectName(QStringLiteral("recordBack"));
-    m_close->setProperty("variant", QStringLiteral("outlined"));
-    m_close->setFixedHeight(40);
-    connect(m_close, &QPushButton::clicked, this, [this] {
-        if (m_callbacks.close)
-            m_callbacks.close();
-    });
-    layout->addWidget(m_close);
+    layout->addWidget(closeButton(QStringLiteral("VOLTAR")));
     m_save = new QPushButton(QStringLiteral("GRAVAR"));
     m_save->setObjectName(QStringLiteral("documentSave"));
     m_save->setFixedHeight(40);
@@ -192,15 +196,7 @@ QWidget* DocumentForm::createDocumentBody() {
 
     auto* top = new QHBoxLayout;
     top->addStretch();
-    m_close = new QPushButton(QStringLiteral("DOCUMENTOS"), body);
-    m_close->setObjectName(QStringLiteral("recordBack"));
-    m_close->setProperty("variant", QStringLiteral("outlined"));
-    m_close->setFixedHeight(40);
-    connect(m_close, &QPushButton::clicked, this, [this] {
-        if (m_callbacks.close)
-            m_callbacks.close();
-    });
-    top->addWidget(m_close);
+    top->addWidget(closeButton(QStringLiteral("DOCUMENTOS")));
     layout->addLayout(top);
 
     auto* customer = new QHBoxLayout;
@@ -663,53 +659,55 @@ QCoro::Task<void> DocumentForm::save() {
 
 // --- pickers --------------------------------------------------------------------------------
 
+namespace {
+
+// A picker dialog: `content` above "OK" and "Cancelar".
+QDialog* pickerDialog(QWidget* parent, const QString& name, const QString& title, QWidget* content) {
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(name);
+    dialog->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(dialog);
+    content->setParent(dialog);
+    layout->addWidget(content);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    return dialog;
+}
+
+}  // namespace
+
 QCoro::Task<void> DocumentForm::pickDate(QString key) {
     QPointer<DocumentForm> self(this);
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("datePicker"));
-    dialog->setWindowTitle(QStringLiteral("Escolher data"));
-    auto* layout = new QVBoxLayout(dialog);
-    auto* calendar = new QCalendarWidget(dialog);
+    auto* calendar = new QCalendarWidget;
     calendar->setMinimumDate(DocumentFieldRules::firstPickerDate());
     calendar->setMaximumDate(DocumentFieldRules::lastPickerDate());
     calendar->setSelectedDate(DocumentFieldRules::pickerDate(m_record.text(key), today()));
-    layout->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    QPointer<QDialog> guard(dialog);
+    QPointer<QDialog> dialog =
+        pickerDialog(this, QStringLiteral("datePicker"), QStringLiteral("Escolher data"), calendar);
     QCoro::Task<std::optional<int>> finished = WidgetAwait::finished(dialog);
     const std::optional<int> result = co_await finished;
-    if (!self || !guard)
+    if (!self || !dialog)
         co_return;
     if (result == QDialog::Accepted)
         m_record.setText(key, calendar->selectedDate().toString(QStringLiteral("yyyy-MM-dd")));
-    guard->deleteLater();
+    dialog->deleteLater();
     refresh();
 }
 
 QCoro::Task<void> DocumentForm::pickTime(QString key) {
     QPointer<DocumentForm> self(this);
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("timePicker"));
-    dialog->setWindowTitle(QStringLiteral("Escolher hora"));
-    auto* layout = new QVBoxLayout(dialog);
-    auto* time = new QTimeEdit(dialog);
+    auto* time = new QTimeEdit;
     time->setDisplayFormat(QStringLiteral("HH:mm"));
     time->setTime(DocumentFieldRules::pickerTime(m_record.text(key), Clock::currentDateTime().time()));
-    layout->addWidget(time);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    QPointer<QDialog> guard(dialog);
+    QPointer<QDialog> dialog = pickerDialog(this, QStringLiteral("timePicker"), QStringLiteral("Escolher hora"), time);
     QCoro::Task<std::optional<int>> finished = WidgetAwait::finished(dialog);
     const std::optional<int> result = co_await finished;
-    if (!self || !guard)
+    if (!self || !dialog)
         co_return;
     if (result == QDialog::Accepted)
         m_record.setText(key, DocumentFieldRules::timeText(time->time()));
-    guard->deleteLater();
+    dialog->deleteLater();
     refresh();
 }

@@ -82,6 +82,7 @@ private:
 
     void build();
     QWidget* actionBar();
+    QPushButton* closeButton(const QString& label);
     QWidget* createDocumentBody();
     QWidget* documentHeader();
     QWidget* documentMainTab();

@@ -44,6 +44,7 @@ DocumentTextField::DocumentTextField(const QString& key, const QString& label, i
         m_lines->setObjectName(QStringLiteral("text_") + key);
         m_lines->setAccessibleName(label);
         m_lines->setTabChangesFocus(true);
+        m_lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_lines->setFixedHeight(lines * m_lines->fontMetrics().lineSpacing() + 16);
         connect(m_lines, &QPlainTextEdit::textChanged, this, [this] {
             if (!m_lines->isReadOnly() && m_lines->hasFocus())
