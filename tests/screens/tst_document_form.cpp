@@ -225,6 +225,18 @@ void TestDocumentForm::barLoadsCustomersAndTypes() {
     for (const Row& row : m_workspace->rows())
         QCOMPARE(row.value(u"Entidade"), first);
     QVERIFY(find<QToolButton>(QStringLiteral("documentClearEntity"))->isVisible());
+    // The refresh buttons at the end of the lists read them again, without a list load.
+    const int typeReads = requestsOf(QStringLiteral("Lookup.DocumentType"));
+    const int customerReads = requestsOf(QStringLiteral("Document.OpenEntity.Query"));
+    const int lists = requestsOf(QStringLiteral("Document.Query"));
+    QTest::mouseClick(find<QToolButton>(QStringLiteral("documentTypesRefresh")), Qt::LeftButton);
+    QTest::mouseClick(find<QToolButton>(QStringLiteral("documentEntitiesRefresh")), Qt::LeftButton);
+    QTRY_COMPARE(requestsOf(QStringLiteral("Lookup.DocumentType")), typeReads + 1);
+    QTRY_COMPARE(requestsOf(QStringLiteral("Document.OpenEntity.Query")), customerReads + 1);
+    QTRY_VERIFY(find<QToolButton>(QStringLiteral("documentTypesRefresh")) &&
+                find<QToolButton>(QStringLiteral("documentEntitiesRefresh")));
+    QCOMPARE(requestsOf(QStringLiteral("Document.Query")), lists);
+    QCOMPARE(customer->value().toString(), first);
     screenshot(QStringLiteral("document-bar-1280x800"));
     m_window->resize(900, 700);
     QTest::qWait(50);

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <functional>
 #include <utility>
 
 #include "screens/workspace/documents/document_form.h"
@@ -113,6 +114,32 @@ void WorkspaceDocumentsPage::refreshFilter() {
     refreshTypeList();
 }
 
+namespace {
+
+// The end of a filter list: a spinner while it loads (the list cannot be changed), else
+// its refresh button; `state` remembers which one is shown.
+void showListLoading(NvValueList* list, bool loading, int& state, const QString& name, const QString& tip,
+                     NvValueList::ChangeCallback onChanged, QObject* context, std::function<void()> reload) {
+    const int wanted = loading ? 1 : 0;
+    if (wanted == state)
+        return;
+    state = wanted;
+    if (loading) {
+        list->setChangeCallback({});
+        auto* busy = new BusyIndicator(nullptr, 16);
+        busy->setObjectName(name + QStringLiteral("Busy"));
+        list->setTrailingWidget(busy);
+        return;
+    }
+    list->setChangeCallback(std::move(onChanged));
+    QToolButton* button = iconButton(name + QStringLiteral("Refresh"), WorkspaceIcon::Refresh, tip);
+    button->setIconSize(QSize(18, 18));
+    QObject::connect(button, &QToolButton::clicked, context, [reload = std::move(reload)] { reload(); });
+    list->setTrailingWidget(button);
+}
+
+}  // namespace
+
 void WorkspaceDocumentsPage::refreshEntityList() {
     if (!m_entityList)
         return;
@@ -122,35 +149,22 @@ void WorkspaceDocumentsPage::refreshEntityList() {
     const QString code = m_entity.code.trimmed();
     m_entityList->setValue(code.isEmpty() ? QVariant() : QVariant(code));
     m_clearEntity->setVisible(!code.isEmpty());
-
-    const int trailing = m_loadingEntities ? 1 : 0;
-    if (trailing == m_entityTrailing)
-        return;
-    m_entityTrailing = trailing;
-    if (m_loadingEntities) {
-        m_entityList->setChangeCallback({});
-        auto* busy = new BusyIndicator(nullptr, 16);
-        busy->setObjectName(QStringLiteral("documentEntitiesBusy"));
-        m_entityList->setTrailingWidget(busy);
-        return;
-    }
-    m_entityList->setChangeCallback([this](const QVariant& value) {
-        const QString chosen = value.isValid() ? value.toString() : QString();
-        if (chosen.isEmpty())
-            return;
-        for (const LookupValue& entry : std::as_const(m_entities)) {
-            if (entry.code == chosen) {
-                setDocumentEntity(entry.code, entry.description);
-                host().startListLoad();
+    showListLoading(
+        m_entityList, m_loadingEntities, m_entityTrailing, QStringLiteral("documentEntities"),
+        QStringLiteral("Atualizar clientes"),
+        [this](const QVariant& value) {
+            const QString chosen = value.isValid() ? value.toString() : QString();
+            if (chosen.isEmpty())
                 return;
+            for (const LookupValue& entry : std::as_const(m_entities)) {
+                if (entry.code == chosen) {
+                    setDocumentEntity(entry.code, entry.description);
+                    host().startListLoad();
+                    return;
+                }
             }
-        }
-    });
-    QToolButton* reload = iconButton(QStringLiteral("documentRefreshEntities"), WorkspaceIcon::Refresh,
-                                     QStringLiteral("Atualizar clientes"));
-    reload->setIconSize(QSize(18, 18));
-    connect(reload, &QToolButton::clicked, this, [this] { loadDocumentEntities(); });
-    m_entityList->setTrailingWidget(reload);
+        },
+        this, [this] { loadDocumentEntities(); });
 }
 
 void WorkspaceDocumentsPage::refreshTypeList() {
@@ -161,27 +175,14 @@ void WorkspaceDocumentsPage::refreshTypeList() {
         m_typeList->setEntries(entries);
     const std::optional<QString> shown = DocumentFilter::shownType(m_type, m_typeOptions);
     m_typeList->setValue(shown ? QVariant(*shown) : QVariant());
-
-    const int trailing = m_loadingTypes ? 1 : 0;
-    if (trailing == m_typeTrailing)
-        return;
-    m_typeTrailing = trailing;
-    if (m_loadingTypes) {
-        m_typeList->setChangeCallback({});
-        auto* busy = new BusyIndicator(nullptr, 16);
-        busy->setObjectName(QStringLiteral("documentTypesBusy"));
-        m_typeList->setTrailingWidget(busy);
-        return;
-    }
-    m_typeList->setChangeCallback([this](const QVariant& value) {
-        setType(value.isValid() ? value.toString() : QString());
-        host().startListLoad();
-    });
-    QToolButton* reload = iconButton(QStringLiteral("documentRefreshTypes"), WorkspaceIcon::Refresh,
-                                     QStringLiteral("Atualizar tipos de documento"));
-    reload->setIconSize(QSize(18, 18));
-    connect(reload, &QToolButton::clicked, this, [this] { loadDocumentTypes(); });
-    m_typeList->setTrailingWidget(reload);
+    showListLoading(
+        m_typeList, m_loadingTypes, m_typeTrailing, QStringLiteral("documentTypes"),
+        QStringLiteral("Atualizar tipos de documento"),
+        [this](const QVariant& value) {
+            setType(value.isValid() ? value.toString() : QString());
+            host().startListLoad();
+        },
+        this, [this] { loadDocumentTypes(); });
 }
 
 void WorkspaceDocumentsPage::setType(const QString& text) {
