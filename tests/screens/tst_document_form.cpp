@@ -67,6 +67,7 @@ private slots:
     void secondNewIsIgnored();
     void failedReadCannotSave();
     void companyHeader();
+    void finishedDocumentCannotSave();
 
 private:
     bool enter(QSize size = QSize(1280, 800));
@@ -606,6 +607,7 @@ void TestDocumentForm::failedReadCannotSave() {
     QTRY_VERIFY(retry->isVisible() && retry->isEnabled());
     QVERIFY(!opened->headerRead());
     QVERIFY(!save->isEnabled());
+    QVERIFY(!opened->commandsEnabled());
     QCOMPARE(opened->errorText().value_or(QString()), QStringLiteral("Serviço indisponível."));
     screenshot(QStringLiteral("document-form-unread"));
 
@@ -624,6 +626,7 @@ void TestDocumentForm::failedReadCannotSave() {
     QVERIFY(!opened->errorText());
     QVERIFY(!retry->isVisible());
     QVERIFY(save->isEnabled());
+    QVERIFY(opened->commandsEnabled());
     QVERIFY(!opened->record().text(QStringLiteral("Observacoes")).isEmpty());
     QCOMPARE(opened->record().number(), number);
 }
@@ -646,6 +649,19 @@ void TestDocumentForm::companyHeader() {
     header = again->findChild<DocumentCompanyHeader*>(QStringLiteral("companyHeader"));
     QCOMPARE(header->missingText(), QStringLiteral("Cabeçalho da empresa não recebido."));
     QVERIFY(!header->isWaiting());
+}
+
+void TestDocumentForm::finishedDocumentCannotSave() {
+    QVERIFY(enter());
+    chooseDocuments();
+    const int row = rowOf(QStringLiteral("Estado"), QStringLiteral("Anulado"));
+    QVERIFY(row >= 0);
+    DocumentForm* opened = openRow(row);
+    QVERIFY(opened);
+    QVERIFY(opened->headerRead());
+    QCOMPARE(opened->record().text(QStringLiteral("Estado")), QStringLiteral("Anulado"));
+    QVERIFY(!opened->findChild<QPushButton*>(QStringLiteral("documentSave"))->isEnabled());
+    QVERIFY(opened->findChild<QPushButton*>(QStringLiteral("recordBack"))->isEnabled());
 }
 
 QTEST_MAIN(TestDocumentForm)

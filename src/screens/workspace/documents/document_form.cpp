@@ -97,11 +97,7 @@ DocumentForm::DocumentForm(Row headerRow, bool isNew, bool headerRead, Workspace
 DocumentForm::~DocumentForm() = default;
 
 bool DocumentForm::canSave() const {
-    if (m_busy)
-        return false;
-    if (m_record.isNew())
-        return true;
-    return m_headerRead && !m_record.isFinished();
+    return commandsEnabled() && (m_record.isNew() || !m_record.isFinished());
 }
 
 // --- layout ----------------------------------------------------------------------------
@@ -182,8 +178,8 @@ QWidget* DocumentForm::actionBar() {
     m_save->setFixedHeight(40);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     layout->addWidget(m_save);
-    // Seam: "ANULAR", "FINALIZAR" and, for a closed document, "A4" follow here; they are
-    // disabled like "GRAVAR" while the document has not been read.
+    // Seam: "ANULAR", "FINALIZAR" and, for a closed document, "A4" follow here, enabled
+    // only while commandsEnabled().
     return bar;
 }
 

@@ -57,6 +57,9 @@ public:
     const QList<Row>& taxes() const { return m_taxes; }
     // Whether "GRAVAR" / "CRIAR DOCUMENTO" can run now.
     bool canSave() const;
+    // Whether the commands of the action bar may run: never while busy nor before the
+    // document has been read (a command sends every field of the form).
+    bool commandsEnabled() const { return !m_busy && (m_record.isNew() || m_headerRead); }
 
     // The date and time validators of the fields.
     static std::optional<QString> documentDateError(const QString& text, bool required);
