@@ -186,6 +186,7 @@ private:
     bool m_loading = true;  // the first frame already shows the progress bar
     std::optional<QString> m_error;
     QList<Row> m_rows;
+    qsizetype m_answered = 0;  // the rows the loaded pages brought
     QTimer m_debounce;
     bool m_sessionEnding = false;
 

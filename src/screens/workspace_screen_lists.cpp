@@ -26,6 +26,7 @@
 #include "screens/workspace_paper.h"
 #include "screens/workspace_screen.h"
 #include "screens/workspace/workspace_catalog_page.h"
+#include "screens/workspace/workspace_documents_page.h"
 #include "screens/workspace/workspace_current_account_page.h"
 #include "screens/workspace/workspace_debt_receipt_page.h"
 #include "screens/workspace/workspace_module_page.h"
@@ -196,6 +197,8 @@ void WorkspaceScreen::applyAnswer(const QList<Row>& answer, bool more, int reque
                                                     more, shownPage->countsShownRows(module));
     m_page = requestedPage;
     m_total = page.total;
+    // A page may show fewer rows than it brought (a filter of the module's own).
+    m_answered = (more ? m_answered : 0) + answer.size();
     const bool appended = more && module != WorkspaceModules::currentAccount &&
                           page.shown.size() == previous + page.added.size() && m_model->rowCount() == previous;
     if (appended) {
@@ -231,6 +234,7 @@ void WorkspaceScreen::refresh() {
     m_progress->setVisible(m_moduleIndex != WorkspaceModules::debtReceipt && m_loading);
     m_catalogPage->refreshFilter();
     m_accountPage->refreshFilter();
+    m_documentsPage->refreshFilter();
     refreshBody();
 }
 
@@ -282,7 +286,8 @@ void WorkspaceScreen::refreshBody() {
     m_accountPage->grid()->setVisible(account);
     if (account)
         m_accountPage->showRows(m_rows);
-    m_loadMore->setVisible(!account && m_rows.size() < m_total);
+    // The back office's pages, not the rows a filter kept of them, tell whether more remain.
+    m_loadMore->setVisible(!account && std::max(m_rows.size(), m_answered) < m_total);
     m_loadMore->setEnabled(!m_loading);
     m_body->setCurrentWidget(m_listPage);
 }

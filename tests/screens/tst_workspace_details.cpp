@@ -146,6 +146,10 @@ WorkspaceScreen* TestWorkspaceDetails::enter() {
                                     QSize(1280, 800)))
         return nullptr;
     m_workspace = TestSupport::signInToWorkspace(m_window.get(), m_stack, QStringLiteral("solo"), kPassword);
+    // These tests are of the hosting: a document opens in the generic record panel, which
+    // reads nothing of its own (the document form has tests of its own).
+    if (m_workspace)
+        m_workspace->setFormFactory(WorkspaceRecordKind::Document, workspaceGenericRecordForm);
     return settled() ? m_workspace.data() : nullptr;
 }
 

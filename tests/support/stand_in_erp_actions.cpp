@@ -130,6 +130,20 @@ bool matches(const QString& text, const QString& query) {
     return pattern.match(NvLookup::searchText(text)).hasMatch();
 }
 
+ScriptedReply documentQuery(const QList<Row>& documents, const StandInBackOffice::ActionCall& call) {
+    QString entity = call.content.value(u"Entidade").trimmed();
+    const QString view = call.content.value(u"Ver").trimmed();
+    if (entity.isEmpty() && view != kAll)
+        entity = view;
+    const QString type = call.content.firstNonBlank({u"Tipo_Documento", u"Tipo"});
+    const QList<Row> found = select(documents, [&](const Row& row) {
+        return (entity.isEmpty() || row.value(u"Entidade") == entity) &&
+               (type.isEmpty() || row.value(u"Tipo").compare(type, Qt::CaseInsensitive) == 0) &&
+               anyMatches(row, {u"Documento", u"Cliente", u"Descricao"}, call.query);
+    });
+    return page(found, call.page, 50);
+}
+
 QList<Row> entities() {
     static const QList<Row> rows = [] {
         QList<Row> made;
@@ -238,17 +252,7 @@ void installErpDemoActions(StandInBackOffice& backOffice) {
     using Call = StandInBackOffice::ActionCall;
 
     backOffice.setActionHandler(QStringLiteral("Document.Query"), [](const Call& call) {
-        QString entity = call.content.value(u"Entidade").trimmed();
-        const QString view = call.content.value(u"Ver").trimmed();
-        if (entity.isEmpty() && view != kAll)
-            entity = view;
-        const QString type = call.content.firstNonBlank({u"Tipo_Documento", u"Tipo"});
-        const QList<Row> found = select(ErpDemoData::documents(), [&](const Row& row) {
-            return (entity.isEmpty() || row.value(u"Entidade") == entity) &&
-                   (type.isEmpty() || row.value(u"Tipo").compare(type, Qt::CaseInsensitive) == 0) &&
-                   anyMatches(row, {u"Documento", u"Cliente", u"Descricao"}, call.query);
-        });
-        return page(found, call.page, 50);
+        return ErpDemoData::documentQuery(ErpDemoData::documents(), call);
     });
 
     backOffice.setActionHandler(QStringLiteral("Entity.Query"), [](const Call& call) {

@@ -4,10 +4,10 @@
 #include <QString>
 
 #include "services/row.h"
+#include "stand_in_back_office.h"
 
 class NorvaneService;
 class NorvaneSession;
-class StandInBackOffice;
 
 // The lists of the ERP workspace in the stand-in: documents, customers and suppliers,
 // articles and categories, made up deterministically (the same rows on every run, for
@@ -57,6 +57,9 @@ QList<Row> documents();   // 137 rows, numbers 10001 to 10137
 QList<Row> entities();    // 86 rows, codes C0001 to C0060 and F0001 to F0026
 QList<Row> articles();    // 64 rows
 QList<Row> categories();  // 10 rows, some of them inactive
+
+// The answer "Document.Query" gives over these documents (the demo's or a store's).
+ScriptedReply documentQuery(const QList<Row>& documents, const StandInBackOffice::ActionCall& call);
 
 // Whether `text` matches the search text `query` as the handlers match it.
 bool matches(const QString& text, const QString& query);

@@ -75,7 +75,7 @@ Row mergeHeader(const Row& row, const Row& read) {
     return merged;
 }
 
-QCoro::Task<std::optional<Row>> read(QPointer<NorvaneService> service, NorvaneSession session, Row row) {
+QCoro::Task<std::optional<Opened>> open(QPointer<NorvaneService> service, NorvaneSession session, Row row) {
     const QString documentNumber = number(row);
     if (documentNumber.isEmpty())
         co_return std::nullopt;
@@ -86,9 +86,15 @@ QCoro::Task<std::optional<Row>> read(QPointer<NorvaneService> service, NorvaneSe
         rows = co_await reading;
     } catch (const NorvaneException&) {
         // The form opens on the list row alone.
-        co_return row;
+        co_return Opened{row, false};
     }
-    co_return rows.isEmpty() ? row : mergeHeader(row, rows.first());
+    co_return Opened{rows.isEmpty() ? row : mergeHeader(row, rows.first()), true};
+}
+
+QCoro::Task<std::optional<Row>> read(QPointer<NorvaneService> service, NorvaneSession session, Row row) {
+    QCoro::Task<std::optional<Opened>> opening = open(std::move(service), std::move(session), std::move(row));
+    const std::optional<Opened> opened = co_await opening;
+    co_return opened ? std::optional<Row>(opened->record) : std::nullopt;
 }
 
 QCoro::Task<Row> readSearchRow(QPointer<NorvaneService> service, NorvaneSession session, Row row) {

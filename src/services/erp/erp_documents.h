@@ -40,9 +40,17 @@ QList<Row> listPage(const QList<Row>& answer, const QString& typeText, const QLi
 // row's, keeping the row's customer name in "Nome" when the read names nobody.
 Row mergeHeader(const Row& row, const Row& read);
 
-// The record a tapped row opens: "Document.Read" of its number merged over the row (the
-// row alone when the read answers nothing or fails in the back office). None for a row
-// without a number, which opens nothing.
+// A tapped document as it opens: the record, and whether "Document.Read" answered (a
+// back-office failure of the read opens the list row alone, which cannot be saved).
+struct Opened {
+    Row record;
+    bool read = false;
+};
+// "Document.Read" of the row's number merged over the row (the row alone when the read
+// answers nothing or fails in the back office). None for a row without a number, which
+// opens nothing.
+QCoro::Task<std::optional<Opened>> open(QPointer<NorvaneService> service, NorvaneSession session, Row row);
+// The record of open().
 QCoro::Task<std::optional<Row>> read(QPointer<NorvaneService> service, NorvaneSession session, Row row);
 // The record a tapped row of the document search opens: "Document.Search.Read" of its
 // identifier written over the row, or the row as it is.

@@ -27,6 +27,7 @@
 #include "stand_in_kanban_actions.h"
 #include "stand_in_finance_actions.h"
 #include "stand_in_erp_catalog_actions.h"
+#include "stand_in_erp_document_actions.h"
 #include "stand_in_pos_actions.h"
 #include "stand_in_pos_close_actions.h"
 #include "stand_in_pos_entity_actions.h"
@@ -134,6 +135,7 @@ int main(int argc, char* argv[]) {
     installErpDemoActions(backOffice);
     installErpReadActions(backOffice);
     installErpCatalogActions(backOffice);
+    installErpDocumentActions(backOffice);
     installPosDemoActions(backOffice);
     installPosEntryActions(backOffice);
     installPosCloseActions(backOffice);

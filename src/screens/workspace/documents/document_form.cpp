@@ -1,0 +1,709 @@
+#include "screens/workspace/documents/document_form.h"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+#include <exception>
+#include <utility>
+
+#include "screens/workspace/documents/document_company_header.h"
+#include "screens/workspace/documents/document_summary_box.h"
+#include "screens/workspace/documents/document_text_field.h"
+#include "screens/workspace_flow_layout.h"
+#include "screens/workspace_paper.h"
+#include "services/clock.h"
+#include "services/erp/documents/document_field_rules.h"
+#include "services/erp/documents/document_loading.h"
+#include "services/norvane_error_text.h"
+#include "widgets/norvane_theme.h"
+#include "widgets/nv_value_list.h"
+#include "widgets/widget_await.h"
+
+namespace {
+
+constexpr int kReserve = 190;
+
+QFrame* verticalRule(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QLabel* plainLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel* errorLine(QWidget* parent, const QString& name) {
+    auto* label = plainLabel(QString(), parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, NorvaneTheme::error());
+    label->setPalette(palette);
+    label->hide();
+    return label;
+}
+
+QDate today() { return Clock::currentDateTime().date(); }
+
+}  // namespace
+
+std::optional<QString> DocumentForm::documentDateError(const QString& text, bool required) {
+    return DocumentFieldRules::dateError(text, required);
+}
+
+std::optional<QString> DocumentForm::documentTimeError(const QString& text) {
+    return DocumentFieldRules::timeError(text);
+}
+
+DocumentForm::DocumentForm(Row headerRow, bool isNew, bool headerRead, WorkspaceRecordCallbacks callbacks,
+                           QWidget* parent)
+    : QWidget(parent),
+      m_callbacks(std::move(callbacks)),
+      m_record(std::move(headerRow), isNew, today()),
+      m_headerRead(isNew || headerRead) {
+    build();
+    refresh();
+    // The loads run side by side; each applies its own result while the form exists.
+    loadLookups();
+    if (!isNew) {
+        reloadDocument();
+        // Seam: the duplicates, files, seals and payments of the complementary tabs load here.
+        loadSection(QStringLiteral("Document.Import.Query"), &DocumentForm::m_imports);
+    }
+    const QString entity = m_record.text(QStringLiteral("Entidade")).trimmed();
+    if (!entity.isEmpty())
+        loadAddresses(entity);
+}
+
+DocumentForm::~DocumentForm() = default;
+
+bool DocumentForm::canSave() const {
+    return commandsEnabled() && (m_record.isNew() || !m_record.isFinished());
+}
+
+// --- layout ----------------------------------------------------------------------------
+
+void DocumentForm::build() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* card = new WorkspacePaper(this);
+    card->setObjectName(QStringLiteral("documentCard"));
+    outer->addWidget(card);
+    outer->addStretch();
+    auto* layout = new QVBoxLayout(card);
+    const int margin = WorkspacePaper::shadow + 16;
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(12);
+
+    if (!m_record.isNew())
+        layout->addWidget(actionBar());
+
+    auto* errorRow = new QHBoxLayout;
+    m_errorLabel = errorLine(card, QStringLiteral("documentError"));
+    errorRow->addWidget(m_errorLabel, 1);
+    m_retry = new QPushButton(QStringLiteral("Tentar novamente"), card);
+    m_retry->setObjectName(QStringLiteral("documentRetry"));
+    m_retry->setProperty("variant", QStringLiteral("outlined"));
+    connect(m_retry, &QPushButton::clicked, this, [this] { retryRead(); });
+    errorRow->addWidget(m_retry);
+    layout->addLayout(errorRow);
+    m_sectionErrorLabel = errorLine(card, QStringLiteral("documentSectionErrors"));
+    layout->addWidget(m_sectionErrorLabel);
+
+    if (m_record.isNew()) {
+        layout->addWidget(createDocumentBody());
+        return;
+    }
+    layout->addWidget(documentHeader());
+    m_mainTab = documentMainTab();
+    layout->addWidget(m_mainTab);
+    m_complementary = complementaryBody();
+    layout->addWidget(m_complementary);
+}
+
+QPushButton* DocumentForm::topTab(const QString& label, int index) {
+    auto* button = new QPushButton(label);
+    button->setObjectName(QStringLiteral("documentTab%1").arg(index));
+    button->setFixedHeight(40);
+    connect(button, &QPushButton::clicked, this, [this, index] {
+        m_tab = index;
+        refresh();
+    });
+    m_tabButtons.append({button, index});
+    return button;
+}
+
+QPushButton* DocumentForm::closeButton(const QString& label) {
+    m_close = new QPushButton(label);
+    m_close->setObjectName(QStringLiteral("recordBack"));
+    m_close->setProperty("variant", QStringLiteral("outlined"));
+    m_close->setFixedHeight(40);
+    connect(m_close, &QPushButton::clicked, this, [this] {
+        if (m_callbacks.close)
+            m_callbacks.close();
+    });
+    return m_close;
+}
+
+QWidget* DocumentForm::actionBar() {
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("documentActions"));
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch();
+    layout->addWidget(topTab(QStringLiteral("DOCUMENTOS"), 0));
+    layout->addWidget(topTab(QStringLiteral("DADOS COMPLEMENTARES"), 2));
+    layout->addWidget(closeButton(QStringLiteral("VOLTAR")));
+    m_save = new QPushButton(QStringLiteral("GRAVAR"));
+    m_save->setObjectName(QStringLiteral("documentSave"));
+    m_save->setFixedHeight(40);
+    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    layout->addWidget(m_save);
+    // Seam: "ANULAR", "FINALIZAR" and, for a closed document, "A4" follow here, enabled
+    // only while commandsEnabled().
+    return bar;
+}
+
+QWidget* DocumentForm::createDocumentBody() {
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("createDocumentBody"));
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+
+    auto* top = new QHBoxLayout;
+    top->addStretch();
+    top->addWidget(closeButton(QStringLiteral("DOCUMENTOS")));
+    layout->addLayout(top);
+
+    auto* customer = new QHBoxLayout;
+    auto* header = new DocumentCompanyHeader(body);
+    m_companyHeaders.append(header);
+    customer->addWidget(header);
+    customer->addWidget(verticalRule(body));
+    DocumentTextField* name = input(QStringLiteral("Nome"), QStringLiteral("Cliente"), 5000);
+    name->setReadOnly(true);
+    name->setMinimumWidth(0);
+    name->setMaximumWidth(QWIDGETSIZE_MAX);
+    name->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    customer->addWidget(name, 1, Qt::AlignTop);
+    layout->addLayout(customer);
+
+    auto* first = new QWidget(body);
+    auto* firstFlow = new WorkspaceFlowLayout(first);
+    firstFlow->addWidget(lookup(QStringLiteral("Moeda"), QStringLiteral("Moeda"), &m_lists.currencies, 250, false));
+    firstFlow->addWidget(lookup(QStringLiteral("Tipo"), QStringLiteral("Tipo de documento"), &m_lists.documentTypes,
+                                320, false, false, [this] { reloadSeriesForType(false); }));
+    firstFlow->addWidget(lookup(QStringLiteral("Serie"), QStringLiteral("Série"), &m_lists.series, 180, false));
+    firstFlow->addWidget(dateInput(QStringLiteral("Data"), QStringLiteral("Data documento"), 170, true, false));
+    layout->addWidget(first);
+
+    auto* second = new QWidget(body);
+    auto* secondFlow = new WorkspaceFlowLayout(second);
+    secondFlow->addWidget(input(QStringLiteral("DescontoGeral1"), QStringLiteral("Desconto geral 1 (%)"), 150, 1));
+    secondFlow->addWidget(input(QStringLiteral("DescontoGeral2"), QStringLiteral("Desconto geral 2 (%)"), 150, 1));
+    secondFlow->addWidget(input(QStringLiteral("Referencia"), QStringLiteral("Referência externa"), 220));
+    secondFlow->addWidget(input(QStringLiteral("Observacoes"), QStringLiteral("Observações"), 330, 0, 2));
+    m_save = new QPushButton(QStringLiteral("CRIAR DOCUMENTO"), second);
+    m_save->setObjectName(QStringLiteral("documentSave"));
+    m_save->setFixedHeight(40);
+    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    secondFlow->addWidget(m_save);
+    layout->addWidget(second);
+    return body;
+}
+
+QWidget* DocumentForm::documentHeader() {
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("documentHeader"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+
+    auto* left = new QVBoxLayout;
+    auto* company = new DocumentCompanyHeader(header);
+    m_companyHeaders.append(company);
+    left->addWidget(company);
+    left->addWidget(dateInput(QStringLiteral("Data"), QStringLiteral("Data documento"), 175, false, true));
+    left->addWidget(dateInput(QStringLiteral("Data_Vencimento"), QStringLiteral("Vencimento"), 175, true, true));
+    left->addWidget(lookup(QStringLiteral("Vendedor"), QStringLiteral("Vendedor"), &m_lists.sellers, 330, true));
+    left->addStretch();
+    row->addLayout(left);
+    row->addWidget(verticalRule(header));
+
+    auto* right = new QVBoxLayout;
+    auto* caption = plainLabel(QStringLiteral("Cliente"), header);
+    QPalette palette = caption->palette();
+    palette.setColor(QPalette::WindowText, NorvaneTheme::outline());
+    caption->setPalette(palette);
+    right->addWidget(caption);
+    m_customerName = plainLabel(QString(), header);
+    m_customerName->setObjectName(QStringLiteral("documentCustomer"));
+    m_customerName->setWordWrap(true);
+    QFont large = m_customerName->font();
+    large.setBold(true);
+    large.setPointSizeF(large.pointSizeF() * 1.5);
+    m_customerName->setFont(large);
+    right->addWidget(m_customerName);
+    NvValueList* address =
+        lookup(QStringLiteral("Morada"), QStringLiteral("Morada"), &m_entityAddresses, 5000, true);
+    address->setMinimumWidth(0);
+    address->setMaximumWidth(QWIDGETSIZE_MAX);
+    address->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    right->addWidget(address);
+    DocumentTextField* reference =
+        input(QStringLiteral("Referencia"), QStringLiteral("- Referência externa"), 5000, 0, 1, true);
+    reference->setMinimumWidth(0);
+    reference->setMaximumWidth(QWIDGETSIZE_MAX);
+    reference->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    right->addWidget(reference);
+    m_discounts = plainLabel(QString(), header);
+    m_discounts->setObjectName(QStringLiteral("documentDiscounts"));
+    right->addWidget(m_discounts);
+    auto* typeRow = new QHBoxLayout;
+    typeRow->addWidget(
+        lookup(QStringLiteral("Tipo"), QStringLiteral("Tipo de documento"), &m_lists.documentTypes, 210, true, true));
+    typeRow->addWidget(lookup(QStringLiteral("Serie"), QStringLiteral("Série"), &m_lists.series, 110, true));
+    typeRow->addStretch();
+    right->addLayout(typeRow);
+    right->addStretch();
+    row->addLayout(right, 1);
+    return header;
+}
+
+QWidget* DocumentForm::documentMainTab() {
+    auto* tab = new QWidget;
+    tab->setObjectName(QStringLiteral("documentMainTab"));
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(divider(tab));
+    auto* title = plainLabel(QStringLiteral("Linhas do documento"), tab);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+    // Seam: the inline line creator and the lines table take this place.
+    auto* lines = new QWidget(tab);
+    lines->setObjectName(QStringLiteral("documentLines"));
+    m_linesLayout = new QVBoxLayout(lines);
+    m_linesLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(lines);
+    auto* bottom = new QHBoxLayout;
+    // Seam: the read-only delivery summary stands on the left.
+    bottom->addStretch();
+    m_summary = new DocumentSummaryBox(tab);
+    bottom->addWidget(m_summary);
+    layout->addLayout(bottom);
+    return tab;
+}
+
+QWidget* DocumentForm::complementaryBody() {
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("documentComplementary"));
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(divider(body));
+    // Seam: the complementary tabs (transport, volumes, duplicates, files, seals,
+    // payments, commands, map) are offered here; the header above is editable meanwhile.
+    auto* notes = input(QStringLiteral("Observacoes"), QStringLiteral("Observações"), 680, 0, 3);
+    layout->addWidget(notes);
+    return body;
+}
+
+DocumentTextField* DocumentForm::input(const QString& key, const QString& label, int width, int kind, int lines,
+                                       bool locked) {
+    auto* field = new DocumentTextField(key, label, width, DocumentTextField::Kind(kind), lines, this);
+    field->setProperty("locked", locked);
+    connect(field, &DocumentTextField::edited, this, [this](const QString& edited, const QString& text) {
+        m_record.setText(edited, text);
+        // Other fields of the same key follow.
+        for (DocumentTextField* other : std::as_const(m_textFields)) {
+            if (other->key() == edited && !other->hasFocus())
+                other->setText(text);
+        }
+    });
+    m_textFields.append(field);
+    return field;
+}
+
+DocumentTextField* DocumentForm::dateInput(const QString& key, const QString& label, int width, bool required,
+                                           bool locked) {
+    DocumentTextField* field = input(key, label, width, int(DocumentTextField::Kind::Date), 1, locked);
+    field->setValidator([required](const QString& text) { return documentDateError(text, required); });
+    connect(field, &DocumentTextField::pickRequested, this, [this](const QString& picked) { pickDate(picked); });
+    return field;
+}
+
+DocumentTextField* DocumentForm::timeInput(const QString& key, const QString& label) {
+    DocumentTextField* field = input(key, label, 120, int(DocumentTextField::Kind::Time));
+    field->setValidator([](const QString& text) { return documentTimeError(text); });
+    connect(field, &DocumentTextField::pickRequested, this, [this](const QString& picked) { pickTime(picked); });
+    return field;
+}
+
+NvValueList* DocumentForm::lookup(const QString& key, const QString& label, const QList<LookupValue>* values,
+                                  int width, bool locked, bool alwaysReadOnly, std::function<void()> onChangedExtra) {
+    auto* field = new NvValueList(this);
+    field->setObjectName(QStringLiteral("lookup_") + key);
+    field->setFieldDecoration(decoration(label));
+    field->setSearchable(false);
+    field->setFixedWidth(nvFitWidth(this, width, kReserve));
+    m_lookups.append(LookupBinding{field, key, values, alwaysReadOnly, locked, std::move(onChangedExtra)});
+    return field;
+}
+
+// --- the screen update -------------------------------------------------------------------
+
+void DocumentForm::refresh() {
+    const bool existing = !m_record.isNew();
+    const bool locked = existing && m_tab == 0;
+    for (DocumentTextField* field : std::as_const(m_textFields)) {
+        if (!field->hasFocus())
+            field->setText(m_record.text(field->key()));
+        if (field->property("locked").toBool())
+            field->setReadOnly(locked);
+        field->setBusy(m_busy);
+    }
+    for (const LookupBinding& binding : std::as_const(m_lookups)) {
+        const QString current = m_record.text(binding.key).trimmed();
+        // The loading address list shows what it has; every other list keeps the current code.
+        const QList<LookupValue> values = DocumentLookups::withCurrent(*binding.values, current);
+        QList<NvValueEntry> entries;
+        for (const LookupValue& value : values)
+            entries.append(NvValueEntry{value.code, value.description});
+        binding.field->setEntries(entries);
+        binding.field->setValue(current.isEmpty() ? QVariant() : QVariant(current));
+        const bool editable = !binding.alwaysReadOnly && !(binding.locked && locked) && !m_busy;
+        if (!editable) {
+            binding.field->setChangeCallback({});
+            continue;
+        }
+        const QString key = binding.key;
+        const std::function<void()> extra = binding.onChangedExtra;
+        binding.field->setChangeCallback([this, key, extra](const QVariant& value) {
+            m_record.setText(key, value.isValid() ? value.toString() : QString());
+            if (extra)
+                extra();
+            refresh();
+        });
+    }
+    for (DocumentCompanyHeader* header : std::as_const(m_companyHeaders))
+        header->setHeader(m_companyHeader);
+
+    m_errorLabel->setVisible(m_error.has_value());
+    m_errorLabel->setText(m_error ? NorvaneErrorText::localize(*m_error) : QString());
+    const bool unread = existing && !m_headerRead;
+    m_retry->setVisible(unread);
+    m_retry->setEnabled(!m_reading && !m_busy);
+    QStringList sections;
+    for (const auto& [action, text] : m_sectionErrors)
+        sections.append(action + QStringLiteral(": ") + text);
+    m_sectionErrorLabel->setVisible(!sections.isEmpty());
+    m_sectionErrorLabel->setText(sections.join(u'\n'));
+
+    m_close->setEnabled(!m_busy);
+    m_save->setEnabled(canSave());
+    if (unread)
+        m_save->setToolTip(QStringLiteral("O documento não foi lido: tente novamente antes de gravar."));
+    else
+        m_save->setToolTip(QString());
+
+    if (existing) {
+        for (const auto& [button, index] : std::as_const(m_tabButtons)) {
+            button->setProperty("variant", index == m_tab ? QString() : QStringLiteral("outlined"));
+            button->style()->unpolish(button);
+            button->style()->polish(button);
+        }
+        const QString name = m_record.text(QStringLiteral("Nome")).trimmed();
+        m_customerName->setText(name.isEmpty() ? QStringLiteral("Selecione um cliente") : name);
+        const auto percent = [this](const char* key) {
+            const QString text = m_record.text(QString::fromLatin1(key));
+            return text.isEmpty() ? QStringLiteral("0,00%") : text + u'%';
+        };
+        m_discounts->setText(QStringLiteral("Desc. 1 ") + percent("DescontoGeral1") + QStringLiteral("   Desc. 2 ") +
+                             percent("DescontoGeral2"));
+        m_mainTab->setVisible(m_tab == 0);
+        m_complementary->setVisible(m_tab != 0);
+        m_summary->showAmounts(m_record);
+        refreshLines();
+    }
+}
+
+void DocumentForm::refreshLines() {
+    if (m_shownLines && *m_shownLines == m_record.lines())
+        return;
+    m_shownLines = m_record.lines();
+    while (QLayoutItem* item = m_linesLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (m_record.lines().isEmpty()) {
+        QLabel* none = plainLabel(QStringLiteral("Nenhuma linha criada."), this);
+        none->setObjectName(QStringLiteral("documentNoLines"));
+        m_linesLayout->addWidget(none);
+        none->show();
+        return;
+    }
+    for (const Row& line : m_record.lines()) {
+        auto* label = plainLabel(QStringLiteral("%1  %2  %3  %4")
+                                     .arg(line.value(u"Linha"), line.value(u"Referencia"), line.value(u"Descricao"),
+                                          line.value(u"Total_Linha")),
+                                 this);
+        label->setObjectName(QStringLiteral("documentLine"));
+        m_linesLayout->addWidget(label);
+        label->show();
+    }
+}
+
+bool DocumentForm::validateShown() {
+    bool valid = true;
+    for (DocumentTextField* field : std::as_const(m_textFields)) {
+        if (field->isVisibleTo(this) || !isVisible())
+            valid = field->validate() && valid;
+    }
+    return valid;
+}
+
+// --- the back office ----------------------------------------------------------------------
+
+QCoro::Task<void> DocumentForm::loadLookups() {
+    QPointer<DocumentForm> self(this);
+    const QString type = m_record.text(QStringLiteral("Tipo"));
+    QCoro::Task<DocumentLookups::Lists> loading = DocumentLookups::load(m_callbacks.query, m_callbacks.execute, type);
+    DocumentLookups::Lists lists = co_await loading;
+    if (!self)
+        co_return;
+    const bool seriesApply = DocumentLookups::seriesApply(lists, m_record.text(QStringLiteral("Tipo")));
+    if (!seriesApply)
+        lists.series = m_lists.series;  // a type chosen meanwhile has its own series
+    m_lists = std::move(lists);
+    if (seriesApply) {
+        if (const std::optional<QString> series =
+                DocumentLookups::seriesAfterLoad(m_record.text(QStringLiteral("Serie")), m_lists.series))
+            m_record.setText(QStringLiteral("Serie"), *series);
+    }
+    m_companyHeader = m_lists.companyHeader;
+    refresh();
+    emit lookupsApplied();
+}
+
+QCoro::Task<void> DocumentForm::reloadSeriesForType(bool raise) {
+    QPointer<DocumentForm> self(this);
+    const QString remembered = m_record.text(QStringLiteral("Serie")).trimmed();
+    const QString type = m_record.text(QStringLiteral("Tipo")).trimmed();
+    QList<Row> rows;
+    try {
+        QCoro::Task<QList<Row>> reading = DocumentLoading::series(m_callbacks.query, type);
+        rows = co_await reading;
+    } catch (...) {
+        // A failed series read after a change of type leaves the series as they were.
+        if (raise)
+            throw;
+        co_return;
+    }
+    if (!self || m_record.text(QStringLiteral("Tipo")).trimmed().toLower() != type.toLower())
+        co_return;
+    m_lists.series = DocumentLookups::parseSeries(rows);
+    if (const std::optional<QString> series = DocumentLookups::seriesAfterTypeChange(remembered, m_lists.series))
+        m_record.setText(QStringLiteral("Serie"), *series);
+    refresh();
+}
+
+QCoro::Task<void> DocumentForm::reloadDocument() {
+    const QString number = m_record.number();
+    if (number.isEmpty())
+        co_return;
+    QPointer<DocumentForm> self(this);
+    m_reading = true;
+    refresh();
+    try {
+        QCoro::Task<DocumentLoading::Document> reading = DocumentLoading::read(m_callbacks.query, number);
+        const DocumentLoading::Document document = co_await reading;
+        if (!self)
+            co_return;
+        // The document has been read: its unread fields no longer stand in the way of a save.
+        m_headerRead = true;
+        if (!document.header.isEmpty() || !document.lines.isEmpty()) {
+            m_record.applyServerValues(document.header.isEmpty() ? m_record.headerRow() : document.header.first(),
+                                       document.lines);
+            refresh();
+            QCoro::Task<void> series = reloadSeriesForType(true);
+            co_await series;
+            if (!self)
+                co_return;
+        }
+        QCoro::Task<void> taxes = loadSection(QStringLiteral("Document.Tax.Query"), &DocumentForm::m_taxes);
+        co_await taxes;
+    } catch (...) {
+        if (self)
+            m_error = NorvaneErrorText::forDisplay(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_reading = false;
+    refresh();
+    emit reloadFinished();
+}
+
+QCoro::Task<void> DocumentForm::retryRead() {
+    if (m_reading || m_busy)
+        co_return;
+    m_error.reset();
+    QCoro::Task<void> reading = reloadDocument();
+    co_await reading;
+}
+
+QCoro::Task<void> DocumentForm::loadSection(QString action, QList<Row> DocumentForm::* rows) {
+    const QString number = m_record.number();
+    if (number.isEmpty())
+        co_return;
+    QPointer<DocumentForm> self(this);
+    try {
+        QCoro::Task<QList<Row>> reading = DocumentLoading::section(m_callbacks.execute, action, number);
+        QList<Row> answer = co_await reading;
+        if (!self)
+            co_return;
+        this->*rows = std::move(answer);
+        m_sectionErrors.removeIf([&action](const auto& entry) { return entry.first == action; });
+    } catch (...) {
+        if (!self)
+            co_return;
+        const QString text = NorvaneErrorText::forDisplay(std::current_exception());
+        bool replaced = false;
+        for (auto& entry : m_sectionErrors) {
+            if (entry.first == action) {
+                entry.second = text;
+                replaced = true;
+            }
+        }
+        if (!replaced)
+            m_sectionErrors.append({action, text});
+    }
+    refresh();
+}
+
+QCoro::Task<void> DocumentForm::loadAddresses(QString entity) {
+    QPointer<DocumentForm> self(this);
+    QList<Row> rows;
+    try {
+        QCoro::Task<QList<Row>> reading = m_callbacks.execute(QStringLiteral("Entity.Address.Query"), entity,
+                                                              Row{{QStringLiteral("Entidade"), entity}});
+        rows = co_await reading;
+    } catch (const std::exception&) {
+        // Without addresses the header shows the code it has.
+        rows.clear();
+    }
+    if (!self)
+        co_return;
+    m_entityAddresses = DocumentLookups::parse(
+        rows, {QStringLiteral("Codigo_Morada"), QStringLiteral("Morada"), QStringLiteral("Codigo")},
+        {QStringLiteral("Descricao"), QStringLiteral("Morada1"), QStringLiteral("Morada")});
+    refresh();
+}
+
+QCoro::Task<void> DocumentForm::save() {
+    if (!canSave())
+        co_return;
+    if (!validateShown()) {
+        emit saveFinished();
+        co_return;
+    }
+    QPointer<DocumentForm> self(this);
+    const bool created = m_record.isNew();
+    m_busy = true;
+    m_error.reset();
+    refresh();
+    try {
+        QCoro::Task<Row> saving = m_callbacks.save(m_record.saveFields());
+        const Row saved = co_await saving;
+        // A created document is shown by a fresh form of its own key; this one applies nothing.
+        if (self && !created) {
+            m_record.applyServerValues(saved);
+            refresh();
+            QCoro::Task<void> reloading = reloadDocument();
+            co_await reloading;
+        }
+    } catch (...) {
+        if (self)
+            m_error = NorvaneErrorText::forDisplay(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    refresh();
+    emit saveFinished();
+}
+
+// --- pickers --------------------------------------------------------------------------------
+
+namespace {
+
+// A picker dialog: `content` above "OK" and "Cancelar".
+QDialog* pickerDialog(QWidget* parent, const QString& name, const QString& title, QWidget* content) {
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(name);
+    dialog->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(dialog);
+    content->setParent(dialog);
+    layout->addWidget(content);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    return dialog;
+}
+
+}  // namespace
+
+QCoro::Task<void> DocumentForm::pickDate(QString key) {
+    QPointer<DocumentForm> self(this);
+    auto* calendar = new QCalendarWidget;
+    calendar->setMinimumDate(DocumentFieldRules::firstPickerDate());
+    calendar->setMaximumDate(DocumentFieldRules::lastPickerDate());
+    calendar->setSelectedDate(DocumentFieldRules::pickerDate(m_record.text(key), today()));
+    QPointer<QDialog> dialog =
+        pickerDialog(this, QStringLiteral("datePicker"), QStringLiteral("Escolher data"), calendar);
+    QCoro::Task<std::optional<int>> finished = WidgetAwait::finished(dialog);
+    const std::optional<int> result = co_await finished;
+    if (!self || !dialog)
+        co_return;
+    if (result == QDialog::Accepted)
+        m_record.setText(key, calendar->selectedDate().toString(QStringLiteral("yyyy-MM-dd")));
+    dialog->deleteLater();
+    refresh();
+}
+
+QCoro::Task<void> DocumentForm::pickTime(QString key) {
+    QPointer<DocumentForm> self(this);
+    auto* time = new QTimeEdit;
+    time->setDisplayFormat(QStringLiteral("HH:mm"));
+    time->setTime(DocumentFieldRules::pickerTime(m_record.text(key), Clock::currentDateTime().time()));
+    QPointer<QDialog> dialog = pickerDialog(this, QStringLiteral("timePicker"), QStringLiteral("Escolher hora"), time);
+    QCoro::Task<std::optional<int>> finished = WidgetAwait::finished(dialog);
+    const std::optional<int> result = co_await finished;
+    if (!self || !dialog)
+        co_return;
+    if (result == QDialog::Accepted)
+        m_record.setText(key, DocumentFieldRules::timeText(time->time()));
+    dialog->deleteLater();
+    refresh();
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <utility>
+
+#include "screens/workspace_record_form.h"
+#include "services/erp/documents/document_form_record.h"
+#include "services/erp/documents/document_lookups.h"
+
+class DocumentTextField;
+class NvValueList;
+class QBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class DocumentCompanyHeader;
+class DocumentSummaryBox;
+
+// The document form the workspace shows in place of the documents list: for a new
+// document its creation body ("CRIAR DOCUMENTO"), for an existing one the action bar with
+// the two top tabs, the header (locked on "DOCUMENTOS", editable on "DADOS
+// COMPLEMENTARES"), the lines and the summary. It reads and writes only through the
+// callbacks of its host; the texts it edits live in its DocumentFormRecord.
+//
+// A document whose read failed when it was opened shows only the list row: until a read
+// succeeds it cannot be saved and offers "Tentar novamente", since an update would send
+// every unread field blank.
+//
+// The lines table, the line editing, the commands and the complementary tabs build on the
+// seams marked below.
+class DocumentForm : public QWidget {
+    Q_OBJECT
+
+public:
+    // `headerRead`: the host read the document (or it is new).
+    DocumentForm(Row headerRow, bool isNew, bool headerRead, WorkspaceRecordCallbacks callbacks,
+                 QWidget* parent = nullptr);
+    ~DocumentForm() override;
+
+    const DocumentFormRecord& record() const { return m_record; }
+    const DocumentLookups::Lists& lists() const { return m_lists; }
+    const QList<LookupValue>& entityAddresses() const { return m_entityAddresses; }
+    std::optional<QString> companyHeader() const { return m_companyHeader; }
+    bool isBusy() const { return m_busy; }
+    bool headerRead() const { return m_headerRead; }
+    // A read of the document is running.
+    bool isReading() const { return m_reading; }
+    int tab() const { return m_tab; }
+    std::optional<QString> errorText() const { return m_error; }
+    QList<std::pair<QString, QString>> sectionErrors() const { return m_sectionErrors; }
+    const QList<Row>& taxes() const { return m_taxes; }
+    // Whether "GRAVAR" / "CRIAR DOCUMENTO" can run now.
+    bool canSave() const;
+    // Whether the commands of the action bar may run: never while busy nor before the
+    // document has been read (a command sends every field of the form).
+    bool commandsEnabled() const { return !m_busy && (m_record.isNew() || m_headerRead); }
+
+    // The date and time validators of the fields.
+    static std::optional<QString> documentDateError(const QString& text, bool required);
+    static std::optional<QString> documentTimeError(const QString& text);
+
+signals:
+    // The one-time lookup load has been applied.
+    void lookupsApplied();
+    // A reload of the document (at the opening, after a save, "Tentar novamente") ended.
+    void reloadFinished();
+    // A save ended (sent or stopped by validation).
+    void saveFinished();
+
+private:
+    struct LookupBinding {
+        NvValueList* field = nullptr;
+        QString key;
+        const QList<LookupValue>* values = nullptr;
+        bool alwaysReadOnly = false;
+        bool locked = false;  // read-only on the main tab
+        std::function<void()> onChangedExtra;
+    };
+
+    void build();
+    QWidget* actionBar();
+    QPushButton* closeButton(const QString& label);
+    QWidget* createDocumentBody();
+    QWidget* documentHeader();
+    QWidget* documentMainTab();
+    QWidget* complementaryBody();
+    QPushButton* topTab(const QString& label, int index);
+    DocumentTextField* input(const QString& key, const QString& label, int width, int kind = 0, int lines = 1,
+                             bool locked = false);
+    DocumentTextField* dateInput(const QString& key, const QString& label, int width, bool required,
+                                 bool locked);
+    DocumentTextField* timeInput(const QString& key, const QString& label);
+    NvValueList* lookup(const QString& key, const QString& label, const QList<LookupValue>* values, int width,
+                        bool locked, bool alwaysReadOnly = false, std::function<void()> onChangedExtra = {});
+    void refresh();
+    void refreshLines();
+    bool validateShown();
+
+    QCoro::Task<void> loadLookups();
+    QCoro::Task<void> reloadSeriesForType(bool raise);
+    QCoro::Task<void> reloadDocument();
+    QCoro::Task<void> loadSection(QString action, QList<Row> DocumentForm::* rows);
+    QCoro::Task<void> loadAddresses(QString entity);
+    QCoro::Task<void> save();
+    QCoro::Task<void> retryRead();
+    QCoro::Task<void> pickDate(QString key);
+    QCoro::Task<void> pickTime(QString key);
+
+    WorkspaceRecordCallbacks m_callbacks;
+    DocumentFormRecord m_record;
+    DocumentLookups::Lists m_lists;
+    QList<LookupValue> m_entityAddresses;
+    std::optional<QString> m_companyHeader;
+    QList<Row> m_taxes;
+    QList<Row> m_imports;
+    QList<std::pair<QString, QString>> m_sectionErrors;
+    std::optional<QString> m_error;
+    bool m_busy = false;
+    bool m_headerRead = false;
+    bool m_reading = false;
+    int m_tab = 0;
+
+    QList<DocumentTextField*> m_textFields;
+    QList<LookupBinding> m_lookups;
+    QList<std::pair<QPushButton*, int>> m_tabButtons;
+    QList<DocumentCompanyHeader*> m_companyHeaders;
+    QLabel* m_errorLabel = nullptr;
+    QPushButton* m_retry = nullptr;
+    QLabel* m_sectionErrorLabel = nullptr;
+    QPushButton* m_close = nullptr;
+    QPushButton* m_save = nullptr;
+    QLabel* m_customerName = nullptr;
+    QLabel* m_discounts = nullptr;
+    QWidget* m_mainTab = nullptr;
+    QWidget* m_complementary = nullptr;
+    QVBoxLayout* m_linesLayout = nullptr;
+    std::optional<QList<Row>> m_shownLines;
+    DocumentSummaryBox* m_summary = nullptr;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "services/row.h"
+
+// The data of the document form: the 107 field texts in their fixed order, the lines,
+// the header row the form opened with, and the rules that tie them to the back office
+// (the alias table, the initial values, the application of a read row and the map that a
+// save and the commands send). The form's widgets show and edit these texts; nothing here
+// knows about widgets.
+class DocumentFormRecord {
+public:
+    // `today` is the local date the defaults use.
+    DocumentFormRecord(Row headerRow, bool isNew, QDate today);
+
+    // The 107 field keys, in order.
+    static const QStringList& fieldKeys();
+    // The row keys tried before the key itself ("Tipo" -> "Tipo_Documento").
+    static QStringList aliases(const QString& key);
+    // The first non-empty trimmed value of the key's aliases and the key in a row.
+    static QString serverValue(const Row& row, const QString& key);
+    // The first non-empty trimmed value of the keys.
+    static QString firstText(const Row& row, const QStringList& keys);
+    // The text a field starts with, for the header row of a new or existing document.
+    static QString initialValue(const Row& headerRow, bool isNew, const QString& key, QDate today);
+
+    const Row& headerRow() const { return m_header; }
+    bool isNew() const { return m_isNew; }
+
+    const Row& fields() const { return m_fields; }
+    QString text(const QString& key) const { return m_fields.value(key); }
+    // Sets a field; a change of "Total" also refreshes "Duplicata_Valor".
+    void setText(const QString& key, const QString& text);
+    // The trimmed document number ("Documento").
+    QString number() const { return text(QStringLiteral("Documento")).trimmed(); }
+    // "Fechado" or "Anulado": the document can no longer be saved or closed.
+    bool isFinished() const;
+
+    const QList<Row>& lines() const { return m_lines; }
+    void setLines(QList<Row> lines) { m_lines = std::move(lines); }
+
+    // Applies a row read from the back office and, when there are any, its line rows.
+    void applyServerValues(const Row& row, const QList<Row>& serverLines = {});
+    // The totals of the lines into "Sub_Total", "IVA_Total" and "Total".
+    void recalculateTotals();
+    // "Duplicata_Valor" follows "Total" in the form's money text (empty for no total).
+    void fillDuplicateValue();
+
+    // The 107 fields trimmed, then "Tipo_Documento", "Data_Documento", "Codigo_Morada",
+    // "Referencia_Externa", "Desconto_Geral1" and "Desconto_Geral2" (discounts with points);
+    // the weights and volumes with points.
+    Row values() const;
+    // What the save sends: values(), "Total_Linhas" and every line key numbered.
+    Row saveFields() const;
+
+private:
+    Row m_header;
+    bool m_isNew = false;
+    Row m_fields;
+    QList<Row> m_lines;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "services/row.h"
+
+// The lines of a document as the form holds them: one row of text per line, read from
+// "Document.Line.Query" rows or from the numbered keys a header row carries, and the
+// totals worked out from them. The lines table and the line editing build on these.
+namespace DocumentLines {
+
+// The thirteen keys a line carries in a header row ("Preco_2") and in the line dialog.
+const QStringList& lineKeys();
+
+// A line of the form from one "Document.Line.Query" row: eighteen keys, each the first of
+// its row keys that the row has (even blank), untrimmed, else empty.
+Row normaliseServerLine(const Row& row);
+
+// The lines carried inside one row: its numbered keys ("Referencia_1", "Preco.2") grouped
+// by number in ascending order, each line starting with "Linha"; else, when the row names
+// one line itself ("Numero_Linha_Documento", "Numero_Linha", "Linha" or "Referencia" not
+// blank), that single line; else none. The inverse of flatten().
+QList<Row> extractLines(const Row& row);
+
+// Every key of every line written as the key, "_" and the line number from 1, values
+// unchanged, after "Total_Linhas" = the number of lines.
+Row flatten(const QList<Row>& lines);
+
+// The sum of the lines' values of `key`, read as the form reads numbers.
+double sum(const QList<Row>& lines, const QString& key);
+
+// The totals of the lines: each line's "Total_Linha" is rewritten as q × p × (1 − d/100)
+// plus its VAT, and the header amounts are the sums of the unrounded values.
+struct Totals {
+    QString subTotal;  // "Sub_Total"
+    QString vat;       // "IVA_Total"
+    QString total;     // "Total"
+};
+Totals recalculate(QList<Row>& lines);
+
+}  // namespace DocumentLines

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// How the document form reads and writes its numbers: amounts and quantities travel as
+// text with a decimal comma or point; the form writes money with two decimals, a decimal
+// comma and no thousands separator.
+namespace DocumentNumbers {
+
+// Every blank removed, every "," turned into "."; a plain, signed or exponent number.
+// Anything else (1.234,56 among them) reads as 0.
+double number(const QString& text);
+
+// The amount rounded to two decimals from the exact value of the double, ties away from
+// zero (0.125 gives "0,13"), with a decimal comma: 1234.5 gives "1234,50", -3 gives
+// "-3,00". A value that is not finite, or too large for cents, gives "0,00".
+QString money(double value);
+
+// An amount as the summary shows it: the trimmed text with commas as points, when it
+// reads, in the pt_PT format with two decimals ("1 234,50"); an unreadable text as it is;
+// an empty one as "—".
+QString shown(const QString& text);
+
+}  // namespace DocumentNumbers
