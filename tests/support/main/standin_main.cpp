@@ -20,6 +20,7 @@
 
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
+#include "stand_in_erp_entity_actions.h"
 #include "stand_in_pos_actions.h"
 #include "stand_in_pos_close_actions.h"
 #include "stand_in_pos_entry_actions.h"
@@ -116,6 +117,7 @@ int main(int argc, char* argv[]) {
     StandInBackOffice backOffice;
     installErpDemoActions(backOffice);
     installErpReadActions(backOffice);
+    installErpEntityActions(backOffice);
     installPosDemoActions(backOffice);
     installPosEntryActions(backOffice);
     installPosCloseActions(backOffice);
