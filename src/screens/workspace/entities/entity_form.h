@@ -79,7 +79,7 @@ private:
     QCoro::Task<void> loadLookups();
     QCoro::Task<void> loadStates();
     QCoro::Task<void> loadCities();
-    void chooseLookup(const QString& key, const QString& code);
+    void chooseLookup(QString key, QString code);
 
     // --- the sub-record tabs, contact methods, files and map (entity_form_sub_records.cpp)
     QWidget* buildSubRecordPanel();

@@ -191,7 +191,8 @@ void EntityForm::refreshLookupInputs() {
     if (m_saving) {
         m_typeInput->setChangeCallback({});
         m_colourInput->setChangeCallback({});
-    } else {
+    } else if (!m_typeInput->hasChangeCallback()) {
+        // A callback is set once: a choice runs it, and it must not be replaced meanwhile.
         m_typeInput->setChangeCallback([this](const QVariant& value) {
             m_type = value.isValid() && !value.toString().isEmpty() ? value.toString() : QStringLiteral("C");
             refresh();
@@ -209,13 +210,13 @@ void EntityForm::refreshLookupInputs() {
         field->setValue(codeValue(current));
         if (m_saving)
             field->setChangeCallback({});
-        else
+        else if (!field->hasChangeCallback())
             field->setChangeCallback(
                 [this, key](const QVariant& value) { chooseLookup(key, value.isValid() ? value.toString() : QString()); });
     }
 }
 
-void EntityForm::chooseLookup(const QString& key, const QString& code) {
+void EntityForm::chooseLookup(QString key, QString code) {
     const auto setText = [this](const QString& name, const QString& value) {
         for (const auto& [fieldKey, field] : m_fields) {
             if (fieldKey == name)

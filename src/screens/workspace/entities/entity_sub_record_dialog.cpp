@@ -240,9 +240,10 @@ void EntitySubRecordDialog::refresh() {
                 readOnly = m_busy || m_settings.readOnly;
             text->setReadOnly(readOnly);
         } else if (auto* list = qobject_cast<NvValueList*>(it.value())) {
+            // A callback is set once: a choice runs it, and it must not be replaced meanwhile.
             if (locked)
                 list->setChangeCallback({});
-            else
+            else if (!list->hasChangeCallback())
                 list->setChangeCallback(
                     [this, key](const QVariant& value) { chosen(key, value.isValid() ? value.toString() : QString()); });
         }
@@ -305,7 +306,7 @@ void EntitySubRecordDialog::choose(const QString& key, const QString& code) {
         setText(key, code);
 }
 
-void EntitySubRecordDialog::chosen(const QString& key, const QString& code) {
+void EntitySubRecordDialog::chosen(QString key, QString code) {
     if (m_busy)
         return;
     setText(key, code);

@@ -76,7 +76,7 @@ private:
     QWidget* searchField(const QString& key, bool related);
     void setText(const QString& key, const QString& text);
     void setLookup(const QString& key, const QList<LookupValue>& values);
-    void chosen(const QString& key, const QString& code);
+    void chosen(QString key, QString code);
     void setError(const QString& text);
     void showSnack(const QString& text);
     void refresh();
