@@ -212,7 +212,7 @@ void TestWorkspaceEntityForm::clickRowButton(int tab, int row, const QString& na
     QTableView* table = form()->table(tab);
     QWidget* cell = table->indexWidget(table->model()->index(row, table->model()->columnCount() - 1));
     QVERIFY(cell);
-    auto* button = cell->findChild<QPushButton*>(name);
+    auto* button = cell->findChild<QAbstractButton*>(name);
     QVERIFY(button);
     QTest::mouseClick(button, Qt::LeftButton);
 }

@@ -95,6 +95,7 @@ EntityForm::EntityForm(const WorkspaceRecordRequest& request, QWidget* parent)
     buttons->addWidget(m_backButton, 1);
     buttons->addWidget(m_saveButton, 1);
     column->addLayout(buttons);
+    outer->addStretch(1);
 
     selectTab(0);
     loadLookups();
@@ -115,10 +116,11 @@ QWidget* EntityForm::buildTabBar() {
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
         button->setMinimumWidth(10);
         QFont font = button->font();
-        font.setPointSize(11);
+        font.setPixelSize(11);
         font.setWeight(QFont::ExtraBold);
         button->setFont(font);
         button->setToolTip(button->text());
+        button->setAccessibleName(button->text());
         connect(button, &QPushButton::clicked, this, [this, tab] {
             if (!m_request.isNew || tab == EntityTab::Record)
                 selectTab(tab);
@@ -152,7 +154,11 @@ void EntityForm::refresh() {
                      selected ? QStringLiteral("white")
                               : (greyed ? QStringLiteral("#7AA0A8") : QStringLiteral("#164E63"))));
     }
-    m_panels->setCurrentIndex(m_selectedTab == EntityTab::Record ? 0 : m_selectedTab == EntityTab::Map ? 2 : 1);
+    const int page = m_selectedTab == EntityTab::Record ? 0 : m_selectedTab == EntityTab::Map ? 2 : 1;
+    // The stack is as tall as the page it shows, not as its tallest page.
+    for (int i = 0; i < m_panels->count(); ++i)
+        m_panels->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == page ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    m_panels->setCurrentIndex(page);
     m_backButton->setEnabled(!m_saving);
     m_saveButton->setEnabled(!m_saving);
     m_saveButton->setText(m_saving ? QStringLiteral("…")
@@ -160,13 +166,26 @@ void EntityForm::refresh() {
                                                       : QStringLiteral("Alterar cliente")));
     for (QCheckBox* box : m_boxes)
         box->setEnabled(!m_saving);
-    for (QPushButton* button : m_refreshButtons)
+    for (QAbstractButton* button : m_refreshButtons)
         button->setEnabled(!m_saving && !m_loadingLookups);
     refreshLookupInputs();
     if (m_selectedTab == EntityTab::Map)
         refreshMapPanel();
     else if (m_selectedTab != EntityTab::Record)
         refreshSubRecordPanel();
+}
+
+void EntityForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    elideTabs();
+}
+
+void EntityForm::elideTabs() {
+    for (int tab = 0; tab < m_tabButtons.size(); ++tab) {
+        QPushButton* button = m_tabButtons.at(tab);
+        const QString label = EntitySubRecords::tabLabel(tab);
+        button->setText(button->fontMetrics().elidedText(label, Qt::ElideRight, std::max(button->width() - 8, 10)));
+    }
 }
 
 QString EntityForm::text(const QString& key) const {

@@ -18,6 +18,7 @@ class ClockTimer;
 class EntityGoogleMap;
 class EntityTextField;
 class NvValueList;
+class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -63,7 +64,16 @@ public:
 
     void selectTab(int tab);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Fits the columns of a table to its width: equal shares of at least 125 and the
+    // action column fixed; a narrower table scrolls sideways.
+    void fitColumns(QTableView* view);
+    // Elides the tab labels that do not fit their share of the bar.
+    void elideTabs();
     // --- the card, the record tab and the save (entity_form.cpp, entity_form_record_tab.cpp)
     QWidget* buildTabBar();
     QWidget* buildRecordTab();
@@ -115,7 +125,7 @@ private:
     NvValueList* m_typeInput = nullptr;
     NvValueList* m_colourInput = nullptr;
     QList<QCheckBox*> m_boxes;
-    QList<QPushButton*> m_refreshButtons;
+    QList<QAbstractButton*> m_refreshButtons;
     int m_statesRequest = 0;
     int m_citiesRequest = 0;
 

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -54,13 +55,13 @@ QWidget* EntityForm::buildRecordTab() {
     }));
     m_typeInput = new NvValueList(decoration(QStringLiteral("Tipo")), codeValue(m_type), {}, {});
     m_typeInput->setObjectName(QStringLiteral("entity_Tipo_Entidade"));
-    m_typeInput->setProperty("nvWidth", nvFitWidth(this, 215));
+    m_typeInput->setProperty("nvWidth", 215);
     identity.append(m_typeInput);
     identity.append(input(QStringLiteral("Nome"), 630, 1, true));
     identity.append(input(QStringLiteral("Alias"), 400));
     m_colourInput = new NvValueList(decoration(QStringLiteral("Cor")), {}, {}, {});
     m_colourInput->setObjectName(QStringLiteral("entity_Cor"));
-    m_colourInput->setProperty("nvWidth", nvFitWidth(this, 215));
+    m_colourInput->setProperty("nvWidth", 215);
     identity.append(m_colourInput);
     identity.append(lookupInput(QStringLiteral("Pais"), QStringLiteral("countries"), 305));
     identity.append(input(QStringLiteral("Contribuinte"), 310));
@@ -122,7 +123,7 @@ EntityTextField* EntityForm::input(const QString& key, int width, int lines, boo
     if (entry && entry->maxLength > 0)
         field->setMaxLength(entry->maxLength);
     const int wanted = width > 0 ? width : (lines > 1 ? 680 : 215);
-    field->setProperty("nvWidth", nvFitWidth(this, wanted));
+    field->setProperty("nvWidth", wanted);
     field->setProperty("required", required);
     m_fields.append({key, field});
     return field;
@@ -134,11 +135,12 @@ NvValueList* EntityForm::lookupInput(const QString& key, const QString& list, in
     auto* field = new NvValueList(look, {}, {}, {});
     field->setObjectName(QStringLiteral("entity_") + key);
     field->setProperty("nvWidth", width);
-    auto* refresh = new QPushButton;
+    auto* refresh = new QToolButton;
     refresh->setObjectName(QStringLiteral("refresh_") + key);
+    refresh->setAutoRaise(true);
+    refresh->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; }"));
     refresh->setIcon(WorkspaceIcons::icon(fixedList ? WorkspaceIcon::SearchList : WorkspaceIcon::Refresh, QColor(0x16, 0x4E, 0x63)));
     refresh->setIconSize(QSize(18, 18));
-    refresh->setFlat(true);
     refresh->setToolTip(QStringLiteral("Atualizar"));
     refresh->setFixedSize(24, 24);
     connect(refresh, &QPushButton::clicked, this, [this, key] {
@@ -169,7 +171,7 @@ QCheckBox* EntityForm::boolBox(const QString& label, bool value, std::function<v
     box->setObjectName(QStringLiteral("entityBox_") + label);
     box->setLayoutDirection(Qt::RightToLeft);
     QFont small = box->font();
-    small.setPointSize(12);
+    small.setPixelSize(12);
     box->setFont(small);
     box->setChecked(value);
     box->setProperty("nvWidth", 120);

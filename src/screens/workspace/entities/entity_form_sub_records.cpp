@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
 #include <utility>
@@ -144,6 +145,9 @@ QWidget* EntityForm::buildSubRecordPanel() {
     });
     contacts->addWidget(m_methodsTable);
     column->addWidget(m_contactSection);
+    column->addStretch(1);
+    m_table->installEventFilter(this);
+    m_methodsTable->installEventFilter(this);
     return panel;
 }
 
@@ -195,25 +199,21 @@ void EntityForm::fillTable(QTableView* view, int tab, const QList<Row>& rows) {
         delete old;
     }
     model->setRows(rows);
-    const int actionWidth = tab == EntityTab::Files ? 100 : 52;
     QHeaderView* header = view->horizontalHeader();
-    for (int c = 0; c < model->actionColumn(); ++c)
-        header->setSectionResizeMode(c, QHeaderView::Stretch);
-    header->setSectionResizeMode(model->actionColumn(), QHeaderView::Fixed);
-    header->resizeSection(model->actionColumn(), actionWidth);
-    view->setMinimumWidth(std::min(model->actionColumn() * 125 + actionWidth, 300));
+    fitColumns(view);
     for (int r = 0; r < rows.size(); ++r) {
         const Row row = rows.at(r);
         auto* cell = new QWidget;
         auto* layout = new QHBoxLayout(cell);
         layout->setContentsMargins(2, 0, 2, 0);
         const auto button = [cell, layout](const QString& tip, WorkspaceIcon icon, const QString& name) {
-            auto* made = new QPushButton(cell);
+            auto* made = new QToolButton(cell);
+            made->setAutoRaise(true);
+            made->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; }"));
             made->setObjectName(name);
             made->setIcon(WorkspaceIcons::icon(icon, QColor(0x24, 0x7C, 0x8E)));
             made->setToolTip(tip);
             made->setAccessibleName(tip);
-            made->setFlat(true);
             layout->addWidget(made);
             return made;
         };
@@ -231,13 +231,36 @@ void EntityForm::fillTable(QTableView* view, int tab, const QList<Row>& rows) {
         }
         view->setIndexWidget(model->index(r, model->actionColumn()), cell);
     }
-    view->resizeRowsToContents();
+    view->verticalHeader()->setDefaultSectionSize(32);
     int height = header->height() + 2 * view->frameWidth() + 2;
     for (int r = 0; r < rows.size(); ++r)
         height += view->rowHeight(r);
-    if (view->horizontalScrollBar()->isVisible())
-        height += view->horizontalScrollBar()->height();
+    if (header->length() > view->viewport()->width())
+        height += view->horizontalScrollBar()->sizeHint().height();
     view->setFixedHeight(std::max(height, header->sizeHint().height() + 4));
+}
+
+void EntityForm::fitColumns(QTableView* view) {
+    auto* model = qobject_cast<EntityTableModel*>(view->model());
+    if (!model)
+        return;
+    const int actionWidth = view->property("tab").toInt() == EntityTab::Files ? 100 : 52;
+    const int columns = model->actionColumn();
+    QHeaderView* header = view->horizontalHeader();
+    header->setMinimumSectionSize(20);
+    const int share = columns > 0 ? std::max(125, (view->viewport()->width() - actionWidth) / columns) : 125;
+    for (int c = 0; c < columns; ++c) {
+        header->setSectionResizeMode(c, QHeaderView::Fixed);
+        header->resizeSection(c, share);
+    }
+    header->setSectionResizeMode(columns, QHeaderView::Fixed);
+    header->resizeSection(columns, actionWidth);
+}
+
+bool EntityForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && (watched == m_table || watched == m_methodsTable))
+        fitColumns(static_cast<QTableView*>(watched));
+    return QWidget::eventFilter(watched, event);
 }
 
 void EntityForm::refreshSubRecordPanel() {
