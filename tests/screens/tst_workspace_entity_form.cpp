@@ -31,6 +31,7 @@
 #include "trusted_test_certificate.h"
 #include "wait_for.h"
 #include "widgets/entity_google_map.h"
+#include "widgets/entity_map_utils.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/page_stack.h"
@@ -72,6 +73,7 @@ private slots:
     void uploadAFileAndOpenIt();
     void mapTabShowsTheAddress();
     void newSupplierIsFoundInTheList();
+    void accessPasswordsAreMaskedAndForgotten();
     void screenshots_data();
     void screenshots();
 
@@ -520,6 +522,41 @@ void TestWorkspaceEntityForm::newSupplierIsFoundInTheList() {
     auto* table = find<QTableView>(QStringLiteral("moduleTable"));
     QTRY_COMPARE(table->model()->rowCount(), 1);
     QVERIFY(storedEntity(QStringLiteral("F0027")).value(u"Nome") == QStringLiteral("Fornecedora Zeferino"));
+}
+
+void TestWorkspaceEntityForm::accessPasswordsAreMaskedAndForgotten() {
+    EntityForm* opened = openEntity(QStringLiteral("C0005"));
+    QVERIFY(opened);
+    clickTab(EntityTab::Access);
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("entityTabNew")), Qt::LeftButton);
+    QTRY_VERIFY(dialog());
+    QPointer<EntitySubRecordDialog> open = dialog();
+    setText(open->input("User"), QStringLiteral("portal"));
+    for (const char* key : {"Password", "ConfirmPassword"}) {
+        auto* field = qobject_cast<EntityTextField*>(open->input(QString::fromUtf8(key)));
+        QCOMPARE(field->lineEdit()->echoMode(), QLineEdit::Password);
+    }
+    setText(open->input("Password"), QStringLiteral("abc123"));
+    setText(open->input("ConfirmPassword"), QStringLiteral("abc124"));
+    QTest::mouseClick(open->saveButton(), Qt::LeftButton);
+    QCOMPARE(open->errorText(), QStringLiteral("As palavras-passe não coincidem."));
+    setText(open->input("ConfirmPassword"), QStringLiteral("abc123"));
+    saveDialog();
+    QTRY_COMPARE(opened->tabRows(EntityTab::Access).value_or(QList<Row>()).size(), 1);
+    // Sent once, then gone: not in the table, not read back, not kept by the closed dialog.
+    const Row sent = TestSupport::lastRequestOf(*m_backOffice, QStringLiteral("Entity.Access.Create")).content;
+    QCOMPARE(sent.value(u"Password"), QStringLiteral("abc123"));
+    const Row row = opened->tabRows(EntityTab::Access)->first();
+    QVERIFY(!row.contains(u"Password"));
+    QTableView* table = opened->table(EntityTab::Access);
+    QCOMPARE(table->model()->data(table->model()->index(0, 1)).toString(), QString(8, QChar(0x2022)));
+    QTRY_VERIFY(!open);
+
+    // The map page of an address with markup carries it encoded and escaped.
+    const QString html = EntityMapUtils::entityMapHtml(QStringLiteral("Rua <b>\"A\" & B</b>"));
+    QVERIFY(!html.contains(u"<b>"));
+    QVERIFY(!html.contains(u"\"A\""));
+    QVERIFY(html.contains(u"%3Cb%3E"));
 }
 
 void TestWorkspaceEntityForm::screenshots_data() {

@@ -81,8 +81,9 @@ EntityForm::EntityForm(const WorkspaceRecordRequest& request, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
+    // Named like the back button of every record the workspace shows.
     m_backButton = new QPushButton(QStringLiteral("Voltar"), card);
-    m_backButton->setObjectName(QStringLiteral("entityBack"));
+    m_backButton->setObjectName(QStringLiteral("recordBack"));
     m_backButton->setProperty("variant", QStringLiteral("outlined"));
     connect(m_backButton, &QPushButton::clicked, this, [this] {
         if (m_request.callbacks.close)

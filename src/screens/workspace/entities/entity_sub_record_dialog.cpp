@@ -379,7 +379,8 @@ QCoro::Task<void> EntitySubRecordDialog::loadVariableValues() {
             delete item;
         }
         for (const QString& value : values) {
-            auto* chip = new QPushButton(value, m_chips);
+            // A button reads "&" as its shortcut mark; the value is shown as it stands.
+            auto* chip = new QPushButton(QString(value).replace(u'&', QStringLiteral("&&")), m_chips);
             chip->setObjectName(QStringLiteral("variableValue"));
             connect(chip, &QPushButton::clicked, this, [this, value] { setText(QStringLiteral("Valor"), value); });
             flow->addWidget(chip);
