@@ -10,8 +10,8 @@
 #include <exception>
 #include <utility>
 
+#include "screens/workspace/entities/entity_snack_bar.h"
 #include "screens/workspace/entities/entity_text_field.h"
-#include "services/clock_timer.h"
 #include "services/erp/entities/entity_record.h"
 #include "services/erp/entities/entity_sub_records.h"
 #include "services/norvane_error_text.h"
@@ -68,16 +68,9 @@ EntityForm::EntityForm(const WorkspaceRecordRequest& request, QWidget* parent)
     column->addWidget(m_panels);
     column->addSpacing(18);
 
-    m_snack = new QLabel(card);
+    m_snack = new EntitySnackBar(card);
     m_snack->setObjectName(QStringLiteral("entitySnack"));
-    m_snack->setTextFormat(Qt::PlainText);
-    m_snack->setWordWrap(true);
-    m_snack->setStyleSheet(QStringLiteral("background: #323232; color: white; padding: 8px; border-radius: 4px;"));
-    m_snack->hide();
     column->addWidget(m_snack);
-    m_snackTimer = new ClockTimer(this);
-    m_snackTimer->setSingleShot(true);
-    connect(m_snackTimer, &ClockTimer::timeout, m_snack, &QWidget::hide);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
@@ -218,13 +211,9 @@ std::optional<QList<Row>> EntityForm::tabRows(int tab) const {
     return m_tabRows.value(tab);
 }
 
-QString EntityForm::snackText() const { return m_snack->isVisible() ? m_snack->text() : QString(); }
+QString EntityForm::snackText() const { return m_snack->shownText(); }
 
-void EntityForm::showSnack(const QString& text) {
-    m_snack->setText(text);
-    m_snack->show();
-    m_snackTimer->start(std::chrono::milliseconds(4000));
-}
+void EntityForm::showSnack(const QString& text) { m_snack->showText(text); }
 
 QCoro::Task<void> EntityForm::save() {
     if (m_saving)

@@ -14,7 +14,7 @@
 #include "screens/workspace_record_form.h"
 #include "services/row.h"
 
-class ClockTimer;
+class EntitySnackBar;
 class EntityGoogleMap;
 class EntityTextField;
 class NvValueList;
@@ -146,8 +146,7 @@ private:
     QStackedWidget* m_panels = nullptr;
     QPushButton* m_backButton = nullptr;
     QPushButton* m_saveButton = nullptr;
-    QLabel* m_snack = nullptr;
-    ClockTimer* m_snackTimer = nullptr;
+    EntitySnackBar* m_snack = nullptr;
     // sub-record panel
     QPushButton* m_newButton = nullptr;
     QWidget* m_tabProgress = nullptr;

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "screens/workspace/entities/entity_file_chooser.h"
+#include "screens/workspace/entities/entity_snack_bar.h"
 #include "screens/workspace/entities/entity_text_field.h"
 #include "screens/workspace_flow_layout.h"
 #include "services/clock_timer.h"
@@ -103,16 +104,9 @@ EntitySubRecordDialog::EntitySubRecordDialog(EntitySubRecordDialogSettings setti
     scroll->setWidget(body);
     layout->addWidget(scroll, 1);
 
-    m_snack = new QLabel(this);
+    m_snack = new EntitySnackBar(this);
     m_snack->setObjectName(QStringLiteral("dialogSnack"));
-    m_snack->setTextFormat(Qt::PlainText);
-    m_snack->setWordWrap(true);
-    m_snack->setStyleSheet(QStringLiteral("background: #323232; color: white; padding: 8px; border-radius: 4px;"));
-    m_snack->hide();
     layout->addWidget(m_snack);
-    m_snackTimer = new ClockTimer(this);
-    m_snackTimer->setSingleShot(true);
-    connect(m_snackTimer, &ClockTimer::timeout, m_snack, &QWidget::hide);
 
     auto* buttons = new QHBoxLayout;
     if (m_settings.canDelete) {
@@ -271,13 +265,9 @@ void EntitySubRecordDialog::setError(const QString& text) {
     refresh();
 }
 
-QString EntitySubRecordDialog::snackText() const { return m_snack->isVisible() ? m_snack->text() : QString(); }
+QString EntitySubRecordDialog::snackText() const { return m_snack->shownText(); }
 
-void EntitySubRecordDialog::showSnack(const QString& text) {
-    m_snack->setText(text);
-    m_snack->show();
-    m_snackTimer->start(std::chrono::milliseconds(4000));
-}
+void EntitySubRecordDialog::showSnack(const QString& text) { m_snack->showText(text); }
 
 void EntitySubRecordDialog::setText(const QString& key, const QString& text) {
     if (!m_values.contains(key))
@@ -475,30 +465,11 @@ QCoro::Task<void> EntitySubRecordDialog::save() {
         setError(NorvaneErrorText::localize(*refused, QStringLiteral("INVALID_REQUEST")));
         co_return;
     }
-    QPointer<EntitySubRecordDialog> self(this);
     m_busy = true;
     m_errorText.clear();
     refresh();
-    try {
-        QCoro::Task<void> saving = m_settings.onSave(m_values);
-        co_await saving;
-        if (self && isVisible()) {
-            m_busy = false;
-            accept();
-            co_return;
-        }
-    } catch (const NorvaneException& error) {
-        if (self)
-            m_errorText = NorvaneErrorText::localize(error.rawMessage(), error.code(), error.fromServer());
-    } catch (const std::exception& error) {
-        // Not a back-office error, but the record was not saved: say so.
-        if (self)
-            m_errorText = NorvaneErrorText::forDisplay(error);
-    }
-    if (self) {
-        m_busy = false;
-        refresh();
-    }
+    QCoro::Task<void> saving = finishWrite(m_settings.onSave(m_values), false);
+    co_await saving;
 }
 
 QCoro::Task<void> EntitySubRecordDialog::remove() {
@@ -522,23 +493,32 @@ QCoro::Task<void> EntitySubRecordDialog::remove() {
         co_return;
     m_busy = true;
     refresh();
+    QCoro::Task<void> deleting = finishWrite(m_settings.onDelete(), true);
+    co_await deleting;
+}
+
+QCoro::Task<void> EntitySubRecordDialog::finishWrite(QCoro::Task<void> writing, bool toSnack) {
+    QPointer<EntitySubRecordDialog> self(this);
+    QString failure;
     try {
-        QCoro::Task<void> deleting = m_settings.onDelete();
-        co_await deleting;
+        co_await writing;
         if (self && isVisible()) {
             m_busy = false;
             accept();
             co_return;
         }
     } catch (const NorvaneException& error) {
-        if (self)
-            showSnack(NorvaneErrorText::localize(error.rawMessage(), error.code(), error.fromServer()));
+        failure = NorvaneErrorText::localize(error.rawMessage(), error.code(), error.fromServer());
     } catch (const std::exception& error) {
-        if (self)
-            showSnack(NorvaneErrorText::forDisplay(error));
+        // Not a back-office error, but nothing was written: say so.
+        failure = NorvaneErrorText::forDisplay(error);
     }
-    if (self) {
-        m_busy = false;
-        refresh();
-    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (toSnack && !failure.isEmpty())
+        showSnack(failure);
+    else if (!failure.isEmpty())
+        m_errorText = failure;
+    refresh();
 }

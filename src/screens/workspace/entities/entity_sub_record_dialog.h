@@ -12,6 +12,7 @@
 #include "services/row.h"
 
 class ClockTimer;
+class EntitySnackBar;
 class EntityTextField;
 class NvValueList;
 class QLabel;
@@ -90,6 +91,9 @@ private:
     void chooseFile();
     QCoro::Task<void> save();
     QCoro::Task<void> remove();
+    // Awaits a save or delete: accepted after it, its failure shown in the error line or
+    // (a delete's) in the snack bar.
+    QCoro::Task<void> finishWrite(QCoro::Task<void> writing, bool toSnack);
     void forgetPasswords();
 
     EntitySubRecordDialogSettings m_settings;
@@ -110,8 +114,7 @@ private:
     QList<QPushButton*> m_fieldButtons;
     QWidget* m_chips = nullptr;
     QLabel* m_error = nullptr;
-    QLabel* m_snack = nullptr;
-    ClockTimer* m_snackTimer = nullptr;
+    EntitySnackBar* m_snack = nullptr;
     QPushButton* m_saveButton = nullptr;
     QPushButton* m_deleteButton = nullptr;
     QPushButton* m_closeButton = nullptr;
