@@ -37,6 +37,7 @@ private slots:
     void priceNumbers_data();
     void priceNumbers();
     void readOnlyFile();
+    void existingPriceKeepsItsArticle();
     void fileChoice_data();
     void fileChoice();
     void aFailedSaveKeepsTheDialog();
@@ -193,6 +194,22 @@ void TestEntitySubRecordDialog::readOnlyFile() {
     QVERIFY(m_dialog->deleteButton());
     QVERIFY(!m_dialog->findChild<QPushButton*>(QStringLiteral("dialogChooseFile"))->isEnabled());
     QVERIFY(qobject_cast<EntityTextField*>(m_dialog->input("Descricao"))->lineEdit()->isReadOnly());
+    m_dialog->reject();
+}
+
+void TestEntitySubRecordDialog::existingPriceKeepsItsArticle() {
+    EntitySubRecordDialogSettings settings;
+    settings.title = QStringLiteral("Preço");
+    settings.values = EntitySubRecords::dialogFields(
+        EntityTab::Prices, Row{{"Referencia", "A01"}, {"Descricao", "Artigo"}, {"Data", "2026-01-01"}}, "C0001");
+    settings.hiddenKeys = EntitySubRecords::hiddenKeys(EntityTab::Prices);
+    settings.searchReference = [](QString) -> QCoro::Task<QList<Row>> { co_return QList<Row>{}; };
+    settings.canDelete = true;
+    open(std::move(settings));
+    QVERIFY(qobject_cast<EntityTextField*>(m_dialog->input("Referencia"))->lineEdit()->isReadOnly());
+    QVERIFY(!m_dialog->findChild<QPushButton*>(QStringLiteral("dialogSearchReference"))->isEnabled());
+    QCOMPARE(qobject_cast<EntityTextField*>(m_dialog->input("Referencia"))->text(), QStringLiteral("Artigo"));
+    QVERIFY(!qobject_cast<EntityTextField*>(m_dialog->input("Valor"))->lineEdit()->isReadOnly());
     m_dialog->reject();
 }
 

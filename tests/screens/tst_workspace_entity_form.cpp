@@ -410,6 +410,7 @@ void TestWorkspaceEntityForm::addressesAddChangeDelete() {
     pick(qobject_cast<NvValueList*>(dialog()->input("Estado")), QStringLiteral("Porto"));
     QTRY_COMPARE(dialog()->lookup("Municipio").size(), 2);
     pick(qobject_cast<NvValueList*>(dialog()->input("Municipio")), QStringLiteral("Porto"));
+    QVERIFY(TestSupport::saveScreenshot(dialog(), QStringLiteral("entity_address_dialog.png")));
     saveDialog();
     QTRY_COMPARE(opened->tabRows(EntityTab::Addresses).value_or(QList<Row>()).size(), 2);
     const Row created = TestSupport::lastRequestOf(*m_backOffice, QStringLiteral("Entity.Address.Create")).content;

@@ -228,8 +228,9 @@ void EntitySubRecordDialog::refresh() {
         const bool locked = EntityDialogRules::locked(key, m_settings.readOnly, m_settings.values) || m_busy;
         if (auto* text = qobject_cast<EntityTextField*>(it.value())) {
             bool readOnly = locked || key == u"Nome_Ficheiro";
+            // An existing price keeps its article.
             if (text == m_referenceInput)
-                readOnly = m_busy || m_settings.readOnly;
+                readOnly = m_busy || m_settings.readOnly || lockedReference;
             if (text == m_relatedInput)
                 readOnly = m_busy || m_settings.readOnly;
             text->setReadOnly(readOnly);
