@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -129,6 +130,9 @@ EntitySubRecordDialog::EntitySubRecordDialog(EntitySubRecordDialogSettings setti
     }
     layout->addLayout(buttons);
     refresh();
+    // As tall as its fields, up to nine tenths of the screen; beyond that it scrolls.
+    const int wanted = heading->sizeHint().height() + body->sizeHint().height() + m_closeButton->sizeHint().height() + 48;
+    resize(width(), std::min(wanted, maximumHeight()));
     if (m_settings.loadVariableValues)
         loadVariableValues();
 }
