@@ -46,16 +46,24 @@ QTableView* makeTable(QWidget* parent, const QString& name) {
     return view;
 }
 
-}  // namespace
-
-QWidget* EntityForm::buildSubRecordPanel() {
+// The white panel of a tab with its teal border; its column of contents 16 inside.
+QFrame* tabFrame(const QString& name) {
     auto* panel = new QFrame;
-    panel->setObjectName(QStringLiteral("entityTabPanel"));
-    panel->setStyleSheet(QStringLiteral("QFrame#entityTabPanel { background: white; border: 1.5px solid #247C8E;"
-                                        " border-radius: 8px; }"));
+    panel->setObjectName(name);
+    panel->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1.5px solid #247C8E;"
+                                        " border-radius: 8px; }")
+                             .arg(name));
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
+    return panel;
+}
+
+}  // namespace
+
+QWidget* EntityForm::buildSubRecordPanel() {
+    auto* panel = tabFrame(QStringLiteral("entityTabPanel"));
+    auto* column = static_cast<QVBoxLayout*>(panel->layout());
 
     auto* top = new QHBoxLayout;
     m_newButton = new QPushButton(panel);
@@ -152,13 +160,8 @@ QWidget* EntityForm::buildSubRecordPanel() {
 }
 
 QWidget* EntityForm::buildMapPanel() {
-    auto* panel = new QFrame;
-    panel->setObjectName(QStringLiteral("entityMapPanel"));
-    panel->setStyleSheet(QStringLiteral("QFrame#entityMapPanel { background: white; border: 1.5px solid #247C8E;"
-                                        " border-radius: 8px; }"));
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(0);
+    auto* panel = tabFrame(QStringLiteral("entityMapPanel"));
+    auto* column = static_cast<QVBoxLayout*>(panel->layout());
     column->addWidget(NorvaneTheme::heading(QStringLiteral("Google Maps"), 1.3, panel));
     column->addSpacing(4);
     m_mapAddress = new QLabel(panel);
