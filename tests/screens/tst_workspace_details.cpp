@@ -14,6 +14,7 @@
 #include "pos/models/pos_locale_controller.h"
 #include "pos/services/config/preferences_store.h"
 #include "screens/login_screen.h"
+#include "screens/workspace/entities/entity_form.h"
 #include "screens/workspace_drawer.h"
 #include "screens/workspace_modules.h"
 #include "screens/workspace_record_form.h"
@@ -874,7 +875,16 @@ void TestWorkspaceDetails::formsFillTheirPanel() {
     QVERIFY(search(QStringLiteral("F00")));
     const QString code = m_workspace->rows().at(2).value(u"Codigo");
     clickRow(2);
-    checkForm(QStringLiteral("Entidade ") + code, QStringLiteral("workspace-details-entity"));
+    // An entity opens in its own form, which fills the same panel.
+    QTRY_VERIFY(m_workspace->recordForm() && m_workspace->recordForm()->isVisible());
+    QVERIFY(qobject_cast<EntityForm*>(m_workspace->recordForm()));
+    QCOMPARE(find<QLabel>(QStringLiteral("entityFormTitle"))->text(), QStringLiteral("Clientes/Fornecedores"));
+    QVERIFY(visible(QStringLiteral("recordScroll")));
+    QVERIFY(m_workspace->recordForm()->width() <= find<QWidget>(QStringLiteral("recordScroll"))->width());
+    QVERIFY(visible(QStringLiteral("recordBack")));
+    QVERIFY(!visible(QStringLiteral("filterArea")));
+    QVERIFY(m_workspace->rows().size() > 2 && code.startsWith(u'F'));
+    saveScreenshot(QStringLiteral("workspace-details-entity"));
 }
 
 QTEST_MAIN(TestWorkspaceDetails)

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <utility>
 
+#include "screens/workspace/entities/entity_form.h"
 #include "screens/workspace/workspace_page_host.h"
 #include "screens/workspace_flow_layout.h"
 #include "screens/workspace_modules.h"
@@ -78,6 +79,10 @@ void WorkspaceEntitiesPage::open(int, const Row& row) {
     }
     openRead(ErpEntities::read(host().pageService(), host().pageSession(), row),
              [this](const Row& record) { showEntity(record, false); });
+}
+
+QWidget* WorkspaceEntitiesPage::recordForm(const WorkspaceRecordRequest& request) {
+    return request.kind == ErpRecordKind::Entity ? new EntityForm(request) : nullptr;
 }
 
 void WorkspaceEntitiesPage::showEntity(const Row& record, bool isNew) {

@@ -21,6 +21,7 @@ public:
     std::optional<ErpRecord> record(int module) const override;
     std::optional<ErpRecordKind> recordKind(int module) const override;
     WorkspaceRecordCallbacks callbacks(ErpRecordKind kind) override;
+    QWidget* recordForm(const WorkspaceRecordRequest& request) override;
     void open(int module, const Row& row) override;
     void closeRecords() override;
 

@@ -28,6 +28,7 @@
 #include "stand_in_finance_actions.h"
 #include "stand_in_erp_catalog_actions.h"
 #include "stand_in_erp_document_actions.h"
+#include "stand_in_erp_entity_actions.h"
 #include "stand_in_pos_actions.h"
 #include "stand_in_pos_close_actions.h"
 #include "stand_in_pos_entity_actions.h"
@@ -136,6 +137,7 @@ int main(int argc, char* argv[]) {
     installErpReadActions(backOffice);
     installErpCatalogActions(backOffice);
     installErpDocumentActions(backOffice);
+    installErpEntityActions(backOffice);
     installPosDemoActions(backOffice);
     installPosEntryActions(backOffice);
     installPosCloseActions(backOffice);

@@ -1,0 +1,23 @@
+#include "screens/workspace/entities/entity_snack_bar.h"
+
+#include <chrono>
+
+#include "services/clock_timer.h"
+
+EntitySnackBar::EntitySnackBar(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setStyleSheet(QStringLiteral("background: #323232; color: white; padding: 8px; border-radius: 4px;"));
+    hide();
+    m_timer = new ClockTimer(this);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &ClockTimer::timeout, this, &QWidget::hide);
+}
+
+void EntitySnackBar::showText(const QString& text) {
+    setText(text);
+    show();
+    m_timer->start(std::chrono::milliseconds(shownMs));
+}
+
+QString EntitySnackBar::shownText() const { return isVisible() ? text() : QString(); }
