@@ -135,6 +135,9 @@ int main(int argc, char* argv[]) {
     StandInBackOffice backOffice;
     installErpDemoActions(backOffice);
     installErpReadActions(backOffice);
+    // The point of sale's customer store first: the workspace's entity store, installed
+    // after it, answers the entity actions both send.
+    installPosEntityActions(backOffice);
     installErpCatalogActions(backOffice);
     installErpDocumentActions(backOffice);
     installErpEntityActions(backOffice);
@@ -149,7 +152,6 @@ int main(int argc, char* argv[]) {
     installKanbanActions(backOffice);
     installPosDocumentActions(backOffice);
     installFinanceActions(backOffice);
-    installPosEntityActions(backOffice);
     if (parser.isSet(namespaceOption)) {
         backOffice.setServiceNamespace(parser.value(namespaceOption));
     }
