@@ -1,9 +1,6 @@
 #include "screens/workspace/finance/finance_date_field.h"
 
-#include <QCalendarWidget>
 #include <QDate>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +10,7 @@
 
 #include "screens/workspace/finance/finance_icons.h"
 #include "services/clock.h"
-#include "widgets/widget_await.h"
+#include "widgets/date_picker_dialog.h"
 
 FinanceDateField::FinanceDateField(const QString& label, const QString& tooltip, QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
@@ -56,28 +53,12 @@ QCoro::Task<void> FinanceDateField::pickDate() {
 }
 
 QCoro::Task<std::optional<QString>> FinanceDateField::pick(QWidget* context, QString current) {
-    auto* dialog = new QDialog(context ? context->window() : nullptr);
-    dialog->setObjectName(QStringLiteral("datePicker"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("Escolher data"));
-    auto* layout = new QVBoxLayout(dialog);
-    auto* calendar = new QCalendarWidget(dialog);
-    calendar->setObjectName(QStringLiteral("calendar"));
-    calendar->setDateRange(QDate(1900, 1, 1), QDate(2100, 1, 1));
     const QDate start = QDate::fromString(current.trimmed(), Qt::ISODate);
-    calendar->setSelectedDate(start.isValid() ? start : Clock::currentDateTime().date());
-    layout->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
-    QString picked;
-    QObject::connect(dialog, &QDialog::accepted, dialog,
-                     [&picked, calendar] { picked = calendar->selectedDate().toString(QStringLiteral("yyyy-MM-dd")); });
-    QCoro::Task<std::optional<int>> waiting = WidgetAwait::finished(dialog);
-    const std::optional<int> result = co_await waiting;
-    if (!result || *result != QDialog::Accepted)
+    QCoro::Task<std::optional<QDate>> picking =
+        DatePickerDialog::pick(context ? context->window() : nullptr, start.isValid() ? start : Clock::currentDateTime().date(),
+                               QDate(1900, 1, 1), QDate(2100, 1, 1));
+    const std::optional<QDate> picked = co_await picking;
+    if (!picked)
         co_return std::nullopt;
-    co_return picked;
+    co_return picked->toString(QStringLiteral("yyyy-MM-dd"));
 }
