@@ -2,12 +2,12 @@
 // fiscal text alone (PosInvoicePortugalTextFormatter::format); the ESC/POS figure includes
 // building that text. Prints figures only.
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
+#include "bench_timing.h"
 #include "pos/models/pos_invoice.h"
 #include "pos/services/output/pos_invoice_portugal_text_formatter.h"
 #include "pos/services/output/thermal_invoice_ticket.h"
@@ -58,22 +58,10 @@ qsizetype escPosBytes(const PosInvoice& in) {
 }
 
 double elapsedUs(const std::function<qsizetype()>& f, int repeat) {
-    QElapsedTimer timer;
-    timer.start();
-    qsizetype sink = 0;
-    for (int i = 0; i < repeat; ++i)
-        sink += f();
-    if (sink <= 0) {
-        std::fprintf(stderr, "nothing was built\n");
-        std::exit(1);
-    }
-    return double(timer.nsecsElapsed()) / 1e3 / repeat;
+    return BenchTiming::nanosecondsPerCall(f, repeat) / 1e3;
 }
 
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using BenchTiming::median;
 
 }  // namespace
 

@@ -3,7 +3,6 @@
 // same 40 lines with the same two faces, one drawText a line. Prints figures only; with a
 // path argument it also writes the roll PDF there.
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
@@ -16,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench_timing.h"
 #include "pos/models/pos_invoice.h"
 #include "pos/services/output/pos_document_sheet.h"
 #include "pos/services/output/pos_invoice_pdf.h"
@@ -79,22 +79,10 @@ qsizetype barePage(const QList<std::pair<QString, bool>>& lines) {
 }
 
 double elapsedMs(const std::function<qsizetype()>& f, int repeat) {
-    QElapsedTimer timer;
-    timer.start();
-    qsizetype sink = 0;
-    for (int i = 0; i < repeat; ++i)
-        sink += f();
-    if (sink <= 0) {
-        std::fprintf(stderr, "nothing was built\n");
-        std::exit(1);
-    }
-    return double(timer.nsecsElapsed()) / 1e6 / repeat;
+    return BenchTiming::nanosecondsPerCall(f, repeat) / 1e6;
 }
 
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using BenchTiming::median;
 
 }  // namespace
 
