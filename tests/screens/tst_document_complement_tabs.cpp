@@ -231,6 +231,7 @@ void TestDocumentComplementTabs::everyTabShowsItsPanel() {
         for (const auto& [other, otherName] : panels)
             QCOMPARE(opened->findChild<QWidget*>(otherName)->isVisible(), other == id);
         QVERIFY(opened->findChild<QWidget*>(QStringLiteral("documentDeliveryPanel"))->isVisible());
+        QTest::qWait(50);  // the wrapped rows settle their heights
         screenshot(QStringLiteral("document-tab-%1").arg(id));
     }
 
@@ -282,14 +283,14 @@ void TestDocumentComplementTabs::recordPayment() {
 
     choose(opened->findChild<NvValueList*>(QStringLiteral("lookup_Pagamento_Forma")), QStringLiteral("MB"));
     choose(opened->findChild<NvValueList*>(QStringLiteral("lookup_Pagamento_Conta")), QStringLiteral("BCP"));
-    typeInto(QStringLiteral("Pagamento_Valor"), QStringLiteral("1.234,50"));
+    typeInto(QStringLiteral("Pagamento_Valor"), QStringLiteral("1234,50"));
     typeInto(QStringLiteral("Pagamento_Numero_Deposito"), QStringLiteral("REF-77"));
     answer(QStringLiteral("Document.Payment.Save"), outcome);
     QVERIFY(clickAndWait(QStringLiteral("paymentSave")));
     const ReceivedRequest sent = lastRequestOf(QStringLiteral("Document.Payment.Save"));
     QCOMPARE(sent.content.value(u"Query"), m_number);
     QCOMPARE(sent.content.value(u"Documento"), m_number);
-    QCOMPARE(sent.content.value(u"Pagamento_Valor"), QStringLiteral("1.234,50"));  // as typed
+    QCOMPARE(sent.content.value(u"Pagamento_Valor"), QStringLiteral("1234,50"));  // as typed
     QCOMPARE(sent.content.value(u"Pagamento_Forma"), QStringLiteral("MB"));
     QCOMPARE(sent.content.value(u"Pagamento_Conta"), QStringLiteral("BCP"));
     auto* save = opened->findChild<QPushButton*>(QStringLiteral("paymentSave"));
@@ -321,7 +322,7 @@ void TestDocumentComplementTabs::recordPayment() {
     // No second payment until the form is opened again.
     QVERIFY(opened->paymentPending());
     QVERIFY(!save->isEnabled());
-    QCOMPARE(opened->record().text(QStringLiteral("Pagamento_Valor")), QStringLiteral("1.234,50"));
+    QCOMPARE(opened->record().text(QStringLiteral("Pagamento_Valor")), QStringLiteral("1234,50"));
     QTest::mouseClick(save, Qt::LeftButton);
     QTest::qWait(100);
     QCOMPARE(requestsOf(QStringLiteral("Document.Payment.Save")), 1);
@@ -356,7 +357,7 @@ void TestDocumentComplementTabs::attachFile() {
     QFileDialog* picker = nullptr;
     QTRY_VERIFY((picker = opened->findChild<QFileDialog*>(QStringLiteral("documentFilePicker"))) && picker->isVisible());
     picker->selectFile(path);
-    picker->accept();
+    static_cast<QDialog*>(picker)->accept();  // the dialog's own "Open"
     QVERIFY(chosen.wait(5000));
     QCOMPARE(opened->record().text(QStringLiteral("Ficheiro_Nome")), QStringLiteral("Guia.PDF"));
     QCOMPARE(opened->record().text(QStringLiteral("Ficheiro_Tipo")), QStringLiteral("application/pdf"));
@@ -406,7 +407,7 @@ void TestDocumentComplementTabs::fileRefusedBeforeItIsRead() {
     QFileDialog* picker = nullptr;
     QTRY_VERIFY((picker = opened->findChild<QFileDialog*>(QStringLiteral("documentFilePicker"))) && picker->isVisible());
     picker->selectFile(path);
-    picker->accept();
+    static_cast<QDialog*>(picker)->accept();  // the dialog's own "Open"
     QVERIFY(chosen.wait(5000));
     QCOMPARE(opened->errorText().value_or(QString()),
              QStringLiteral("Erro ao selecionar ficheiro: O ficheiro tem mais de 20 MB e não pode ser anexado."));

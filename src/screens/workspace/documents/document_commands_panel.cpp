@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "screens/workspace/documents/document_field_builder.h"
+#include "screens/workspace/documents/document_flow_row.h"
 #include "widgets/nv_value_list.h"
 #include "screens/workspace_flow_layout.h"
 
@@ -23,8 +24,8 @@ DocumentCommandsPanel::DocumentCommandsPanel(DocumentFieldBuilder& builder, cons
             layout->addWidget(line);
         }
         layout->addWidget(DocumentPanelParts::subtitle(title, this));
-        auto* holder = new QWidget(this);
-        auto* flow = new WorkspaceFlowLayout(holder);
+        auto* holder = new DocumentFlowRow(this);
+        WorkspaceFlowLayout* flow = holder->flow();
         layout->addWidget(holder);
         return flow;
     };

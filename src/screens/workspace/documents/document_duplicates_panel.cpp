@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "screens/workspace/documents/document_field_builder.h"
+#include "screens/workspace/documents/document_flow_row.h"
 #include "widgets/nv_value_list.h"
 #include "screens/workspace/documents/document_rows_table.h"
 #include "screens/workspace_flow_layout.h"
@@ -15,8 +16,8 @@ DocumentDuplicatesPanel::DocumentDuplicatesPanel(DocumentFieldBuilder& builder, 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(DocumentPanelParts::subtitle(QStringLiteral("Gerar duplicata"), this));
-    auto* fields = new QWidget(this);
-    auto* flow = new WorkspaceFlowLayout(fields);
+    auto* fields = new DocumentFlowRow(this);
+    WorkspaceFlowLayout* flow = fields->flow();
     using Kind = DocumentTextField::Kind;
     flow->addWidget(builder.dateField(QStringLiteral("Duplicata_Inicio"), QStringLiteral("Data início"), 150));
     flow->addWidget(builder.textField(QStringLiteral("Duplicata_Quantidade"), QStringLiteral("Quantidade"), 120, Kind::Number));

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "screens/workspace/documents/document_field_builder.h"
+#include "screens/workspace/documents/document_flow_row.h"
 #include "screens/workspace_flow_layout.h"
 #include "services/erp/documents/document_complement.h"
 #include "widgets/nv_value_list.h"
@@ -17,8 +18,8 @@ DocumentFieldsPanel::DocumentFieldsPanel(DocumentFieldBuilder& builder, const QS
     WorkspaceFlowLayout* flow = nullptr;
     const auto row = [&]() {
         if (!flow) {
-            auto* holder = new QWidget(this);
-            flow = new WorkspaceFlowLayout(holder);
+            auto* holder = new DocumentFlowRow(this);
+            flow = holder->flow();
             layout->addWidget(holder);
         }
         return flow;
@@ -42,6 +43,7 @@ DocumentFieldsPanel::DocumentFieldsPanel(DocumentFieldBuilder& builder, const QS
             DocumentTextField* notes = builder.textField(item.key, item.label, 5000, DocumentTextField::Kind::Plain, 4);
             notes->setMinimumWidth(0);
             notes->setMaximumWidth(QWIDGETSIZE_MAX);
+            notes->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
             layout->addWidget(notes);
             flow = nullptr;
             break;

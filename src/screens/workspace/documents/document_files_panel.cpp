@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "screens/workspace/documents/document_field_builder.h"
+#include "screens/workspace/documents/document_flow_row.h"
 #include "widgets/nv_value_list.h"
 #include "screens/workspace/documents/document_rows_table.h"
 #include "screens/workspace_flow_layout.h"
@@ -16,8 +17,8 @@ DocumentFilesPanel::DocumentFilesPanel(DocumentFieldBuilder& builder, QWidget* p
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(DocumentPanelParts::subtitle(QStringLiteral("Ficheiros do documento"), this));
-    auto* fields = new QWidget(this);
-    auto* flow = new WorkspaceFlowLayout(fields);
+    auto* fields = new DocumentFlowRow(this);
+    WorkspaceFlowLayout* flow = fields->flow();
     m_choose = builder.actionButton(QStringLiteral("ESCOLHER"), QStringLiteral("fileChoose"));
     m_choose->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     flow->addWidget(m_choose);

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "screens/workspace/documents/document_field_builder.h"
+#include "screens/workspace/documents/document_flow_row.h"
 #include "widgets/nv_value_list.h"
 #include "screens/workspace/documents/document_rows_table.h"
 #include "screens/workspace_flow_layout.h"
@@ -17,8 +18,8 @@ DocumentPaymentsPanel::DocumentPaymentsPanel(DocumentFieldBuilder& builder, cons
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(DocumentPanelParts::subtitle(QStringLiteral("Pagamentos"), this));
-    auto* fields = new QWidget(this);
-    auto* flow = new WorkspaceFlowLayout(fields);
+    auto* fields = new DocumentFlowRow(this);
+    WorkspaceFlowLayout* flow = fields->flow();
     flow->addWidget(builder.listField(QStringLiteral("Pagamento_Forma"), QStringLiteral("Forma de pagamento"), methods, 260));
     flow->addWidget(builder.dateField(QStringLiteral("Pagamento_Data"), QStringLiteral("Data"), 150));
     flow->addWidget(builder.textField(QStringLiteral("Pagamento_Valor"), QStringLiteral("Valor"), 150,

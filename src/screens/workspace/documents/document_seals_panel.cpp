@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "screens/workspace/documents/document_field_builder.h"
+#include "screens/workspace/documents/document_flow_row.h"
 #include "widgets/nv_value_list.h"
 #include "screens/workspace/documents/document_rows_table.h"
 #include "screens/workspace_flow_layout.h"
@@ -15,8 +16,8 @@ DocumentSealsPanel::DocumentSealsPanel(DocumentFieldBuilder& builder, QWidget* p
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(DocumentPanelParts::subtitle(QStringLiteral("Lacres"), this));
-    auto* fields = new QWidget(this);
-    auto* flow = new WorkspaceFlowLayout(fields);
+    auto* fields = new DocumentFlowRow(this);
+    WorkspaceFlowLayout* flow = fields->flow();
     flow->addWidget(builder.textField(QStringLiteral("Lacre_Numero"), QStringLiteral("Número do lacre"), 220));
     m_create = builder.actionButton(QStringLiteral("CRIAR"), QStringLiteral("sealCreate"), false);
     flow->addWidget(m_create);
