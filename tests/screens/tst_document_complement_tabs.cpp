@@ -82,6 +82,8 @@ private:
     }
     void choose(NvValueList* list, const QString& code);
     void typeInto(const QString& key, const QString& text);
+    // "ESCOLHER", then the file in the picker.
+    void chooseFile(const QString& path);
     // Clicks the button and waits for the write it starts.
     bool clickAndWait(const QString& button);
     void answer(const QString& action, Outcome outcome);
@@ -192,6 +194,16 @@ void TestDocumentComplementTabs::typeInto(const QString& key, const QString& tex
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     TestSupport::typeText(edit, text);
+}
+
+void TestDocumentComplementTabs::chooseFile(const QString& path) {
+    QSignalSpy chosen(form(), &DocumentForm::tabActionFinished);
+    QTest::mouseClick(form()->findChild<QPushButton*>(QStringLiteral("fileChoose")), Qt::LeftButton);
+    QFileDialog* picker = nullptr;
+    QTRY_VERIFY((picker = form()->findChild<QFileDialog*>(QStringLiteral("documentFilePicker"))) && picker->isVisible());
+    picker->selectFile(path);
+    static_cast<QDialog*>(picker)->accept();  // the dialog's own "Open"
+    QVERIFY(chosen.wait(5000));
 }
 
 bool TestDocumentComplementTabs::clickAndWait(const QString& button) {
@@ -352,13 +364,7 @@ void TestDocumentComplementTabs::attachFile() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("%PDF-1.4 guia de transporte");
     file.close();
-    QSignalSpy chosen(opened, &DocumentForm::tabActionFinished);
-    QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("fileChoose")), Qt::LeftButton);
-    QFileDialog* picker = nullptr;
-    QTRY_VERIFY((picker = opened->findChild<QFileDialog*>(QStringLiteral("documentFilePicker"))) && picker->isVisible());
-    picker->selectFile(path);
-    static_cast<QDialog*>(picker)->accept();  // the dialog's own "Open"
-    QVERIFY(chosen.wait(5000));
+    chooseFile(path);
     QCOMPARE(opened->record().text(QStringLiteral("Ficheiro_Nome")), QStringLiteral("Guia.PDF"));
     QCOMPARE(opened->record().text(QStringLiteral("Ficheiro_Tipo")), QStringLiteral("application/pdf"));
     QCOMPARE(opened->chosenFile().value_or(QByteArray()), QByteArray("%PDF-1.4 guia de transporte"));
@@ -402,13 +408,7 @@ void TestDocumentComplementTabs::fileRefusedBeforeItIsRead() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     QVERIFY(file.resize(20 * 1024 * 1024 + 1));  // sparse: nothing written
     file.close();
-    QSignalSpy chosen(opened, &DocumentForm::tabActionFinished);
-    QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("fileChoose")), Qt::LeftButton);
-    QFileDialog* picker = nullptr;
-    QTRY_VERIFY((picker = opened->findChild<QFileDialog*>(QStringLiteral("documentFilePicker"))) && picker->isVisible());
-    picker->selectFile(path);
-    static_cast<QDialog*>(picker)->accept();  // the dialog's own "Open"
-    QVERIFY(chosen.wait(5000));
+    chooseFile(path);
     QCOMPARE(opened->errorText().value_or(QString()),
              QStringLiteral("Erro ao selecionar ficheiro: O ficheiro tem mais de 20 MB e não pode ser anexado."));
     QVERIFY(!opened->chosenFile());

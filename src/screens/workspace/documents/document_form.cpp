@@ -844,6 +844,10 @@ QWidget* DocumentForm::complementPanels() {
     connect(m_filesPanel->refreshButton(), &QPushButton::clicked, this,
             [this] { loadSection(QStringLiteral("Document.File.Query"), &DocumentForm::m_files); });
     add(12, m_filesPanel);
+    // Under the files, whose attach it answers.
+    m_snackBar = new EntitySnackBar(holder);
+    m_snackBar->setObjectName(QStringLiteral("documentSnack"));
+    layout->addWidget(m_snackBar);
     m_paymentsPanel = new DocumentPaymentsPanel(*this, &m_lists.paymentMethods, &m_paymentAccounts, holder);
     connect(m_paymentsPanel->saveButton(), &QPushButton::clicked, this, [this] { savePayment(); });
     add(13, m_paymentsPanel);
@@ -865,7 +869,6 @@ QWidget* DocumentForm::complementPanels() {
     layout->addWidget(divider(holder));
     layout->addWidget(bottom);
 
-    m_snackBar = new EntitySnackBar(this);
     return holder;
 }
 
