@@ -28,6 +28,7 @@
 #include "stand_in_finance_actions.h"
 #include "stand_in_erp_catalog_actions.h"
 #include "stand_in_erp_document_actions.h"
+#include "stand_in_erp_document_sections.h"
 #include "stand_in_erp_entity_actions.h"
 #include "stand_in_pos_actions.h"
 #include "stand_in_pos_close_actions.h"
@@ -140,6 +141,7 @@ int main(int argc, char* argv[]) {
     installPosEntityActions(backOffice);
     installErpCatalogActions(backOffice);
     installErpDocumentActions(backOffice);
+    installErpDocumentSectionActions(backOffice);
     installErpEntityActions(backOffice);
     installPosDemoActions(backOffice);
     installPosEntryActions(backOffice);

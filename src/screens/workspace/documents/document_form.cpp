@@ -3,6 +3,9 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,15 +17,33 @@
 #include <exception>
 #include <utility>
 
+#include "screens/workspace/documents/document_commands_panel.h"
 #include "screens/workspace/documents/document_company_header.h"
+#include "screens/workspace/documents/document_delivery_panel.h"
+#include "screens/workspace/documents/document_delivery_summary.h"
+#include "screens/workspace/documents/document_duplicates_panel.h"
+#include "screens/workspace/documents/document_fields_panel.h"
+#include "screens/workspace/documents/document_files_panel.h"
+#include "screens/workspace/documents/document_imports_panel.h"
+#include "screens/workspace/documents/document_map_panel.h"
+#include "screens/workspace/documents/document_payments_panel.h"
+#include "screens/workspace/documents/document_seals_panel.h"
 #include "screens/workspace/documents/document_summary_box.h"
+#include "screens/workspace/documents/document_taxes_panel.h"
 #include "screens/workspace/documents/document_text_field.h"
+#include "screens/workspace/entities/entity_snack_bar.h"
 #include "screens/workspace_flow_layout.h"
 #include "screens/workspace_paper.h"
 #include "services/clock.h"
+#include "services/erp/documents/document_complement.h"
 #include "services/erp/documents/document_field_rules.h"
 #include "services/erp/documents/document_loading.h"
+#include "services/erp/documents/document_payment.h"
+#include "services/erp/documents/document_sub_records.h"
+#include "services/erp/documents/document_tab_commands.h"
 #include "services/norvane_error_text.h"
+#include "services/norvane_exception.h"
+#include "widgets/entity_map_utils.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/widget_await.h"
@@ -86,8 +107,7 @@ DocumentForm::DocumentForm(Row headerRow, bool isNew, bool headerRead, Workspace
     loadLookups();
     if (!isNew) {
         reloadDocument();
-        // Seam: the duplicates, files, seals and payments of the complementary tabs load here.
-        loadSection(QStringLiteral("Document.Import.Query"), &DocumentForm::m_imports);
+        loadComplementSections();
     }
     const QString entity = m_record.text(QStringLiteral("Entidade")).trimmed();
     if (!entity.isEmpty())
@@ -309,6 +329,8 @@ QWidget* DocumentForm::documentMainTab() {
     layout->addWidget(lines);
     auto* bottom = new QHBoxLayout;
     // Seam: the read-only delivery summary stands on the left.
+    m_deliverySummary = new DocumentDeliverySummary(tab);
+    bottom->addWidget(m_deliverySummary, 0, Qt::AlignTop);
     bottom->addStretch();
     m_summary = new DocumentSummaryBox(tab);
     bottom->addWidget(m_summary);
@@ -322,10 +344,9 @@ QWidget* DocumentForm::complementaryBody() {
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(divider(body));
-    // Seam: the complementary tabs (transport, volumes, duplicates, files, seals,
-    // payments, commands, map) are offered here; the header above is editable meanwhile.
-    auto* notes = input(QStringLiteral("Observacoes"), QStringLiteral("Observações"), 680, 0, 3);
-    layout->addWidget(notes);
+    // The header above is editable meanwhile.
+    layout->addWidget(complementTabBar());
+    layout->addWidget(complementPanels());
     return body;
 }
 
@@ -386,7 +407,8 @@ void DocumentForm::refresh() {
     for (const LookupBinding& binding : std::as_const(m_lookups)) {
         const QString current = m_record.text(binding.key).trimmed();
         // The loading address list shows what it has; every other list keeps the current code.
-        const QList<LookupValue> values = DocumentLookups::withCurrent(*binding.values, current);
+        const QList<LookupValue> values =
+            binding.withCurrent ? DocumentLookups::withCurrent(*binding.values, current) : *binding.values;
         QList<NvValueEntry> entries;
         for (const LookupValue& value : values)
             entries.append(NvValueEntry{value.code, value.description});
@@ -445,6 +467,7 @@ void DocumentForm::refresh() {
         m_complementary->setVisible(m_tab != 0);
         m_summary->showAmounts(m_record);
         refreshLines();
+        refreshComplement();
     }
 }
 
@@ -496,6 +519,8 @@ QCoro::Task<void> DocumentForm::loadLookups() {
     if (!seriesApply)
         lists.series = m_lists.series;  // a type chosen meanwhile has its own series
     m_lists = std::move(lists);
+    m_paymentAccounts = {LookupValue{QString(), QStringLiteral("Nenhuma")}};
+    m_paymentAccounts.append(m_lists.accounts);
     if (seriesApply) {
         if (const std::optional<QString> series =
                 DocumentLookups::seriesAfterLoad(m_record.text(QStringLiteral("Serie")), m_lists.series))
@@ -604,10 +629,12 @@ QCoro::Task<void> DocumentForm::loadSection(QString action, QList<Row> DocumentF
 QCoro::Task<void> DocumentForm::loadAddresses(QString entity) {
     QPointer<DocumentForm> self(this);
     QList<Row> rows;
+    bool loaded = false;
     try {
         QCoro::Task<QList<Row>> reading = m_callbacks.execute(QStringLiteral("Entity.Address.Query"), entity,
                                                               Row{{QStringLiteral("Entidade"), entity}});
         rows = co_await reading;
+        loaded = true;
     } catch (const std::exception&) {
         // Without addresses the header shows the code it has.
         rows.clear();
@@ -617,6 +644,12 @@ QCoro::Task<void> DocumentForm::loadAddresses(QString entity) {
     m_entityAddresses = DocumentLookups::parse(
         rows, {QStringLiteral("Codigo_Morada"), QStringLiteral("Morada"), QStringLiteral("Codigo")},
         {QStringLiteral("Descricao"), QStringLiteral("Morada1"), QStringLiteral("Morada")});
+    // A failed load keeps the map addresses there were.
+    if (loaded) {
+        m_mapAddress.clear();
+        for (const auto& [code, parts] : DocumentComplement::mapAddressParts(rows))
+            m_mapAddress.insert(code, EntityMapUtils::buildEntityMapAddress(parts));
+    }
     refresh();
 }
 
@@ -706,4 +739,446 @@ QCoro::Task<void> DocumentForm::pickTime(QString key) {
         m_record.setText(key, DocumentFieldRules::timeText(time->time()));
     dialog->deleteLater();
     refresh();
+}
+
+// --- complementary tabs -------------------------------------------------------------------
+//
+// The tabs under "DADOS COMPLEMENTARES": panels of the form's own fields, the tables of the
+// document's sub-records and the writes that add them (duplicates, seals, files, payments)
+// or change the whole document (the commands tab).
+
+QList<std::pair<int, QString>> DocumentForm::complementTabs() {
+    return {{2, QStringLiteral("DADOS")},     {3, QStringLiteral("TRANSPORTE")}, {4, QStringLiteral("VOLUMES")},
+            {7, QStringLiteral("IMPOSTOS")},  {8, QStringLiteral("DUPLICATA")},  {9, QStringLiteral("IMP/EXP")},
+            {10, QStringLiteral("MAPA")},     {11, QStringLiteral("COMANDOS")},  {12, QStringLiteral("FICHEIROS")},
+            {13, QStringLiteral("PAGAMENTOS")}, {15, QStringLiteral("LACRES")}};
+}
+
+QString DocumentForm::snackText() const { return m_snackBar ? m_snackBar->shownText() : QString(); }
+
+DocumentTextField* DocumentForm::textField(const QString& key, const QString& label, int width,
+                                           DocumentTextField::Kind kind, int lines) {
+    return input(key, label, width, int(kind), lines);
+}
+
+DocumentTextField* DocumentForm::dateField(const QString& key, const QString& label, int width) {
+    return dateInput(key, label, width, false, false);
+}
+
+DocumentTextField* DocumentForm::timeField(const QString& key, const QString& label) { return timeInput(key, label); }
+
+NvValueList* DocumentForm::listField(const QString& key, const QString& label, const QList<LookupValue>* values,
+                                     int width, bool withCurrent) {
+    NvValueList* field = lookup(key, label, values, width, false);
+    m_lookups.last().withCurrent = withCurrent;
+    return field;
+}
+
+QPushButton* DocumentForm::actionButton(const QString& text, const QString& name, bool outlined) {
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(name);
+    if (outlined)
+        button->setProperty("variant", QStringLiteral("outlined"));
+    m_actionButtons.append(button);
+    return button;
+}
+
+QWidget* DocumentForm::complementTabBar() {
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("complementTabBar"));
+    auto* flow = new WorkspaceFlowLayout(bar, 6);
+    for (const auto& [id, label] : complementTabs()) {
+        QPushButton* button = topTab(label, id);
+        button->setObjectName(QStringLiteral("complementTab%1").arg(id));
+        button->setFixedHeight(30);
+        QFont small = button->font();
+        small.setBold(true);
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        button->setFont(small);
+        flow->addWidget(button);
+    }
+    return bar;
+}
+
+QWidget* DocumentForm::complementPanels() {
+    auto* holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    const auto add = [&](int id, QWidget* panel) {
+        m_complementPanels.append({id, panel});
+        layout->addWidget(panel);
+    };
+    add(2, new DocumentFieldsPanel(*this, QStringLiteral("documentDataPanel"),
+                                   DocumentFieldsPanel::dataItems(&m_lists.codentValues, &m_lists.nattraValues,
+                                                                  &m_lists.transportModes, &m_lists.aeatInvoiceTypes,
+                                                                  &m_lists.warehouses),
+                                   holder));
+    add(3, new DocumentFieldsPanel(*this, QStringLiteral("documentTransportPanel"),
+                                   DocumentFieldsPanel::transportItems(), holder));
+    add(4, new DocumentFieldsPanel(*this, QStringLiteral("documentVolumesPanel"), DocumentFieldsPanel::volumeItems(),
+                                   holder));
+    m_taxesPanel = new DocumentTaxesPanel(holder);
+    add(7, m_taxesPanel);
+    m_duplicatesPanel = new DocumentDuplicatesPanel(*this, holder);
+    connect(m_duplicatesPanel->generateButton(), &QPushButton::clicked, this, [this] { createDuplicate(); });
+    add(8, m_duplicatesPanel);
+    m_importsPanel = new DocumentImportsPanel(holder);
+    connect(m_importsPanel->refreshButton(), &QPushButton::clicked, this,
+            [this] { loadSection(QStringLiteral("Document.Import.Query"), &DocumentForm::m_imports); });
+    add(9, m_importsPanel);
+    m_mapPanel = new DocumentMapPanel(holder);
+    add(10, m_mapPanel);
+    auto* commands = new DocumentCommandsPanel(*this, &m_lists.documentTypes, &m_lists.destinations, holder);
+    connect(commands, &DocumentCommandsPanel::commandRequested, this,
+            [this](const QString& action, const QString& title) {
+                if (title.isEmpty())
+                    runTabCommand(action);
+                else
+                    confirmTabCommand(action, title);
+            });
+    add(11, commands);
+    m_filesPanel = new DocumentFilesPanel(*this, holder);
+    connect(m_filesPanel->chooseButton(), &QPushButton::clicked, this, [this] { selectDocumentFile(); });
+    connect(m_filesPanel->attachButton(), &QPushButton::clicked, this, [this] { saveDocumentFile(); });
+    connect(m_filesPanel->refreshButton(), &QPushButton::clicked, this,
+            [this] { loadSection(QStringLiteral("Document.File.Query"), &DocumentForm::m_files); });
+    add(12, m_filesPanel);
+    // Under the files, whose attach it answers.
+    m_snackBar = new EntitySnackBar(holder);
+    m_snackBar->setObjectName(QStringLiteral("documentSnack"));
+    layout->addWidget(m_snackBar);
+    m_paymentsPanel = new DocumentPaymentsPanel(*this, &m_lists.paymentMethods, &m_paymentAccounts, holder);
+    connect(m_paymentsPanel->saveButton(), &QPushButton::clicked, this, [this] { savePayment(); });
+    add(13, m_paymentsPanel);
+    m_sealsPanel = new DocumentSealsPanel(*this, holder);
+    connect(m_sealsPanel->createButton(), &QPushButton::clicked, this, [this] { saveSeal(); });
+    connect(m_sealsPanel->refreshButton(), &QPushButton::clicked, this,
+            [this] { loadSection(QStringLiteral("Document.Seal.Query"), &DocumentForm::m_seals); });
+    add(15, m_sealsPanel);
+
+    // "Saída e entrega" beside the totals, under every tab.
+    auto* bottom = new QWidget(holder);
+    auto* row = new QHBoxLayout(bottom);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* delivery = new DocumentDeliveryPanel(*this, &m_lists.companyAddresses, &m_entityAddresses, bottom);
+    connect(delivery->nowButton(), &QPushButton::clicked, this, [this] { setDeliveryNow(); });
+    row->addWidget(delivery, 1, Qt::AlignTop);
+    m_complementSummary = new DocumentSummaryBox(bottom);
+    row->addWidget(m_complementSummary, 0, Qt::AlignTop);
+    layout->addWidget(divider(holder));
+    layout->addWidget(bottom);
+
+    return holder;
+}
+
+void DocumentForm::loadComplementSections() {
+    loadSection(QStringLiteral("Document.Duplicate.Query"), &DocumentForm::m_duplicates);
+    loadSection(QStringLiteral("Document.File.Query"), &DocumentForm::m_files);
+    loadSection(QStringLiteral("Document.Seal.Query"), &DocumentForm::m_seals);
+    loadSection(QStringLiteral("Document.Payment.Query"), &DocumentForm::m_payments);
+    loadSection(QStringLiteral("Document.Import.Query"), &DocumentForm::m_imports);
+}
+
+void DocumentForm::refreshComplement() {
+    const auto failed = [this](const char* action) {
+        for (const auto& entry : std::as_const(m_sectionErrors)) {
+            if (entry.first == QLatin1String(action))
+                return true;
+        }
+        return false;
+    };
+    for (const auto& [id, panel] : std::as_const(m_complementPanels))
+        panel->setVisible(id == m_tab);
+    for (QPushButton* button : std::as_const(m_actionButtons))
+        button->setEnabled(!m_busy);
+    m_paymentsPanel->saveButton()->setEnabled(!m_busy && !m_paymentPending);
+    m_taxesPanel->showTaxes(m_taxes, failed("Document.Tax.Query"));
+    m_importsPanel->showImports(m_imports, failed("Document.Import.Query"));
+    m_duplicatesPanel->showDuplicates(m_duplicates);
+    m_sealsPanel->showSeals(m_seals);
+    m_filesPanel->showFiles(m_files);
+    m_paymentsPanel->showPayments(m_payments, m_lists.paymentMethods);
+    m_mapPanel->showAddress(m_mapAddress.value(m_record.text(QStringLiteral("Morada"))));
+    m_complementSummary->showAmounts(m_record);
+    m_deliverySummary->showValues(m_record, m_lists.companyAddresses, m_entityAddresses);
+}
+
+void DocumentForm::setDeliveryNow() {
+    if (m_busy)
+        return;
+    const DocumentComplement::DeliveryTime now = DocumentComplement::deliveryNow(Clock::currentDateTime());
+    m_record.setText(QStringLiteral("Data_Carga"), now.date);
+    m_record.setText(QStringLiteral("Data_Entrega"), now.date);
+    m_record.setText(QStringLiteral("Hora_Carga"), now.time);
+    m_record.setText(QStringLiteral("Hora_Entrega"), now.time);
+    refresh();
+}
+
+QCoro::Task<void> DocumentForm::createDuplicate() {
+    const QString number = m_record.number();
+    if (number.isEmpty() || m_busy)
+        co_return;
+    if (const std::optional<QString> error = DocumentSubRecords::duplicateError(m_record)) {
+        m_error = *error;
+        refresh();
+        emit tabActionFinished();
+        co_return;
+    }
+    QPointer<DocumentForm> self(this);
+    const int quantity = DocumentSubRecords::duplicateQuantity(m_record);
+    const Row fields = DocumentSubRecords::duplicateFields(m_record);
+    m_busy = true;
+    m_error.reset();
+    refresh();
+    try {
+        QCoro::Task<QList<Row>> sending =
+            m_callbacks.execute(QStringLiteral("Document.Duplicate.Create"), number, fields);
+        const QList<Row> answer = co_await sending;
+        if (!self)
+            co_return;
+        // The list first, so that what the back office holds is shown either way.
+        QCoro::Task<void> reloading = loadSection(QStringLiteral("Document.Duplicate.Query"), &DocumentForm::m_duplicates);
+        co_await reloading;
+        if (!self)
+            co_return;
+        DocumentSubRecords::requireDuplicatesConfirmed(answer, number, quantity);
+    } catch (...) {
+        if (self)
+            m_error = NorvaneErrorText::forDisplay(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    refresh();
+    emit tabActionFinished();
+}
+
+QCoro::Task<void> DocumentForm::saveSeal() {
+    const QString number = m_record.number();
+    const QString seal = m_record.text(QStringLiteral("Lacre_Numero")).trimmed();
+    if (number.isEmpty() || seal.isEmpty() || m_busy)
+        co_return;
+    QPointer<DocumentForm> self(this);
+    m_busy = true;
+    refresh();
+    try {
+        QCoro::Task<QList<Row>> sending = m_callbacks.execute(QStringLiteral("Document.Seal.Save"), number,
+                                                              DocumentSubRecords::sealFields(number, seal));
+        co_await sending;
+        if (!self)
+            co_return;
+        m_record.setText(QStringLiteral("Lacre_Numero"), QString());
+        m_record.setText(QStringLiteral("Lacre_Quantidade"), QString());
+        refresh();
+        QCoro::Task<void> reloading = loadSection(QStringLiteral("Document.Seal.Query"), &DocumentForm::m_seals);
+        co_await reloading;
+    } catch (...) {
+        // The seal number stays in its field for another try.
+        if (self)
+            m_error = QStringLiteral("Não foi possível gravar o lacre: ") +
+                      NorvaneErrorText::forDisplay(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    refresh();
+    emit tabActionFinished();
+}
+
+QCoro::Task<void> DocumentForm::selectDocumentFile() {
+    if (m_busy)
+        co_return;
+    QPointer<DocumentForm> self(this);
+    QPointer<QFileDialog> dialog = new QFileDialog(this, QStringLiteral("Escolher ficheiro"));
+    dialog->setObjectName(QStringLiteral("documentFilePicker"));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    QCoro::Task<std::optional<int>> finished = WidgetAwait::finished(dialog);
+    const std::optional<int> result = co_await finished;
+    if (!self || !dialog)
+        co_return;
+    const QStringList chosen = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || chosen.isEmpty()) {
+        emit tabActionFinished();
+        co_return;
+    }
+    const QFileInfo info(chosen.first());
+    // A file too large is refused before anything of it is read.
+    if (const std::optional<QString> tooLarge = DocumentSubRecords::fileSizeError(info.size())) {
+        m_error = QStringLiteral("Erro ao selecionar ficheiro: ") + *tooLarge;
+    } else {
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            m_error = QStringLiteral("Erro ao selecionar ficheiro: ") + file.errorString();
+        } else {
+            m_fileBytes = file.readAll();
+            m_record.setText(QStringLiteral("Ficheiro_Nome"), info.fileName());
+            m_record.setText(QStringLiteral("Ficheiro_Tipo"), DocumentSubRecords::fileType(info.fileName()));
+        }
+    }
+    refresh();
+    emit tabActionFinished();
+}
+
+QCoro::Task<void> DocumentForm::saveDocumentFile() {
+    const QString number = m_record.number();
+    if (m_busy)
+        co_return;
+    if (number.isEmpty() || !m_fileBytes) {
+        m_snackBar->showText(QStringLiteral("Escolha primeiro o ficheiro a anexar."));
+        emit tabActionFinished();
+        co_return;
+    }
+    QPointer<DocumentForm> self(this);
+    const Row fields = DocumentSubRecords::fileFields(
+        number, m_record.text(QStringLiteral("Ficheiro_Nome")), m_record.text(QStringLiteral("Ficheiro_Tipo")),
+        m_record.text(QStringLiteral("Ficheiro_Descricao")), *m_fileBytes);
+    m_busy = true;
+    refresh();
+    try {
+        QCoro::Task<QList<Row>> sending = m_callbacks.execute(QStringLiteral("Document.File.Save"), number, fields);
+        const QList<Row> answer = co_await sending;
+        if (!self)
+            co_return;
+        DocumentSubRecords::requireFileConfirmed(answer);
+        m_fileBytes.reset();
+        m_record.setText(QStringLiteral("Ficheiro_Nome"), QString());
+        m_record.setText(QStringLiteral("Ficheiro_Tipo"), QString());
+        m_record.setText(QStringLiteral("Ficheiro_Descricao"), QString());
+        refresh();
+        QCoro::Task<void> reloading = loadSection(QStringLiteral("Document.File.Query"), &DocumentForm::m_files);
+        co_await reloading;
+    } catch (...) {
+        // The chosen file and its fields stay, so that the attach can be repeated.
+        if (self)
+            m_error = QStringLiteral("Erro ao anexar ficheiro: ") + NorvaneErrorText::forDisplay(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    refresh();
+    emit tabActionFinished();
+}
+
+QCoro::Task<void> DocumentForm::savePayment() {
+    const QString number = m_record.number();
+    if (number.isEmpty() || m_busy || m_paymentPending)
+        co_return;
+    if (!DocumentPayment::inputValid(m_record)) {
+        m_error = DocumentPayment::inputErrorText();
+        refresh();
+        emit tabActionFinished();
+        co_return;
+    }
+    QPointer<DocumentForm> self(this);
+    // Set until the back office confirms: a payment is never sent twice unseen.
+    m_paymentPending = true;
+    m_busy = true;
+    m_error.reset();
+    refresh();
+    const Row fields = DocumentPayment::fields(m_record);
+    try {
+        QCoro::Task<QList<Row>> sending = m_callbacks.execute(DocumentPayment::action(), number, fields);
+        const QList<Row> answer = co_await sending;
+        if (!self)
+            co_return;
+        const bool confirmed = DocumentPayment::confirmed(answer, number);
+        if (confirmed) {
+            m_paymentPending = false;
+            m_record.setText(QStringLiteral("Pagamento_Valor"), QString());
+            m_record.setText(QStringLiteral("Pagamento_Numero_Deposito"), QString());
+            refresh();
+        }
+        QCoro::Task<void> listing = loadSection(QStringLiteral("Document.Payment.Query"), &DocumentForm::m_payments);
+        co_await listing;
+        if (!self)
+            co_return;
+        if (!confirmed)
+            throw NorvaneException(DocumentPayment::unconfirmedText(), QStringLiteral("SERVICE_ERROR"), false);
+        QCoro::Task<void> reloading = reloadDocument();
+        co_await reloading;
+        if (!self)
+            co_return;
+        QCoro::Task<void> again = loadSection(QStringLiteral("Document.Payment.Query"), &DocumentForm::m_payments);
+        co_await again;
+    } catch (...) {
+        if (self) {
+            const QString text = NorvaneErrorText::forDisplay(std::current_exception());
+            m_error = m_paymentPending ? text + DocumentPayment::repeatWarning() : text;
+        }
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    refresh();
+    emit tabActionFinished();
+}
+
+QCoro::Task<void> DocumentForm::confirmTabCommand(QString action, QString title) {
+    if (m_busy)
+        co_return;
+    if (DocumentTabCommands::needsDestination(action) &&
+        m_record.text(QStringLiteral("ComandoEntidadeDestino")).isEmpty()) {
+        m_error = NorvaneErrorText::localize(DocumentTabCommands::destinationMissingText(),
+                                             QStringLiteral("INVALID_REQUEST"));
+        refresh();
+        emit tabActionFinished();
+        co_return;
+    }
+    QPointer<DocumentForm> self(this);
+    auto* question = DocumentPanelParts::text(DocumentTabCommands::question(), nullptr);
+    QPointer<QDialog> dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("commandConfirm"));
+    dialog->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(dialog);
+    question->setParent(dialog);
+    layout->addWidget(question);
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("commandConfirmCancel"));
+    QPushButton* confirm = buttons->addButton(QStringLiteral("Confirmar"), QDialogButtonBox::AcceptRole);
+    confirm->setObjectName(QStringLiteral("commandConfirmYes"));
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    QCoro::Task<std::optional<int>> finished = WidgetAwait::finished(dialog);
+    const std::optional<int> result = co_await finished;
+    if (!self)
+        co_return;
+    if (dialog)
+        dialog->deleteLater();
+    if (result != QDialog::Accepted) {
+        emit tabActionFinished();
+        co_return;
+    }
+    QCoro::Task<void> running = runTabCommand(action);
+    co_await running;
+}
+
+QCoro::Task<void> DocumentForm::runTabCommand(QString action) {
+    const QString number = m_record.number();
+    if (number.isEmpty() || m_busy)
+        co_return;
+    QPointer<DocumentForm> self(this);
+    m_busy = true;
+    m_error.reset();
+    refresh();
+    try {
+        QCoro::Task<QList<Row>> sending = m_callbacks.execute(action, number, DocumentTabCommands::fields(m_record));
+        co_await sending;
+        if (!self)
+            co_return;
+        QCoro::Task<void> reloading = reloadDocument();
+        co_await reloading;
+    } catch (...) {
+        if (self)
+            m_error = NorvaneErrorText::forDisplay(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    refresh();
+    emit tabActionFinished();
 }

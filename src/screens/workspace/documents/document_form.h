@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "screens/workspace/documents/document_field_builder.h"
 #include "screens/workspace_record_form.h"
 #include "services/erp/documents/document_form_record.h"
 #include "services/erp/documents/document_lookups.h"
@@ -21,6 +23,15 @@ class QPushButton;
 class QVBoxLayout;
 class DocumentCompanyHeader;
 class DocumentSummaryBox;
+class DocumentDeliverySummary;
+class DocumentDuplicatesPanel;
+class DocumentFilesPanel;
+class DocumentImportsPanel;
+class DocumentMapPanel;
+class DocumentPaymentsPanel;
+class DocumentSealsPanel;
+class DocumentTaxesPanel;
+class EntitySnackBar;
 
 // The document form the workspace shows in place of the documents list: for a new
 // document its creation body ("CRIAR DOCUMENTO"), for an existing one the action bar with
@@ -34,7 +45,7 @@ class DocumentSummaryBox;
 //
 // The lines table, the line editing, the commands and the complementary tabs build on the
 // seams marked below.
-class DocumentForm : public QWidget {
+class DocumentForm : public QWidget, private DocumentFieldBuilder {
     Q_OBJECT
 
 public:
@@ -61,6 +72,22 @@ public:
     // document has been read (a command sends every field of the form).
     bool commandsEnabled() const { return !m_busy && (m_record.isNew() || m_headerRead); }
 
+    // The complementary tabs (ids of tab()), in the order of their bar.
+    static QList<std::pair<int, QString>> complementTabs();
+    const QList<Row>& imports() const { return m_imports; }
+    const QList<Row>& duplicates() const { return m_duplicates; }
+    const QList<Row>& seals() const { return m_seals; }
+    const QList<Row>& files() const { return m_files; }
+    const QList<Row>& payments() const { return m_payments; }
+    // The map address of each address code of the document's entity.
+    const QHash<QString, QString>& mapAddresses() const { return m_mapAddress; }
+    // A payment was sent and not confirmed: no further payment until the form is reopened.
+    bool paymentPending() const { return m_paymentPending; }
+    // The file chosen for attaching.
+    std::optional<QByteArray> chosenFile() const { return m_fileBytes; }
+    // The snack bar's text while it is shown.
+    QString snackText() const;
+
     // The date and time validators of the fields.
     static std::optional<QString> documentDateError(const QString& text, bool required);
     static std::optional<QString> documentTimeError(const QString& text);
@@ -72,6 +99,9 @@ signals:
     void reloadFinished();
     // A save ended (sent or stopped by validation).
     void saveFinished();
+    // A write of a complementary tab (duplicates, seal, file, payment, command) or the
+    // choice of a file ended.
+    void tabActionFinished();
 
 private:
     struct LookupBinding {
@@ -81,6 +111,7 @@ private:
         bool alwaysReadOnly = false;
         bool locked = false;  // read-only on the main tab
         std::function<void()> onChangedExtra;
+        bool withCurrent = true;  // a code missing from the values is offered too
     };
 
     void build();
@@ -112,6 +143,27 @@ private:
     QCoro::Task<void> pickDate(QString key);
     QCoro::Task<void> pickTime(QString key);
 
+    // The complementary tabs.
+    DocumentTextField* textField(const QString& key, const QString& label, int width, DocumentTextField::Kind kind,
+                                 int lines) override;
+    DocumentTextField* dateField(const QString& key, const QString& label, int width) override;
+    DocumentTextField* timeField(const QString& key, const QString& label) override;
+    NvValueList* listField(const QString& key, const QString& label, const QList<LookupValue>* values, int width,
+                           bool withCurrent) override;
+    QPushButton* actionButton(const QString& text, const QString& name, bool outlined) override;
+    QWidget* complementTabBar();
+    QWidget* complementPanels();
+    void loadComplementSections();
+    void refreshComplement();
+    void setDeliveryNow();
+    QCoro::Task<void> createDuplicate();
+    QCoro::Task<void> saveSeal();
+    QCoro::Task<void> selectDocumentFile();
+    QCoro::Task<void> saveDocumentFile();
+    QCoro::Task<void> savePayment();
+    QCoro::Task<void> confirmTabCommand(QString action, QString title);
+    QCoro::Task<void> runTabCommand(QString action);
+
     WorkspaceRecordCallbacks m_callbacks;
     DocumentFormRecord m_record;
     DocumentLookups::Lists m_lists;
@@ -119,6 +171,14 @@ private:
     std::optional<QString> m_companyHeader;
     QList<Row> m_taxes;
     QList<Row> m_imports;
+    QList<Row> m_duplicates;
+    QList<Row> m_seals;
+    QList<Row> m_files;
+    QList<Row> m_payments;
+    QHash<QString, QString> m_mapAddress;
+    QList<LookupValue> m_paymentAccounts;  // "Nenhuma", then the accounts
+    std::optional<QByteArray> m_fileBytes;
+    bool m_paymentPending = false;
     QList<std::pair<QString, QString>> m_sectionErrors;
     std::optional<QString> m_error;
     bool m_busy = false;
@@ -142,4 +202,17 @@ private:
     QVBoxLayout* m_linesLayout = nullptr;
     std::optional<QList<Row>> m_shownLines;
     DocumentSummaryBox* m_summary = nullptr;
+    // The complementary tabs.
+    QList<std::pair<int, QWidget*>> m_complementPanels;
+    QList<QPushButton*> m_actionButtons;
+    DocumentSummaryBox* m_complementSummary = nullptr;
+    DocumentDeliverySummary* m_deliverySummary = nullptr;
+    DocumentTaxesPanel* m_taxesPanel = nullptr;
+    DocumentImportsPanel* m_importsPanel = nullptr;
+    DocumentDuplicatesPanel* m_duplicatesPanel = nullptr;
+    DocumentSealsPanel* m_sealsPanel = nullptr;
+    DocumentFilesPanel* m_filesPanel = nullptr;
+    DocumentPaymentsPanel* m_paymentsPanel = nullptr;
+    DocumentMapPanel* m_mapPanel = nullptr;
+    EntitySnackBar* m_snackBar = nullptr;
 };

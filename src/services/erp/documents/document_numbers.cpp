@@ -35,14 +35,14 @@ QString money(double value) {
     return exact.value_or(Money()).toText(2, QLatin1Char(','));
 }
 
-QString shown(const QString& text) {
+QString shown(const QString& text, int decimals) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return QStringLiteral("—");
     QString pointed = trimmed;
     pointed.replace(u',', u'.');
     const std::optional<double> value = readNumber(pointed);
-    return value ? PtNumberFormat::format(*value, 2) : trimmed;
+    return value ? PtNumberFormat::format(*value, decimals) : trimmed;
 }
 
 }  // namespace DocumentNumbers

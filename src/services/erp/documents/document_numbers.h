@@ -16,9 +16,9 @@ double number(const QString& text);
 // "-3,00". A value that is not finite, or too large for cents, gives "0,00".
 QString money(double value);
 
-// An amount as the summary shows it: the trimmed text with commas as points, when it
-// reads, in the pt_PT format with two decimals ("1 234,50"); an unreadable text as it is;
-// an empty one as "—".
-QString shown(const QString& text);
+// An amount as the summary and the tables show it: the trimmed text with commas as
+// points, when it reads, in the pt_PT format with `decimals` decimals ("1 234,50"); an
+// unreadable text as it is; an empty one as "—".
+QString shown(const QString& text, int decimals = 2);
 
 }  // namespace DocumentNumbers

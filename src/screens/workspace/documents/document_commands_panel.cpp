@@ -1,0 +1,67 @@
+#include "screens/workspace/documents/document_commands_panel.h"
+
+#include <QLabel>
+#include <QFrame>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "screens/workspace/documents/document_field_builder.h"
+#include "screens/workspace/documents/document_flow_row.h"
+#include "widgets/nv_value_list.h"
+#include "screens/workspace_flow_layout.h"
+
+DocumentCommandsPanel::DocumentCommandsPanel(DocumentFieldBuilder& builder, const QList<LookupValue>* documentTypes,
+                                             const QList<LookupValue>* destinations, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("documentCommandsPanel"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const auto group = [&](const QString& title, bool first) {
+        if (!first) {
+            auto* line = new QFrame(this);
+            line->setFrameShape(QFrame::HLine);
+            line->setFrameShadow(QFrame::Sunken);
+            layout->addWidget(line);
+        }
+        layout->addWidget(DocumentPanelParts::subtitle(title, this));
+        auto* holder = new DocumentFlowRow(this);
+        WorkspaceFlowLayout* flow = holder->flow();
+        layout->addWidget(holder);
+        return flow;
+    };
+    const auto command = [&](const QString& text, const QString& name, const QString& action, const QString& title) {
+        QPushButton* button = builder.actionButton(text, name);
+        connect(button, &QPushButton::clicked, this, [this, action, title] { emit commandRequested(action, title); });
+        return button;
+    };
+    using Kind = DocumentTextField::Kind;
+
+    WorkspaceFlowLayout* copy = group(QStringLiteral("Copiar linhas"), true);
+    copy->addWidget(builder.listField(QStringLiteral("ComandoTipoDocumentoCopiar"),
+                                      QStringLiteral("Tipo de documento de origem"), documentTypes, 260));
+    copy->addWidget(builder.textField(QStringLiteral("ComandoSerieCopiar"), QStringLiteral("Série"), 110));
+    copy->addWidget(builder.textField(QStringLiteral("ComandoNumeroCopiar"), QStringLiteral("N.º documento"), 150, Kind::Number));
+    copy->addWidget(builder.textField(QStringLiteral("ComandoMotivoCopiar"), QStringLiteral("Motivo"), 300));
+    copy->addWidget(command(QStringLiteral("Copiar linhas"), QStringLiteral("commandCopyLines"),
+                            QStringLiteral("Document.Line.Copy"), QString()));
+
+    WorkspaceFlowLayout* discount = group(QStringLiteral("Desconto final"), false);
+    discount->addWidget(builder.textField(QStringLiteral("ComandoDesconto"), QStringLiteral("Percentagem"), 150, Kind::Number));
+    discount->addWidget(builder.textField(QStringLiteral("ComandoValorDesconto"), QStringLiteral("Valor"), 150, Kind::Number));
+    discount->addWidget(command(QStringLiteral("Aplicar desconto"), QStringLiteral("commandDiscount"),
+                                QStringLiteral("Document.Discount.Save"), QStringLiteral("Aplicar desconto")));
+
+    WorkspaceFlowLayout* others = group(QStringLiteral("Outros"), false);
+    others->addWidget(command(QStringLiteral("Eliminar linhas"), QStringLiteral("commandDeleteLines"),
+                              QStringLiteral("Document.Lines.Delete"), QStringLiteral("Eliminar todas as linhas")));
+
+    WorkspaceFlowLayout* move = group(QStringLiteral("Mover / copiar"), false);
+    move->addWidget(builder.listField(QStringLiteral("ComandoEntidadeDestino"), QStringLiteral("Entidade de destino"),
+                                      destinations, 320));
+    move->addWidget(command(QStringLiteral("Mover"), QStringLiteral("commandMove"), QStringLiteral("Document.Move"),
+                            QStringLiteral("Mover documento")));
+    move->addWidget(command(QStringLiteral("Copiar"), QStringLiteral("commandCopy"), QStringLiteral("Document.Copy"),
+                            QStringLiteral("Copiar documento")));
+    move->addWidget(command(QStringLiteral("Duplicar"), QStringLiteral("commandDuplicate"),
+                            QStringLiteral("Document.Duplicate"), QStringLiteral("Duplicar documento")));
+}

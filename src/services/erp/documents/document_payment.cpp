@@ -1,0 +1,58 @@
+#include "services/erp/documents/document_payment.h"
+
+#include "services/erp/documents/document_field_rules.h"
+#include "services/erp/documents/document_form_record.h"
+#include "services/erp/documents/document_numbers.h"
+#include "services/erp/documents/document_tab_commands.h"
+
+namespace DocumentPayment {
+
+QString action() { return QStringLiteral("Document.Payment.Save"); }
+
+QString inputErrorText() { return QStringLiteral("Preencha a data, a forma e um valor de pagamento válido."); }
+
+bool inputValid(const DocumentFormRecord& record) {
+    if (!DocumentFieldRules::strictDate(record.text(QStringLiteral("Pagamento_Data"))).isValid())
+        return false;
+    // An unreadable amount reads as 0 and is refused with it; negative amounts pass.
+    if (DocumentNumbers::number(record.text(QStringLiteral("Pagamento_Valor"))) == 0)
+        return false;
+    if (record.text(QStringLiteral("Pagamento_Forma")).isEmpty())
+        return false;
+    return record.text(QStringLiteral("Pagamento_Numero_Deposito")).trimmed().size() <= 50;
+}
+
+Row fields(const DocumentFormRecord& record) {
+    Row sent = DocumentTabCommands::fields(record);
+    sent.insert(QStringLiteral("Pagamento_Valor"), record.text(QStringLiteral("Pagamento_Valor")).trimmed());
+    return sent;
+}
+
+bool confirmed(const QList<Row>& rows, const QString& number) {
+    for (const Row& row : rows) {
+        if (row.value(u"Gravado") == u"1" && row.value(u"Documento") == number)
+            return true;
+    }
+    return false;
+}
+
+QString unconfirmedText() {
+    return QStringLiteral("A gravação do pagamento não foi confirmada. Consulte os pagamentos antes de repetir.");
+}
+
+QString repeatWarning() { return QStringLiteral(" Não repita o pagamento sem consultar os movimentos gravados."); }
+
+QStringList cells(const Row& row, const QList<LookupValue>& methods) {
+    const QString code = row.value(u"Tipo_Pagamento");
+    QString description = QStringLiteral("Sem descrição");
+    for (const LookupValue& method : methods) {
+        if (method.code.compare(code, Qt::CaseInsensitive) == 0) {
+            description = method.description;
+            break;
+        }
+    }
+    return {description,         row.value(u"Valor"),           row.value(u"Banco"),
+            row.value(u"Numero"), row.value(u"Numero_Deposito"), row.value(u"Data_Pagamento")};
+}
+
+}  // namespace DocumentPayment
