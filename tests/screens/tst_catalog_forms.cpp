@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -7,7 +8,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -53,6 +53,18 @@ T* shown(const QString& name) {
             return found;
     }
     return nullptr;
+}
+
+// The text a panel's table shows in a cell.
+QString cellText(CatalogPanelFrame* panel, int row, int column) {
+    const QAbstractItemModel* model = panel->table()->model();
+    return model->index(row, column).data().toString();
+}
+
+// The row's buttons in the last column of a panel's table.
+QWidget* rowButtons(CatalogPanelFrame* panel, int row) {
+    const QAbstractItemModel* model = panel->table()->model();
+    return panel->table()->indexWidget(model->index(row, model->columnCount() - 1));
 }
 
 // Chooses the entry labelled `label` in a pick list, as a click in its dialog does.
@@ -185,6 +197,10 @@ CatalogFormDialog* TestCatalogForms::openArticle(int row) {
 CatalogPanelFrame* TestCatalogForms::openTab(CatalogFormDialog* form, int tab) {
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("catalogTab%1").arg(tab)), Qt::LeftButton);
     CatalogPanelFrame* panel = form->panel();
+    // The table's model is checked through every change for as long as the panel lives.
+    if (panel && !panel->findChild<QAbstractItemModelTester*>())
+        new QAbstractItemModelTester(panel->table()->model(),
+                                     QAbstractItemModelTester::FailureReportingMode::QtTest, panel);
     return panel && QTest::qWaitFor([panel] { return panel->isVisible(); }, 2000) && settledPanel(panel) ? panel
                                                                                                         : nullptr;
 }
@@ -272,7 +288,7 @@ bool TestCatalogForms::addLinked(CatalogPanelFrame* panel, const QString& typed)
 
 bool TestCatalogForms::changeRow(CatalogPanelFrame* panel, int row, const QString& field, const QString& text) {
     QSignalSpy ended(panel, &CatalogPanelFrame::writeFinished);
-    QWidget* cell = panel->table()->cellWidget(row, panel->table()->columnCount() - 1);
+    QWidget* cell = rowButtons(panel, row);
     QTest::mouseClick(cell->findChild<QToolButton*>(QStringLiteral("changeRow")), Qt::LeftButton);
     QDialog* editor = nullptr;
     if (!QTest::qWaitFor([&] {
@@ -290,7 +306,7 @@ bool TestCatalogForms::changeRow(CatalogPanelFrame* panel, int row, const QStrin
 
 bool TestCatalogForms::confirmDelete(CatalogPanelFrame* panel, int row) {
     QSignalSpy ended(panel, &CatalogPanelFrame::writeFinished);
-    QWidget* cell = panel->table()->cellWidget(row, panel->table()->columnCount() - 1);
+    QWidget* cell = rowButtons(panel, row);
     QTest::mouseClick(cell->findChild<QToolButton*>(QStringLiteral("deleteRow")), Qt::LeftButton);
     QMessageBox* box = nullptr;
     if (!QTest::qWaitFor([&] { return (box = shown<QMessageBox>(QStringLiteral("panelDeleteDialog"))); }, 2000))
@@ -442,7 +458,7 @@ void TestCatalogForms::pricesOfEachType() {
     QVERIFY(addPrice(panel, type));
     QCOMPARE(panel->errorText(), QString());
     QCOMPARE(panel->rows().size(), 1);
-    QCOMPARE(panel->table()->item(0, 0)->text(), label);
+    QCOMPARE(cellText(panel, 0, 0), label);
     QCOMPARE(m_store->rowsOf(QStringLiteral("Price"), form->reference()).size(), 1);
     const ReceivedRequest sent = TestSupport::lastRequestOf(*m_backOffice, QStringLiteral("Catalog.Price.Create"));
     QCOMPARE(sent.content.value(u"Referencia"), form->reference());
@@ -462,7 +478,7 @@ void TestCatalogForms::translationAndComponent() {
     QVERIFY(addTranslation(panel, QStringLiteral("Inglês"), QStringLiteral("Coffee")));
     QCOMPARE(panel->errorText(), QString());
     QCOMPARE(panel->rows().size(), 1);
-    QCOMPARE(panel->table()->item(0, 1)->text(), QStringLiteral("Inglês"));
+    QCOMPARE(cellText(panel, 0, 1), QStringLiteral("Inglês"));
     // A second one in the same language is refused before anything is sent.
     const int creates = TestSupport::requestsOf(*m_backOffice, QStringLiteral("Catalog.Language.Create"));
     QVERIFY(addTranslation(panel, QStringLiteral("Inglês"), QStringLiteral("Coffee again")));
@@ -478,7 +494,7 @@ void TestCatalogForms::translationAndComponent() {
     const ReceivedRequest sent = TestSupport::lastRequestOf(*m_backOffice, QStringLiteral("Catalog.Component.Create"));
     QCOMPARE(sent.content.value(u"Apresenta"), QStringLiteral("true"));
     QCOMPARE(sent.content.value(u"Quantidade"), QStringLiteral("1"));
-    QCOMPARE(panel->table()->item(0, 9)->text(), QStringLiteral("Sim"));
+    QCOMPARE(cellText(panel, 0, 9), QStringLiteral("Sim"));
 
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("catalogTab5")), Qt::LeftButton);
     QCOMPARE(form->panel(), panel);

@@ -67,6 +67,8 @@ private slots:
     void editAndSaveACustomer();
     void requiredFieldsStopTheSave();
     void aFailureOutsideTheBackOfficeIsShown();
+    void taxNumberIsCheckedBeforeTheSave_data();
+    void taxNumberIsCheckedBeforeTheSave();
     void staleStatesAreDropped();
     void contactsAddChangeDelete();
     void addressesAddChangeDelete();
@@ -319,6 +321,46 @@ void TestWorkspaceEntityForm::aFailureOutsideTheBackOfficeIsShown() {
     QTest::mouseClick(find<QPushButton>(QStringLiteral("entitySave")), Qt::LeftButton);
     QTRY_COMPARE(opened->snackText(), QStringLiteral("NIF inválido."));
     QCOMPARE(TestSupport::requestsOf(*m_backOffice, QStringLiteral("Entity.Update")), 0);
+}
+
+void TestWorkspaceEntityForm::taxNumberIsCheckedBeforeTheSave_data() {
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<QString>("taxId");
+    QTest::addColumn<QString>("refusal");
+    const QString refused = QStringLiteral("NIF inválido.");
+    QTest::newRow("a Portuguese number with a wrong check digit") << "Portugal" << "123456780" << refused;
+    QTest::newRow("a Portuguese number that passes is saved") << "Portugal" << "123 456 789" << QString();
+    QTest::newRow("a Spanish DNI with the wrong letter is refused") << "Espanha" << "12345678A" << refused;
+    QTest::newRow("a Spanish DNI with its letter is saved") << "Espanha" << "12345678Z" << QString();
+    QTest::newRow("a country without a rule takes letters and digits") << "Brasil" << "12AB34" << QString();
+    QTest::newRow("a sign other than letters and digits") << "Brasil" << "12*34" << refused;
+    QTest::newRow("a blank number is saved") << "Portugal" << QString() << QString();
+}
+
+void TestWorkspaceEntityForm::taxNumberIsCheckedBeforeTheSave() {
+    QFETCH(QString, country);
+    QFETCH(QString, taxId);
+    QFETCH(QString, refusal);
+    EntityForm* opened = openEntity(QStringLiteral("C0007"));
+    QVERIFY(opened);
+    if (country != u"Portugal")
+        pick(find<NvValueList>(QStringLiteral("entity_Pais")), country);
+    setText(find<QWidget>(QStringLiteral("entity_Contribuinte")), taxId);
+    const int updates = TestSupport::requestsOf(*m_backOffice, QStringLiteral("Entity.Update"));
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("entitySave")), Qt::LeftButton);
+    if (refusal.isEmpty()) {
+        QTRY_VERIFY(!form());
+        QCOMPARE(TestSupport::requestsOf(*m_backOffice, QStringLiteral("Entity.Update")), updates + 1);
+        if (!taxId.isEmpty())
+            QCOMPARE(storedEntity(QStringLiteral("C0007")).value(u"Contribuinte"), taxId);
+        return;
+    }
+    // Refused before anything is sent; the form stays with the number as typed.
+    QTRY_COMPARE(opened->snackText(), refusal);
+    QTRY_VERIFY(!opened->isSaving());
+    QCOMPARE(TestSupport::requestsOf(*m_backOffice, QStringLiteral("Entity.Update")), updates);
+    QCOMPARE(opened->text("Contribuinte"), taxId);
+    QVERIFY(find<QPushButton>(QStringLiteral("entitySave"))->isEnabled());
 }
 
 void TestWorkspaceEntityForm::staleStatesAreDropped() {

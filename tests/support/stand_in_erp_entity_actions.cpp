@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "stand_in_back_office.h"
+#include "stand_in_entity_store.h"
 #include "stand_in_erp_actions.h"
 
 namespace {
@@ -31,36 +32,6 @@ const QStringList kEnvelope = {QStringLiteral("Session"), QStringLiteral("Action
                                QStringLiteral("Query"),   QStringLiteral("Page"),    QStringLiteral("Limite"),
                                QStringLiteral("Password"), QStringLiteral("ConfirmPassword"),
                                QStringLiteral("Conteudo")};
-
-struct EntityStore {
-    QList<Row> entities = [] {
-        // Every made-up entity has the address its record needs to be saved.
-        QList<Row> made = ErpDemoData::entities();
-        for (Row& row : made) {
-            row.insert(QStringLiteral("Morada1"), QStringLiteral("Rua Augusta"));
-            row.insert(QStringLiteral("Numero"), row.value(u"Codigo").mid(1).toInt() > 0
-                                                     ? QString::number(row.value(u"Codigo").mid(1).toInt())
-                                                     : QStringLiteral("1"));
-            row.insert(QStringLiteral("Localidade"), QStringLiteral("Lisboa"));
-            row.insert(QStringLiteral("Pais"), QStringLiteral("PT"));
-            row.insert(QStringLiteral("Estado"), QStringLiteral("LX"));
-            row.insert(QStringLiteral("Municipio"), QStringLiteral("1106"));
-            row.insert(QStringLiteral("Codigo_Postal"), QStringLiteral("1100-048"));
-            row.insert(QStringLiteral("Descricao_Postal"), QStringLiteral("LISBOA"));
-        }
-        return made;
-    }();
-    QHash<QString, QList<Row>> subRecords;  // "<kind>|<entity>[|<contact>]" -> rows
-    int serial = 0;
-
-    Row* entity(const QString& code) {
-        for (Row& row : entities) {
-            if (!code.isEmpty() && row.value(u"Codigo") == code)
-                return &row;
-        }
-        return nullptr;
-    }
-};
 
 ScriptedReply rows(const QList<Row>& found) {
     ScriptedReply reply = ScriptedReply::withRows(found);
@@ -144,7 +115,7 @@ void installLookups(StandInBackOffice& backOffice) {
     });
 }
 
-void installSubRecords(StandInBackOffice& backOffice, const std::shared_ptr<EntityStore>& store) {
+void installSubRecords(StandInBackOffice& backOffice, const std::shared_ptr<StandInEntityStore>& store) {
     for (auto it = kCodeKeys.cbegin(); it != kCodeKeys.cend(); ++it) {
         const QString kind = it.key();
         const QString codeKey = it.value();
@@ -166,7 +137,7 @@ void installSubRecords(StandInBackOffice& backOffice, const std::shared_ptr<Enti
             Row fields = fieldsOf(call);
             QList<Row>& list = store->subRecords[listKey(call.query, fields)];
             if (fields.value(codeKey).trimmed().isEmpty())
-                fields.insert(codeKey, QString::number(++store->serial));
+                fields.insert(codeKey, QString::number(++store->lastSubRecord));
             fields.insert(QStringLiteral("Data"), QStringLiteral("2026-03-14"));
             if (kind == u"File") {
                 fields.insert(QStringLiteral("NOME"), fields.value(u"Descricao"));
@@ -217,8 +188,22 @@ void installSubRecords(StandInBackOffice& backOffice, const std::shared_ptr<Enti
 
 }  // namespace
 
-void installErpEntityActions(StandInBackOffice& backOffice) {
-    auto store = std::make_shared<EntityStore>();
+std::shared_ptr<StandInEntityStore> makeErpEntityStore() {
+    auto store = std::make_shared<StandInEntityStore>();
+    // Every made-up entity has the address its record needs to be saved.
+    store->entities = ErpDemoData::entities();
+    for (Row& row : store->entities) {
+        row.insert(QStringLiteral("Morada1"), QStringLiteral("Rua Augusta"));
+        row.insert(QStringLiteral("Numero"), row.value(u"Codigo").mid(1).toInt() > 0
+                                                 ? QString::number(row.value(u"Codigo").mid(1).toInt())
+                                                 : QStringLiteral("1"));
+        row.insert(QStringLiteral("Localidade"), QStringLiteral("Lisboa"));
+        row.insert(QStringLiteral("Pais"), QStringLiteral("PT"));
+        row.insert(QStringLiteral("Estado"), QStringLiteral("LX"));
+        row.insert(QStringLiteral("Municipio"), QStringLiteral("1106"));
+        row.insert(QStringLiteral("Codigo_Postal"), QStringLiteral("1100-048"));
+        row.insert(QStringLiteral("Descricao_Postal"), QStringLiteral("LISBOA"));
+    }
     // The first customer has a contact and an address to begin with.
     store->subRecords.insert(QStringLiteral("Contact|C0001"),
                              {Row{{QStringLiteral("Contacto"), QStringLiteral("1")},
@@ -234,12 +219,15 @@ void installErpEntityActions(StandInBackOffice& backOffice) {
                                   {QStringLiteral("Codigo_Postal"), QStringLiteral("1100-001")},
                                   {QStringLiteral("Descricao_Postal"), QStringLiteral("Lisboa")},
                                   {QStringLiteral("Correspondencia"), QStringLiteral("1")}}});
-    store->serial = 10;
+    store->lastSubRecord = 10;
+    return store;
+}
 
+void installErpEntityActions(StandInBackOffice& backOffice, std::shared_ptr<StandInEntityStore> store) {
     backOffice.setActionHandler(QStringLiteral("Entity.Query"), [store](const Call& call) {
         QList<Row> found;
         for (const Row& row : store->entities) {
-            if (ErpDemoData::matches(row.value(u"Codigo"), call.query) ||
+            if (ErpDemoData::matches(StandInEntityStore::codeOf(row), call.query) ||
                 ErpDemoData::matches(row.value(u"Nome"), call.query) ||
                 ErpDemoData::matches(row.value(u"Contribuinte"), call.query))
                 found.append(row);
@@ -258,7 +246,7 @@ void installErpEntityActions(StandInBackOffice& backOffice) {
         return rows(page);
     });
     backOffice.setActionHandler(QStringLiteral("Entity.Read"), [store](const Call& call) {
-        const Row* entity = store->entity(call.query.trimmed());
+        const Row* entity = store->find(call.query.trimmed());
         return rows(entity ? QList<Row>{*entity} : QList<Row>{});
     });
     const auto save = [store](const Call& call, bool create) {
@@ -271,14 +259,14 @@ void installErpEntityActions(StandInBackOffice& backOffice) {
             const QString prefix = record.value(u"Tipo_Entidade") == u"S" ? QStringLiteral("F") : QStringLiteral("C");
             int last = 0;
             for (const Row& row : store->entities) {
-                const QString existing = row.value(u"Codigo");
+                const QString existing = StandInEntityStore::codeOf(row);
                 if (existing.startsWith(prefix))
                     last = std::max(last, existing.mid(1).toInt());
             }
             code = prefix + QStringLiteral("%1").arg(last + 1, 4, 10, QLatin1Char('0'));
             store->entities.append(Row{{QStringLiteral("Codigo"), code}});
         }
-        Row* entity = store->entity(code);
+        Row* entity = store->find(code);
         if (!entity)
             return ScriptedReply::errorRow(
                 Row{{QStringLiteral("Erro"), QStringLiteral("1")},

@@ -1,6 +1,13 @@
 #pragma once
 
+#include <memory>
+
 class StandInBackOffice;
+struct StandInEntityStore;
+
+// The made-up customers and suppliers (each with the address its record needs), the first
+// customer with a contact and an address.
+std::shared_ptr<StandInEntityStore> makeErpEntityStore();
 
 // The customers and suppliers of the stand-in as a store that writes change: the entity
 // list and reads ("Entity.Query", "Entity.Read") over the made-up entities and those
@@ -20,5 +27,7 @@ class StandInBackOffice;
 //                           contact types.
 //
 // Installed after installErpDemoActions() and installErpReadActions(), whose entity
-// handlers it replaces. Each installation has a store of its own.
-void installErpEntityActions(StandInBackOffice& backOffice);
+// handlers it replaces. Each installation has a store of its own unless it is given one
+// (the point of sale's customer actions may share it, see installPosEntityActions).
+void installErpEntityActions(StandInBackOffice& backOffice,
+                             std::shared_ptr<StandInEntityStore> store = makeErpEntityStore());

@@ -4,27 +4,12 @@
 #include <memory>
 
 #include "stand_in_back_office.h"
+#include "stand_in_entity_store.h"
 #include "stand_in_erp_actions.h"
 
 namespace {
 
 using Call = StandInBackOffice::ActionCall;
-
-struct EntityStore {
-    QList<Row> entities;
-    QHash<QString, QList<Row>> contacts;   // entity code -> contacts
-    QHash<QString, QList<Row>> addresses;  // entity code -> addresses (and map points)
-    int lastCode = 9000;
-    int lastSubRecord = 100;
-
-    Row* find(const QString& code) {
-        for (Row& row : entities) {
-            if (!code.isEmpty() && row.value(u"Entidade").compare(code, Qt::CaseInsensitive) == 0)
-                return &row;
-        }
-        return nullptr;
-    }
-};
 
 ScriptedReply rows(const QList<Row>& list) {
     ScriptedReply reply = ScriptedReply::withRows(list);
@@ -44,8 +29,8 @@ QList<Row> pairs(std::initializer_list<std::pair<const char*, const char*>> list
     return made;
 }
 
-std::shared_ptr<EntityStore> seeded() {
-    auto store = std::make_shared<EntityStore>();
+std::shared_ptr<StandInEntityStore> seeded() {
+    auto store = std::make_shared<StandInEntityStore>();
     for (const Row& demo : ErpDemoData::entities()) {
         const QString code = demo.value(u"Codigo");
         const int serial = code.mid(1).toInt();
@@ -79,35 +64,37 @@ std::shared_ptr<EntityStore> seeded() {
                                {QStringLiteral("Localidade"), QStringLiteral("Lisboa")},
                                {QStringLiteral("Codigo_Postal"), QStringLiteral("1250-001")},
                                {QStringLiteral("Descricao_Postal"), QStringLiteral("Lisboa")}});
-    store->contacts.insert(QStringLiteral("C0001"),
-                           {Row{{QStringLiteral("Contacto"), QStringLiteral("1")},
-                                {QStringLiteral("Nome"), QStringLiteral("Maria Gerente")},
-                                {QStringLiteral("Observacoes"), QStringLiteral("Manhãs")},
-                                {QStringLiteral("Data"), QStringLiteral("2026-01-05")},
-                                {QStringLiteral("Sistema"), QStringLiteral("0")}}});
-    store->addresses.insert(QStringLiteral("C0001"),
-                            {Row{{QStringLiteral("Codigo_Morada"), QStringLiteral("1")},
-                                 {QStringLiteral("Morada"), QStringLiteral("Armazém Norte")},
-                                 {QStringLiteral("Morada1"), QStringLiteral("Rua do Porto 8")},
-                                 {QStringLiteral("Numero"), QStringLiteral("8")},
-                                 {QStringLiteral("Localidade"), QStringLiteral("Porto")},
-                                 {QStringLiteral("Pais"), QStringLiteral("PT")},
-                                 {QStringLiteral("Codigo_Postal"), QStringLiteral("4000-001")},
-                                 {QStringLiteral("Descricao_Postal"), QStringLiteral("Porto")},
-                                 {QStringLiteral("Correspondencia"), QStringLiteral("1")},
-                                 {QStringLiteral("X"), QStringLiteral("41.15")},
-                                 {QStringLiteral("Y"), QStringLiteral("-8.61")},
-                                 {QStringLiteral("Sistema"), QStringLiteral("0")}}});
+    store->subRecords.insert(QStringLiteral("Contact|C0001"),
+                             {Row{{QStringLiteral("Contacto"), QStringLiteral("1")},
+                                  {QStringLiteral("Nome"), QStringLiteral("Maria Gerente")},
+                                  {QStringLiteral("Observacoes"), QStringLiteral("Manhãs")},
+                                  {QStringLiteral("Data"), QStringLiteral("2026-01-05")},
+                                  {QStringLiteral("Sistema"), QStringLiteral("0")}}});
+    store->subRecords.insert(QStringLiteral("Address|C0001"),
+                             {Row{{QStringLiteral("Codigo_Morada"), QStringLiteral("1")},
+                                  {QStringLiteral("Morada"), QStringLiteral("Armazém Norte")},
+                                  {QStringLiteral("Morada1"), QStringLiteral("Rua do Porto 8")},
+                                  {QStringLiteral("Numero"), QStringLiteral("8")},
+                                  {QStringLiteral("Localidade"), QStringLiteral("Porto")},
+                                  {QStringLiteral("Pais"), QStringLiteral("PT")},
+                                  {QStringLiteral("Codigo_Postal"), QStringLiteral("4000-001")},
+                                  {QStringLiteral("Descricao_Postal"), QStringLiteral("Porto")},
+                                  {QStringLiteral("Correspondencia"), QStringLiteral("1")},
+                                  {QStringLiteral("X"), QStringLiteral("41.15")},
+                                  {QStringLiteral("Y"), QStringLiteral("-8.61")},
+                                  {QStringLiteral("Sistema"), QStringLiteral("0")}}});
+    store->lastSubRecord = 100;
     return store;
 }
 
-ScriptedReply writeSubRecord(EntityStore& store, QHash<QString, QList<Row>>& records, const QString& keyName,
+// `kind`: "Contact" or "Address" (a map point is an address).
+ScriptedReply writeSubRecord(StandInEntityStore& store, const QString& kind, const QString& keyName,
                              const Call& call, const QString& operation) {
     const QString entity = call.query.trimmed();
     if (!store.find(entity))
         return ScriptedReply::fault(QStringLiteral("Entidade desconhecida."));
     const Row fields = call.entityRecord.value_or(Row{});
-    QList<Row>& list = records[entity];
+    QList<Row>& list = store.subRecords[kind + u'|' + entity];
     if (operation == u"Criar") {
         Row made = fields;
         made.insert(keyName, QString::number(++store.lastSubRecord));
@@ -134,17 +121,18 @@ ScriptedReply writeSubRecord(EntityStore& store, QHash<QString, QList<Row>>& rec
 
 }  // namespace
 
-void installPosEntityActions(StandInBackOffice& backOffice) {
-    const std::shared_ptr<EntityStore> store = seeded();
+std::shared_ptr<StandInEntityStore> makePosEntityStore() { return seeded(); }
 
+void installPosEntityActions(StandInBackOffice& backOffice, std::shared_ptr<StandInEntityStore> store) {
     backOffice.setActionHandler(QStringLiteral("Entity.Query"), [store](const Call& call) {
         QList<Row> found;
         for (const Row& row : store->entities) {
-            if (ErpDemoData::matches(row.value(u"Entidade"), call.query) ||
+            const QString code = StandInEntityStore::codeOf(row);
+            if (ErpDemoData::matches(code, call.query) ||
                 ErpDemoData::matches(row.value(u"Nome"), call.query) ||
                 ErpDemoData::matches(row.value(u"Contribuinte"), call.query)) {
-                found.append(Row{{QStringLiteral("Entidade"), row.value(u"Entidade")},
-                                 {QStringLiteral("Codigo"), row.value(u"Entidade")},
+                found.append(Row{{QStringLiteral("Entidade"), code},
+                                 {QStringLiteral("Codigo"), code},
                                  {QStringLiteral("Nome"), row.value(u"Nome")},
                                  {QStringLiteral("Contribuinte"), row.value(u"Contribuinte")},
                                  {QStringLiteral("Pais"), row.value(u"Pais")},
@@ -166,7 +154,11 @@ void installPosEntityActions(StandInBackOffice& backOffice) {
     backOffice.setActionHandler(QStringLiteral("Entity.Create"), [store](const Call& call) {
         if (!call.entityRecord || call.entityRecord->value(u"Nome").trimmed().isEmpty())
             return ScriptedReply::fault(QStringLiteral("Indique o nome da entidade."));
-        const QString code = QStringLiteral("C%1").arg(++store->lastCode);
+        // The next number that no customer has (the workspace's may have taken some).
+        QString code;
+        do {
+            code = QStringLiteral("C%1").arg(++store->lastTillCustomer);
+        } while (store->find(code));
         Row record = *call.entityRecord;
         record.insert(QStringLiteral("Entidade"), code);
         record.insert(QStringLiteral("Codigo"), code);
@@ -181,7 +173,7 @@ void installPosEntityActions(StandInBackOffice& backOffice) {
             if (name != u"Entidade" && name != u"Codigo")
                 row->insert(name, value);
         }
-        return confirmed(row->value(u"Entidade"));
+        return confirmed(StandInEntityStore::codeOf(*row));
     });
 
     const auto fixed = [&backOffice](const QString& action, QList<Row> list) {
@@ -221,10 +213,10 @@ void installPosEntityActions(StandInBackOffice& backOffice) {
     });
 
     backOffice.setActionHandler(QStringLiteral("Entity.Contact.Query"), [store](const Call& call) {
-        return rows(store->contacts.value(call.query.trimmed()));
+        return rows(store->subRecords.value(QStringLiteral("Contact|") + call.query.trimmed()));
     });
     backOffice.setActionHandler(QStringLiteral("Entity.Address.Query"), [store](const Call& call) {
-        return rows(store->addresses.value(call.query.trimmed()));
+        return rows(store->subRecords.value(QStringLiteral("Address|") + call.query.trimmed()));
     });
     backOffice.setActionHandler(QStringLiteral("Ver_Marca_Modelo"), [store](const Call& call) {
         if (!store->find(call.query.trimmed()))
@@ -242,14 +234,20 @@ void installPosEntityActions(StandInBackOffice& backOffice) {
                          {QStringLiteral("Data"), QStringLiteral("2026-01-01")}}});
     });
     for (const QString& operation : {QStringLiteral("Criar"), QStringLiteral("Alterar"), QStringLiteral("Eliminar")}) {
-        backOffice.setActionHandler(operation + QStringLiteral("_Contacto"), [store, operation](const Call& call) {
-            return writeSubRecord(*store, store->contacts, QStringLiteral("Contacto"), call, operation);
-        });
-        backOffice.setActionHandler(operation + QStringLiteral("_Morada"), [store, operation](const Call& call) {
-            return writeSubRecord(*store, store->addresses, QStringLiteral("Codigo_Morada"), call, operation);
-        });
-        backOffice.setActionHandler(operation + QStringLiteral("_Maps"), [store, operation](const Call& call) {
-            return writeSubRecord(*store, store->addresses, QStringLiteral("Codigo_Morada"), call, operation);
-        });
+        backOffice.setActionHandler(operation + QStringLiteral("_Contacto"),
+                                    [store, operation](const Call& call) {
+                                        return writeSubRecord(*store, QStringLiteral("Contact"),
+                                                              QStringLiteral("Contacto"), call, operation);
+                                    });
+        backOffice.setActionHandler(
+            operation + QStringLiteral("_Morada"), [store, operation](const Call& call) {
+                return writeSubRecord(*store, QStringLiteral("Address"), QStringLiteral("Codigo_Morada"),
+                                      call, operation);
+            });
+        backOffice.setActionHandler(
+            operation + QStringLiteral("_Maps"), [store, operation](const Call& call) {
+                return writeSubRecord(*store, QStringLiteral("Address"), QStringLiteral("Codigo_Morada"),
+                                      call, operation);
+            });
     }
 }

@@ -7,6 +7,11 @@
 #include "services/row.h"
 
 class StandInBackOffice;
+struct StandInEntityStore;
+
+// The customers and suppliers of the ERP demo data as the point of sale reads them, a
+// customer without a tax id (C0900), and the first customer's contact and address.
+std::shared_ptr<StandInEntityStore> makePosEntityStore();
 
 // The customers of the point of sale in the stand-in: an entity store that starts with
 // the customers and suppliers of the ERP demo data and keeps every change while the
@@ -30,5 +35,8 @@ class StandInBackOffice;
 //   and "Maps"              change the sub-records of the entity in the query
 //                           ("Contacto" / "Codigo_Morada" name the one changed).
 //
-// Scripts of the stand-in win over these handlers.
-void installPosEntityActions(StandInBackOffice& backOffice);
+// Scripts of the stand-in win over these handlers. Each installation has a store of its
+// own unless it is given one: given the workspace's (installErpEntityActions), the till
+// and the workspace read and change the same customers.
+void installPosEntityActions(StandInBackOffice& backOffice,
+                             std::shared_ptr<StandInEntityStore> store = makePosEntityStore());

@@ -10,6 +10,7 @@
 #include "screens/workspace/workspace_page_host.h"
 #include "screens/workspace_flow_layout.h"
 #include "screens/workspace_modules.h"
+#include "services/entities/entity_tax_id_service.h"
 #include "services/erp/erp_entities.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/workspace_icons.h"
@@ -81,8 +82,22 @@ void WorkspaceEntitiesPage::open(int, const Row& row) {
              [this](const Row& record) { showEntity(record, false); });
 }
 
+namespace {
+
+// A tax number that its country's own rule rejects is refused before the save; the
+// register (VIES) is not asked here.
+QCoro::Task<QString> refuseInvalidTaxId(Row record) {
+    co_return EntityTaxIdService::localRefusal(record.value(u"Pais"), record.value(u"Contribuinte"));
+}
+
+}  // namespace
+
 QWidget* WorkspaceEntitiesPage::recordForm(const WorkspaceRecordRequest& request) {
-    return request.kind == ErpRecordKind::Entity ? new EntityForm(request) : nullptr;
+    if (request.kind != ErpRecordKind::Entity)
+        return nullptr;
+    auto* form = new EntityForm(request);
+    form->setTaxIdCheck(&refuseInvalidTaxId);
+    return form;
 }
 
 void WorkspaceEntitiesPage::showEntity(const Row& record, bool isNew) {

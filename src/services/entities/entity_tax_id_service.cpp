@@ -239,6 +239,10 @@ std::optional<bool> EntityTaxIdService::locallyValid(const QString& country, con
     return std::nullopt;
 }
 
+QString EntityTaxIdService::localRefusal(const QString& country, const QString& taxId) {
+    return locallyValid(country, taxId) == false ? QStringLiteral("NIF inválido.") : QString();
+}
+
 bool EntityTaxIdService::isEuCountry(const QString& countryCode) {
     static const QStringList codes{
         QStringLiteral("AT"), QStringLiteral("BE"), QStringLiteral("BG"), QStringLiteral("HR"),

@@ -42,6 +42,10 @@ public:
     // none when the country has no rule (a number with characters other than A-Z and 0-9
     // is false for every country). A blank number is true.
     static std::optional<bool> locallyValid(const QString& country, const QString& taxId);
+    // "NIF inválido." for a number that the country's rule certainly breaks, else an
+    // empty text (a blank number, one that passes, a country without a rule): what a
+    // form shows instead of saving such a number.
+    static QString localRefusal(const QString& country, const QString& taxId);
     // The EU codes that VIES knows (the member states, Greece as GR and EL, and XI).
     static bool isEuCountry(const QString& countryCode);
     // The numbers that the Portuguese use for a customer without a tax id.

@@ -23,6 +23,7 @@
 
 #include "stand_in_agenda_actions.h"
 #include "stand_in_back_office.h"
+#include "stand_in_entity_store.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_kanban_actions.h"
 #include "stand_in_finance_actions.h"
@@ -136,13 +137,15 @@ int main(int argc, char* argv[]) {
     StandInBackOffice backOffice;
     installErpDemoActions(backOffice);
     installErpReadActions(backOffice);
-    // The point of sale's customer store first: the workspace's entity store, installed
-    // after it, answers the entity actions both send.
-    installPosEntityActions(backOffice);
+    // One customer store behind the point of sale's and the workspace's entity actions:
+    // a customer created at the till shows in the workspace and the other way round. The
+    // workspace's handlers, installed last, answer the actions that both send.
+    const std::shared_ptr<StandInEntityStore> customers = makeErpEntityStore();
+    installPosEntityActions(backOffice, customers);
     installErpCatalogActions(backOffice);
     installErpDocumentActions(backOffice);
     installErpDocumentSectionActions(backOffice);
-    installErpEntityActions(backOffice);
+    installErpEntityActions(backOffice, customers);
     installPosDemoActions(backOffice);
     installPosEntryActions(backOffice);
     installPosCloseActions(backOffice);

@@ -10,12 +10,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <utility>
 
 #include "screens/workspace/catalog/catalog_form_footer.h"
+#include "screens/workspace/catalog/catalog_panel_table_model.h"
 #include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
 #include "widgets/norvane_theme.h"
@@ -64,8 +65,10 @@ CatalogPanelFrame::CatalogPanelFrame(std::unique_ptr<CatalogPanelRules> rules, Q
     m_progress->setObjectName(QStringLiteral("panelProgress"));
     layout->addWidget(m_progress);
 
-    m_table = new QTableWidget(content);
+    m_model = new CatalogPanelTableModel(this);
+    m_table = new QTableView(content);
     m_table->setObjectName(QStringLiteral("panelTable"));
+    m_table->setModel(m_model);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->verticalHeader()->hide();
@@ -335,18 +338,9 @@ void CatalogPanelFrame::refresh() {
     const CatalogPanelPage shown = CatalogPanelPage::of(passing, m_page, m_pageSize);
     const QList<CatalogPanelColumn> columns = m_rules->columns();
     const QList<CatalogPanelRules::RowButton> buttons = m_rules->rowButtons();
-    m_table->clear();
-    m_table->setColumnCount(int(columns.size()) + 1);
-    QStringList labels;
-    for (const CatalogPanelColumn& column : columns)
-        labels.append(column.label);
-    labels.append(QString());
-    m_table->setHorizontalHeaderLabels(labels);
-    m_table->setRowCount(int(shown.rows.size()));
+    m_model->setContents(columns, shown.rows);
     for (int r = 0; r < shown.rows.size(); ++r) {
         const Row& row = shown.rows.at(r);
-        for (int c = 0; c < columns.size(); ++c)
-            m_table->setItem(r, c, new QTableWidgetItem(columns.at(c).text(row)));
         auto* cell = new QWidget;
         auto* line = new QHBoxLayout(cell);
         line->setContentsMargins(2, 0, 2, 0);
@@ -368,7 +362,7 @@ void CatalogPanelFrame::refresh() {
             });
             line->addWidget(button);
         }
-        m_table->setCellWidget(r, int(columns.size()), cell);
+        m_table->setIndexWidget(m_model->index(r, m_model->buttonColumn()), cell);
     }
     m_table->resizeColumnsToContents();
     m_empty->setText(m_rules->emptyListText());

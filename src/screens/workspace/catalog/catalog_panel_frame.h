@@ -16,7 +16,8 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
-class QTableWidget;
+class QTableView;
+class CatalogPanelTableModel;
 
 // What the article panels share: the sub-records of one article in a searchable, paged
 // table, with "NOVO" and each row's "Alterar" opening an editor, "Eliminar" asking first,
@@ -53,7 +54,7 @@ public:
     // Asks, deletes, reloads and checks that the row is gone.
     QCoro::Task<void> remove(Row row);
 
-    QTableWidget* table() const { return m_table; }
+    QTableView* table() const { return m_table; }
     QPushButton* newButton() const { return m_newButton; }
 
 signals:
@@ -105,7 +106,8 @@ private:
     QLineEdit* m_searchEdit = nullptr;
     QLabel* m_errorLabel = nullptr;
     QProgressBar* m_progress = nullptr;
-    QTableWidget* m_table = nullptr;
+    CatalogPanelTableModel* m_model = nullptr;
+    QTableView* m_table = nullptr;
     QLabel* m_empty = nullptr;
     QComboBox* m_pageSizeBox = nullptr;
     QPushButton* m_previous = nullptr;

@@ -37,8 +37,8 @@ public:
     explicit EntityForm(const WorkspaceRecordRequest& request, QWidget* parent = nullptr);
     ~EntityForm() override;
 
-    // Hook for the tax-number check of the record (none yet): given the record about to
-    // be saved, a message to show instead of saving, or an empty text.
+    // Hook for the tax-number check of the record (the workspace sets it): given the
+    // record about to be saved, a message to show instead of saving, or an empty text.
     using TaxIdCheck = std::function<QCoro::Task<QString>(Row record)>;
     void setTaxIdCheck(TaxIdCheck check) { m_taxIdCheck = std::move(check); }
 

@@ -15,6 +15,7 @@
 
 #include "device_locale_scope.h"
 #include "fake_speech_engine.h"
+#include "http_connection.h"
 #include "pos/services/config/preferences_store.h"
 #include "screens/embedded_pos_screen.h"
 #include "services/secure_store.h"
@@ -265,10 +266,12 @@ void TestPosEntitySearchScreen::staleSearchIsDropped() {
     PosEntitySearchScreen* screen = openScreen();
     QVERIFY(screen);
     auto* edit = screen->findChild<QLineEdit*>(QStringLiteral("searchField"));
-    m_backOffice->script(QStringLiteral("Entity.Query"), ScriptedReply::delayed(800));
+    // The first search's answer is kept back until the second one has been shown.
+    m_backOffice->script(QStringLiteral("Entity.Query"), ScriptedReply::holdBack());
     TestSupport::typeText(edit, QStringLiteral("Ana"));
     m_clock->advance(400ms);
     QTRY_COMPARE(TestSupport::requestsOf(*m_backOffice, QStringLiteral("Entity.Query")), 1);
+    QTRY_COMPARE(m_backOffice->heldCount(), 1);
     edit->clear();
     TestSupport::typeText(edit, QStringLiteral("Silva"));
     QSignalSpy settled(screen, &PosEntitySearchScreen::settled);
@@ -278,8 +281,12 @@ void TestPosEntitySearchScreen::staleSearchIsDropped() {
     QVERIFY(!latest.isEmpty());
     for (const Row& row : latest)
         QVERIFY(row.value(u"Nome").contains(u"Silva"));
-    // The first answer comes later and changes nothing.
-    QTest::qWait(1000);
+    // The first answer comes now and changes nothing. Each answer of the point of sale
+    // closes its connection: once the stand-in's side is gone, the bytes are with the
+    // client, and what they start runs when the event loop settles.
+    m_backOffice->releaseHeld();
+    QTRY_VERIFY(m_backOffice->findChildren<HttpConnection*>().isEmpty());
+    TestSupport::settleEvents();
     QCOMPARE(settled.size(), 1);
     QCOMPARE(screen->rows(), latest);
     QVERIFY(!screen->isBusy());
