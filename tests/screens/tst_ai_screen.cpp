@@ -263,6 +263,7 @@ void TestAiScreen::askShowsStatusChartAndDetails() {
     QCOMPARE(chart->data().seriesNames, QStringList({"Vendas", "Compras"}));
     QVERIFY(inCard<QLabel>(2, "aiCardTime")->text().startsWith(QStringLiteral("⏱ 350 ms • id r-")));
     QCOMPARE(m_screen->entries().constLast().question, QStringLiteral("Vendas por mês em barras"));
+    TestSupport::settleEvents();
     QVERIFY(TestSupport::saveScreenshot(m_screen.get(), "ai_chat_bar_chart.png"));
 
     // The SQL, shown as text in its own dialog.
@@ -300,6 +301,7 @@ void TestAiScreen::askShowsStatusChartAndDetails() {
     input->clear();
     QVERIFY(ask("E em anel?"));
     QCOMPARE(cards().at(4)->findChild<NvAiChart*>()->data().kind, QStringLiteral("doughnut"));
+    TestSupport::settleEvents();
     // The chat, now longer than the page, scrolls to its end.
     QPropertyAnimation* scroll = m_screen->scrollAnimation();
     QTRY_VERIFY(scroll->state() == QAbstractAnimation::Running || scroll->currentTime() == scroll->duration());

@@ -89,11 +89,19 @@ QIcon AiIcons::icon(AiIcon kind, const QColor& colour, bool filled) {
                     p.scale(1, -1);
                     drawThumb(p, filled);
                     break;
-                case AiIcon::PutQuestion:
-                    p.drawRoundedRect(QRectF(3.5, 14.5, 17, 6), 1.5, 1.5);
-                    p.drawLine(QPointF(12, 3), QPointF(12, 11.5));
-                    p.drawPolyline(QPolygonF({QPointF(8.5, 8), QPointF(12, 11.5), QPointF(15.5, 8)}));
+                case AiIcon::PutQuestion: {
+                    // A pencil: the question goes back into the field to be edited.
+                    QPainterPath pencil;
+                    pencil.moveTo(4, 20);
+                    pencil.lineTo(5, 15.5);
+                    pencil.lineTo(15.5, 5);
+                    pencil.lineTo(19, 8.5);
+                    pencil.lineTo(8.5, 19);
+                    pencil.closeSubpath();
+                    p.drawPath(pencil);
+                    p.drawLine(QPointF(13, 7.5), QPointF(16.5, 11));
                     break;
+                }
             }
         },
         colour);

@@ -14,7 +14,7 @@ enum class AiIcon {
     Download,
     ThumbUp,
     ThumbDown,
-    PutQuestion,   // an arrow into the field
+    PutQuestion,   // a pencil
 };
 
 class AiIcons {
