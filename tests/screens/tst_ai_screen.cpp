@@ -83,6 +83,7 @@ private slots:
     void failedQuestionReturnsToTheInput_data();
     void failedQuestionReturnsToTheInput();
     void unreachableAssistant();
+    void closingMidQuestionDropsTheAnswer();
     void saveFile_data();
     void saveFile();
     void rating_data();
@@ -409,6 +410,28 @@ void TestAiScreen::unreachableAssistant() {
     QCOMPARE(m_screen->snackText(), QStringLiteral("O serviço IA não respondeu. Tente novamente."));
     QCOMPARE(find<QPlainTextEdit>("aiInput")->toPlainText(), QStringLiteral("Olá"));
     QCOMPARE(cards().size(), 1);
+}
+
+void TestAiScreen::closingMidQuestionDropsTheAnswer() {
+    QVERIFY(open("1"));
+    AssistantStandIn::Reply stalled = AssistantStandIn::Reply::lines(
+        {compact({{"fim", "0"}, {"resposta", "A pensar..."}}) + '\n'}, "application/x-ndjson");
+    stalled.stallAtEnd = true;
+    m_server->script(stalled);
+    QSignalSpy status(m_screen.get(), &AiScreen::statusChanged);
+    QSignalSpy finished(m_screen.get(), &AiScreen::sendFinished);
+    auto* input = find<QPlainTextEdit>("aiInput");
+    input->setFocus();
+    TestSupport::typeText(input, "Demora?");
+    QTest::keyClick(input, Qt::Key_Return);
+    QVERIFY(status.wait(5000));
+    QCOMPARE(find<QLabel>("aiStatus")->text(), QStringLiteral("A pensar..."));
+    // The page goes while the answer is on its way; the end of the exchange finds it gone.
+    m_screen.reset();
+    m_server.reset();
+    for (int i = 0; i < 5; ++i)
+        TestSupport::settleEvents();
+    QCOMPARE(finished.size(), 0);
 }
 
 void TestAiScreen::saveFile_data() {
