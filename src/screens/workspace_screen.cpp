@@ -26,6 +26,7 @@
 #include "pos/models/pos_locale_controller.h"
 #include "screens/embedded_pos_screen.h"
 #include "screens/agenda/agenda_screen.h"
+#include "screens/ai/ai_screen.h"
 #include "screens/workspace/workspace_catalog_page.h"
 #include "screens/workspace/workspace_current_account_page.h"
 #include "screens/workspace/workspace_debt_receipt_page.h"
@@ -335,8 +336,8 @@ void WorkspaceScreen::openShortcut(const WorkspaceModules::TopShortcut& shortcut
 }
 
 void WorkspaceScreen::openAi() {
-    openToolPage(QStringLiteral("aiPage"), QStringLiteral("IA"),
-                 QStringLiteral("O assistente IA ainda não está disponível."));
+    // Nothing waits for the assistant's page, and nothing follows its close.
+    PageStack::show(QPointer<QWidget>(this), new AiScreen(m_session));
 }
 
 void WorkspaceScreen::openToolPage(const QString& objectName, const QString& title, const QString& message) {

@@ -654,7 +654,7 @@ void TestWorkspaceDetails::lookupCallbacks() {
     QCOMPARE(forms.made.size(), 1);
     if (module == WorkspaceModules::catalog) {
         callbacks.assistant();
-        QTRY_VERIFY(visible(QStringLiteral("aiPage")));
+        QTRY_VERIFY(visible(QStringLiteral("aiScreen")));
     }
 }
 

@@ -710,8 +710,8 @@ void TestWorkspaceScreen::toolPages_data() {
                             << "agendaScreen"
                             << "";
     QTest::newRow("IA") << "aiButton"
-                        << "aiPage"
-                        << "O assistente IA ainda não está disponível.";
+                        << "aiScreen"
+                        << "";
 }
 
 void TestWorkspaceScreen::toolPages() {

@@ -2,9 +2,12 @@
 //
 //   norvane-standin [--port N] [--cert PEM --key PEM] [--data JSON] [--port-file PATH]
 //                   [--namespace URI] [--vies-port N] [--vies-port-file PATH]
+//                   [--assistant-port N] [--assistant-port-file PATH]
 //
 // It also answers the EU VAT-number check (VIES) on a port of its own; point the client at
-// it with NORVANE_VIES_HOST=127.0.0.1:<that port> (printed at start).
+// it with NORVANE_VIES_HOST=127.0.0.1:<that port> (printed at start). The AI assistant
+// server has a port of its own too: NORVANE_ASSISTANT_URL=https://127.0.0.1:<port>/ and
+// NORVANE_ASSISTANT_FEEDBACK_URL=https://127.0.0.1:<port>/service.asmx (printed at start).
 //
 // Passwords come from NORVANE_STANDIN_PASSWORDS ("user=password;user2=password2"), never
 // from the command line, where every user of the machine could read them.
@@ -21,6 +24,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "assistant_stand_in.h"
 #include "stand_in_agenda_actions.h"
 #include "stand_in_back_office.h"
 #include "stand_in_entity_store.h"
@@ -93,8 +97,14 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption viesPortFileOption(QStringLiteral("vies-port-file"),
                                                 QStringLiteral("Write the VAT-number check's port to this file."),
                                                 QStringLiteral("PATH"));
+    const QCommandLineOption assistantPortOption(QStringLiteral("assistant-port"),
+                                                 QStringLiteral("Port of the AI assistant (0: a free one)."),
+                                                 QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption assistantPortFileOption(QStringLiteral("assistant-port-file"),
+                                                     QStringLiteral("Write the AI assistant's port to this file."),
+                                                     QStringLiteral("PATH"));
     parser.addOptions({portOption, certOption, keyOption, dataOption, portFileOption, namespaceOption, viesPortOption,
-                       viesPortFileOption});
+                       viesPortFileOption, assistantPortOption, assistantPortFileOption});
     parser.process(app);
 
     bool portOk = false;
@@ -187,6 +197,22 @@ int main(int argc, char* argv[]) {
         if (!viesPortFile.open(QIODevice::WriteOnly) ||
             viesPortFile.write(QByteArray::number(vies.port()) + '\n') < 0 || !viesPortFile.commit()) {
             return fail(QStringLiteral("cannot write %1").arg(parser.value(viesPortFileOption)));
+        }
+    }
+    AssistantStandIn assistant;
+    // Slow enough that the interim statuses can be read on the screen.
+    assistant.setStreamDelay(700);
+    if (!assistant.listen(certificate, quint16(parser.value(assistantPortOption).toUInt()))) {
+        return fail(QStringLiteral("cannot listen for the AI assistant"));
+    }
+    QTextStream(stdout) << "AI assistant: NORVANE_ASSISTANT_URL=" << assistant.endpoint().toString()
+                        << " NORVANE_ASSISTANT_FEEDBACK_URL=" << assistant.feedbackEndpoint().toString() << Qt::endl;
+    if (parser.isSet(assistantPortFileOption)) {
+        QSaveFile assistantPortFile(parser.value(assistantPortFileOption));
+        if (!assistantPortFile.open(QIODevice::WriteOnly) ||
+            assistantPortFile.write(QByteArray::number(assistant.endpoint().port()) + '\n') < 0 ||
+            !assistantPortFile.commit()) {
+            return fail(QStringLiteral("cannot write %1").arg(parser.value(assistantPortFileOption)));
         }
     }
     if (parser.isSet(portFileOption)) {
