@@ -13,6 +13,8 @@
 #include "services/erp/documents/document_form_record.h"
 #include "services/erp/documents/document_lookups.h"
 
+class ClockTimer;
+class DocumentLinesTable;
 class DocumentTextField;
 class NvValueList;
 class QBoxLayout;
@@ -55,6 +57,13 @@ public:
     std::optional<QString> errorText() const { return m_error; }
     QList<std::pair<QString, QString>> sectionErrors() const { return m_sectionErrors; }
     const QList<Row>& taxes() const { return m_taxes; }
+    // A payment passed its checks and has not been confirmed: no payment is sent again
+    // until the form is opened anew.
+    bool paymentPending() const { return m_paymentPending; }
+    // A product search dialog of the inline line creator is open.
+    bool pickingProduct() const { return m_pickingProduct; }
+    // The debounce of the inline product search (on the program's clock).
+    static constexpr int inlineSearchDelayMs = 300;
     // Whether "GRAVAR" / "CRIAR DOCUMENTO" can run now.
     bool canSave() const;
     // Whether the commands of the action bar may run: never while busy nor before the
@@ -72,6 +81,10 @@ signals:
     void reloadFinished();
     // A save ended (sent or stopped by validation).
     void saveFinished();
+    // A line save or delete ended (sent, refused or stopped).
+    void lineActionFinished();
+    // A document command ended (sent, refused or stopped).
+    void commandFinished(const QString& action);
 
 private:
     struct LookupBinding {
@@ -112,6 +125,23 @@ private:
     QCoro::Task<void> pickDate(QString key);
     QCoro::Task<void> pickTime(QString key);
 
+    // The lines: the inline creator, the product search, the line dialog and the line
+    // actions on the back office.
+    QWidget* lineCreator();
+    void scheduleInlineProductSearch(const QString& text);
+    QCoro::Task<void> pickInlineProduct();
+    void clearLineInputs();
+    QCoro::Task<void> openLine(int row);
+    QCoro::Task<void> saveLine(Row line, bool create);
+    QCoro::Task<void> deleteLine(int row);
+
+    // The commands of an open document.
+    void addCommandButtons(QBoxLayout* bar);
+    QCoro::Task<void> documentAction(QString action);
+    QCoro::Task<void> confirmCommand(QString action, QString title);
+    QCoro::Task<void> printDocument();
+    QCoro::Task<bool> confirm(QString title, QString text, QString yes);
+
     WorkspaceRecordCallbacks m_callbacks;
     DocumentFormRecord m_record;
     DocumentLookups::Lists m_lists;
@@ -139,7 +169,14 @@ private:
     QLabel* m_discounts = nullptr;
     QWidget* m_mainTab = nullptr;
     QWidget* m_complementary = nullptr;
-    QVBoxLayout* m_linesLayout = nullptr;
-    std::optional<QList<Row>> m_shownLines;
+    DocumentLinesTable* m_linesTable = nullptr;
+    ClockTimer* m_inlineSearchTimer = nullptr;
+    QString m_inlineSearchText;
+    bool m_pickingProduct = false;
+    bool m_paymentPending = false;
+    QList<QWidget*> m_lineControls;  // disabled while busy
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_finish = nullptr;
+    QPushButton* m_print = nullptr;
     DocumentSummaryBox* m_summary = nullptr;
 };

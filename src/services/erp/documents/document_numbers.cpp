@@ -21,11 +21,14 @@ std::optional<double> readNumber(QString text) {
 }  // namespace
 
 double number(const QString& text) {
+    // With a decimal comma, points group the thousands ("1.234,56").
+    const bool decimalComma = text.contains(u',');
     QString compact;
     compact.reserve(text.size());
     for (const QChar c : text) {
-        if (!c.isSpace())
-            compact.append(c == u',' ? QChar(u'.') : c);
+        if (c.isSpace() || (decimalComma && c == u'.'))
+            continue;
+        compact.append(c == u',' ? QChar(u'.') : c);
     }
     return readNumber(compact).value_or(0.0);
 }
@@ -36,13 +39,17 @@ QString money(double value) {
 }
 
 QString shown(const QString& text) {
+    return shown(text, 2);
+}
+
+QString shown(const QString& text, int decimals) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return QStringLiteral("—");
     QString pointed = trimmed;
     pointed.replace(u',', u'.');
     const std::optional<double> value = readNumber(pointed);
-    return value ? PtNumberFormat::format(*value, 2) : trimmed;
+    return value ? PtNumberFormat::format(*value, decimals) : trimmed;
 }
 
 }  // namespace DocumentNumbers
