@@ -31,6 +31,8 @@ DocumentLineDialog::DocumentLineDialog(Row line, bool stockArticle, QList<Lookup
     : QDialog(parent), m_line(std::move(line)) {
     setObjectName(QStringLiteral("documentLineDialog"));
     setWindowTitle(QStringLiteral("Editar linha"));
+    // The fields wrap: the dialog is wide enough for the description beside the reference.
+    setMinimumSize(840, 440);
     for (const QString& key : DocumentLines::lineKeys())
         m_texts.insert(key, m_line.value(key));
 
