@@ -16,6 +16,7 @@
 #include "screens/workspace/documents/document_form.h"
 #include "screens/workspace/documents/document_line_dialog.h"
 #include "screens/workspace/documents/document_text_field.h"
+#include "screens/workspace/entities/entity_snack_bar.h"
 #include "screens/workspace_drawer.h"
 #include "screens/workspace_modules.h"
 #include "screens/workspace_screen.h"
@@ -216,6 +217,12 @@ void TestDocumentLinesForm::addLineThroughTheProductSearch() {
     // Two characters start no search; the third opens it 300 ms after the last key.
     typeInto(opened, QStringLiteral("LinhaProduto"), QStringLiteral("ca"));
     m_clock->advance(std::chrono::milliseconds(DocumentForm::inlineSearchDelayMs));
+    QVERIFY(!m_window->findChild<DocumentSearchDialog*>());
+    // Asked for at once with two characters: a short message, no search.
+    QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("pickInlineProduct")), Qt::LeftButton);
+    auto* snack = opened->findChild<EntitySnackBar*>(QStringLiteral("documentSnack"));
+    QVERIFY(snack);
+    QCOMPARE(snack->shownText(), QStringLiteral("Digite pelo menos 3 caracteres."));
     QVERIFY(!m_window->findChild<DocumentSearchDialog*>());
     TestSupport::typeText(opened->findChild<QLineEdit*>(QStringLiteral("edit_LinhaProduto")), QStringLiteral("f"));
     m_clock->advance(std::chrono::milliseconds(DocumentForm::inlineSearchDelayMs - 1));

@@ -1053,6 +1053,8 @@ QCoro::Task<void> DocumentForm::documentAction(QString action) {
         const QList<Row> answer = co_await sending;
         if (!self)
             co_return;
+        // Seam: the payments tab reloads its movements after a payment, confirmed or not,
+        // and once more after the document's reload.
         if (payment) {
             if (!DocumentCommands::paymentConfirmed(answer, number))
                 throw NorvaneException(DocumentCommands::paymentNotConfirmedText());

@@ -3,17 +3,14 @@
 #include "services/erp/documents/document_commands.h"
 #include "services/erp/documents/document_line_rules.h"
 
+#include "row_literal.h"
+
 Q_DECLARE_METATYPE(Row)
 Q_DECLARE_METATYPE(QList<Row>)
 
 namespace {
 
-Row row(std::initializer_list<std::pair<const char*, const char*>> fields) {
-    Row made;
-    for (const auto& [key, value] : fields)
-        made.insert(QString::fromUtf8(key), QString::fromUtf8(value));
-    return made;
-}
+using TestSupport::rowOf;
 
 QStringList keysOf(const Row& row) {
     QStringList keys;
@@ -85,7 +82,7 @@ void TestDocumentLineRules::saveError_data() {
     QTest::addColumn<Row>("line");
     QTest::addColumn<bool>("create");
     QTest::addColumn<QString>("error");
-    const Row good = row({{"Referencia", "ART001"}, {"Quantidade", "1"}, {"Preco", "2"}, {"Numero_Linha_Documento", "4"}});
+    const Row good = rowOf({{"Referencia", "ART001"}, {"Quantidade", "1"}, {"Preco", "2"}, {"Numero_Linha_Documento", "4"}});
     QTest::newRow("a good creation") << good << true << "";
     QTest::newRow("a good change") << good << false << "";
     Row noReference = good;
@@ -111,7 +108,7 @@ void TestDocumentLineRules::saveError() {
 }
 
 void TestDocumentLineRules::saveFields() {
-    const Row line = row({{"Numero_Linha_Documento", " 4 "}, {"Referencia", "ART001"}, {"Quantidade", " 1,5 "},
+    const Row line = rowOf({{"Numero_Linha_Documento", " 4 "}, {"Referencia", "ART001"}, {"Quantidade", " 1,5 "},
                           {"Preco", "2,25"}, {"Desconto", ""}, {"IVA", "NOR"}, {"Lote", "L1"}, {"Total_Linha", "3"}});
     const Row created = DocumentLineRules::saveFields(QStringLiteral("7"), line, true);
     QCOMPARE(keysOf(created), (QStringList{"Documento", "Referencia", "Quantidade", "Preco", "Desconto", "IVA", "Lote",
@@ -122,22 +119,22 @@ void TestDocumentLineRules::saveFields() {
     QCOMPARE(keysOf(changed),
              (QStringList{"Documento", "Numero_Linha_Documento", "Referencia", "Quantidade", "Preco", "Desconto", "IVA"}));
     QCOMPARE(changed.value(u"Numero_Linha_Documento"), QStringLiteral(" 4 "));  // the line's own value wins
-    const Row removed = DocumentLineRules::deleteFields(QStringLiteral("7"), row({{"Numero_Linha_Documento", "4"}, {"Referencia", "A"}}));
+    const Row removed = DocumentLineRules::deleteFields(QStringLiteral("7"), rowOf({{"Numero_Linha_Documento", "4"}, {"Referencia", "A"}}));
     QCOMPARE(keysOf(removed), (QStringList{"Documento", "Numero_Linha_Documento", "Referencia"}));
-    QCOMPARE(DocumentLineRules::deleteError(row({{"Referencia", "A"}})).value_or(QString()),
+    QCOMPARE(DocumentLineRules::deleteError(rowOf({{"Referencia", "A"}})).value_or(QString()),
              QStringLiteral("Não é possível eliminar: falta o identificador Numero_Linha_Documento."));
 }
 
 void TestDocumentLineRules::creationConfirmed_data() {
     QTest::addColumn<QList<Row>>("answer");
     QTest::addColumn<bool>("confirmed");
-    QTest::newRow("confirmed: a positive identifier") << QList<Row>{row({{"Numero_Linha_Documento", "12"}})} << true;
+    QTest::newRow("confirmed: a positive identifier") << QList<Row>{rowOf({{"Numero_Linha_Documento", "12"}})} << true;
     QTest::newRow("confirmed in a later row")
-        << QList<Row>{row({{"Documento", "7"}}), row({{"Numero_Linha_Documento", " 3 "}})} << true;
-    QTest::newRow("not confirmed: identifier 0") << QList<Row>{row({{"Numero_Linha_Documento", "0"}})} << false;
-    QTest::newRow("not confirmed: no identifier") << QList<Row>{row({{"Documento", "7"}})} << false;
+        << QList<Row>{rowOf({{"Documento", "7"}}), rowOf({{"Numero_Linha_Documento", " 3 "}})} << true;
+    QTest::newRow("not confirmed: identifier 0") << QList<Row>{rowOf({{"Numero_Linha_Documento", "0"}})} << false;
+    QTest::newRow("not confirmed: no identifier") << QList<Row>{rowOf({{"Documento", "7"}})} << false;
     QTest::newRow("not confirmed: no rows") << QList<Row>{} << false;
-    QTest::newRow("not confirmed: not a number") << QList<Row>{row({{"Numero_Linha_Documento", "x"}})} << false;
+    QTest::newRow("not confirmed: not a number") << QList<Row>{rowOf({{"Numero_Linha_Documento", "x"}})} << false;
 }
 
 void TestDocumentLineRules::creationConfirmed() {
@@ -146,7 +143,7 @@ void TestDocumentLineRules::creationConfirmed() {
 }
 
 void TestDocumentLineRules::inlineAndPickedInputs() {
-    const Row line = DocumentLineRules::inlineLine(row({{"LinhaEAN", "560"}, {"LinhaProduto", " ART001 "},
+    const Row line = DocumentLineRules::inlineLine(rowOf({{"LinhaEAN", "560"}, {"LinhaProduto", " ART001 "},
                                                         {"LinhaDescricao", "Café"}, {"LinhaQuantidade", " "},
                                                         {"LinhaPreco", "1,20"}, {"LinhaIVA", "NOR"}}));
     QCOMPARE(keysOf(line), (QStringList{"Referencia", "Descricao", "Quantidade", "Preco", "Desconto", "IVA"}));
@@ -155,58 +152,58 @@ void TestDocumentLineRules::inlineAndPickedInputs() {
     QCOMPARE(line.value(u"IVA"), QStringLiteral("NOR"));
 
     const Row picked = DocumentLineRules::pickedInputs(
-        row({{"Codigo", "C9"}, {"Nome", "Chá"}, {"Preco_Venda", "2.50"}, {"IVA", " "}, {"Iva", "RED"}}), kVat);
+        rowOf({{"Codigo", "C9"}, {"Nome", "Chá"}, {"Preco_Venda", "2.50"}, {"IVA", " "}, {"Iva", "RED"}}), kVat);
     QCOMPARE(picked.value(u"LinhaProduto"), QStringLiteral("C9"));
     QCOMPARE(picked.value(u"LinhaDescricao"), QStringLiteral("Chá"));
     QCOMPARE(picked.value(u"LinhaPreco"), QStringLiteral("2.50"));
     QCOMPARE(picked.value(u"LinhaIVA"), QStringLiteral("RED"));
-    QCOMPARE(DocumentLineRules::pickedInputs(row({{"Referencia", "A"}, {"Codigo_Iva_Empresa", "XX"}}), kVat)
+    QCOMPARE(DocumentLineRules::pickedInputs(rowOf({{"Referencia", "A"}, {"Codigo_Iva_Empresa", "XX"}}), kVat)
                  .value(u"LinhaIVA"),
              QString());
 }
 
 void TestDocumentLineRules::localLines() {
-    QList<Row> lines = DocumentLineRules::withLocalLine({}, row({{"Referencia", "A"}}), true);
-    lines = DocumentLineRules::withLocalLine(lines, row({{"Referencia", "B"}}), true);
+    QList<Row> lines = DocumentLineRules::withLocalLine({}, rowOf({{"Referencia", "A"}}), true);
+    lines = DocumentLineRules::withLocalLine(lines, rowOf({{"Referencia", "B"}}), true);
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.at(1).value(u"Linha"), QStringLiteral("2"));
-    lines = DocumentLineRules::withLocalLine(lines, row({{"Linha", "1"}, {"Referencia", "C"}}), false);
+    lines = DocumentLineRules::withLocalLine(lines, rowOf({{"Linha", "1"}, {"Referencia", "C"}}), false);
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.at(0).value(u"Referencia"), QStringLiteral("C"));
-    lines = DocumentLineRules::withLocalLine(lines, row({{"Linha", "9"}, {"Referencia", "D"}}), false);
+    lines = DocumentLineRules::withLocalLine(lines, rowOf({{"Linha", "9"}, {"Referencia", "D"}}), false);
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines.at(2).value(u"Linha"), QStringLiteral("9"));
 }
 
 void TestDocumentLineRules::dialogChoices() {
-    QVERIFY(!DocumentLineRules::stockArticle(row({{"Servico", "1"}}), {row({{"Stock", "1"}})}));
-    QVERIFY(DocumentLineRules::stockArticle(row({}), {row({{"Servico", "0"}}), row({{"Stock", "True"}})}));
-    QVERIFY(!DocumentLineRules::stockArticle(row({}), {row({{"Servico", "true"}, {"Stock", "1"}})}));
-    QVERIFY(!DocumentLineRules::stockArticle(row({}), {row({{"Stock", "0"}})}));
+    QVERIFY(!DocumentLineRules::stockArticle(rowOf({{"Servico", "1"}}), {rowOf({{"Stock", "1"}})}));
+    QVERIFY(DocumentLineRules::stockArticle(rowOf({}), {rowOf({{"Servico", "0"}}), rowOf({{"Stock", "True"}})}));
+    QVERIFY(!DocumentLineRules::stockArticle(rowOf({}), {rowOf({{"Servico", "true"}, {"Stock", "1"}})}));
+    QVERIFY(!DocumentLineRules::stockArticle(rowOf({}), {rowOf({{"Stock", "0"}})}));
 
-    const QList<LookupValue> missing = DocumentLineRules::vatEntries(row({{"IVA", "OLD"}, {"Taxa_IVA", "23"}}), kVat);
+    const QList<LookupValue> missing = DocumentLineRules::vatEntries(rowOf({{"IVA", "OLD"}, {"Taxa_IVA", "23"}}), kVat);
     QCOMPARE(missing.size(), 3);
     QCOMPARE(missing.first().code, QStringLiteral("OLD"));
     QCOMPARE(missing.first().description, QStringLiteral("IVA 23,00%"));
-    QCOMPARE(DocumentLineRules::vatEntries(row({{"IVA", "OLD"}}), kVat).first().description,
+    QCOMPARE(DocumentLineRules::vatEntries(rowOf({{"IVA", "OLD"}}), kVat).first().description,
              QStringLiteral("IVA aplicado"));
-    QCOMPARE(DocumentLineRules::vatEntries(row({{"IVA", "NOR"}}), kVat).size(), 2);
+    QCOMPARE(DocumentLineRules::vatEntries(rowOf({{"IVA", "NOR"}}), kVat).size(), 2);
 }
 
 void TestDocumentLineRules::commandConfirmations_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QList<Row>>("answer");
     QTest::addColumn<bool>("confirmed");
-    QTest::newRow("close confirmed: True") << "close" << QList<Row>{row({{"Fechado", "True"}})} << true;
-    QTest::newRow("close confirmed: 1") << "close" << QList<Row>{row({{"Documento", "7"}}), row({{"Fechado", "1"}})}
+    QTest::newRow("close confirmed: True") << "close" << QList<Row>{rowOf({{"Fechado", "True"}})} << true;
+    QTest::newRow("close confirmed: 1") << "close" << QList<Row>{rowOf({{"Documento", "7"}}), rowOf({{"Fechado", "1"}})}
                                         << true;
-    QTest::newRow("close not confirmed: 0") << "close" << QList<Row>{row({{"Fechado", "0"}})} << false;
-    QTest::newRow("close not confirmed: padded") << "close" << QList<Row>{row({{"Fechado", " 1"}})} << false;
+    QTest::newRow("close not confirmed: 0") << "close" << QList<Row>{rowOf({{"Fechado", "0"}})} << false;
+    QTest::newRow("close not confirmed: padded") << "close" << QList<Row>{rowOf({{"Fechado", " 1"}})} << false;
     QTest::newRow("close not confirmed: no rows") << "close" << QList<Row>{} << false;
-    QTest::newRow("payment confirmed") << "payment" << QList<Row>{row({{"Gravado", "1"}, {"Documento", "7"}})} << true;
+    QTest::newRow("payment confirmed") << "payment" << QList<Row>{rowOf({{"Gravado", "1"}, {"Documento", "7"}})} << true;
     QTest::newRow("payment of another document")
-        << "payment" << QList<Row>{row({{"Gravado", "1"}, {"Documento", "8"}})} << false;
-    QTest::newRow("payment not saved") << "payment" << QList<Row>{row({{"Gravado", "0"}, {"Documento", "7"}})}
+        << "payment" << QList<Row>{rowOf({{"Gravado", "1"}, {"Documento", "8"}})} << false;
+    QTest::newRow("payment not saved") << "payment" << QList<Row>{rowOf({{"Gravado", "0"}, {"Documento", "7"}})}
                                        << false;
 }
 
@@ -224,7 +221,7 @@ void TestDocumentLineRules::commandInputs() {
     QVERIFY(DocumentCommands::cancelConfirmed(QStringLiteral("Anulado")));
     QVERIFY(!DocumentCommands::cancelConfirmed(QStringLiteral("Aberto")));
 
-    const Row payment = row({{"Pagamento_Data", "2026-03-14"}, {"Pagamento_Forma", "NU"}, {"Pagamento_Valor", "-5,5"}});
+    const Row payment = rowOf({{"Pagamento_Data", "2026-03-14"}, {"Pagamento_Forma", "NU"}, {"Pagamento_Valor", "-5,5"}});
     QVERIFY(DocumentCommands::paymentInputsValid(payment));
     for (const auto& [key, value] : {std::pair{"Pagamento_Valor", "0"}, std::pair{"Pagamento_Valor", "x"},
                                      std::pair{"Pagamento_Forma", ""}, std::pair{"Pagamento_Data", " 2026-03-14"}}) {
@@ -236,12 +233,12 @@ void TestDocumentLineRules::commandInputs() {
     deposit.insert(QStringLiteral("Pagamento_Numero_Deposito"), QString(51, u'9'));
     QVERIFY(!DocumentCommands::paymentInputsValid(deposit));
 
-    const Row sent = DocumentCommands::fields(row({{"Documento", ""}, {"Motivo", "x"}, {"Pagamento_Valor", " 5,5 "}}),
+    const Row sent = DocumentCommands::fields(rowOf({{"Documento", ""}, {"Motivo", "x"}, {"Pagamento_Valor", " 5,5 "}}),
                                               QStringLiteral("Document.Cancel"), QStringLiteral("7"),
                                               QStringLiteral("Erro no preço"));
     QCOMPARE(sent.value(u"Documento"), QStringLiteral("7"));
     QCOMPARE(sent.value(u"Motivo"), QStringLiteral("Erro no preço"));
-    QCOMPARE(DocumentCommands::fields(row({{"Pagamento_Valor", " 5,5 "}}), QStringLiteral("Document.Payment.Save"),
+    QCOMPARE(DocumentCommands::fields(rowOf({{"Pagamento_Valor", " 5,5 "}}), QStringLiteral("Document.Payment.Save"),
                                       QStringLiteral("7"))
                  .value(u"Pagamento_Valor"),
              QStringLiteral("5,5"));

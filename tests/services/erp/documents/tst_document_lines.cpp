@@ -6,17 +6,14 @@
 #include "services/erp/documents/document_lines_model.h"
 #include "services/erp/documents/document_numbers.h"
 
+#include "row_literal.h"
+
 Q_DECLARE_METATYPE(Row)
 Q_DECLARE_METATYPE(QList<Row>)
 
 namespace {
 
-Row row(std::initializer_list<std::pair<const char*, const char*>> fields) {
-    Row made;
-    for (const auto& [key, value] : fields)
-        made.insert(QString::fromUtf8(key), QString::fromUtf8(value));
-    return made;
-}
+using TestSupport::rowOf;
 
 // The rates "Lookup.Vat" gives.
 const QHash<QString, QString> kRates = {{QStringLiteral("NOR"), QStringLiteral("23")},
@@ -69,36 +66,36 @@ void TestDocumentLines::totals_data() {
     QTest::addColumn<QString>("total");
 
     QTest::newRow("stored rate")
-        << QList<Row>{row({{"Quantidade", "2"}, {"Preco", "10,50"}, {"Desconto", "10"}, {"Taxa_IVA", "23"}})}
+        << QList<Row>{rowOf({{"Quantidade", "2"}, {"Preco", "10,50"}, {"Desconto", "10"}, {"Taxa_IVA", "23"}})}
         << QStringList{"23,25"} << "18,90" << "4,35" << "23,25";
     QTest::newRow("sums before rounding")
-        << QList<Row>{row({{"Quantidade", "1"}, {"Preco", "0,333"}, {"Taxa_IVA", "0"}}),
-                      row({{"Quantidade", "1"}, {"Preco", "0,333"}, {"Taxa_IVA", "0"}}),
-                      row({{"Quantidade", "1"}, {"Preco", "0,333"}, {"Taxa_IVA", "0"}})}
+        << QList<Row>{rowOf({{"Quantidade", "1"}, {"Preco", "0,333"}, {"Taxa_IVA", "0"}}),
+                      rowOf({{"Quantidade", "1"}, {"Preco", "0,333"}, {"Taxa_IVA", "0"}}),
+                      rowOf({{"Quantidade", "1"}, {"Preco", "0,333"}, {"Taxa_IVA", "0"}})}
         << QStringList{"0,33", "0,33", "0,33"} << "1,00" << "0,00" << "1,00";
     QTest::newRow("no rate at all is taxed at 0")
-        << QList<Row>{row({{"Quantidade", "1"}, {"Preco", "10"}})} << QStringList{"10,00"} << "10,00" << "0,00"
+        << QList<Row>{rowOf({{"Quantidade", "1"}, {"Preco", "10"}})} << QStringList{"10,00"} << "10,00" << "0,00"
         << "10,00";
     QTest::newRow("created line: its code taxed at the lookup's rate")
-        << QList<Row>{row({{"Quantidade", "1"}, {"Preco", "100"}, {"IVA", "NOR"}})} << QStringList{"123,00"}
+        << QList<Row>{rowOf({{"Quantidade", "1"}, {"Preco", "100"}, {"IVA", "NOR"}})} << QStringList{"123,00"}
         << "100,00" << "23,00" << "123,00";
     QTest::newRow("the lookup's rate wins over a stale stored rate")
-        << QList<Row>{row({{"Quantidade", "1"}, {"Preco", "100"}, {"IVA", "RED"}, {"Taxa_IVA", "23"}})}
+        << QList<Row>{rowOf({{"Quantidade", "1"}, {"Preco", "100"}, {"IVA", "RED"}, {"Taxa_IVA", "23"}})}
         << QStringList{"106,00"} << "100,00" << "6,00" << "106,00";
     QTest::newRow("a code without a lookup rate, stored rate kept")
-        << QList<Row>{row({{"Quantidade", "1"}, {"Preco", "100"}, {"IVA", "XYZ"}, {"Taxa_IVA", "13"}})}
+        << QList<Row>{rowOf({{"Quantidade", "1"}, {"Preco", "100"}, {"IVA", "XYZ"}, {"Taxa_IVA", "13"}})}
         << QStringList{"113,00"} << "100,00" << "13,00" << "113,00";
     QTest::newRow("a code without a rate read as a number")
-        << QList<Row>{row({{"Quantidade", "1"}, {"Preco", "100"}, {"IVA", "23"}})} << QStringList{"123,00"}
+        << QList<Row>{rowOf({{"Quantidade", "1"}, {"Preco", "100"}, {"IVA", "23"}})} << QStringList{"123,00"}
         << "100,00" << "23,00" << "123,00";
     QTest::newRow("an unknown code that is no number: 0")
-        << QList<Row>{row({{"Quantidade", "1"}, {"Preco", "100"}, {"IVA", "ISE"}})} << QStringList{"100,00"}
+        << QList<Row>{rowOf({{"Quantidade", "1"}, {"Preco", "100"}, {"IVA", "ISE"}})} << QStringList{"100,00"}
         << "100,00" << "0,00" << "100,00";
     QTest::newRow("grouped amounts")
-        << QList<Row>{row({{"Quantidade", "2"}, {"Preco", "1.234,50"}, {"IVA", "NOR"}})} << QStringList{"3036,87"}
+        << QList<Row>{rowOf({{"Quantidade", "2"}, {"Preco", "1.234,50"}, {"IVA", "NOR"}})} << QStringList{"3036,87"}
         << "2469,00" << "567,87" << "3036,87";
     QTest::newRow("unreadable numbers count as 0")
-        << QList<Row>{row({{"Quantidade", "x"}, {"Preco", "10"}, {"IVA", "NOR"}})} << QStringList{"0,00"} << "0,00"
+        << QList<Row>{rowOf({{"Quantidade", "x"}, {"Preco", "10"}, {"IVA", "NOR"}})} << QStringList{"0,00"} << "0,00"
         << "0,00" << "0,00";
 }
 
@@ -117,7 +114,7 @@ void TestDocumentLines::totals() {
 
 void TestDocumentLines::recordTotalsUseTheLookupRates() {
     DocumentFormRecord record(Row{}, true, QDate(2026, 3, 14));
-    record.setLines({row({{"Linha", "1"}, {"Quantidade", "1"}, {"Preco", "50"}, {"IVA", "NOR"}})});
+    record.setLines({rowOf({{"Linha", "1"}, {"Quantidade", "1"}, {"Preco", "50"}, {"IVA", "NOR"}})});
     record.recalculateTotals();
     QCOMPARE(record.text(QStringLiteral("Total")), QStringLiteral("50,00"));  // no rates yet: "NOR" reads 0
     record.setVatRates(kRates);
@@ -131,21 +128,21 @@ void TestDocumentLines::cells_data() {
     QTest::addColumn<Row>("line");
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("quantity with 3 decimals") << row({{"Quantidade", "3"}}) << int(DocumentLinesModel::Quantity)
+    QTest::newRow("quantity with 3 decimals") << rowOf({{"Quantidade", "3"}}) << int(DocumentLinesModel::Quantity)
                                               << "3,000";
-    QTest::newRow("price with 2 decimals") << row({{"Preco", "0,5"}}) << int(DocumentLinesModel::Price) << "0,50";
-    QTest::newRow("grouped price") << row({{"Preco", "1234.5"}}) << int(DocumentLinesModel::Price)
+    QTest::newRow("price with 2 decimals") << rowOf({{"Preco", "0,5"}}) << int(DocumentLinesModel::Price) << "0,50";
+    QTest::newRow("grouped price") << rowOf({{"Preco", "1234.5"}}) << int(DocumentLinesModel::Price)
                                    << QStringLiteral("1\u00a0234,50");
-    QTest::newRow("blank discount") << row({{"Desconto", " "}}) << int(DocumentLinesModel::Discount) << "—";
-    QTest::newRow("discount from Desconto1") << row({{"Desconto1", "5"}}) << int(DocumentLinesModel::Discount)
+    QTest::newRow("blank discount") << rowOf({{"Desconto", " "}}) << int(DocumentLinesModel::Discount) << "—";
+    QTest::newRow("discount from Desconto1") << rowOf({{"Desconto1", "5"}}) << int(DocumentLinesModel::Discount)
                                              << "5,00";
-    QTest::newRow("unreadable price as typed") << row({{"Preco", "abc"}}) << int(DocumentLinesModel::Price) << "abc";
-    QTest::newRow("VAT code shown by its rate") << row({{"IVA", "NOR"}}) << int(DocumentLinesModel::Vat) << "23,00";
-    QTest::newRow("type described") << row({{"Tipo", "p"}}) << int(DocumentLinesModel::Type) << "Produto";
-    QTest::newRow("type from Tipo_Linha") << row({{"Tipo_Linha", "S"}}) << int(DocumentLinesModel::Type)
+    QTest::newRow("unreadable price as typed") << rowOf({{"Preco", "abc"}}) << int(DocumentLinesModel::Price) << "abc";
+    QTest::newRow("VAT code shown by its rate") << rowOf({{"IVA", "NOR"}}) << int(DocumentLinesModel::Vat) << "23,00";
+    QTest::newRow("type described") << rowOf({{"Tipo", "p"}}) << int(DocumentLinesModel::Type) << "Produto";
+    QTest::newRow("type from Tipo_Linha") << rowOf({{"Tipo_Linha", "S"}}) << int(DocumentLinesModel::Type)
                                           << "Serviço";
-    QTest::newRow("unknown type shows nothing") << row({{"Tipo", "Z"}}) << int(DocumentLinesModel::Type) << "";
-    QTest::newRow("line number raw") << row({{"Linha", " 7"}}) << int(DocumentLinesModel::Number) << " 7";
+    QTest::newRow("unknown type shows nothing") << rowOf({{"Tipo", "Z"}}) << int(DocumentLinesModel::Type) << "";
+    QTest::newRow("line number raw") << rowOf({{"Linha", " 7"}}) << int(DocumentLinesModel::Number) << " 7";
 }
 
 void TestDocumentLines::cells() {
@@ -166,7 +163,7 @@ void TestDocumentLines::modelFollowsTheLines() {
     QCOMPARE(DocumentLinesModel::columnWidth(DocumentLinesModel::Number), 52);
     QCOMPARE(DocumentLinesModel::columnShare(DocumentLinesModel::Reference), 2);
     QCOMPARE(DocumentLinesModel::columnShare(DocumentLinesModel::Description), 4);
-    model.setLines({row({{"Linha", "1"}}), row({{"Linha", "2"}})}, {});
+    model.setLines({rowOf({{"Linha", "1"}}), rowOf({{"Linha", "2"}})}, {});
     QCOMPARE(model.rowCount(), 2);
     model.setLines({}, {});
     QCOMPARE(model.rowCount(), 0);
