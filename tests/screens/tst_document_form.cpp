@@ -351,8 +351,7 @@ void TestDocumentForm::openEditSaveReopen() {
     QCOMPARE(opened->findChild<QLabel*>(QStringLiteral("documentCustomer"))->text(),
              m_workspace->rows().at(row).value(u"Cliente"));
     QCOMPARE(opened->record().lines().size(), 1);
-    QTRY_VERIFY(opened->findChild<QLabel*>(QStringLiteral("documentLine")) &&
-                opened->findChild<QLabel*>(QStringLiteral("documentLine"))->isVisible());
+    QTRY_COMPARE(opened->findChild<QTableView*>(QStringLiteral("documentLinesTable"))->model()->rowCount(), 1);
     QTRY_VERIFY(!opened->taxes().isEmpty());
     screenshot(QStringLiteral("document-form-1280x800"));
 

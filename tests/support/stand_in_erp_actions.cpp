@@ -272,6 +272,19 @@ void installErpDemoActions(StandInBackOffice& backOffice) {
         });
         return page(found, call.page, pageSize(call, 20));
     });
+    backOffice.setActionHandler(QStringLiteral("Catalog.Read"), [](const Call& call) {
+        QList<Row> found = select(ErpDemoData::articles(), [&](const Row& row) {
+            return row.value(u"Referencia") == call.query.trimmed();
+        });
+        for (Row& row : found) {
+            row.insert(QStringLiteral("Servico"), QStringLiteral("0"));
+            row.insert(QStringLiteral("Stock"), QStringLiteral("1"));
+            row.insert(QStringLiteral("Codigo_Iva_Empresa"), QStringLiteral("NOR"));
+        }
+        ScriptedReply reply = ScriptedReply::withRows(found);
+        reply.replaceRows = true;
+        return reply;
+    });
 
     backOffice.setActionHandler(QStringLiteral("Category.Query"), [](const Call& call) {
         const QList<Row> found = select(ErpDemoData::categories(), [&](const Row& row) {

@@ -21,6 +21,8 @@ class NorvaneSession;
 //   "Catalog.Query"    the search text in the reference or description; the fields
 //                      "Categoria" and "Referencia" (exact codes); "Limite" a page
 //                      (default 20).
+//   "Catalog.Read"     the article of the reference in the query text, stock-managed
+//                      ("Stock" 1, "Servico" 0), at the VAT code "NOR".
 //   "Category.Query"   the search text in the code or description; "Limite" a page
 //                      (default 50).
 //   "Document.Search"  nothing without a search text; else the text in the number,

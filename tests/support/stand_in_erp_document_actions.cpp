@@ -2,8 +2,10 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QRegularExpression>
 #include <memory>
+#include <optional>
 
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
@@ -51,6 +53,7 @@ struct Store {
     QList<Row> documents;
     QHash<QString, QList<Row>> lines;
     int lastNumber = 0;
+    QSet<QString> unconfirmed;  // actions that answer "not confirmed" and change nothing
 
     int indexOf(const QString& number) const {
         const QString wanted = number.trimmed();
@@ -155,6 +158,192 @@ void lookup(StandInBackOffice& backOffice, const char* action, QList<Row> list) 
 
 }  // namespace
 
+namespace {
+
+QHash<const StandInBackOffice*, std::weak_ptr<Store>>& stores() {
+    static QHash<const StandInBackOffice*, std::weak_ptr<Store>> registry;
+    return registry;
+}
+
+Row sentFields(const Call& call) {
+    Row fields;
+    for (const Row::Field& field : call.content) {
+        if (!isEnvelopeKey(field.first))
+            fields.insert(field.first, field.second);
+    }
+    return fields;
+}
+
+// The rates of "Lookup.Vat".
+QString vatRate(const QString& code) {
+    static const QHash<QString, QString> rates = {{QStringLiteral("NOR"), QStringLiteral("23")},
+                                                  {QStringLiteral("INT"), QStringLiteral("13")},
+                                                  {QStringLiteral("RED"), QStringLiteral("6")},
+                                                  {QStringLiteral("ISE"), QStringLiteral("0")}};
+    return rates.value(code.trimmed(), QStringLiteral("0"));
+}
+
+qint64 centsOfProduct(const Row& line) {
+    const auto read = [&line](const char* key) {
+        QString text = line.value(QString::fromLatin1(key)).trimmed();
+        text.replace(u',', u'.');
+        return text.toDouble();
+    };
+    return qRound64(read("Quantidade") * read("Preco") * (1 - read("Desconto") / 100) * 100);
+}
+
+// A stored line's amounts and its document's totals, as the back office works them out.
+void settle(Row& line) {
+    if (line.contains(u"IVA") && !line.value(u"IVA").trimmed().isEmpty()) {
+        line.insert(QStringLiteral("Codigo_Iva_Empresa"), line.value(u"IVA").trimmed());
+        line.remove(u"IVA");
+    }
+    line.insert(QStringLiteral("Taxa_IVA"), vatRate(line.value(u"Codigo_Iva_Empresa")));
+    const qint64 net = centsOfProduct(line);
+    const qint64 tax = qRound64(double(net) * line.value(u"Taxa_IVA").toDouble() / 100);
+    line.insert(QStringLiteral("Valor_Total"), cents(net));
+    line.insert(QStringLiteral("Valor_Impostos"), cents(tax));
+    line.insert(QStringLiteral("Total_Linha"), cents(net + tax));
+}
+
+void settleTotals(Store& store, Row& document) {
+    qint64 total = 0;
+    qint64 tax = 0;
+    for (const Row& line : store.lines.value(document.value(u"Documento"))) {
+        total += centsOf(line.value(u"Total_Linha"));
+        tax += centsOf(line.value(u"Valor_Impostos"));
+    }
+    document.insert(QStringLiteral("Valor_Total"), cents(total));
+    document.insert(QStringLiteral("Valor_Impostos"), cents(tax));
+    document.insert(QStringLiteral("Valor_Debito"), cents(total));
+}
+
+// The lines and the close and cancel of a stored document. A line change, a delete
+// and a cancel answer no confirmation of their own; a created line answers its
+// identifier, a close "Fechado" (as "True"). An action switched to "not confirmed"
+// answers without them and changes nothing.
+void installLineAndCommandActions(StandInBackOffice& backOffice, const std::shared_ptr<Store>& store) {
+    const auto openDocument = [store](const Call& call, Row** document) -> std::optional<ScriptedReply> {
+        const int index = store->indexOf(call.query);
+        if (index < 0)
+            return failure(QStringLiteral("Documento inexistente."), QStringLiteral("DOCUMENT_UNKNOWN"));
+        *document = &store->documents[index];
+        const QString state = (*document)->value(u"Estado");
+        if (state == u"Fechado" || state == u"Anulado")
+            return failure(QStringLiteral("Documento fechado."), QStringLiteral("DOCUMENT_CLOSED"));
+        return std::nullopt;
+    };
+    backOffice.setActionHandler(QStringLiteral("Document.Line.Create"), [store, openDocument](const Call& call) {
+        Row* document = nullptr;
+        if (const std::optional<ScriptedReply> refused = openDocument(call, &document))
+            return *refused;
+        const QString number = document->value(u"Documento");
+        if (store->unconfirmed.contains(call.action))
+            return rows({Row{{QStringLiteral("Documento"), number}}});
+        Row line = sentFields(call);
+        line.remove(u"Documento");
+        if (line.value(u"Referencia").trimmed().isEmpty())
+            return failure(QStringLiteral("Artigo em falta."), QStringLiteral("LINE_INVALID"));
+        QList<Row>& lines = store->lines[number];
+        int id = 0;
+        for (const Row& stored : std::as_const(lines))
+            id = std::max(id, stored.value(u"Numero_Linha_Documento").toInt());
+        line.insert(QStringLiteral("Numero_Linha_Documento"), QString::number(id + 1));
+        line.insert(QStringLiteral("Tipo"), QStringLiteral("P"));
+        settle(line);
+        lines.append(line);
+        settleTotals(*store, *document);
+        return rows({Row{{QStringLiteral("Documento"), number},
+                         {QStringLiteral("Numero_Linha_Documento"), QString::number(id + 1)}}});
+    });
+    backOffice.setActionHandler(QStringLiteral("Document.Line.Update"), [store, openDocument](const Call& call) {
+        Row* document = nullptr;
+        if (const std::optional<ScriptedReply> refused = openDocument(call, &document))
+            return *refused;
+        const Row fields = sentFields(call);
+        QList<Row>& lines = store->lines[document->value(u"Documento")];
+        for (Row& line : lines) {
+            if (line.value(u"Numero_Linha_Documento") != fields.value(u"Numero_Linha_Documento").trimmed())
+                continue;
+            if (!store->unconfirmed.contains(call.action)) {
+                for (const Row::Field& field : fields) {
+                    if (field.first != u"Documento" && field.first != u"Linha")
+                        line.insert(field.first, field.second);
+                }
+                settle(line);
+                settleTotals(*store, *document);
+            }
+            return rows({});
+        }
+        return failure(QStringLiteral("Linha inexistente."), QStringLiteral("LINE_UNKNOWN"));
+    });
+    backOffice.setActionHandler(QStringLiteral("Document.Line.Delete"), [store, openDocument](const Call& call) {
+        Row* document = nullptr;
+        if (const std::optional<ScriptedReply> refused = openDocument(call, &document))
+            return *refused;
+        const QString id = call.content.value(u"Numero_Linha_Documento").trimmed();
+        QList<Row>& lines = store->lines[document->value(u"Documento")];
+        if (!std::any_of(lines.cbegin(), lines.cend(),
+                         [&id](const Row& line) { return line.value(u"Numero_Linha_Documento") == id; }))
+            return failure(QStringLiteral("Linha inexistente."), QStringLiteral("LINE_UNKNOWN"));
+        if (!store->unconfirmed.contains(call.action)) {
+            lines.removeIf([&id](const Row& line) { return line.value(u"Numero_Linha_Documento") == id; });
+            settleTotals(*store, *document);
+        }
+        return rows({});
+    });
+    backOffice.setActionHandler(QStringLiteral("Document.Close"), [store, openDocument](const Call& call) {
+        Row* document = nullptr;
+        if (const std::optional<ScriptedReply> refused = openDocument(call, &document))
+            return *refused;
+        const QString number = document->value(u"Documento");
+        if (store->unconfirmed.contains(call.action))
+            return rows({Row{{QStringLiteral("Documento"), number}, {QStringLiteral("Fechado"), QStringLiteral("0")}}});
+        document->insert(QStringLiteral("Estado"), QStringLiteral("Fechado"));
+        document->insert(QStringLiteral("Fechado"), QStringLiteral("1"));
+        return rows({Row{{QStringLiteral("Documento"), number}, {QStringLiteral("Fechado"), QStringLiteral("True")}}});
+    });
+    backOffice.setActionHandler(QStringLiteral("Document.Cancel"), [store](const Call& call) {
+        const int index = store->indexOf(call.query);
+        if (index < 0)
+            return failure(QStringLiteral("Documento inexistente."), QStringLiteral("DOCUMENT_UNKNOWN"));
+        if (call.content.value(u"Motivo").trimmed().size() < 5)
+            return failure(QStringLiteral("Indique o motivo da anulação."), QStringLiteral("REASON_MISSING"));
+        if (!store->unconfirmed.contains(call.action)) {
+            Row& document = store->documents[index];
+            document.insert(QStringLiteral("Estado"), QStringLiteral("Anulado"));
+            document.insert(QStringLiteral("Anulado"), QStringLiteral("1"));
+            document.insert(QStringLiteral("Motivo"), call.content.value(u"Motivo").trimmed());
+        }
+        return rows({});
+    });
+}
+
+}  // namespace
+
+void ErpDocumentStore::setUnconfirmed(const StandInBackOffice& backOffice, const QString& action, bool unconfirmed) {
+    const std::shared_ptr<Store> store = stores().value(&backOffice).lock();
+    if (!store)
+        return;
+    if (unconfirmed)
+        store->unconfirmed.insert(action);
+    else
+        store->unconfirmed.remove(action);
+}
+
+QList<Row> ErpDocumentStore::lines(const StandInBackOffice& backOffice, const QString& number) {
+    const std::shared_ptr<Store> store = stores().value(&backOffice).lock();
+    return store ? store->lines.value(number) : QList<Row>();
+}
+
+Row ErpDocumentStore::document(const StandInBackOffice& backOffice, const QString& number) {
+    const std::shared_ptr<Store> store = stores().value(&backOffice).lock();
+    if (!store)
+        return {};
+    const int index = store->indexOf(number);
+    return index < 0 ? Row() : store->documents.at(index);
+}
+
 QString ErpDocumentStore::companyHeader() {
     return QStringLiteral("<b>Norvane Demonstração, Lda.</b><br/>Rua Augusta, 100 &amp; 102<BR><p>1100-053 Lisboa</p>"
                           "<p>NIF 509&nbsp;999&nbsp;990</p>");
@@ -162,6 +351,8 @@ QString ErpDocumentStore::companyHeader() {
 
 void installErpDocumentActions(StandInBackOffice& backOffice) {
     const std::shared_ptr<Store> store = seededStore();
+    stores().insert(&backOffice, store);
+    installLineAndCommandActions(backOffice, store);
 
     backOffice.setActionHandler(QStringLiteral("Document.Query"), [store](const Call& call) {
         return ErpDemoData::documentQuery(store->documents, call);

@@ -28,6 +28,16 @@ class StandInBackOffice;
 //   "Lookup.DocumentType"      five customer types and, to be left out by the filter, a
 //                              receipt type, an inactive type and another company's type.
 //   "Lookup.DocumentSeries"    "2025" and "A" for every type but "ORC" ("O" and "2025").
+//   "Document.Line.Create"     a line of an open document, numbered after its highest
+//                              "Numero_Linha_Documento", taxed at the rate of its VAT
+//                              code; answers {"Documento", "Numero_Linha_Documento"}.
+//   "Document.Line.Update"     the line of that "Numero_Linha_Documento"; no rows.
+//   "Document.Line.Delete"     removes it; no rows.
+//   "Document.Close"           "Estado" "Fechado"; answers {"Documento", "Fechado" "True"}.
+//   "Document.Cancel"          with a "Motivo" of 5 characters or more, "Estado" "Anulado";
+//                              no rows.
+//                              A line action or close on a closed or cancelled document
+//                              answers "Documento fechado." ("DOCUMENT_CLOSED").
 //   "Lookup.*", "DebtReceipt.Lookup", "Company.Header" (HTML), "Entity.Address.Query"
 //                              (the company's addresses for "0", two for a customer).
 void installErpDocumentActions(StandInBackOffice& backOffice);
@@ -36,5 +46,13 @@ namespace ErpDocumentStore {
 
 // The rows "Company.Header" answers with.
 QString companyHeader();
+
+// Switches an action of the store to answer "not confirmed": a creation without its
+// line identifier, a close with "Fechado" "0", and nothing changed (so a cancel reads
+// back not cancelled).
+void setUnconfirmed(const StandInBackOffice& backOffice, const QString& action, bool unconfirmed = true);
+// The stored lines and header of a document.
+QList<Row> lines(const StandInBackOffice& backOffice, const QString& number);
+Row document(const StandInBackOffice& backOffice, const QString& number);
 
 }  // namespace ErpDocumentStore

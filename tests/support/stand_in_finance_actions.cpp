@@ -186,7 +186,9 @@ std::shared_ptr<StandInFinance> installFinanceActions(StandInBackOffice& backOff
         return rows(found);
     });
 
-    backOffice.setActionHandler(QStringLiteral("Document.Cancel"), [finance](const Call& call) {
+    // A document that is no movement of the accounts is the document store's, when one is installed.
+    const StandInBackOffice::ActionHandler cancelBefore = backOffice.actionHandler(QStringLiteral("Document.Cancel"));
+    backOffice.setActionHandler(QStringLiteral("Document.Cancel"), [finance, cancelBefore](const Call& call) {
         const QString number = valueOf(call, u"Documento");
         const QString reason = call.content.value(u"Motivo").trimmed();
         for (StandInFinance::Customer& c : finance->customers) {
@@ -206,6 +208,8 @@ std::shared_ptr<StandInFinance> installFinanceActions(StandInBackOffice& backOff
                 return rows({Row{{QStringLiteral("Documento"), number}, {QStringLiteral("Anulado"), QStringLiteral("1")}}});
             }
         }
+        if (cancelBefore)
+            return cancelBefore(call);
         return errorRow(QStringLiteral("Documento desconhecido."));
     });
 

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimeEdit>
@@ -28,6 +29,9 @@
 #include "screens/workspace/documents/document_map_panel.h"
 #include "screens/workspace/documents/document_payments_panel.h"
 #include "screens/workspace/documents/document_seals_panel.h"
+#include "screens/workspace/documents/document_cancel_dialog.h"
+#include "screens/workspace/documents/document_line_dialog.h"
+#include "screens/workspace/documents/document_lines_table.h"
 #include "screens/workspace/documents/document_summary_box.h"
 #include "screens/workspace/documents/document_taxes_panel.h"
 #include "screens/workspace/documents/document_text_field.h"
@@ -36,14 +40,19 @@
 #include "screens/workspace_paper.h"
 #include "services/clock.h"
 #include "services/erp/documents/document_complement.h"
+#include "services/clock_timer.h"
+#include "services/erp/documents/document_commands.h"
+#include "services/erp/documents/document_line_rules.h"
+#include "services/norvane_exception.h"
 #include "services/erp/documents/document_field_rules.h"
 #include "services/erp/documents/document_loading.h"
 #include "services/erp/documents/document_payment.h"
 #include "services/erp/documents/document_sub_records.h"
 #include "services/erp/documents/document_tab_commands.h"
 #include "services/norvane_error_text.h"
-#include "services/norvane_exception.h"
 #include "widgets/entity_map_utils.h"
+#include "widgets/document_preview_dialog.h"
+#include "widgets/document_search_dialog.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/widget_await.h"
@@ -198,8 +207,7 @@ QWidget* DocumentForm::actionBar() {
     m_save->setFixedHeight(40);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     layout->addWidget(m_save);
-    // Seam: "ANULAR", "FINALIZAR" and, for a closed document, "A4" follow here, enabled
-    // only while commandsEnabled().
+    addCommandButtons(layout);
     return bar;
 }
 
@@ -321,12 +329,11 @@ QWidget* DocumentForm::documentMainTab() {
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title);
-    // Seam: the inline line creator and the lines table take this place.
-    auto* lines = new QWidget(tab);
-    lines->setObjectName(QStringLiteral("documentLines"));
-    m_linesLayout = new QVBoxLayout(lines);
-    m_linesLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(lines);
+    layout->addWidget(lineCreator());
+    m_linesTable = new DocumentLinesTable(tab);
+    connect(m_linesTable, &DocumentLinesTable::editRequested, this, [this](int row) { openLine(row); });
+    connect(m_linesTable, &DocumentLinesTable::deleteRequested, this, [this](int row) { deleteLine(row); });
+    layout->addWidget(m_linesTable);
     auto* bottom = new QHBoxLayout;
     // Seam: the read-only delivery summary stands on the left.
     m_deliverySummary = new DocumentDeliverySummary(tab);
@@ -444,6 +451,12 @@ void DocumentForm::refresh() {
 
     m_close->setEnabled(!m_busy);
     m_save->setEnabled(canSave());
+    if (m_cancel) {
+        m_cancel->setEnabled(commandsEnabled());
+        m_finish->setEnabled(canSave());
+        m_print->setVisible(m_record.text(QStringLiteral("Estado")) == u"Fechado");
+        m_print->setEnabled(!m_busy);
+    }
     if (unread)
         m_save->setToolTip(QStringLiteral("O documento não foi lido: tente novamente antes de gravar."));
     else
@@ -472,29 +485,10 @@ void DocumentForm::refresh() {
 }
 
 void DocumentForm::refreshLines() {
-    if (m_shownLines && *m_shownLines == m_record.lines())
-        return;
-    m_shownLines = m_record.lines();
-    while (QLayoutItem* item = m_linesLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    if (m_record.lines().isEmpty()) {
-        QLabel* none = plainLabel(QStringLiteral("Nenhuma linha criada."), this);
-        none->setObjectName(QStringLiteral("documentNoLines"));
-        m_linesLayout->addWidget(none);
-        none->show();
-        return;
-    }
-    for (const Row& line : m_record.lines()) {
-        auto* label = plainLabel(QStringLiteral("%1  %2  %3  %4")
-                                     .arg(line.value(u"Linha"), line.value(u"Referencia"), line.value(u"Descricao"),
-                                          line.value(u"Total_Linha")),
-                                 this);
-        label->setObjectName(QStringLiteral("documentLine"));
-        m_linesLayout->addWidget(label);
-        label->show();
-    }
+    m_linesTable->setLines(m_record.lines(), m_lists.lineTypes, m_lists.vatRateTexts);
+    m_linesTable->setBusy(m_busy);
+    for (QWidget* control : std::as_const(m_lineControls))
+        control->setEnabled(!m_busy);
 }
 
 bool DocumentForm::validateShown() {
@@ -527,6 +521,7 @@ QCoro::Task<void> DocumentForm::loadLookups() {
             m_record.setText(QStringLiteral("Serie"), *series);
     }
     m_companyHeader = m_lists.companyHeader;
+    m_record.setVatRates(m_lists.vatRateTexts);
     refresh();
     emit lookupsApplied();
 }
@@ -1181,4 +1176,416 @@ QCoro::Task<void> DocumentForm::runTabCommand(QString action) {
     m_busy = false;
     refresh();
     emit tabActionFinished();
+}
+
+// --- lines: the inline creator, the line dialog and the line actions -----------------------
+
+QWidget* DocumentForm::lineCreator() {
+    auto* creator = new QWidget;
+    creator->setObjectName(QStringLiteral("documentLineCreator"));
+    auto* flow = new WorkspaceFlowLayout(creator);
+    flow->addWidget(input(QStringLiteral("LinhaEAN"), QStringLiteral("EAN"), 110));
+    DocumentTextField* product = input(QStringLiteral("LinhaProduto"), QStringLiteral("Produto/Serviço"), 260);
+    connect(product, &DocumentTextField::edited, this, [this](const QString&, const QString& text) {
+        refresh();
+        scheduleInlineProductSearch(text);
+    });
+    flow->addWidget(product);
+    auto* pick = new QPushButton(creator);
+    pick->setObjectName(QStringLiteral("pickInlineProduct"));
+    pick->setToolTip(QStringLiteral("Pesquisar produto/serviço"));
+    pick->setAccessibleName(QStringLiteral("Pesquisar produto/serviço"));
+    pick->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    pick->setFixedSize(40, 40);
+    connect(pick, &QPushButton::clicked, this, [this] { pickInlineProduct(); });
+    flow->addWidget(pick);
+    flow->addWidget(input(QStringLiteral("LinhaDescricao"), QStringLiteral("Descrição"), 260));
+    for (const auto& [key, label] : {std::pair{"LinhaQuantidade", "Qtd."}, std::pair{"LinhaPreco", "Preço"},
+                                     std::pair{"LinhaDesconto", "Desconto"}})
+        flow->addWidget(input(QString::fromLatin1(key), QString::fromUtf8(label), 100,
+                              int(DocumentTextField::Kind::Number)));
+    flow->addWidget(lookup(QStringLiteral("LinhaIVA"), QStringLiteral("IVA"), &m_lists.vatRates, 160, false));
+    auto* create = new QPushButton(QStringLiteral("CRIAR LINHA"), creator);
+    create->setObjectName(QStringLiteral("createLine"));
+    create->setFixedHeight(40);
+    connect(create, &QPushButton::clicked, this,
+            [this] { saveLine(DocumentLineRules::inlineLine(m_record.fields()), true); });
+    flow->addWidget(create);
+    auto* clear = new QPushButton(QStringLiteral("LIMPAR"), creator);
+    clear->setObjectName(QStringLiteral("clearLine"));
+    clear->setProperty("variant", QStringLiteral("outlined"));
+    clear->setFixedHeight(40);
+    connect(clear, &QPushButton::clicked, this, [this] {
+        clearLineInputs();
+        refresh();
+    });
+    flow->addWidget(clear);
+    m_lineControls = {pick, create, clear};
+
+    m_inlineSearchTimer = new ClockTimer(this);
+    m_inlineSearchTimer->setSingleShot(true);
+    m_inlineSearchTimer->setInterval(std::chrono::milliseconds(inlineSearchDelayMs));
+    connect(m_inlineSearchTimer, &ClockTimer::timeout, this, [this] {
+        if (!m_busy && !m_pickingProduct)
+            pickInlineProduct();
+    });
+    return creator;
+}
+
+void DocumentForm::scheduleInlineProductSearch(const QString& text) {
+    m_inlineSearchTimer->stop();
+    if (text.trimmed().size() >= 3)
+        m_inlineSearchTimer->start();
+}
+
+QCoro::Task<void> DocumentForm::pickInlineProduct() {
+    if (m_pickingProduct)
+        co_return;
+    const QString text = m_record.text(QStringLiteral("LinhaProduto")).trimmed();
+    if (text.size() < 3) {
+        // The main tab's own snack bar (the complementary tabs have theirs under the files).
+        auto* snack = findChild<EntitySnackBar*>(QStringLiteral("documentLinesSnack"));
+        if (!snack) {
+            snack = new EntitySnackBar(this);
+            snack->setObjectName(QStringLiteral("documentLinesSnack"));
+        }
+        snack->showText(NorvaneErrorText::localize(QStringLiteral("Digite pelo menos 3 caracteres."),
+                                                   QStringLiteral("INVALID_REQUEST")));
+        co_return;
+    }
+    QPointer<DocumentForm> self(this);
+    m_pickingProduct = true;
+    DocumentSearchSettings settings = DocumentSearchPresets::documentLineArticle();
+    settings.title = QStringLiteral("Pesquisar produto/serviço");
+    settings.hint = QStringLiteral("Referência ou descrição");
+    settings.initialText = text;
+    settings.minimumCharacters = 3;
+    const auto query = m_callbacks.query;
+    settings.search = [query](QString typed) { return query(QStringLiteral("Catalog.Query"), typed); };
+    std::optional<Row> picked;
+    try {
+        QCoro::Task<std::optional<Row>> choosing = showDocumentSearchDialog(this, std::move(settings));
+        picked = co_await choosing;
+    } catch (...) {
+        if (self)
+            m_error = NorvaneErrorText::forDisplay(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_pickingProduct = false;
+    if (picked) {
+        const Row inputs = DocumentLineRules::pickedInputs(*picked, m_lists.vatRates);
+        for (const Row::Field& field : inputs)
+            m_record.setText(field.first, field.second);
+    }
+    refresh();
+}
+
+void DocumentForm::clearLineInputs() {
+    for (const Row::Field& field : DocumentLineRules::clearedInputs())
+        m_record.setText(field.first, field.second);
+    for (DocumentTextField* field : std::as_const(m_textFields)) {
+        if (field->key().startsWith(u"Linha")) {
+            field->setText(m_record.text(field->key()));
+            field->lineEdit()->setCursorPosition(0);
+        }
+    }
+}
+
+QCoro::Task<void> DocumentForm::openLine(int row) {
+    if (row < 0 || row >= m_record.lines().size() || m_busy)
+        co_return;
+    QPointer<DocumentForm> self(this);
+    const Row line = m_record.lines().at(row);
+    bool stock = false;
+    try {
+        QCoro::Task<QList<Row>> reading = m_callbacks.query(QStringLiteral("Catalog.Read"), line.value(u"Referencia"));
+        const QList<Row> article = co_await reading;
+        if (article.isEmpty())
+            throw NorvaneException(QStringLiteral("O servidor não devolveu a ficha do artigo."));
+        stock = DocumentLineRules::stockArticle(line, article);
+    } catch (...) {
+        if (self) {
+            m_error = NorvaneErrorText::forDisplay(std::current_exception());
+            refresh();
+            emit lineActionFinished();
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    QCoro::Task<std::optional<Row>> asking =
+        DocumentLineDialog::ask(this, line, stock, m_lists.vatRates, m_lists.warehouses);
+    const std::optional<Row> answer = co_await asking;
+    if (!self)
+        co_return;
+    if (!answer) {
+        emit lineActionFinished();
+        co_return;
+    }
+    QCoro::Task<void> saving = saveLine(*answer, false);
+    co_await saving;
+}
+
+QCoro::Task<void> DocumentForm::saveLine(Row line, bool create) {
+    const QString number = m_record.number();
+    if (m_record.isNew() || number.isEmpty()) {
+        m_record.setLines(DocumentLineRules::withLocalLine(m_record.lines(), line, create));
+        m_record.recalculateTotals();
+        if (create)
+            clearLineInputs();
+        refresh();
+        emit lineActionFinished();
+        co_return;
+    }
+    if (m_busy)
+        co_return;
+    QPointer<DocumentForm> self(this);
+    m_busy = true;
+    m_error.reset();
+    refresh();
+    try {
+        if (const std::optional<QString> refused = DocumentLineRules::saveError(line, create))
+            throw NorvaneException(*refused, QStringLiteral("INVALID_REQUEST"), false);
+        const QString action = create ? QStringLiteral("Document.Line.Create") : QStringLiteral("Document.Line.Update");
+        QCoro::Task<QList<Row>> sending =
+            m_callbacks.execute(action, number, DocumentLineRules::saveFields(number, line, create));
+        const QList<Row> answer = co_await sending;
+        if (create && !DocumentLineRules::creationConfirmed(answer))
+            throw NorvaneException(
+                QStringLiteral("A criação da linha não foi confirmada. Consulte as linhas antes de repetir."));
+        if (self && create) {
+            clearLineInputs();
+            refresh();
+        }
+        if (self) {
+            QCoro::Task<void> reloading = reloadDocument();
+            co_await reloading;
+        }
+    } catch (...) {
+        if (self)
+            m_error = NorvaneErrorText::forDisplay(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    refresh();
+    emit lineActionFinished();
+}
+
+// A stored line is deleted only after the user confirms it, under the busy state, and a
+// failed delete is shown: a double click must not delete twice, and a silent failure
+// would leave the user believing the line gone.
+QCoro::Task<void> DocumentForm::deleteLine(int row) {
+    if (row < 0 || row >= m_record.lines().size() || m_busy)
+        co_return;
+    const Row line = m_record.lines().at(row);
+    const QString number = m_record.number();
+    if (m_record.isNew() || number.isEmpty()) {
+        QList<Row> lines = m_record.lines();
+        lines.removeAt(row);
+        m_record.setLines(lines);
+        m_record.recalculateTotals();
+        refresh();
+        emit lineActionFinished();
+        co_return;
+    }
+    if (const std::optional<QString> refused = DocumentLineRules::deleteError(line)) {
+        m_error = *refused;
+        refresh();
+        emit lineActionFinished();
+        co_return;
+    }
+    QPointer<DocumentForm> self(this);
+    m_busy = true;  // held while the question is open too: a second click asks nothing
+    refresh();
+    QCoro::Task<bool> asking = confirm(QStringLiteral("Eliminar linha"),
+                                       QStringLiteral("Confirma a eliminação da linha %1?").arg(line.value(u"Linha")),
+                                       QStringLiteral("Eliminar"));
+    const bool confirmed = co_await asking;
+    if (!self)
+        co_return;
+    if (confirmed) {
+        m_error.reset();
+        refresh();
+        try {
+            QCoro::Task<QList<Row>> sending = m_callbacks.execute(QStringLiteral("Document.Line.Delete"), number,
+                                                                  DocumentLineRules::deleteFields(number, line));
+            co_await sending;
+            if (self) {
+                QCoro::Task<void> reloading = reloadDocument();
+                co_await reloading;
+            }
+        } catch (...) {
+            if (self)
+                m_error = NorvaneErrorText::forDisplay(std::current_exception());
+        }
+        if (!self)
+            co_return;
+    }
+    m_busy = false;
+    refresh();
+    emit lineActionFinished();
+}
+
+// --- commands of an open document ---------------------------------------------------------
+
+void DocumentForm::addCommandButtons(QBoxLayout* bar) {
+    m_cancel = new QPushButton(QStringLiteral("ANULAR"));
+    m_cancel->setObjectName(QStringLiteral("documentCancel"));
+    m_cancel->setProperty("variant", QStringLiteral("outlined"));
+    m_cancel->setFixedHeight(40);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { documentAction(QStringLiteral("Document.Cancel")); });
+    bar->addWidget(m_cancel);
+    m_finish = new QPushButton(QStringLiteral("FINALIZAR"));
+    m_finish->setObjectName(QStringLiteral("documentClose"));
+    m_finish->setFixedHeight(40);
+    connect(m_finish, &QPushButton::clicked, this, [this] { documentAction(QStringLiteral("Document.Close")); });
+    bar->addWidget(m_finish);
+    m_print = new QPushButton(QStringLiteral("A4"));
+    m_print->setObjectName(QStringLiteral("documentPrint"));
+    m_print->setProperty("variant", QStringLiteral("text"));
+    m_print->setFixedHeight(40);
+    connect(m_print, &QPushButton::clicked, this, [this] { printDocument(); });
+    bar->addWidget(m_print);
+}
+
+QCoro::Task<bool> DocumentForm::confirm(QString title, QString text, QString yes) {
+    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question, title, text, QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("documentConfirm"));
+    box->setTextFormat(Qt::PlainText);
+    box->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("confirmNo"));
+    box->addButton(yes, QMessageBox::AcceptRole)->setObjectName(QStringLiteral("confirmYes"));
+    QCoro::Task<std::optional<int>> finished = WidgetAwait::finished(box);
+    co_await finished;
+    if (!box)
+        co_return false;
+    const bool accepted = box->buttonRole(box->clickedButton()) == QMessageBox::AcceptRole;
+    box->deleteLater();
+    co_return accepted;
+}
+
+QCoro::Task<void> DocumentForm::confirmCommand(QString action, QString title) {
+    if ((action == u"Document.Move" || action == u"Document.Copy") &&
+        m_record.text(QStringLiteral("ComandoEntidadeDestino")).isEmpty()) {
+        m_error = NorvaneErrorText::localize(QStringLiteral("Selecione a entidade de destino."),
+                                             QStringLiteral("INVALID_REQUEST"));
+        refresh();
+        co_return;
+    }
+    QPointer<DocumentForm> self(this);
+    QCoro::Task<bool> asking =
+        confirm(title, QStringLiteral("Confirma a operação neste documento?"), QStringLiteral("Confirmar"));
+    const bool confirmed = co_await asking;
+    if (!self || !confirmed)
+        co_return;
+    QCoro::Task<void> running = documentAction(action);
+    co_await running;
+}
+
+QCoro::Task<void> DocumentForm::documentAction(QString action) {
+    const QString number = m_record.number();
+    if (number.isEmpty() || !commandsEnabled())
+        co_return;
+    const bool payment = action == u"Document.Payment.Save";
+    const bool close = action == u"Document.Close";
+    const bool cancel = action == u"Document.Cancel";
+    QPointer<DocumentForm> self(this);
+    if (payment) {
+        if (m_paymentPending)
+            co_return;
+        if (!DocumentCommands::paymentInputsValid(m_record.fields())) {
+            m_error = DocumentCommands::paymentInputsText();
+            refresh();
+            emit commandFinished(action);
+            co_return;
+        }
+        m_paymentPending = true;
+    }
+    if (close && !validateShown()) {
+        emit commandFinished(action);
+        co_return;
+    }
+    QString reason;
+    if (cancel) {
+        QCoro::Task<std::optional<QString>> asking = DocumentCancelDialog::ask(this);
+        const std::optional<QString> given = co_await asking;
+        if (!self)
+            co_return;
+        if (!given || !commandsEnabled()) {
+            emit commandFinished(action);
+            co_return;
+        }
+        reason = *given;
+    }
+    m_busy = true;
+    m_error.reset();
+    refresh();
+    try {
+        QCoro::Task<QList<Row>> sending =
+            m_callbacks.execute(action, number, DocumentCommands::fields(m_record.values(), action, number, reason));
+        const QList<Row> answer = co_await sending;
+        if (!self)
+            co_return;
+        // Seam: the payments tab reloads its movements after a payment, confirmed or not,
+        // and once more after the document's reload.
+        if (payment) {
+            if (!DocumentCommands::paymentConfirmed(answer, number))
+                throw NorvaneException(DocumentCommands::paymentNotConfirmedText());
+            m_paymentPending = false;
+            m_record.setText(QStringLiteral("Pagamento_Valor"), QString());
+            m_record.setText(QStringLiteral("Pagamento_Numero_Deposito"), QString());
+        }
+        if (close && !DocumentCommands::closeConfirmed(answer))
+            throw NorvaneException(DocumentCommands::closeNotConfirmedText());
+        // The reload shows the document as the back office keeps it after the command.
+        m_error.reset();
+        QCoro::Task<void> reloading = reloadDocument();
+        co_await reloading;
+        if (!self)
+            co_return;
+        if (m_error)
+            throw NorvaneException(*m_error);
+        if (close) {
+            m_record.setText(QStringLiteral("Estado"), QStringLiteral("Fechado"));
+            refresh();
+            QCoro::Task<void> printing = printDocument();
+            co_await printing;
+            if (!self)
+                co_return;
+        }
+        // A cancel is shown done only when the document read back is cancelled.
+        if (cancel && !DocumentCommands::cancelConfirmed(m_record.text(QStringLiteral("Estado"))))
+            throw NorvaneException(DocumentCommands::cancelNotConfirmedText());
+    } catch (...) {
+        if (self) {
+            const QString text = NorvaneErrorText::forDisplay(std::current_exception());
+            m_error = m_paymentPending && payment ? text + DocumentCommands::paymentRepeatWarning() : text;
+        }
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    refresh();
+    emit commandFinished(action);
+}
+
+QCoro::Task<void> DocumentForm::printDocument() {
+    QPointer<DocumentForm> self(this);
+    try {
+        QCoro::Task<QList<Row>> reading = m_callbacks.query(QStringLiteral("Document.Print.Query"), m_record.number());
+        const QList<Row> rows = co_await reading;
+        if (rows.isEmpty())
+            throw NorvaneException(DocumentCommands::noPrintText());
+        if (!self)
+            co_return;
+        QCoro::Task<void> preview = openDocumentPrint(this, rows.first());
+        co_await preview;
+    } catch (...) {
+        if (self) {
+            m_error = NorvaneErrorText::localize(DocumentCommands::printFailedText() +
+                                                 NorvaneErrorText::forDisplay(std::current_exception()));
+            refresh();
+        }
+    }
 }

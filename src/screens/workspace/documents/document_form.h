@@ -15,6 +15,8 @@
 #include "services/erp/documents/document_form_record.h"
 #include "services/erp/documents/document_lookups.h"
 
+class ClockTimer;
+class DocumentLinesTable;
 class DocumentTextField;
 class NvValueList;
 class QBoxLayout;
@@ -66,6 +68,13 @@ public:
     std::optional<QString> errorText() const { return m_error; }
     QList<std::pair<QString, QString>> sectionErrors() const { return m_sectionErrors; }
     const QList<Row>& taxes() const { return m_taxes; }
+    // A payment passed its checks and has not been confirmed: no payment is sent again
+    // until the form is opened anew.
+    bool paymentPending() const { return m_paymentPending; }
+    // A product search dialog of the inline line creator is open.
+    bool pickingProduct() const { return m_pickingProduct; }
+    // The debounce of the inline product search (on the program's clock).
+    static constexpr int inlineSearchDelayMs = 300;
     // Whether "GRAVAR" / "CRIAR DOCUMENTO" can run now.
     bool canSave() const;
     // Whether the commands of the action bar may run: never while busy nor before the
@@ -81,8 +90,6 @@ public:
     const QList<Row>& payments() const { return m_payments; }
     // The map address of each address code of the document's entity.
     const QHash<QString, QString>& mapAddresses() const { return m_mapAddress; }
-    // A payment was sent and not confirmed: no further payment until the form is reopened.
-    bool paymentPending() const { return m_paymentPending; }
     // The file chosen for attaching.
     std::optional<QByteArray> chosenFile() const { return m_fileBytes; }
     // The snack bar's text while it is shown.
@@ -102,6 +109,10 @@ signals:
     // A write of a complementary tab (duplicates, seal, file, payment, command) or the
     // choice of a file ended.
     void tabActionFinished();
+    // A line save or delete ended (sent, refused or stopped).
+    void lineActionFinished();
+    // A document command ended (sent, refused or stopped).
+    void commandFinished(const QString& action);
 
 private:
     struct LookupBinding {
@@ -163,6 +174,22 @@ private:
     QCoro::Task<void> savePayment();
     QCoro::Task<void> confirmTabCommand(QString action, QString title);
     QCoro::Task<void> runTabCommand(QString action);
+    // The lines: the inline creator, the product search, the line dialog and the line
+    // actions on the back office.
+    QWidget* lineCreator();
+    void scheduleInlineProductSearch(const QString& text);
+    QCoro::Task<void> pickInlineProduct();
+    void clearLineInputs();
+    QCoro::Task<void> openLine(int row);
+    QCoro::Task<void> saveLine(Row line, bool create);
+    QCoro::Task<void> deleteLine(int row);
+
+    // The commands of an open document.
+    void addCommandButtons(QBoxLayout* bar);
+    QCoro::Task<void> documentAction(QString action);
+    QCoro::Task<void> confirmCommand(QString action, QString title);
+    QCoro::Task<void> printDocument();
+    QCoro::Task<bool> confirm(QString title, QString text, QString yes);
 
     WorkspaceRecordCallbacks m_callbacks;
     DocumentFormRecord m_record;
@@ -199,8 +226,14 @@ private:
     QLabel* m_discounts = nullptr;
     QWidget* m_mainTab = nullptr;
     QWidget* m_complementary = nullptr;
-    QVBoxLayout* m_linesLayout = nullptr;
-    std::optional<QList<Row>> m_shownLines;
+    DocumentLinesTable* m_linesTable = nullptr;
+    ClockTimer* m_inlineSearchTimer = nullptr;
+    QString m_inlineSearchText;
+    bool m_pickingProduct = false;
+    QList<QWidget*> m_lineControls;  // disabled while busy
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_finish = nullptr;
+    QPushButton* m_print = nullptr;
     DocumentSummaryBox* m_summary = nullptr;
     // The complementary tabs.
     QList<std::pair<int, QWidget*>> m_complementPanels;

@@ -168,7 +168,7 @@ void DocumentFormRecord::fillDuplicateValue() {
 }
 
 void DocumentFormRecord::recalculateTotals() {
-    const DocumentLines::Totals totals = DocumentLines::recalculate(m_lines);
+    const DocumentLines::Totals totals = DocumentLines::recalculate(m_lines, m_vatRates);
     m_fields.insert(QStringLiteral("Sub_Total"), totals.subTotal);
     m_fields.insert(QStringLiteral("IVA_Total"), totals.vat);
     setText(QStringLiteral("Total"), totals.total);

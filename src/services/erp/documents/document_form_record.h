@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -45,8 +46,11 @@ public:
 
     // Applies a row read from the back office and, when there are any, its line rows.
     void applyServerValues(const Row& row, const QList<Row>& serverLines = {});
-    // The totals of the lines into "Sub_Total", "IVA_Total" and "Total".
+    // The totals of the lines into "Sub_Total", "IVA_Total" and "Total", the lines' VAT
+    // codes taxed at the rates of setVatRates().
     void recalculateTotals();
+    // The rates of the VAT lookup, by code.
+    void setVatRates(QHash<QString, QString> rates) { m_vatRates = std::move(rates); }
     // "Duplicata_Valor" follows "Total" in the form's money text (empty for no total).
     void fillDuplicateValue();
 
@@ -62,4 +66,5 @@ private:
     bool m_isNew = false;
     Row m_fields;
     QList<Row> m_lines;
+    QHash<QString, QString> m_vatRates;
 };

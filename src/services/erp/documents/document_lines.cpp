@@ -25,6 +25,20 @@ QString firstPresentValue(const Row& row, std::initializer_list<QStringView> key
 
 }  // namespace
 
+QString rateText(const Row& line, const QHash<QString, QString>& vatRates) {
+    const QString code = line.value(u"IVA").trimmed();
+    if (!code.isEmpty()) {
+        const auto known = vatRates.constFind(code);
+        if (known != vatRates.cend())
+            return *known;
+    }
+    const QString stored = line.firstNonBlank({u"Taxa_IVA", u"Iva"});
+    if (!stored.trimmed().isEmpty())
+        return stored;
+    // A code the lookup gives no rate for may itself be the rate ("23").
+    return code;
+}
+
 const QStringList& lineKeys() {
     static const QStringList keys = {
         QStringLiteral("Linha"),    QStringLiteral("Referencia"), QStringLiteral("Descricao"),
@@ -119,14 +133,14 @@ double sum(const QList<Row>& lines, const QString& key) {
     return total;
 }
 
-Totals recalculate(QList<Row>& lines) {
+Totals recalculate(QList<Row>& lines, const QHash<QString, QString>& vatRates) {
     double net = 0;
     double vat = 0;
     for (Row& line : lines) {
         const double quantity = DocumentNumbers::number(line.value(u"Quantidade"));
         const double price = DocumentNumbers::number(line.value(u"Preco"));
         const double discount = DocumentNumbers::number(line.value(u"Desconto"));
-        const double rate = DocumentNumbers::number(firstPresentValue(line, {u"Taxa_IVA", u"Iva", u"IVA"}));
+        const double rate = DocumentNumbers::number(rateText(line, vatRates));
         const double lineNet = quantity * price * (1 - discount / 100);
         const double lineVat = rate * lineNet / 100;
         line.insert(QStringLiteral("Total_Linha"), DocumentNumbers::money(lineNet + lineVat));

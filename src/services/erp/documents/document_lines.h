@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -31,13 +32,19 @@ Row flatten(const QList<Row>& lines);
 // The sum of the lines' values of `key`, read as the form reads numbers.
 double sum(const QList<Row>& lines, const QString& key);
 
+// The VAT rate of a line, as text: the rate the VAT lookup gives for its code ("IVA"),
+// else its stored rate ("Taxa_IVA", else "Iva", the first not blank), else the code
+// itself, which may be a bare rate ("23"); "" when the line has none of them. A line
+// created in the form carries only its code.
+QString rateText(const Row& line, const QHash<QString, QString>& vatRates);
+
 // The totals of the lines: each line's "Total_Linha" is rewritten as q × p × (1 − d/100)
-// plus its VAT, and the header amounts are the sums of the unrounded values.
+// plus its VAT at rateText(), and the header amounts are the sums of the unrounded values.
 struct Totals {
     QString subTotal;  // "Sub_Total"
     QString vat;       // "IVA_Total"
     QString total;     // "Total"
 };
-Totals recalculate(QList<Row>& lines);
+Totals recalculate(QList<Row>& lines, const QHash<QString, QString>& vatRates = {});
 
 }  // namespace DocumentLines

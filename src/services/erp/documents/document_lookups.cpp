@@ -122,6 +122,12 @@ Lists listsOf(const QList<QList<Row>>& answers, const QString& type) {
     lists.accounts = parse(accounts, keys({"Codigo", "Conta"}), kNames);
     lists.vatRates = parse(answer(5), keys({"Codigo_Iva_Empresa", "Codigo_IVA_Empresa", "Codigo", "IVA"}),
                            keys({"Descricao", "Nome", "Iva", "Taxa"}));
+    for (const Row& row : answer(5)) {
+        const QString code = row.firstNonBlank({u"Codigo_Iva_Empresa", u"Codigo_IVA_Empresa", u"Codigo", u"IVA"}).trimmed();
+        const QString rate = row.firstNonBlank({u"Taxa", u"Taxa_IVA", u"Percentagem"}).trimmed();
+        if (!code.isEmpty() && !rate.isEmpty() && !lists.vatRateTexts.contains(code))
+            lists.vatRateTexts.insert(code, rate);
+    }
     lists.currencies = parse(answer(6), keys({"Moeda", "Codigo"}), kNames);
     lists.sellers =
         parse(answer(7), keys({"Utilizador", "Codigo"}), keys({"Utilizador", "Codigo", "Nome", "Descricao"}));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,9 @@ struct Lists {
     QList<LookupValue> documentTypes, lineTypes, series, paymentMethods, accounts, vatRates, currencies, sellers,
         warehouses, codentValues, nattraValues, transportModes, aeatInvoiceTypes, operationNatures, danfeFormats,
         danfeEnvironments, danfePurposes, destinations, companyAddresses;
+    // The rate of each VAT code of "Lookup.Vat" that gives one ("Taxa", "Taxa_IVA",
+    // "Percentagem"), by the code as the lookup spells it.
+    QHash<QString, QString> vatRateTexts;
     QString seriesType;     // the trimmed "Tipo" the series were read for
     QString companyHeader;  // "Company.Header": "Cabecalho", "Descricao" or "Nome"; "" when none
 };

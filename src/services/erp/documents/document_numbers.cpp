@@ -21,11 +21,14 @@ std::optional<double> readNumber(QString text) {
 }  // namespace
 
 double number(const QString& text) {
+    // With a decimal comma, points group the thousands ("1.234,56").
+    const bool decimalComma = text.contains(u',');
     QString compact;
     compact.reserve(text.size());
     for (const QChar c : text) {
-        if (!c.isSpace())
-            compact.append(c == u',' ? QChar(u'.') : c);
+        if (c.isSpace() || (decimalComma && c == u'.'))
+            continue;
+        compact.append(c == u',' ? QChar(u'.') : c);
     }
     return readNumber(compact).value_or(0.0);
 }

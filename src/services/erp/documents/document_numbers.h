@@ -7,8 +7,9 @@
 // comma and no thousands separator.
 namespace DocumentNumbers {
 
-// Every blank removed, every "," turned into "."; a plain, signed or exponent number.
-// Anything else (1.234,56 among them) reads as 0.
+// Every blank removed; when the text has a comma, its points group thousands and are
+// dropped, and the comma is the decimal point ("1.234,56" reads 1234.56, "1,5" 1.5,
+// "1.5" 1.5). Then a plain, signed or exponent number; anything else reads as 0.
 double number(const QString& text);
 
 // The amount rounded to two decimals from the exact value of the double, ties away from
