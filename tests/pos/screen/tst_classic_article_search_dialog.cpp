@@ -199,9 +199,9 @@ void TestClassicArticleSearchDialog::searchMessages_data() {
         << "Indique o código, a descrição ou leia o código de barras.";
     QTest::newRow("nothing found") << "xyz" << std::optional<ScriptedReply>() << 1 << 0
                                    << "Nenhum artigo encontrado.";
-    QTest::newRow("blank reply") << "cafe" << std::optional(ScriptedReply::raw(QByteArray(" "))) << 1 << 0
+    QTest::newRow("blank reply") << "CAF01" << std::optional(ScriptedReply::raw(QByteArray(" "))) << 1 << 0
                                  << "Erro ao procurar artigo: Sem resposta do servidor.";
-    QTest::newRow("fault") << "cafe" << std::optional(ScriptedReply::fault(QStringLiteral("Falhou"))) << 1 << 0
+    QTest::newRow("fault") << "CAF01" << std::optional(ScriptedReply::fault(QStringLiteral("Falhou"))) << 1 << 0
                            << "Erro ao procurar artigo: O servidor devolveu um erro SOAP.";
     QTest::newRow("250 hits: the first 100") << "artigo" << std::optional(manyArticles(250)) << 1 << 100 << "";
 }
@@ -214,7 +214,7 @@ void TestClassicArticleSearchDialog::searchMessages() {
     QFETCH(QString, message);
     QVERIFY(openDialog());
     // A first search fills the list, so that a failure is seen to clear it.
-    search(QStringLiteral("cafe"));
+    search(QStringLiteral("CAF01"));
     QCOMPARE(m_dialog->results().size(), 1);
     m_backOffice->clearRequests();
     if (reply)
@@ -239,7 +239,7 @@ void TestClassicArticleSearchDialog::searchMessages() {
 
 void TestClassicArticleSearchDialog::onlyTheNewestSearchIsShown() {
     QVERIFY(openDialog());
-    // "cola" waits at the back office; "agua" is answered first.
+    // "sumo" waits at the back office; "gua 50" is answered first.
     m_backOffice->script(QStringLiteral("POS.ReadProduct"), ScriptedReply::holdBack());
     QTest::keyClicks(m_dialog->searchField(), QStringLiteral("sumo"));
     QTest::keyClick(m_dialog->searchField(), Qt::Key_Return);
@@ -248,7 +248,7 @@ void TestClassicArticleSearchDialog::onlyTheNewestSearchIsShown() {
     QVERIFY(!m_dialog->searchButton()->isEnabled());
     QVERIFY(!m_dialog->scanButton()->isEnabled());
     QVERIFY(m_dialog->findChild<QProgressBar*>()->isVisible());
-    search(QStringLiteral("agua"));
+    search(QStringLiteral("gua 50"));
     QCOMPARE(shownRows(), QStringList({"Água 50 cl|AGU01|1,00"}));
 
     QSignalSpy finished(m_dialog.data(), &ClassicArticleSearchDialog::searchFinished);

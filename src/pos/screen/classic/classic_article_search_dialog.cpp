@@ -82,7 +82,7 @@ ClassicArticleSearchDialog::ClassicArticleSearchDialog(GlobalData data, QString 
     m_scan->setAccessibleName(m_scan->toolTip());
     m_search = new QToolButton(content);
     m_search->setObjectName(QStringLiteral("articleSearchRun"));
-    m_search->setText(QStringLiteral("🔍"));
+    m_search->setText(m_text.ui(QStringLiteral("search")));
     m_search->setToolTip(m_text.ui(QStringLiteral("search")));
     m_search->setAccessibleName(m_search->toolTip());
     fieldRow->addWidget(m_field, 1);

@@ -31,8 +31,9 @@ QToolButton* barButton(const QString& objectName, const QString& text, const QSt
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setAutoRaise(true);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 18px; padding: 6px 10px; }"
-                                         "QToolButton:checked { color: #FFD54F; }"));
+    button->setStyleSheet(QStringLiteral(
+        "QToolButton { background: transparent; border: none; color: white; font-size: 20px; padding: 6px 10px; }"
+        "QToolButton:checked { color: #FFD54F; }"));
     return button;
 }
 

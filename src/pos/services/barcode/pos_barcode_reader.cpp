@@ -39,14 +39,14 @@ QList<PosScannedCode> PosBarcodeReader::read(const QImage& picture) {
                      ZXing::BarcodeFormat::Code128 | ZXing::BarcodeFormat::UPCA | ZXing::BarcodeFormat::UPCE);
     hints.setTryHarder(true);
     hints.setTryRotate(true);
-    QList<PosScannedCode> codes;
-    for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) {
-        if (!result.isValid())
-            continue;
-        const std::optional<PosBarcodeSymbology> symbology = symbologyOf(result.format());
-        if (!symbology)
-            continue;
-        codes.append(PosScannedCode{*symbology, QString::fromStdString(result.text())});
-    }
-    return codes;
+    // One code a picture: the scanner takes the first anyway, and zxing 1.4 asserts while
+    // merging several reads of one linear code across the rows of a picture.
+    hints.setMaxNumberOfSymbols(1);
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    if (!result.isValid())
+        return {};
+    const std::optional<PosBarcodeSymbology> symbology = symbologyOf(result.format());
+    if (!symbology)
+        return {};
+    return {PosScannedCode{*symbology, QString::fromStdString(result.text())}};
 }

@@ -20,8 +20,7 @@ struct PosScannedCode {
 // UPC-E, in any orientation. Other symbologies are not looked for.
 class PosBarcodeReader {
 public:
-    // The codes found, in the order the decoder reports them; empty when there is none
-    // or the picture is empty.
+    // The code found (the first the decoder reads), or none; none for an empty picture.
     static QList<PosScannedCode> read(const QImage& picture);
 
 private:
