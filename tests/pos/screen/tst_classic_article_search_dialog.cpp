@@ -30,14 +30,6 @@ Q_DECLARE_METATYPE(std::optional<ScriptedReply>)
 
 namespace {
 
-QString fieldOf(const ReceivedRequest& request, const QString& name) {
-    for (const auto& [key, value] : request.fields) {
-        if (key == name)
-            return value;
-    }
-    return {};
-}
-
 // A "POS.ReadProduct" answer of `count` articles "R<n>".
 ScriptedReply manyArticles(int count) {
     QList<Row> rows;
@@ -174,7 +166,7 @@ void TestClassicArticleSearchDialog::searchShowsHitsAndReturnsTheRawReference() 
     QCOMPARE(m_dialog->message(), QString());
     const QList<ReceivedRequest> sent = searches();
     QCOMPARE(sent.size(), 1);
-    QCOMPARE(fieldOf(sent.first(), QStringLiteral("Entity")), QStringLiteral("C0007"));
+    QCOMPARE(TestSupport::requestField(sent.first(), QStringLiteral("Entity")), QStringLiteral("C0007"));
     TestSupport::saveScreenshot(m_dialog, QStringLiteral("classic_article_search_dialog.png"));
 
     // The hit tapped closes the dialog with the reference as the back office wrote it.

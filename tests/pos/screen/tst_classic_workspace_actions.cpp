@@ -43,18 +43,6 @@
 Q_DECLARE_METATYPE(PosBarcodeSymbology)
 Q_DECLARE_METATYPE(std::optional<ScriptedReply>)
 
-namespace {
-
-QString fieldOf(const ReceivedRequest& request, const QString& name) {
-    for (const auto& [key, value] : request.fields) {
-        if (key == name)
-            return value;
-    }
-    return {};
-}
-
-}  // namespace
-
 // The till's function buttons as the user meets them, against the stand-in's restaurant:
 // the article search, the barcode scanner, deleting every line, the document copy, the
 // history and reports pages, unknown actions and the "Outros" menu.
@@ -243,8 +231,8 @@ void TestClassicWorkspaceActions::articleSearchQueuesTheRawReference() {
     QVERIFY2(reloadAfterTaps(), qPrintable(m_till->errorText()));
     const QList<ReceivedRequest> inserts = requestsOf(QStringLiteral("POS.Insert"));
     QCOMPARE(inserts.size(), 1);
-    QCOMPARE(fieldOf(inserts.first(), QStringLiteral("Reference")), QStringLiteral("BOL_REI"));
-    QCOMPARE(fieldOf(inserts.first(), QStringLiteral("Command")), QStringLiteral("I"));
+    QCOMPARE(TestSupport::requestField(inserts.first(), QStringLiteral("Reference")), QStringLiteral("BOL_REI"));
+    QCOMPARE(TestSupport::requestField(inserts.first(), QStringLiteral("Command")), QStringLiteral("I"));
     QCOMPARE(m_till->errorText(), QString());
     QVERIFY(lines().last().contains(QStringLiteral("Bolo")));
 
@@ -294,7 +282,7 @@ void TestClassicWorkspaceActions::barcodeLookUp() {
     scanner->readPicture(TestSupport::barcodePicture(symbology, code));
     QTRY_COMPARE(m_stack->currentWidget(), m_till.data());
     QTRY_COMPARE(requestsOf(QStringLiteral("POS.ReadProduct")).size(), 1);
-    QCOMPARE(fieldOf(requestsOf(QStringLiteral("POS.ReadProduct")).first(), QStringLiteral("Entity")),
+    QCOMPARE(TestSupport::requestField(requestsOf(QStringLiteral("POS.ReadProduct")).first(), QStringLiteral("Entity")),
              QStringLiteral("0"));
     if (notice.isEmpty()) {
         QVERIFY(reloadAfterTaps());
@@ -305,7 +293,7 @@ void TestClassicWorkspaceActions::barcodeLookUp() {
     const QList<ReceivedRequest> inserts = requestsOf(QStringLiteral("POS.Insert"));
     QCOMPARE(inserts.size(), inserted.isEmpty() ? 0 : 1);
     if (!inserted.isEmpty())
-        QCOMPARE(fieldOf(inserts.first(), QStringLiteral("Reference")), inserted);
+        QCOMPARE(TestSupport::requestField(inserts.first(), QStringLiteral("Reference")), inserted);
 }
 
 void TestClassicWorkspaceActions::deleteAll_data() {
@@ -352,10 +340,10 @@ void TestClassicWorkspaceActions::deleteAll() {
     const QList<ReceivedRequest> sent = action.isEmpty() ? QList<ReceivedRequest>() : requestsOf(action);
     QCOMPARE(sent.size(), action.isEmpty() ? 0 : 1);
     if (!sent.isEmpty()) {
-        QCOMPARE(fieldOf(sent.first(), QStringLiteral("Command")), QStringLiteral("R"));
-        QCOMPARE(fieldOf(sent.first(), QStringLiteral("Quantity")), QStringLiteral("0"));
-        QCOMPARE(fieldOf(sent.first(), QStringLiteral("Reference")), QString());
-        QCOMPARE(fieldOf(sent.first(), QStringLiteral("Table")), QStringLiteral("1"));
+        QCOMPARE(TestSupport::requestField(sent.first(), QStringLiteral("Command")), QStringLiteral("R"));
+        QCOMPARE(TestSupport::requestField(sent.first(), QStringLiteral("Quantity")), QStringLiteral("0"));
+        QCOMPARE(TestSupport::requestField(sent.first(), QStringLiteral("Reference")), QString());
+        QCOMPARE(TestSupport::requestField(sent.first(), QStringLiteral("Table")), QStringLiteral("1"));
     }
     QCOMPARE(lines(), emptied ? QStringList() : before);
     QCOMPARE(m_till->errorText(), error);
@@ -385,8 +373,8 @@ void TestClassicWorkspaceActions::deleteAllWaitsForQueuedChanges() {
     QTRY_VERIFY(!m_till->isLoading());
     const QList<ReceivedRequest> inserts = requestsOf(QStringLiteral("POS.Insert"));
     QCOMPARE(inserts.size(), 2);
-    QCOMPARE(fieldOf(inserts.at(0), QStringLiteral("Command")), QStringLiteral("I"));
-    QCOMPARE(fieldOf(inserts.at(1), QStringLiteral("Command")), QStringLiteral("R"));
+    QCOMPARE(TestSupport::requestField(inserts.at(0), QStringLiteral("Command")), QStringLiteral("I"));
+    QCOMPARE(TestSupport::requestField(inserts.at(1), QStringLiteral("Command")), QStringLiteral("R"));
     QCOMPARE(lines(), QStringList());
 }
 
@@ -428,10 +416,10 @@ void TestClassicWorkspaceActions::copyDocument() {
     QTRY_COMPARE(requestsOf(QStringLiteral("POS.Copy")).size(), 1);
     QTRY_VERIFY(!m_till->isLoading());
     const ReceivedRequest copy = requestsOf(QStringLiteral("POS.Copy")).first();
-    QCOMPARE(fieldOf(copy, QStringLiteral("Doc_Type")), QStringLiteral("FS"));
-    QCOMPARE(fieldOf(copy, QStringLiteral("Serie")), QStringLiteral("A"));
-    QCOMPARE(fieldOf(copy, QStringLiteral("Number")), QStringLiteral("17"));
-    QCOMPARE(fieldOf(copy, QStringLiteral("Table")), QStringLiteral("1"));
+    QCOMPARE(TestSupport::requestField(copy, QStringLiteral("Doc_Type")), QStringLiteral("FS"));
+    QCOMPARE(TestSupport::requestField(copy, QStringLiteral("Serie")), QStringLiteral("A"));
+    QCOMPARE(TestSupport::requestField(copy, QStringLiteral("Number")), QStringLiteral("17"));
+    QCOMPARE(TestSupport::requestField(copy, QStringLiteral("Table")), QStringLiteral("1"));
     QCOMPARE(m_till->errorText(), error);
     // Confirmed, the ticket is read again.
     QCOMPARE(requestsOf(QStringLiteral("POS.Get")).isEmpty(), !error.isEmpty());
