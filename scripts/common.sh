@@ -16,6 +16,7 @@ NORVANE_PACKAGES=(
     qt6-connectivity-dev
     libqrencode-dev libcurl4-openssl-dev fonts-roboto-unhinted
     poppler-utils zbar-tools python3-aiosmtpd
+    libzxing-dev qt6-multimedia-dev
 )
 
 norvane_install_packages() {

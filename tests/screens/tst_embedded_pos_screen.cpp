@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +26,7 @@
 #include "pos/services/till/classic_till.h"
 #include "pos/services/requests/classic_pos_repository.h"
 #include "pos/services/config/config_service.h"
+#include "pos/services/config/configuration_pin_service.h"
 #include "pos/services/session/pos_session_navigation.h"
 #include "pos/services/texts/pos_text.h"
 #include "pos/services/config/preferences_store.h"
@@ -85,6 +87,7 @@ private slots:
     void tillShowsLayoutTablesAndTicket();
     void configurationReplacesTillOnlyForAnotherKind_data();
     void configurationReplacesTillOnlyForAnotherKind();
+    void configurationFromTheTillAsksForThePin();
     void expiryClosesEverythingOnce_data();
     void expiryClosesEverythingOnce();
     void workspaceRestoresLanguage_data();
@@ -485,6 +488,34 @@ void TestEmbeddedPosScreen::configurationReplacesTillOnlyForAnotherKind() {
 }
 
 // --- expiry ---------------------------------------------------------------------------
+
+void TestEmbeddedPosScreen::configurationFromTheTillAsksForThePin() {
+    ConfigurationPinService pins;
+    TestSupport::waitFor(pins.setPin(QStringLiteral("4821")));
+    EmbeddedPosScreen* page = open(session(QStringLiteral("u1"), QStringLiteral("PT"),
+                                           Row{{QStringLiteral("Nivel"), QStringLiteral("1")}}));
+    QVERIFY(page);
+    QPointer<ClassicWorkspace> till = page->till();
+    QVERIFY(waitForTill(till));
+
+    QTest::mouseClick(find<ClassicButton>(till, "function-Outros"), Qt::LeftButton);
+    QDialog* others = nullptr;
+    QTRY_VERIFY((others = page->findChild<QDialog*>(QStringLiteral("tillOthersDialog"))) && others->isVisible());
+    QTest::mouseClick(find<QPushButton>(others, "othersConfigure"), Qt::LeftButton);
+    QTRY_COMPARE(currentPage()->objectName(), QStringLiteral("posConfigPage"));
+    auto* screen = find<QWidget>(currentPage(), "configScreen");
+    auto* views = screen->findChild<QStackedWidget*>();
+    // The settings stay behind the lock, and the PIN is asked for at once.
+    QTRY_COMPARE(views->currentWidget()->objectName(), QStringLiteral("lockedView"));
+    QLabel* pinTitle = nullptr;
+    QTRY_VERIFY((pinTitle = screen->findChild<QLabel*>(QStringLiteral("pinTitle"))) && pinTitle->isVisible());
+    QVERIFY(!find<QWidget>(screen, "formView")->isVisible());
+    QTest::mouseClick(find<QPushButton>(screen, "pinCancel"), Qt::LeftButton);
+    TestSupport::settleEvents();
+    QCOMPARE(views->currentWidget()->objectName(), QStringLiteral("lockedView"));
+    QTest::mouseClick(find<QToolButton>(currentPage(), "configPageBack"), Qt::LeftButton);
+    QTRY_VERIFY(qobject_cast<EmbeddedPosScreen*>(currentPage()));
+}
 
 void TestEmbeddedPosScreen::expiryClosesEverythingOnce_data() {
     QTest::addColumn<QString>("above");  // what is open over the till when the session ends

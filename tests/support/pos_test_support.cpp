@@ -38,6 +38,14 @@ QString embeddedXml(QString xml, int levels) {
     return xml;
 }
 
+QString requestField(const ReceivedRequest& request, const QString& name) {
+    for (const auto& [key, value] : request.fields) {
+        if (key == name)
+            return value;
+    }
+    return {};
+}
+
 GlobalData demoPosData(StandInBackOffice& backOffice) {
     GlobalData data;
     data.companyCode = QStringLiteral("x");

@@ -9,6 +9,7 @@
 #include "pos/services/tickets/pos_partial_close_contract.h"
 
 class StandInBackOffice;
+struct ReceivedRequest;
 
 // Helpers shared by the tests of the POS services.
 namespace TestSupport {
@@ -30,6 +31,9 @@ QString embeddedXml(QString xml, int levels);
 
 // The data of user "demo" of company "x" with a session open on `backOffice`.
 GlobalData demoPosData(StandInBackOffice& backOffice);
+
+// The value of a "Mob" request's field, empty when it has none.
+QString requestField(const ReceivedRequest& request, const QString& name);
 
 // The printable document of the stand-in's closed ticket 1001 (a coffee twice and a toast,
 // paid in cash), built from its "POS.Get" 2.0 and "Pos.IVA" replies over the POS transport,

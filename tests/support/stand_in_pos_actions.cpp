@@ -51,10 +51,20 @@ const QList<Article>& demoArticles() {
     return articles;
 }
 
+// Articles that are on no button: only the article search finds them.
+const QList<Article>& searchOnlyArticles() {
+    static const QList<Article> articles{
+        {QStringLiteral("BOL_REI"), QStringLiteral("Bolo_rei"), 1200, 13, QStringLiteral("Pastelaria")},
+    };
+    return articles;
+}
+
 const Article* articleOf(const QString& reference) {
-    for (const Article& article : demoArticles()) {
-        if (article.reference.compare(reference, Qt::CaseInsensitive) == 0) {
-            return &article;
+    for (const QList<Article>* list : {&demoArticles(), &searchOnlyArticles()}) {
+        for (const Article& article : *list) {
+            if (article.reference.compare(reference, Qt::CaseInsensitive) == 0) {
+                return &article;
+            }
         }
     }
     return nullptr;
@@ -457,10 +467,16 @@ void installPosDemoActions(StandInBackOffice& backOffice) {
     backOffice.setMobHandler(QStringLiteral("POS.ReadProduct"), [](const MobCall& call) {
         const QString query = queryOf(call).trimmed();
         QList<Row> found;
-        for (const Row& article : PosDemoData::articles()) {
-            if (query.isEmpty() || article.value(u"Referencia").compare(query, Qt::CaseInsensitive) == 0 ||
-                article.value(u"Descricao").contains(query, Qt::CaseInsensitive)) {
-                found.append(article);
+        for (const QList<Article>* list : {&demoArticles(), &searchOnlyArticles()}) {
+            for (const Article& article : *list) {
+                if (query.isEmpty() || article.reference.compare(query, Qt::CaseInsensitive) == 0 ||
+                    article.description.contains(query, Qt::CaseInsensitive)) {
+                    found.append(Row{{QStringLiteral("Referencia"), article.reference},
+                                     {QStringLiteral("Descricao"), article.description},
+                                     {QStringLiteral("Preco_Venda"), amountText(article.priceCents)},
+                                     {QStringLiteral("Iva"), QString::number(article.vatRate)},
+                                     {QStringLiteral("Familia"), article.family}});
+                }
             }
         }
         return ScriptedReply::resultXml(

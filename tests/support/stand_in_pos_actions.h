@@ -24,7 +24,8 @@ class StandInBackOffice;
 //   change the ticket that the reads above give.
 //   "POS.Config"         one "Empresa" row with Tipo_Documento "FS".
 //   "POS.ReadProduct"    the articles whose reference equals the query or whose description
-//                        holds it, as XML held as text in the result.
+//                        holds it (with "BOL_REI" "Bolo_rei", on no button), with their
+//                        Preco_Venda, as XML held as text in the result.
 //   "Pos.IVA"            the VAT summary of a ticket in an XML_Resumo field.
 //   "Pos.Report"         the rows of reports "1" to "4"; another id gets an error row.
 //   "ReadAddress"        the addresses of the field Entity, as "Table" rows.

@@ -482,6 +482,12 @@ void ClassicPosScreen::drawCategories() {
     }
 }
 
+void ClassicPosScreen::reloadArticleImages() {
+    for (QString& id : m_articleIds)
+        id.clear();
+    drawArticles();
+}
+
 void ClassicPosScreen::drawArticles() {
     const ClassicPagination pages(int(m_state.articles.size()), kArticleSlots, m_articlePage);
     for (int slot = 0; slot < kArticleSlots; ++slot) {

@@ -72,6 +72,9 @@ public:
     const ClassicPosScreenState& state() const { return m_state; }
 
     ClassicKeypad* keypad() const { return m_keypad; }
+    // Builds the article buttons again, so that their pictures load anew (after the
+    // image cache was emptied).
+    void reloadArticleImages();
     ClassicCanvas* canvas() const { return m_canvas; }
     ClassicTicketPanelView* ticketPanelView() const { return m_panel; }
     const QString& position() const { return m_position; }

@@ -1,7 +1,9 @@
 #include "pos/screen/classic/classic_workspace.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -9,16 +11,27 @@
 #include <optional>
 #include <utility>
 
+#include "pos/screen/classic/classic_article_search_dialog.h"
 #include "pos/screen/classic/classic_brand.h"
 #include "pos/screen/classic/classic_canvas.h"
 #include "pos/screen/classic/classic_pos_screen.h"
 #include "pos/screen/classic/classic_terminal_selector_screen.h"
+#include "pos/screen/classic/copy_document_dialog.h"
+#include "pos/screen/documents/pos_history_screen.h"
+#include "pos/screen/documents/pos_report_screen.h"
+#include "pos/screen/shared/pos_barcode_scanner_screen.h"
+#include "pos/services/image_cache/product_image_cache.h"
+#include "pos/services/till/classic_article_search.h"
+#include "pos/services/till/classic_command_code.h"
 #include "pos/services/till/classic_failure_text.h"
+#include "pos/services/till/classic_keypad.h"
 #include "pos/services/till/classic_terminal_rules.h"
 #include "pos/services/till/classic_till.h"
+#include "pos/services/till/classic_till_commands.h"
 #include "pos/widgets/pos_loading_gif.h"
 #include "services/clock_timer.h"
 #include "widgets/norvane_theme.h"
+#include "widgets/page_stack.h"
 #include "widgets/widget_await.h"
 
 namespace {
@@ -27,8 +40,56 @@ namespace {
 constexpr int choiceReload = 1;
 constexpr int choiceConfigure = 2;
 constexpr int choiceExit = 3;
+constexpr int choiceImages = 4;
+
+// The names of the ordering screen's actions.
+const QString kArticles = QStringLiteral("Artigos");
+const QString kBarcode = QStringLiteral("Ler código de barras");
+const QString kEntities = QStringLiteral("Entidades");
+const QString kHistory = QStringLiteral("Histórico");
+const QString kReports = QStringLiteral("Relatórios");
+const QString kOthers = QStringLiteral("Outros");
+const QString kCopy = QStringLiteral("Copiar");
+const QString kQuick = QStringLiteral("Quick");
+const QString kClose = QStringLiteral("Fechar");
+const QString kDeleteAll = QStringLiteral("Elim. tudo");
+const QString kSelectPrefix = QStringLiteral("Selecionar:");
+// Handled by the till itself: they queue line changes.
+const QStringList kLineActions{QStringLiteral("Inserir"), QStringLiteral("Eliminar"),
+                               QStringLiteral("Inserir referência")};
 
 constexpr double kLoadingSize = 430.0;
+
+// The guarded step of "Elim. tudo": the queued line changes go first, then every line
+// is deleted and the ticket shown again.
+QCoro::Task<void> clearAndReload(QPointer<ClassicTill> till) {
+    QCoro::Task<void> draining = till->queue()->whenIdle();
+    co_await draining;
+    if (!till)
+        co_return;
+    QCoro::Task<std::optional<QList<LinhaPos>>> clearing =
+        ClassicTillCommands::deleteAllLines(till->data(), till->terminal(), till->activeMesa());
+    const std::optional<QList<LinhaPos>> lines = co_await clearing;
+    if (!till)
+        co_return;
+    if (lines) {
+        till->applyTemporaryLines(*lines);
+        co_return;
+    }
+    QCoro::Task<void> reloading = till->reloadTicket();
+    co_await reloading;
+}
+
+// The guarded step of "Copiar": the copy, then the ticket shown again.
+QCoro::Task<void> copyAndReload(QPointer<ClassicTill> till, GlobalData data, QString table, QString ticket,
+                                CopyDocumentRequest request) {
+    QCoro::Task<void> copying = ClassicTillCommands::copyDocument(std::move(data), table, ticket, request);
+    co_await copying;
+    if (!till)
+        co_return;
+    QCoro::Task<void> reloading = till->reloadTicket();
+    co_await reloading;
+}
 
 }  // namespace
 
@@ -72,7 +133,7 @@ ClassicWorkspace::ClassicWorkspace(PosTerminal key, GlobalData data, PosTerminal
     connect(m_till, &ClassicTill::notice, this, &ClassicWorkspace::showNotice);
     connect(m_till, &ClassicTill::othersRequested, this, &ClassicWorkspace::openOthers);
     connect(m_screen, &ClassicPosScreen::insertRequested, m_till, &ClassicTill::insert);
-    connect(m_screen, &ClassicPosScreen::actionRequested, m_till, &ClassicTill::action);
+    connect(m_screen, &ClassicPosScreen::actionRequested, this, &ClassicWorkspace::dispatchAction);
     connect(m_screen, &ClassicPosScreen::categoryRequested, m_till, &ClassicTill::chooseCategory);
     connect(m_screen, &ClassicPosScreen::positionRequested, this, [this](const QString& position) {
         if (!m_till->mesaZero())
@@ -181,22 +242,24 @@ void ClassicWorkspace::openOthers() {
 QCoro::Task<void> ClassicWorkspace::showOthers() {
     QPointer<ClassicWorkspace> self(this);
     m_othersOpen = true;
+    const PosText text = m_till->text();
     auto* dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("tillOthersDialog"));
-    dialog->setWindowTitle(QStringLiteral("Outros"));
+    dialog->setWindowTitle(text.ui(QStringLiteral("others")));
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 20, 24, 16);
-    layout->addWidget(NorvaneTheme::heading(QStringLiteral("Outros"), 1.2, dialog));
+    layout->addWidget(NorvaneTheme::heading(text.ui(QStringLiteral("others")), 1.2, dialog));
     auto add = [dialog, layout](const char* name, const QString& caption, int choice) {
         auto* button = new QPushButton(caption, dialog);
         button->setObjectName(QString::fromLatin1(name));
         connect(button, &QPushButton::clicked, dialog, [dialog, choice] { dialog->done(choice); });
         layout->addWidget(button);
     };
-    add("othersReload", QStringLiteral("Atualizar talão"), choiceReload);
-    add("othersConfigure", QStringLiteral("Configuração"), choiceConfigure);
-    add("othersExit", QStringLiteral("Sair"), choiceExit);
-    auto* cancel = new QPushButton(QStringLiteral("Fechar"), dialog);
+    add("othersReload", text.ui(QStringLiteral("refreshTicket")), choiceReload);
+    add("othersImages", text.ui(QStringLiteral("refreshImages")), choiceImages);
+    add("othersConfigure", text.ui(QStringLiteral("configuration")), choiceConfigure);
+    add("othersExit", text.ui(QStringLiteral("exit")), choiceExit);
+    auto* cancel = new QPushButton(text.ui(QStringLiteral("close")), dialog);
     cancel->setObjectName(QStringLiteral("othersClose"));
     cancel->setProperty("variant", QStringLiteral("text"));
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
@@ -216,13 +279,201 @@ QCoro::Task<void> ClassicWorkspace::showOthers() {
     } else if (choice == choiceReload) {
         QCoro::Task<void> reloading = m_till->run([till = QPointer<ClassicTill>(m_till)] { return till->reloadTicket(); });
         co_await reloading;
-    } else if (choice == choiceConfigure && m_onConfigure) {
-        try {
-            QCoro::Task<void> configuring = m_onConfigure();
-            co_await configuring;
-        } catch (const std::exception& error) {
-            if (self)
-                showNotice(classicFailureText(error));
-        }
+    } else if (choice == choiceImages) {
+        QCoro::Task<void> renewing = renewImages();
+        co_await renewing;
+    } else if (choice == choiceConfigure) {
+        QCoro::Task<void> configuring = configure();
+        co_await configuring;
     }
+}
+
+QCoro::Task<void> ClassicWorkspace::configure() {
+    // The configuration screen behind the callback asks for its PIN when one is set.
+    if (!m_onConfigure)
+        co_return;
+    QPointer<ClassicWorkspace> self(this);
+    try {
+        QCoro::Task<void> configuring = m_onConfigure();
+        co_await configuring;
+    } catch (const std::exception& error) {
+        if (self)
+            showNotice(classicFailureText(error));
+    }
+}
+
+QCoro::Task<void> ClassicWorkspace::renewImages() {
+    QPointer<ClassicWorkspace> self(this);
+    try {
+        QCoro::Task<void> clearing = ProductImageCache::shared().clearAll();
+        co_await clearing;
+    } catch (const std::exception& error) {
+        if (self)
+            showNotice(classicFailureText(error));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_screen->reloadArticleImages();
+    showNotice(m_till->text().ui(QStringLiteral("imagesRenewed")));
+}
+
+void ClassicWorkspace::dispatchAction(const QString& name, ClassicKeypad* keypad, const QString& position) {
+    if (m_till->isBusy())
+        return;
+    // The entry-only kinds keep no customer, copies, reports or history.
+    if (m_till->entryOnly() && (name == kEntities || name == kHistory || name == kReports || name == kCopy ||
+                                name == kQuick))
+        return;
+    // A tapped ticket line: the ordering screen selects it itself.
+    if (name.startsWith(kSelectPrefix))
+        return;
+    if (kLineActions.contains(name)) {
+        m_till->action(name, keypad, position);
+    } else if (name == kArticles) {
+        searchArticle(QPointer<ClassicKeypad>(keypad), position);
+    } else if (name == kBarcode) {
+        readBarcode(QPointer<ClassicKeypad>(keypad), position);
+    } else if (name == kEntities) {
+        selectEntity();
+    } else if (name == kHistory) {
+        openPage(new PosHistoryScreen(m_data));
+    } else if (name == kReports) {
+        openPage(new PosReportScreen(m_data));
+    } else if (name == kOthers) {
+        openOthers();
+    } else if (name == kCopy) {
+        copyDocument();
+    } else if (name == kQuick || name == kClose) {
+        closeTicket(position, name == kQuick);
+    } else if (name == kDeleteAll) {
+        deleteAllLines();
+    } else {
+        notice(name, m_till->text().ui(QStringLiteral("originalButtonPending")));
+    }
+}
+
+void ClassicWorkspace::queueArticle(const QString& code, const QString& description, ClassicKeypad* keypad,
+                                    const QString& position) {
+    m_till->insert(ClassicArticle{code, description, QString(), std::nullopt}, keypad, position);
+}
+
+QCoro::Task<void> ClassicWorkspace::searchArticle(QPointer<ClassicKeypad> keypad, QString position) {
+    QPointer<ClassicWorkspace> self(this);
+    QCoro::Task<std::optional<ProdutoPos>> choosing =
+        ClassicArticleSearchDialog::choose(this, m_data, m_till->ticketEntity());
+    const std::optional<ProdutoPos> product = co_await choosing;
+    if (!self || !product || !isVisible())
+        co_return;
+    // The reference goes back as the back office wrote it; only the dialog cleans it.
+    queueArticle(product->reference, product->description, keypad, position);
+}
+
+QCoro::Task<void> ClassicWorkspace::readBarcode(QPointer<ClassicKeypad> keypad, QString position) {
+    QPointer<ClassicWorkspace> self(this);
+    QCoro::Task<std::optional<QString>> scanning = PosBarcodeScannerScreen::scan(QPointer<QWidget>(this));
+    const std::optional<QString> code = co_await scanning;
+    if (!self || !code || code->trimmed().isEmpty() || !isVisible())
+        co_return;
+    QList<ProdutoPos> products;
+    try {
+        QCoro::Task<QList<ProdutoPos>> looking =
+            ClassicArticleSearch::lookUpBarcode(m_data, m_till->ticketEntity(), code->trimmed());
+        products = co_await looking;
+    } catch (const std::exception& error) {
+        if (self)
+            showNotice(classicFailureText(error));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    const QString title = m_till->text().ui(QStringLiteral("scanBarcode"));
+    if (products.size() == 1) {
+        queueArticle(products.first().reference, products.first().description, keypad, position);
+    } else if (products.size() > 1) {
+        notice(title, QStringLiteral("Existe mais do que um artigo para este código de barras."));
+    } else {
+        notice(title, QStringLiteral("Nenhum artigo encontrado para este código de barras."));
+    }
+}
+
+QCoro::Task<void> ClassicWorkspace::copyDocument() {
+    QPointer<ClassicWorkspace> self(this);
+    // The copy lands after every queued line change.
+    QCoro::Task<void> draining = m_till->queue()->whenIdle();
+    co_await draining;
+    if (!self || !isVisible())
+        co_return;
+    const QString table = m_till->activeMesa();
+    const QString ticket = m_till->ticketId().trimmed();
+    if (table.isEmpty() || ticket.isEmpty()) {
+        QCoro::Task<void> telling =
+            notice(QStringLiteral("Copiar documento"), QStringLiteral("Selecione primeiro um talão aberto."));
+        co_await telling;
+        co_return;
+    }
+    QCoro::Task<std::optional<CopyDocumentRequest>> asking = showCopyDocumentDialog(this);
+    const std::optional<CopyDocumentRequest> request = co_await asking;
+    if (!self || !request || !isVisible())
+        co_return;
+    const GlobalData data = m_data;
+    QCoro::Task<void> copying = m_till->run([till = QPointer<ClassicTill>(m_till), data, table, ticket,
+                                             request = *request]() -> QCoro::Task<void> {
+        return copyAndReload(till, data, table, ticket, request);
+    });
+    co_await copying;
+}
+
+QCoro::Task<void> ClassicWorkspace::deleteAllLines() {
+    if (m_till->activeMesa().isEmpty() || m_till->panel()->value().lines.isEmpty())
+        co_return;
+    QPointer<ClassicWorkspace> self(this);
+    const PosText text = m_till->text();
+    auto* question = new QMessageBox(QMessageBox::Question, text.ui(QStringLiteral("deleteAllLinesQuestion")),
+                                     text.ui(QStringLiteral("deleteAllLinesQuestion")), QMessageBox::NoButton, this);
+    question->setObjectName(QStringLiteral("deleteAllQuestion"));
+    QPushButton* no = question->addButton(text.ui(QStringLiteral("cancel")), QMessageBox::RejectRole);
+    no->setObjectName(QStringLiteral("deleteAllCancel"));
+    QPushButton* yes = question->addButton(text.ui(QStringLiteral("delete")), QMessageBox::AcceptRole);
+    yes->setObjectName(QStringLiteral("deleteAllConfirm"));
+    question->setDefaultButton(no);
+    QPointer<QMessageBox> guard(question);
+    QCoro::Task<std::optional<int>> closed = WidgetAwait::finished(question);
+    co_await closed;
+    const bool confirmed = guard && guard->clickedButton() == yes;
+    delete guard.data();
+    if (!self || !confirmed)
+        co_return;
+    QCoro::Task<void> deleting =
+        m_till->run([till = QPointer<ClassicTill>(m_till)]() -> QCoro::Task<void> { return clearAndReload(till); });
+    co_await deleting;
+}
+
+QCoro::Task<void> ClassicWorkspace::openPage(QWidget* page) {
+    QCoro::Task<void> shown = PageStack::show(QPointer<QWidget>(this), page);
+    co_await shown;
+}
+
+QCoro::Task<void> ClassicWorkspace::notice(QString title, QString message) {
+    auto* box = new QMessageBox(QMessageBox::Information, title, message, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("tillNoticeDialog"));
+    box->setTextFormat(Qt::PlainText);
+    QPointer<QMessageBox> guard(box);
+    QCoro::Task<std::optional<int>> closed = WidgetAwait::finished(box);
+    co_await closed;
+    delete guard.data();
+}
+
+void ClassicWorkspace::selectEntity() {
+    // Hook of the ticket's customer: the customer flow takes "Entidades" here.
+}
+
+void ClassicWorkspace::closeTicket(const QString& position, bool quick) {
+    Q_UNUSED(quick);
+    // An order card typed but not chosen yet becomes the card in hand.
+    if (m_till->orderCard() && m_till->activeMesa().isEmpty()) {
+        if (const std::optional<QString> card = classicCommandCode(position))
+            m_till->choosePosition(*card);
+    }
+    // Hook of the close of the ticket: the close flow takes "Fechar" and "Quick" here.
 }

@@ -9,6 +9,7 @@
 #include "pos/models/app_config_enums.h"
 #include "pos/models/global_data.h"
 
+class ClassicKeypad;
 class ClassicPosScreen;
 class ClassicTill;
 class ClockTimer;
@@ -17,8 +18,10 @@ class QLabel;
 
 // The till of the point of sale for one kind of terminal: the ordering screen over the
 // till's state (ClassicTill), the loading animation while a guarded step runs, short
-// messages at the bottom, the table selector behind the position and the "Outros" menu
-// with the ticket's reload, the configuration and the way out.
+// messages at the bottom, the table selector behind the position, and the actions of the
+// ordering screen's buttons: the article search, the barcode scanner, the document copy,
+// deleting every line, the history, the reports and the "Outros" menu with the ticket's
+// reload, the renewal of the article images, the configuration and the way out.
 //
 // The page that shows the till gives it a key equal to the terminal kind: a page that
 // finds a till with another key builds a new one, so a change of kind starts with fresh
@@ -56,6 +59,9 @@ public:
     void choosePosition();
     // Opens the "Outros" menu.
     void openOthers();
+    // What an action of the ordering screen does (its Portuguese name, whatever the
+    // language shown); nothing while a guarded step runs.
+    void dispatchAction(const QString& name, ClassicKeypad* keypad, const QString& position);
 
 signals:
     // The start-up has ended.
@@ -68,6 +74,22 @@ private:
     QCoro::Task<void> start();
     QCoro::Task<void> pickTable();
     QCoro::Task<void> showOthers();
+    QCoro::Task<void> searchArticle(QPointer<ClassicKeypad> keypad, QString position);
+    QCoro::Task<void> readBarcode(QPointer<ClassicKeypad> keypad, QString position);
+    QCoro::Task<void> copyDocument();
+    QCoro::Task<void> deleteAllLines();
+    QCoro::Task<void> openPage(QWidget* page);
+    QCoro::Task<void> renewImages();
+    QCoro::Task<void> configure();
+    // A dialog with a title, a message and an OK button; completes when it has closed.
+    QCoro::Task<void> notice(QString title, QString message);
+    // Hook of the ticket's customer ("Entidades"): the customer flow fills it.
+    void selectEntity();
+    // Hook of the close of the ticket ("Fechar", and "Quick" with `quick` set): the close
+    // flow fills it.
+    void closeTicket(const QString& position, bool quick);
+    void queueArticle(const QString& code, const QString& description, ClassicKeypad* keypad,
+                      const QString& position);
     void redraw();
     void showNotice(const QString& text);
 

@@ -19,7 +19,6 @@ namespace {
 const QString kInsert = QStringLiteral("Inserir");
 const QString kDelete = QStringLiteral("Eliminar");
 const QString kInsertReference = QStringLiteral("Inserir referência");
-const QString kProducts = QStringLiteral("Artigos");
 const QString kOthers = QStringLiteral("Outros");
 
 }  // namespace
@@ -275,11 +274,12 @@ void ClassicTill::action(const QString& name, ClassicKeypad* keypad, const QStri
         emit changed();
         if (!reference.isEmpty())
             insert(ClassicArticle{reference, reference, QString(), std::nullopt}, keypad, position);
-    } else if (name == kInsertReference || name == kProducts) {
+    } else if (name == kInsertReference) {
         if (!reference.isEmpty())
             insert(ClassicArticle{reference, reference, QString(), std::nullopt}, keypad, position);
     }
-    // The customer, copy, report, history and close actions are the workspace's flows.
+    // The article search, the scanner, the customer, copy, report, history and close
+    // actions are the workspace's flows.
 }
 
 void ClassicTill::fail(const QString& text) {

@@ -91,8 +91,8 @@ public:
     // A refused tap queues nothing, keeps the keypad and sets the error text.
     void insert(const ClassicArticle& article, ClassicKeypad* keypad, const QString& position);
     // A button or key of the ordering screen that the till handles ("Inserir",
-    // "Eliminar", "Inserir referência", "Artigos"); "Outros" asks the workspace for its
-    // menu. Nothing happens while busy.
+    // "Eliminar", "Inserir referência"); "Outros" asks the workspace for its menu.
+    // Nothing happens while busy.
     void action(const QString& name, ClassicKeypad* keypad, const QString& position);
 
     // The lines of the temporary entry store, shown as the ticket.

@@ -113,7 +113,7 @@ void TestPosText::tablesHoldEveryKey_data() {
     QTest::addColumn<Family>("family");
     QTest::addColumn<int>("keyCount");
     QTest::newRow("login and error texts") << Family::login << 51;
-    QTest::newRow("point of sale") << Family::ui << 449;
+    QTest::newRow("point of sale") << Family::ui << 451;
     QTest::newRow("configuration") << Family::config << 111;
     QTest::newRow("language labels") << Family::labels << 20;
 }
@@ -175,7 +175,7 @@ void TestPosText::copiedTablesReplaceOnlyTheirTexts_data() {
     QTest::newRow("Brazilian login texts") << Family::login << "pt_BR" << 24;
     QTest::newRow("English login texts") << Family::login << "en" << 50;
     QTest::newRow("Brazilian point-of-sale texts") << Family::ui << "pt_BR" << 33;
-    QTest::newRow("English point-of-sale texts") << Family::ui << "en" << 445;
+    QTest::newRow("English point-of-sale texts") << Family::ui << "en" << 447;
     QTest::newRow("Brazilian configuration texts") << Family::config << "pt_BR" << 10;
     QTest::newRow("English configuration texts") << Family::config << "en" << 111;
     QTest::newRow("English language labels") << Family::labels << "en" << 20;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "pos/models/produto_pos.h"
+
+// The articles of a "POS.ReadProduct" reply, in reply order. A row gives its
+// "Referencia" as received (trimmed), its "Descricao" cleaned for display (every "_" a
+// blank, trimmed) and its "Preco_Venda" trimmed; a row whose reference and description
+// are both blank once cleaned is skipped. The reference is kept as the back office
+// wrote it: it is the code the till sends back when the article is inserted.
+//
+// Throws what readPosSoapRows throws for a reply that is not XML or carries a fault.
+QList<ProdutoPos> parseProdutosFromXml(const QString& text);
+
+// An article's text as the search shows it: every "_" a blank, trimmed.
+QString shownProdutoText(const QString& text);
