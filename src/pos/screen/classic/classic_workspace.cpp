@@ -11,6 +11,7 @@
 
 #include "pos/screen/classic/classic_brand.h"
 #include "pos/screen/classic/classic_canvas.h"
+#include "pos/screen/classic/classic_customer_actions.h"
 #include "pos/screen/classic/classic_pos_screen.h"
 #include "pos/screen/classic/classic_terminal_selector_screen.h"
 #include "pos/services/till/classic_failure_text.h"
@@ -42,6 +43,7 @@ ClassicWorkspace::ClassicWorkspace(PosTerminal key, GlobalData data, PosTerminal
       m_onConfigure(std::move(onConfigure)),
       m_till(new ClassicTill(m_data, m_terminal, this)),
       m_screen(new ClassicPosScreen(m_till->panel(), m_till->text(), this)),
+      m_customer(new ClassicCustomerActions(this, m_till)),
       m_loading(new PosLoadingGif(kLoadingSize)),
       m_notice(new QLabel(this)),
       m_noticeTimer(new ClockTimer(this)) {
@@ -79,6 +81,13 @@ ClassicWorkspace::ClassicWorkspace(PosTerminal key, GlobalData data, PosTerminal
             m_till->choosePosition(position);
     });
     connect(m_screen, &ClassicPosScreen::choosePositionRequested, this, &ClassicWorkspace::choosePosition);
+    // The ticket's customer: the customer box and the "Entidades" button.
+    connect(m_customer, &ClassicCustomerActions::notice, this, &ClassicWorkspace::showNotice);
+    connect(m_screen, &ClassicPosScreen::editVatRequested, m_customer, [this] { m_customer->editVat(); });
+    connect(m_screen, &ClassicPosScreen::actionRequested, m_customer, [this](const QString& name) {
+        if (name == QStringLiteral("Entidades") && !m_till->isBusy())
+            m_customer->selectEntity();
+    });
 
     redraw();
     start();
@@ -109,7 +118,9 @@ void ClassicWorkspace::redraw() {
     state.imageScope = m_data.imageBasePath + u'|' + m_data.companyCode;
     state.activeMesa = m_till->activeMesa();
     state.user = m_data.userName;
-    state.entityLabel = m_till->ticketEntity();
+    state.entityLabel = m_till->ticketCustomer().customerVat.trimmed();
+    state.entityNameLabel =
+        m_till->ticketCustomer().customer ? m_till->ticketCustomer().customer->name.trimmed() : QString();
     state.busy = m_till->isBusy();
     state.mesaZero = m_till->mesaZero();
     state.entryOnly = m_till->entryOnly();
