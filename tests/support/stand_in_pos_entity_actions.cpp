@@ -199,13 +199,6 @@ void installPosEntityActions(StandInBackOffice& backOffice) {
           pairs({{"0", "Pronto pagamento"}, {"30", "30 dias"}, {"60", "60 dias"}}, "Prazo_Pagamento"));
     fixed(QStringLiteral("Lookup.Vat"), pairs({{"NOR", "Normal"}, {"ISE", "Isento"}}, "Codigo_Iva_Empresa"));
     fixed(QStringLiteral("Lookup.Seller"), pairs({{"demo", "Utilizador demo"}}, "Utilizador"));
-    fixed(QStringLiteral("Lookup.Warehouse"), pairs({{"A1", "Armazém central"}, {"A2", ""}}, "Codigo"));
-    backOffice.setActionHandler(QStringLiteral("Lookup.DocumentSeries"), [](const Call& call) {
-        const QString type = call.query.trimmed().toUpper();
-        if (type == u"FS" || type == u"FT")
-            return rows(pairs({{"A", "Série A"}, {"B", "Série B"}}, "Serie"));
-        return rows({});
-    });
     backOffice.setActionHandler(QStringLiteral("Lookup.State"), [](const Call& call) {
         const QString country = call.query.trimmed().toUpper();
         if (country == u"PT")

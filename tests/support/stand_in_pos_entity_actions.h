@@ -20,9 +20,7 @@ class StandInBackOffice;
 //                           C9001, C9002, ...; answers Confirmado "1" and the Entidade.
 //   "Entity.Update"         the fields of EntidadeFicha over the record of the query code.
 //   "Lookup.Country", "Lookup.Activity", "Lookup.EntityType", "Lookup.PriceType",
-//   "Lookup.PaymentTerm", "Lookup.Vat", "Lookup.Seller", "Lookup.Warehouse"  small fixed
-//                           lists (warehouse A2 without a description);
-//   "Lookup.DocumentSeries" the series A and B of "FS" and "FT", none of other types;
+//   "Lookup.PaymentTerm", "Lookup.Vat", "Lookup.Seller"  small fixed lists;
 //   "Lookup.State"          the states of the country in the query (PT, ES, BR);
 //   "Lookup.City"           the cities of "country|state".
 //   "Entity.Contact.Query" / "Entity.Address.Query"  the contacts / addresses of the

@@ -10,6 +10,7 @@
 #include "pos_test_support.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
+#include "stand_in_erp_document_actions.h"
 #include "stand_in_pos_actions.h"
 #include "stand_in_pos_entity_actions.h"
 #include "test_certificate.h"
@@ -65,6 +66,7 @@ void TestClassicPaymentLookups::init() {
     m_backOffice = std::make_unique<StandInBackOffice>();
     installPosDemoActions(*m_backOffice);
     installPosEntityActions(*m_backOffice);
+    installErpDocumentActions(*m_backOffice);
     QVERIFY(m_backOffice->listen(m_certificate));
     m_data = TestSupport::demoPosData(*m_backOffice);
 }
@@ -92,7 +94,14 @@ void TestClassicPaymentLookups::readsLookupRows() {
 }
 
 void TestClassicPaymentLookups::choicesFromTheBackOffice() {
-    QCOMPARE(TestSupport::waitFor(ClassicPaymentLookups::loadSeries(m_data, QStringLiteral("FS"))), (QStringList{"A", "B"}));
+    QCOMPARE(TestSupport::waitFor(ClassicPaymentLookups::loadSeries(m_data, QStringLiteral("FS"))),
+             (QStringList{"2025", "A"}));
+    const ScriptedReply noRows = [] {
+        ScriptedReply reply;
+        reply.replaceRows = true;
+        return reply;
+    }();
+    m_backOffice->script(QStringLiteral("Lookup.DocumentSeries"), noRows, 2);
     QCOMPARE(TestSupport::waitFor(ClassicPaymentLookups::loadSeries(m_data, QStringLiteral("GT"))), QStringList());
     QCOMPARE(TestSupport::waitFor(ClassicPaymentLookups::loadSeries(m_data, QStringLiteral("TL"))), QStringList{"A"});
     QCOMPARE(ClassicPaymentLookups::seriesOf(std::nullopt, QStringLiteral("VM")), QStringList{"A"});
@@ -106,10 +115,19 @@ void TestClassicPaymentLookups::choicesFromTheBackOffice() {
     QCOMPARE(sellers, (QStringList{"Zé", "ana", "rui@loja"}));
     QCOMPARE(ClassicPaymentLookups::sellerText(sellers.last()), QStringLiteral("rui"));
 
-    const QList<ClassicPaymentLookups::Warehouse> warehouses = TestSupport::waitFor(ClassicPaymentLookups::loadWarehouses(m_data));
+    m_backOffice->script(QStringLiteral("Lookup.Warehouse"),
+                         ScriptedReply::withRows({Row{{QStringLiteral("Armazem"), QStringLiteral("A1")},
+                                                      {QStringLiteral("Descricao"), QStringLiteral("Armazém central")}},
+                                                  Row{{QStringLiteral("Armazem"), QStringLiteral("A2")}},
+                                                  Row{{QStringLiteral("Armazem"), QString()}}},
+                                                 QStringLiteral("Table")));
+    const QList<ClassicPaymentLookups::Warehouse> warehouses =
+        TestSupport::waitFor(ClassicPaymentLookups::loadWarehouses(m_data));
     QCOMPARE(warehouses.size(), 2);
     QCOMPARE(warehouses.at(0), (ClassicPaymentLookups::Warehouse{"A1", "Armazém central"}));
     QCOMPARE(warehouses.at(1), (ClassicPaymentLookups::Warehouse{"A2", "A2"}));  // listed under its code
+    QCOMPARE(TestSupport::waitFor(ClassicPaymentLookups::loadWarehouses(m_data)).first(),
+             (ClassicPaymentLookups::Warehouse{"A1", "Armazém principal"}));
 }
 
 void TestClassicPaymentLookups::checksTheTaxNumber_data() {
