@@ -15,6 +15,7 @@
 #include "pos/screen/classic/classic_sprite_button.h"
 #include "pos/screen/classic/classic_terminal_selector_screen.h"
 #include "pos/screen/classic/classic_workspace.h"
+#include "pos/screen/customers/pos_entity_search_screen.h"
 #include "pos/services/config/preferences_store.h"
 #include "pos/services/till/classic_till.h"
 #include "pos_test_support.h"
@@ -23,6 +24,7 @@
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_pos_actions.h"
+#include "stand_in_pos_entity_actions.h"
 #include "stand_in_pos_layout_actions.h"
 #include "test_certificate.h"
 #include "trusted_test_certificate.h"
@@ -62,6 +64,7 @@ private slots:
     void typedTaxNumberGoesOnTheTicket();
     void invalidTaxNumberChangesNothing();
     void customerWithoutTicketIsNotSent();
+    void picksACustomerInTheSearch();
 
 private:
     bool openTable(const QString& table);
@@ -89,6 +92,7 @@ void TestClassicTicketCustomer::init() {
     m_backOffice = std::make_unique<StandInBackOffice>();
     installPosDemoActions(*m_backOffice);
     installPosLayoutActions(*m_backOffice);
+    installPosEntityActions(*m_backOffice);
     QVERIFY(m_backOffice->listen(m_certificate));
     m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 12, 20), QTime(12, 30), Qt::LocalTime));
     m_window = std::make_unique<QWidget>();
@@ -237,6 +241,32 @@ void TestClassicTicketCustomer::customerWithoutTicketIsNotSent() {
     QCOMPARE(requestsOf(QStringLiteral("Pos.Vat")).size(), 0);
     QCOMPARE(m_till->screen()->state().entityLabel, kNoParty);
     QCOMPARE(m_till->screen()->state().entityNameLabel, QStringLiteral("Consumidor final"));
+}
+
+void TestClassicTicketCustomer::picksACustomerInTheSearch() {
+    const Row party = ErpDemoData::entities().at(2);
+    QVERIFY(openTable(QStringLiteral("1")));
+    QTest::mouseClick(m_till->findChild<ClassicButton*>(QStringLiteral("function-Entidades")), Qt::LeftButton);
+    PosEntitySearchScreen* search = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (search = m_window->findChild<PosEntitySearchScreen*>()) != nullptr; }, 3000));
+    QSignalSpy settled(search, &PosEntitySearchScreen::settled);
+    TestSupport::typeText(search->findChild<QLineEdit*>(QStringLiteral("searchField")), party.value(u"Codigo"));
+    m_clock->advance(std::chrono::milliseconds(PosEntitySearchScreen::debounceMs));
+    QVERIFY(settled.wait(5000));
+    auto* entry = search->findChild<QPushButton*>(QStringLiteral("result0"));
+    QVERIFY(entry);
+    QTest::mouseClick(entry->findChild<QPushButton*>(QStringLiteral("resultSelect")), Qt::LeftButton);
+
+    const QString vat = party.value(u"Contribuinte");
+    QVERIFY(QTest::qWaitFor(
+        [&] { return m_till->screen()->state().entityLabel == vat && !m_till->isLoading(); }, 5000));
+    QCOMPARE(m_till->errorText(), QString());
+    QCOMPARE(m_till->noticeText(), QStringLiteral("NIF: ") + vat);
+    QCOMPARE(m_till->screen()->state().entityNameLabel, party.value(u"Nome"));
+    const QList<ReceivedRequest> sent = requestsOf(QStringLiteral("Pos.Vat"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(fieldOf(sent.first(), QStringLiteral("Entity")), party.value(u"Codigo"));
+    QCOMPARE(m_till->till()->ticketCustomer().customer->email.isEmpty(), false);
 }
 
 QTEST_MAIN(TestClassicTicketCustomer)

@@ -100,7 +100,7 @@ PosPartialCloseScreen::PosPartialCloseScreen(QString reference, QList<LinhaPos> 
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget(scroll);
     auto* listLayout = new QVBoxLayout(list);
-    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setContentsMargins(0, 0, 14, 0);  // clear of the scroll bar
     listLayout->setSpacing(10);
     const QList<LinhaPos>& shown = m_selection.lines();
     for (int row = 0; row < shown.size(); ++row) {
