@@ -50,6 +50,7 @@ private slots:
     void checksTheTaxNumber_data();
     void checksTheTaxNumber();
     void editDuringTheLookUpDropsItsAnswer();
+    void findsThePartyWithAName();
     void readsTheTicketsCustomer_data();
     void readsTheTicketsCustomer();
 
@@ -195,6 +196,28 @@ void TestClassicPaymentLookups::editDuringTheLookUpDropsItsAnswer() {
     QCOMPARE(TestSupport::waitFor(std::move(second)), false);
     QVERIFY(!check.customer());
     QCOMPARE(check.validatedTaxId(), QString());
+}
+
+void TestClassicPaymentLookups::findsThePartyWithAName() {
+    const QString vat = QStringLiteral("123456789");
+    m_backOffice->script(QStringLiteral("ReadEntity"),
+                         ScriptedReply::withRows({Row{{QStringLiteral("Entidade"), QStringLiteral("C1")},
+                                                      {QStringLiteral("Nome"), QString()},
+                                                      {QStringLiteral("Contribuinte"), vat}},
+                                                  Row{{QStringLiteral("Entidade"), QStringLiteral("C2")},
+                                                      {QStringLiteral("Nome"), QStringLiteral("Bento")},
+                                                      {QStringLiteral("Contribuinte"), QStringLiteral("PT 123 456 789")},
+                                                      {QStringLiteral("E_mail"), QStringLiteral("bento@example.pt")}}},
+                                                 QStringLiteral("Table")));
+    const std::optional<PosEntitySearchResult> found =
+        TestSupport::waitFor(ClassicTicketCustomer::findEntityByVat(m_data, vat));
+    QVERIFY(found);
+    QCOMPARE(found->code, QStringLiteral("C2"));
+    QCOMPARE(found->email, QStringLiteral("bento@example.pt"));
+    // The e-mail read gives the first e-mail of the record.
+    const PosEntitySearchResult filled = TestSupport::waitFor(ClassicTicketCustomer::loadEntityEmail(
+        m_data, PosEntitySearchResult{QStringLiteral("C0001"), QStringLiteral("X"), vat, QString()}));
+    QCOMPARE(filled.email, QStringLiteral("c0001@clientes.example"));
 }
 
 void TestClassicPaymentLookups::readsTheTicketsCustomer_data() {
