@@ -14,6 +14,7 @@
 #include "pos/screen/classic/classic_article_search_dialog.h"
 #include "pos/screen/classic/classic_brand.h"
 #include "pos/screen/classic/classic_canvas.h"
+#include "pos/screen/classic/classic_customer_actions.h"
 #include "pos/screen/classic/classic_pos_screen.h"
 #include "pos/screen/classic/classic_terminal_selector_screen.h"
 #include "pos/screen/classic/copy_document_dialog.h"
@@ -103,6 +104,7 @@ ClassicWorkspace::ClassicWorkspace(PosTerminal key, GlobalData data, PosTerminal
       m_onConfigure(std::move(onConfigure)),
       m_till(new ClassicTill(m_data, m_terminal, this)),
       m_screen(new ClassicPosScreen(m_till->panel(), m_till->text(), this)),
+      m_customer(new ClassicCustomerActions(this, m_till)),
       m_loading(new PosLoadingGif(kLoadingSize)),
       m_notice(new QLabel(this)),
       m_noticeTimer(new ClockTimer(this)) {
@@ -140,6 +142,9 @@ ClassicWorkspace::ClassicWorkspace(PosTerminal key, GlobalData data, PosTerminal
             m_till->choosePosition(position);
     });
     connect(m_screen, &ClassicPosScreen::choosePositionRequested, this, &ClassicWorkspace::choosePosition);
+    // The ticket's customer: the customer box; "Entidades" comes through the action dispatch.
+    connect(m_customer, &ClassicCustomerActions::notice, this, &ClassicWorkspace::showNotice);
+    connect(m_screen, &ClassicPosScreen::editVatRequested, m_customer, [this] { m_customer->editVat(); });
 
     redraw();
     start();
@@ -170,7 +175,9 @@ void ClassicWorkspace::redraw() {
     state.imageScope = m_data.imageBasePath + u'|' + m_data.companyCode;
     state.activeMesa = m_till->activeMesa();
     state.user = m_data.userName;
-    state.entityLabel = m_till->ticketEntity();
+    state.entityLabel = m_till->ticketCustomer().customerVat.trimmed();
+    state.entityNameLabel =
+        m_till->ticketCustomer().customer ? m_till->ticketCustomer().customer->name.trimmed() : QString();
     state.busy = m_till->isBusy();
     state.mesaZero = m_till->mesaZero();
     state.entryOnly = m_till->entryOnly();
@@ -464,9 +471,7 @@ QCoro::Task<void> ClassicWorkspace::notice(QString title, QString message) {
     delete guard.data();
 }
 
-void ClassicWorkspace::selectEntity() {
-    // Hook of the ticket's customer: the customer flow takes "Entidades" here.
-}
+void ClassicWorkspace::selectEntity() { m_customer->selectEntity(); }
 
 void ClassicWorkspace::closeTicket(const QString& position, bool quick) {
     Q_UNUSED(quick);

@@ -10,6 +10,7 @@
 #include "pos/models/global_data.h"
 
 class ClassicKeypad;
+class ClassicCustomerActions;
 class ClassicPosScreen;
 class ClassicTill;
 class ClockTimer;
@@ -46,6 +47,8 @@ public:
     const GlobalData& data() const { return m_data; }
     ClassicTill* till() const { return m_till; }
     ClassicPosScreen* screen() const { return m_screen; }
+    // The customer flows of the ticket (customer box and "Entidades").
+    ClassicCustomerActions* customerActions() const { return m_customer; }
     // Whether the start-up has ended, successfully or not.
     bool isStarted() const { return m_started; }
     // Whether the start-up or another guarded step of the till is running.
@@ -100,6 +103,7 @@ private:
     ConfigureCallback m_onConfigure;
     ClassicTill* m_till;
     ClassicPosScreen* m_screen;
+    ClassicCustomerActions* m_customer;
     PosLoadingGif* m_loading;
     QLabel* m_notice;
     ClockTimer* m_noticeTimer;

@@ -168,17 +168,22 @@ QCoro::Task<void> ClassicTill::loadTicket(ClassicTicketReload reload) {
 }
 
 void ClassicTill::applyTicket(const ClassicTicket& ticket) {
+    // Another ticket starts without the customer of the one before.
     if (!m_ticketId.isEmpty() && m_ticketId != ticket.ticketId)
-        m_ticketEntity.clear();
-    if (ticket.ticketRow) {
-        if (const QString entity = ticket.ticketRow->value(u"Entidade").trimmed(); !entity.isEmpty())
-            m_ticketEntity = entity;
-    }
+        m_customer = ClassicTicketCustomerState();
+    ClassicTicketCustomer::applyTicketCustomerInfo(m_customer, ticket.ticketRow, ticket.lineRows,
+                                                   ClassicTicketCustomer::companyCountry(m_data));
     m_ticketRows = ticket.rows;
     m_ticketId = ticket.ticketId;
     m_ticketOpenedAt = startTime(!ticket.lines.isEmpty(), ticket.openedAt);
     updateTicketPanel(ticket.lines, ticket.subtotal, ticket.tax, ticket.total);
     emit ticketShown();
+}
+
+void ClassicTill::setTicketCustomer(std::optional<PosEntitySearchResult> customer, const QString& vat) {
+    m_customer.customer = std::move(customer);
+    m_customer.customerVat = vat;
+    emit changed();
 }
 
 void ClassicTill::applyTemporaryLines(const QList<LinhaPos>& lines) {
@@ -213,6 +218,7 @@ QCoro::Task<void> ClassicTill::choosePosition(QString position) {
 }
 
 QCoro::Task<void> ClassicTill::positionSteps(QString position) {
+    m_customer = ClassicTicketCustomerState();
     setMesa(position);
     emit changed();
     return reloadTicket();

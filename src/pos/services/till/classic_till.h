@@ -17,6 +17,7 @@
 #include "pos/services/requests/classic_pos_repository.h"
 #include "pos/services/texts/pos_text.h"
 #include "pos/services/till/classic_line_change_queue.h"
+#include "pos/services/till/classic_ticket_customer.h"
 #include "pos/services/till/classic_ticket_line.h"
 #include "pos/services/till/classic_ticket_panel.h"
 #include "pos/services/till/classic_ticket_reader.h"
@@ -66,7 +67,11 @@ public:
     int tableCount() const { return m_tableCount; }
     const std::optional<QDateTime>& ticketOpenedAt() const { return m_ticketOpenedAt; }
     // The customer code found in the open ticket (empty: none).
-    const QString& ticketEntity() const { return m_ticketEntity; }
+    const QString& ticketEntity() const { return m_customer.ticketEntity; }
+    // The ticket's customer and tax number, and what the last ticket load found.
+    const ClassicTicketCustomerState& ticketCustomer() const { return m_customer; }
+    // The customer chosen at the till (none and an empty number clear it).
+    void setTicketCustomer(std::optional<PosEntitySearchResult> customer, const QString& vat);
     const std::optional<QString>& localeCode() const { return m_localeCode; }
     ClassicTicketPanel* panel() const { return m_panel; }
     ClassicLineChangeQueue* queue() const { return m_queue; }
@@ -137,7 +142,7 @@ private:
     QString m_documentType;
     int m_tableCount = 10;
     std::optional<QDateTime> m_ticketOpenedAt;
-    QString m_ticketEntity;
+    ClassicTicketCustomerState m_customer;
     std::optional<QString> m_localeCode;
     std::optional<Money> m_subtotal;
     std::optional<Money> m_tax;

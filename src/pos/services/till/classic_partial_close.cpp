@@ -1,0 +1,48 @@
+#include "pos/services/till/classic_partial_close.h"
+
+#include <QStringList>
+#include <utility>
+
+#include "models/decimal.h"
+#include "pos/models/pos_money.h"
+#include "pos/services/requests/pos_service.h"
+
+QString ClassicPartialClose::amount(const QList<PosPartialCloseLine>& lines) {
+    Money total;
+    for (const PosPartialCloseLine& line : lines)
+        total = total + PosMoney::readMoney(line.toLinhaPos().lineTotal);
+    return PosMoney::formatMoney(total).replace(u',', u'.');
+}
+
+PosPartialCloseValues ClassicPartialClose::values(const QString& ticket, const QString& table,
+                                                  const ClassicPartialCloseChoice& choice) {
+    PosPartialCloseValues values;
+    values.amount = amount(choice.lines);
+    QStringList tag;
+    for (const PosPartialCloseLine& line : choice.lines) {
+        tag.append(line.lineNumber.trimmed() + u'/' + line.documentLineNumber.trimmed() + u'=' +
+                   PosMoney::quantityText(line.selectedQuantity).value_or(QString()));
+    }
+    for (const PosInvoicePaymentPart& payment : choice.payments)
+        tag.append(payment.type.trimmed() + u':' + payment.amount.trimmed());
+    values.tag = QStringLiteral("partial|") + tag.join(u';');
+    values.taxId = choice.taxId.trimmed();
+    values.documentType = choice.documentType.trimmed();
+    values.email = choice.email.trimmed();
+    values.lines = choice.lines;
+    values.table = table.trimmed();
+    values.name = choice.name.trimmed();
+    values.originalNumber = choice.originalNumber;
+    values.originalType = choice.originalType;
+    values.paymentType = choice.paymentType;
+    values.payments = choice.payments;
+    values.reason = choice.reason;
+    values.originalSeries = choice.originalSeries;
+    values.series = choice.series;
+    values.ticket = ticket.trimmed();
+    return values;
+}
+
+QCoro::Task<PosPartialCloseAck> ClassicPartialClose::send(GlobalData data, PosPartialCloseValues values) {
+    return PosService::partialClosePOS(std::move(data), std::move(values));
+}

@@ -1,0 +1,174 @@
+#include "pos/services/till/classic_ticket_customer.h"
+
+#include <QHash>
+#include <QStringList>
+#include <exception>
+#include <initializer_list>
+
+#include "pos/services/errors/pos_session_expired_exception.h"
+#include "pos/services/errors/pos_state_error.h"
+#include "pos/services/parsers/pos_soap_rows.h"
+#include "pos/services/parsers/pos_xml_element.h"
+#include "pos/services/requests/classic_pos_repository.h"
+#include "pos/services/requests/pos_service.h"
+#include "services/entities/entity_tax_id_service.h"
+
+namespace {
+
+using Keys = std::initializer_list<QStringView>;
+
+const Keys kEmailKeys = {u"Email", u"E_mail", u"E-mail", u"Mail", u"Correio_Electronico", u"Correio_Eletronico"};
+
+QString firstChild(const PosXmlElement& element, Keys keys) {
+    for (QStringView key : keys) {
+        if (const QString value = element.childText(key); !value.isEmpty())
+            return value;
+    }
+    return {};
+}
+
+QString firstOfRow(const Row& row, Keys keys) {
+    for (QStringView key : keys) {
+        if (const QString value = row.value(key).trimmed(); !value.isEmpty())
+            return value;
+    }
+    return {};
+}
+
+}  // namespace
+
+PosEntitySearchResult ClassicTicketCustomer::placeholder() {
+    return PosEntitySearchResult{QString(), QStringLiteral("Consumidor final"), QString(), QString()};
+}
+
+QString ClassicTicketCustomer::companyCountry(const GlobalData& data) {
+    const QString country = data.companyCountry.trimmed();
+    return country.isEmpty() ? QStringLiteral("PT") : country;
+}
+
+QCoro::Task<std::optional<PosEntitySearchResult>> ClassicTicketCustomer::findEntityByVat(GlobalData data,
+                                                                                         QString vat) {
+    const QString country = companyCountry(data);
+    const QString wanted = EntityTaxIdService::normalize(country, vat);
+    QCoro::Task<PosService::Reply> searching = PosService::searchParties(data, wanted);
+    const PosService::Reply reply = co_await searching;
+    if (!reply || reply->body.trimmed().isEmpty())
+        co_return std::nullopt;
+    QList<PosXmlElement> rows;
+    try {
+        rows = entitySearchRows(reply->body);
+    } catch (const std::exception&) {
+        // An unreadable answer finds nobody: the number still goes on the ticket.
+        co_return std::nullopt;
+    }
+    for (const PosXmlElement& row : rows) {
+        const QString name = firstChild(row, {u"Nome", u"Name", u"Descricao", u"Description"});
+        const QString taxId = firstChild(row, {u"Contribuinte", u"VatNumber", u"NIF", u"Nif"});
+        if (name.isEmpty() || EntityTaxIdService::normalize(country, taxId) != wanted)
+            continue;
+        co_return PosEntitySearchResult{firstChild(row, {u"Entidade", u"Entity", u"Codigo", u"Code"}), name, taxId,
+                                        firstChild(row, kEmailKeys)};
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<PosEntitySearchResult> ClassicTicketCustomer::loadEntityEmail(GlobalData data,
+                                                                          PosEntitySearchResult entity) {
+    if (entity.code.trimmed().isEmpty())
+        co_return entity;
+    PosService::Reply reply;
+    try {
+        QCoro::Task<PosService::Reply> reading = PosService::readEntityDetail(data, entity.code);
+        reply = co_await reading;
+    } catch (const PosSessionExpiredException&) {
+        throw;
+    } catch (const std::exception&) {
+        // The e-mail is a convenience: without it the customer is still set.
+        co_return entity;
+    }
+    if (!reply)
+        co_return entity;
+    const QString lower = reply->body.toLower();
+    if (lower.contains(u"<fault") || lower.contains(u"exception"))
+        co_return entity;
+    QList<PosXmlElement> rows;
+    try {
+        rows = entitySearchRows(reply->body);
+    } catch (const std::exception&) {
+        co_return entity;
+    }
+    for (const PosXmlElement& row : rows) {
+        QHash<QString, QString> children;
+        for (const PosXmlElement& child : row.childElements())
+            children.insert(child.localName(), child.trimmedText());
+        for (QStringView key : kEmailKeys) {
+            if (const QString email = children.value(key.toString()); !email.isEmpty())
+                co_return PosEntitySearchResult{entity.code, entity.name, entity.taxId, email};
+        }
+    }
+    co_return entity;
+}
+
+QCoro::Task<void> ClassicTicketCustomer::saveVat(GlobalData data, bool orderCard, QString ticket, QString table,
+                                                 QString entityCode, QString vat) {
+    const QString position = orderCard ? QStringLiteral("-1") : QStringLiteral("00");
+    QCoro::Task<PosService::Reply> sending = PosService::posVat(data, entityCode, table, position, ticket, vat);
+    const PosService::Reply reply = co_await sending;
+    ClassicPosRepository::requireNoFault(reply);
+}
+
+void ClassicTicketCustomer::applyTicketCustomerInfo(ClassicTicketCustomerState& state,
+                                                    const std::optional<Row>& ticketRow, const QList<Row>& lineRows,
+                                                    const QString& country) {
+    QList<Row> rows;
+    if (ticketRow)
+        rows.append(*ticketRow);
+    rows.append(lineRows);
+    const std::optional<PosEntitySearchResult> remembered = state.customer;
+
+    QString vat, entity, name, email;
+    for (const Row& row : rows) {
+        vat = firstOfRow(row, {u"Contribuinte", u"VatNumber", u"NIF", u"Nif", u"NIF_Cliente", u"Cliente_Contribuinte"});
+        entity = firstOfRow(row, {u"Entidade", u"Cliente", u"Codigo_Entidade", u"Entity"});
+        name = firstOfRow(row, {u"Nome", u"Nome_Cliente", u"Cliente_Nome", u"Descricao_Entidade", u"Description"});
+        email = firstOfRow(row, kEmailKeys);
+        if (email.isEmpty() && remembered &&
+            ((!entity.isEmpty() && remembered->code == entity) ||
+             (!vat.isEmpty() && EntityTaxIdService::normalize(country, remembered->taxId) ==
+                                    EntityTaxIdService::normalize(country, vat))))
+            email = remembered->email;
+        // A ticket row names the customer's code, not always its name: the customer
+        // chosen at the till lends its name to the code it was saved under.
+        if (name.isEmpty() && remembered && !entity.isEmpty() && remembered->code == entity)
+            name = remembered->name;
+        if (!vat.isEmpty() || !entity.isEmpty() || !name.isEmpty())
+            break;
+        vat.clear();
+        entity.clear();
+        name.clear();
+        email.clear();
+    }
+    state.ticketEntity = entity;
+    state.ticketVat = vat;
+    const QString ticketCode = entity.trimmed();
+    if (remembered && !remembered->code.trimmed().isEmpty() &&
+        (ticketCode.isEmpty() || ticketCode == u"0" || ticketCode == u"99999990"))
+        return;
+    state.customerVat = vat;
+    if (!entity.isEmpty() || !name.isEmpty())
+        state.customer = PosEntitySearchResult{entity, name.isEmpty() ? placeholder().name : name, vat, email};
+    else if (!vat.isEmpty())
+        state.customer = PosEntitySearchResult{QString(), placeholder().name, vat, QString()};  // as when typed
+    else
+        state.customer.reset();
+}
+
+void ClassicTicketCustomer::requireSelectedTicketIdentity(const ClassicTicketCustomerState& state,
+                                                          const QString& code, const QString& vat,
+                                                          const QString& country) {
+    if (!code.trimmed().isEmpty() && code.trimmed().compare(state.ticketEntity.trimmed(), Qt::CaseInsensitive) != 0)
+        throw PosStateError(QStringLiteral("O servidor não confirmou a entidade no talão; o fecho foi impedido."));
+    if (!vat.trimmed().isEmpty() &&
+        EntityTaxIdService::normalize(country, vat) != EntityTaxIdService::normalize(country, state.ticketVat))
+        throw PosStateError(QStringLiteral("O servidor não confirmou o NIF no talão; o fecho foi impedido."));
+}

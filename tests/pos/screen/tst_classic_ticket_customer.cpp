@@ -1,0 +1,273 @@
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "manual_clock.h"
+#include "pos/models/pos_locale_controller.h"
+#include "pos/screen/classic/classic_customer_actions.h"
+#include "pos/screen/classic/classic_pos_screen.h"
+#include "pos/screen/classic/classic_sprite_button.h"
+#include "pos/screen/classic/classic_terminal_selector_screen.h"
+#include "pos/screen/classic/classic_workspace.h"
+#include "pos/screen/customers/pos_entity_search_screen.h"
+#include "pos/services/config/preferences_store.h"
+#include "pos/services/till/classic_till.h"
+#include "pos_test_support.h"
+#include "screen_test_setup.h"
+#include "screen_test_support.h"
+#include "stand_in_back_office.h"
+#include "stand_in_erp_actions.h"
+#include "stand_in_pos_actions.h"
+#include "stand_in_pos_entity_actions.h"
+#include "stand_in_pos_layout_actions.h"
+#include "test_certificate.h"
+#include "trusted_test_certificate.h"
+#include "widgets/norvane_theme.h"
+#include "widgets/page_stack.h"
+
+Q_DECLARE_METATYPE(std::optional<ScriptedReply>)
+
+namespace {
+
+QCoro::Task<void> nothing() { co_return; }
+
+const QString kNoParty = QStringLiteral("123456789");  // a valid Portuguese number nobody has
+
+QString fieldOf(const ReceivedRequest& request, const QString& name) {
+    for (const auto& [key, value] : request.fields) {
+        if (key == name)
+            return value;
+    }
+    return {};
+}
+
+}  // namespace
+
+// The ticket's customer as the user sets it on the till against the stand-in: the
+// tax-number dialog of the customer box, "Pos.Vat" and its echo in the reloaded ticket.
+class TestClassicTicketCustomer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void typedTaxNumberGoesOnTheTicket_data();
+    void typedTaxNumberGoesOnTheTicket();
+    void invalidTaxNumberChangesNothing();
+    void customerWithoutTicketIsNotSent();
+    void picksACustomerInTheSearch();
+
+private:
+    bool openTable(const QString& table);
+    bool typeVat(const QString& vat);
+    QList<ReceivedRequest> requestsOf(const QString& action) const;
+
+    QTemporaryDir m_dir;
+    TestCertificate m_certificate;
+    std::unique_ptr<StandInBackOffice> m_backOffice;
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<QWidget> m_window;
+    PageStack* m_stack = nullptr;
+    QPointer<ClassicWorkspace> m_till;
+    int m_store = 0;
+};
+
+void TestClassicTicketCustomer::initTestCase() {
+    NorvaneTheme::apply(*qApp);
+    TestSupport::trustTestCertificate(m_dir, m_certificate);
+    PosLocaleController::setDeviceLocale(LocaleId::fromQLocale(QLocale(QLocale::Portuguese, QLocale::Portugal)));
+}
+
+void TestClassicTicketCustomer::init() {
+    PreferencesStore::setFilePath(m_dir.filePath(QStringLiteral("prefs-%1.ini").arg(++m_store)));
+    m_backOffice = std::make_unique<StandInBackOffice>();
+    installPosDemoActions(*m_backOffice);
+    installPosLayoutActions(*m_backOffice);
+    installPosEntityActions(*m_backOffice);
+    QVERIFY(m_backOffice->listen(m_certificate));
+    m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 12, 20), QTime(12, 30), Qt::LocalTime));
+    m_window = std::make_unique<QWidget>();
+    m_stack = TestSupport::addPageStack(m_window.get());
+    m_window->resize(970, 600);
+    const GlobalData data = TestSupport::demoPosData(*m_backOffice);
+    m_till = new ClassicWorkspace(PosTerminal::restaurante, data, PosTerminal::restaurante, [] {},
+                                  [] { return nothing(); });
+    m_stack->addWidget(m_till);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitFor([this] { return m_till && m_till->isStarted() && !m_till->isLoading(); }, 10000));
+}
+
+void TestClassicTicketCustomer::cleanup() {
+    m_window.reset();
+    TestSupport::settleEvents();
+    m_clock.reset();
+    m_backOffice.reset();
+    PosLocaleController::followDevice();
+}
+
+void TestClassicTicketCustomer::cleanupTestCase() {
+    PreferencesStore::setFilePath({});
+    PosLocaleController::setDeviceLocale(std::nullopt);
+}
+
+bool TestClassicTicketCustomer::openTable(const QString& table) {
+    QTest::mouseClick(m_till->findChild<ClassicButton*>(QStringLiteral("choose-position")), Qt::LeftButton);
+    ClassicTerminalSelectorScreen* selector = nullptr;
+    if (!QTest::qWaitFor(
+            [&] {
+                selector = qobject_cast<ClassicTerminalSelectorScreen*>(m_stack->currentWidget());
+                return selector && !selector->isBusy();
+            },
+            5000))
+        return false;
+    QSignalSpy shown(m_till->till(), &ClassicTill::ticketShown);
+    QTest::mouseClick(selector->tableButton(table), Qt::LeftButton);
+    return shown.wait(5000) && QTest::qWaitFor([this] { return !m_till->isLoading(); }, 5000);
+}
+
+// Taps the customer box, types the number and saves; waits until the till is idle again.
+bool TestClassicTicketCustomer::typeVat(const QString& vat) {
+    QTest::mouseClick(m_till->findChild<ClassicButton*>(QStringLiteral("customer-box")), Qt::LeftButton);
+    ClassicCustomerActions* actions = m_till->customerActions();
+    if (!QTest::qWaitFor([actions] { return actions->vatDialog() && actions->vatDialog()->isVisible(); }, 3000))
+        return false;
+    auto* input = actions->vatDialog()->findChild<QLineEdit*>(QStringLiteral("tillVatInput"));
+    input->selectAll();
+    QTest::keyClick(input, Qt::Key_Backspace);
+    QTest::keyClicks(input, vat);
+    TestSupport::saveScreenshot(actions->vatDialog(), QStringLiteral("classic_vat_dialog.png"));
+    QTest::mouseClick(actions->vatDialog()->findChild<QPushButton*>(QStringLiteral("tillVatSave")), Qt::LeftButton);
+    // The look-up runs beside the guarded steps; the write that follows is one of them.
+    return QTest::qWaitFor(
+        [this, actions, vat] {
+            return !actions->vatDialog() && !m_till->isLoading() &&
+                   (m_till->screen()->state().entityLabel == vat || actions->invalidNotice());
+        },
+        5000);
+}
+
+QList<ReceivedRequest> TestClassicTicketCustomer::requestsOf(const QString& action) const {
+    QList<ReceivedRequest> found;
+    for (const ReceivedRequest& request : m_backOffice->requests()) {
+        if (request.action == action)
+            found.append(request);
+    }
+    return found;
+}
+
+void TestClassicTicketCustomer::typedTaxNumberGoesOnTheTicket_data() {
+    const Row party = ErpDemoData::entities().first();
+    QTest::addColumn<QString>("vat");
+    QTest::addColumn<std::optional<ScriptedReply>>("vatReply");
+    QTest::addColumn<QString>("sentEntity");
+    QTest::addColumn<QString>("shownName");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("a party's number: its code is sent, the reload confirms it")
+        << party.value(u"Contribuinte") << std::optional<ScriptedReply>() << party.value(u"Codigo")
+        << party.value(u"Nome") << QString();
+    QTest::newRow("a number nobody has: Consumidor final, no entity sent")
+        << kNoParty << std::optional<ScriptedReply>() << QString() << QStringLiteral("Consumidor final") << QString();
+    QTest::newRow("confirmed but not kept: the echo check refuses")
+        << kNoParty << std::optional<ScriptedReply>(ScriptedReply::withRows({Row{{QStringLiteral("Status"), QStringLiteral("OK")}}}))
+        << QString() << QStringLiteral("Consumidor final")
+        << QStringLiteral("O servidor não confirmou o NIF no talão; o fecho foi impedido.");
+    QTest::newRow("an error row: refused")
+        << kNoParty
+        << std::optional<ScriptedReply>(ScriptedReply::withRows({Row{{QStringLiteral("Status"), QStringLiteral("FAIL")},
+                                                                     {QStringLiteral("Error"), QString()}}}))
+        << QString() << QStringLiteral("Consumidor final") << QStringLiteral("O Dave_Zoz recusou a operação.");
+    QTest::newRow("a fault: not confirmed")
+        << kNoParty << std::optional<ScriptedReply>(ScriptedReply::fault(QStringLiteral("Server was unable")))
+        << QString() << QStringLiteral("Consumidor final") << QStringLiteral("O Dave_Zoz devolveu um erro.");
+}
+
+void TestClassicTicketCustomer::typedTaxNumberGoesOnTheTicket() {
+    QFETCH(QString, vat);
+    QFETCH(std::optional<ScriptedReply>, vatReply);
+    QFETCH(QString, sentEntity);
+    QFETCH(QString, shownName);
+    QFETCH(QString, error);
+
+    QVERIFY(openTable(QStringLiteral("1")));
+    if (vatReply)
+        m_backOffice->script(QStringLiteral("Pos.Vat"), *vatReply);
+    QVERIFY(typeVat(vat));
+
+    const QList<ReceivedRequest> sent = requestsOf(QStringLiteral("Pos.Vat"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(fieldOf(sent.first(), QStringLiteral("VatNumber")), vat);
+    QCOMPARE(fieldOf(sent.first(), QStringLiteral("Entity")), sentEntity);
+    QCOMPARE(m_till->errorText(), error);
+    // The customer stays in the till either way: the close sends it again.
+    QCOMPARE(m_till->screen()->state().entityLabel, vat);
+    QCOMPARE(m_till->screen()->state().entityNameLabel, shownName);
+    if (error.isEmpty()) {
+        QCOMPARE(m_till->till()->ticketCustomer().ticketVat, vat);
+        QCOMPARE(m_till->till()->ticketCustomer().ticketEntity, sentEntity);
+    }
+    if (QTest::currentDataTag() == QByteArrayLiteral("a party's number: its code is sent, the reload confirms it"))
+        TestSupport::saveScreenshot(m_till, QStringLiteral("classic_ticket_customer.png"));
+}
+
+void TestClassicTicketCustomer::invalidTaxNumberChangesNothing() {
+    QVERIFY(openTable(QStringLiteral("1")));
+    QVERIFY(typeVat(QStringLiteral("123456780")));
+    ClassicCustomerActions* actions = m_till->customerActions();
+    QVERIFY(QTest::qWaitFor([actions] { return actions->invalidNotice() != nullptr; }, 3000));
+    QCOMPARE(actions->invalidNotice()->findChild<QLabel*>(QStringLiteral("tillInvalidVatMessage"))->text(),
+             QStringLiteral("NIF inválido."));
+    QCOMPARE(requestsOf(QStringLiteral("Pos.Vat")).size(), 0);
+    QCOMPARE(m_till->screen()->state().entityLabel, QString());
+    QTest::mouseClick(actions->invalidNotice()->findChild<QPushButton*>(QStringLiteral("tillInvalidVatOk")),
+                      Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([actions] { return !actions->invalidNotice(); }, 3000));
+}
+
+void TestClassicTicketCustomer::customerWithoutTicketIsNotSent() {
+    // Table 3 has no open ticket: the customer shows, nothing is written.
+    QVERIFY(openTable(QStringLiteral("3")));
+    QVERIFY(typeVat(kNoParty));
+    QCOMPARE(requestsOf(QStringLiteral("Pos.Vat")).size(), 0);
+    QCOMPARE(m_till->screen()->state().entityLabel, kNoParty);
+    QCOMPARE(m_till->screen()->state().entityNameLabel, QStringLiteral("Consumidor final"));
+}
+
+void TestClassicTicketCustomer::picksACustomerInTheSearch() {
+    const Row party = ErpDemoData::entities().at(2);
+    QVERIFY(openTable(QStringLiteral("1")));
+    QTest::mouseClick(m_till->findChild<ClassicButton*>(QStringLiteral("function-Entidades")), Qt::LeftButton);
+    PosEntitySearchScreen* search = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (search = m_window->findChild<PosEntitySearchScreen*>()) != nullptr; }, 3000));
+    QSignalSpy settled(search, &PosEntitySearchScreen::settled);
+    TestSupport::typeText(search->findChild<QLineEdit*>(QStringLiteral("searchField")), party.value(u"Codigo"));
+    m_clock->advance(std::chrono::milliseconds(PosEntitySearchScreen::debounceMs));
+    QVERIFY(settled.wait(5000));
+    auto* entry = search->findChild<QPushButton*>(QStringLiteral("result0"));
+    QVERIFY(entry);
+    QTest::mouseClick(entry->findChild<QPushButton*>(QStringLiteral("resultSelect")), Qt::LeftButton);
+
+    const QString vat = party.value(u"Contribuinte");
+    QVERIFY(QTest::qWaitFor(
+        [&] { return m_till->screen()->state().entityLabel == vat && !m_till->isLoading(); }, 5000));
+    QCOMPARE(m_till->errorText(), QString());
+    QCOMPARE(m_till->noticeText(), QStringLiteral("NIF: ") + vat);
+    QCOMPARE(m_till->screen()->state().entityNameLabel, party.value(u"Nome"));
+    const QList<ReceivedRequest> sent = requestsOf(QStringLiteral("Pos.Vat"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(fieldOf(sent.first(), QStringLiteral("Entity")), party.value(u"Codigo"));
+    QCOMPARE(m_till->till()->ticketCustomer().customer->email.isEmpty(), false);
+}
+
+QTEST_MAIN(TestClassicTicketCustomer)
+#include "tst_classic_ticket_customer.moc"
