@@ -169,11 +169,15 @@ QCoro::Task<void> ClassicTill::loadTicket(ClassicTicketReload reload) {
 }
 
 void ClassicTill::applyTicket(const ClassicTicket& ticket) {
-    if (!m_ticketId.isEmpty() && m_ticketId != ticket.ticketId)
+    if (!m_ticketId.isEmpty() && m_ticketId != ticket.ticketId) {
         m_ticketEntity.clear();
+        m_ticketTaxId.clear();
+    }
     if (ticket.ticketRow) {
         if (const QString entity = ticket.ticketRow->value(u"Entidade").trimmed(); !entity.isEmpty())
             m_ticketEntity = entity;
+        if (const QString taxId = ticket.ticketRow->value(u"Contribuinte").trimmed(); !taxId.isEmpty())
+            m_ticketTaxId = taxId;
     }
     m_ticketRows = ticket.rows;
     m_ticketId = ticket.ticketId;
@@ -280,6 +284,21 @@ void ClassicTill::action(const QString& name, ClassicKeypad* keypad, const QStri
             insert(ClassicArticle{reference, reference, QString(), std::nullopt}, keypad, position);
     }
     // The customer, copy, report, history and close actions are the workspace's flows.
+}
+
+void ClassicTill::setStatusText(const QString& text) {
+    m_statusText = text;
+    emit changed();
+}
+
+void ClassicTill::clearTicket() {
+    m_ticketRows.clear();
+    m_ticketId.clear();
+    m_ticketEntity.clear();
+    m_ticketTaxId.clear();
+    m_ticketOpenedAt.reset();
+    updateTicketPanel({}, Money(), Money(), Money());
+    emit changed();
 }
 
 void ClassicTill::fail(const QString& text) {

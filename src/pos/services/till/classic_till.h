@@ -67,6 +67,13 @@ public:
     const std::optional<QDateTime>& ticketOpenedAt() const { return m_ticketOpenedAt; }
     // The customer code found in the open ticket (empty: none).
     const QString& ticketEntity() const { return m_ticketEntity; }
+    // The tax number found in the open ticket (empty: none).
+    const QString& ticketTaxId() const { return m_ticketTaxId; }
+    // The status text of a long step (empty: none).
+    const QString& statusText() const { return m_statusText; }
+    void setStatusText(const QString& text);
+    // Forgets the ticket in hand after its close; the table stays chosen.
+    void clearTicket();
     const std::optional<QString>& localeCode() const { return m_localeCode; }
     ClassicTicketPanel* panel() const { return m_panel; }
     ClassicLineChangeQueue* queue() const { return m_queue; }
@@ -138,6 +145,8 @@ private:
     int m_tableCount = 10;
     std::optional<QDateTime> m_ticketOpenedAt;
     QString m_ticketEntity;
+    QString m_ticketTaxId;
+    QString m_statusText;
     std::optional<QString> m_localeCode;
     std::optional<Money> m_subtotal;
     std::optional<Money> m_tax;
