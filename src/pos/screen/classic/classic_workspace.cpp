@@ -11,14 +11,18 @@
 
 #include "pos/screen/classic/classic_brand.h"
 #include "pos/screen/classic/classic_canvas.h"
+#include "pos/screen/classic/classic_payment_screen.h"
 #include "pos/screen/classic/classic_pos_screen.h"
 #include "pos/screen/classic/classic_terminal_selector_screen.h"
 #include "pos/services/till/classic_failure_text.h"
+#include "pos/screen/documents/pos_invoice_preview_screen.h"
 #include "pos/services/till/classic_terminal_rules.h"
+#include "pos/services/till/classic_ticket_close.h"
 #include "pos/services/till/classic_till.h"
 #include "pos/widgets/pos_loading_gif.h"
 #include "services/clock_timer.h"
 #include "widgets/norvane_theme.h"
+#include "widgets/page_stack.h"
 #include "widgets/widget_await.h"
 
 namespace {
@@ -73,6 +77,11 @@ ClassicWorkspace::ClassicWorkspace(PosTerminal key, GlobalData data, PosTerminal
     connect(m_till, &ClassicTill::othersRequested, this, &ClassicWorkspace::openOthers);
     connect(m_screen, &ClassicPosScreen::insertRequested, m_till, &ClassicTill::insert);
     connect(m_screen, &ClassicPosScreen::actionRequested, m_till, &ClassicTill::action);
+    connect(m_screen, &ClassicPosScreen::actionRequested, this,
+            [this](const QString& name, ClassicKeypad*, const QString& position) {
+                if (name == u"Fechar" || name == u"Quick")
+                    closeTicket(position, name == u"Quick");
+            });
     connect(m_screen, &ClassicPosScreen::categoryRequested, m_till, &ClassicTill::chooseCategory);
     connect(m_screen, &ClassicPosScreen::positionRequested, this, [this](const QString& position) {
         if (!m_till->mesaZero())
@@ -225,4 +234,45 @@ QCoro::Task<void> ClassicWorkspace::showOthers() {
                 showNotice(classicFailureText(error));
         }
     }
+}
+
+void ClassicWorkspace::closeTicket(const QString& position, bool quick) {
+    if (m_till->isBusy() || (quick && m_till->entryOnly()))
+        return;
+    runClose(position, quick);
+}
+
+QCoro::Task<void> ClassicWorkspace::runClose(QString position, bool quick) {
+    QPointer<ClassicWorkspace> self(this);
+    ClassicTicketClose::Hooks hooks;
+    hooks.choosePayment = [self](ClassicPaymentSetup setup) {
+        return ClassicPaymentScreen::choose(QPointer<QWidget>(self.data()), std::move(setup));
+    };
+    hooks.showDocument = [self](PosInvoice invoice) -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        auto* preview = new PosInvoicePreviewScreen(std::move(invoice), self->m_data);
+        QCoro::Task<void> shown = PageStack::show(QPointer<QWidget>(self.data()), preview);
+        co_await shown;
+    };
+    hooks.noticeDialog = [self](QString title, QString text) {
+        if (!self)
+            return;
+        auto* dialog = new QDialog(self);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setObjectName(QStringLiteral("tillNoticeDialog"));
+        dialog->setWindowTitle(title);
+        auto* layout = new QVBoxLayout(dialog);
+        layout->addWidget(NorvaneTheme::heading(title, 1.2, dialog));
+        auto* label = new QLabel(text, dialog);
+        label->setObjectName(QStringLiteral("tillNoticeText"));
+        layout->addWidget(label);
+        auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
+        connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+        layout->addWidget(ok);
+        dialog->open();
+    };
+    QCoro::Task<void> closing = ClassicTicketClose::close(QPointer<ClassicTill>(m_till), std::move(hooks),
+                                                          std::move(position), quick);
+    co_await closing;
 }

@@ -56,6 +56,8 @@ public:
     void choosePosition();
     // Opens the "Outros" menu.
     void openOthers();
+    // The "Fechar" and "Quick" buttons: closes the ticket in hand.
+    void closeTicket(const QString& position, bool quick);
 
 signals:
     // The start-up has ended.
@@ -68,6 +70,7 @@ private:
     QCoro::Task<void> start();
     QCoro::Task<void> pickTable();
     QCoro::Task<void> showOthers();
+    QCoro::Task<void> runClose(QString position, bool quick);
     void redraw();
     void showNotice(const QString& text);
 
