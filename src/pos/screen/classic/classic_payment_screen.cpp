@@ -124,9 +124,6 @@ void ClassicPaymentScreen::build() {
     m_canvas->place(m_remaining, {134, 147, 130, 28});
     m_summary = new QWidget;
     m_summary->setObjectName(QStringLiteral("payment-summary"));
-    new QVBoxLayout(m_summary);
-    m_summary->layout()->setContentsMargins(0, 0, 0, 0);
-    m_summary->layout()->setSpacing(0);
     m_canvas->place(m_summary, {14, 194, 250, 326});
 
     for (int i = 0; i < int(std::size(kDocuments)); ++i) {
@@ -319,31 +316,27 @@ void ClassicPaymentScreen::redraw() {
         m_series->setText(m_form.series);
 
     // The summary: heading, the parts (a tap removes one), the total and the line heading.
-    QLayout* rows = m_summary->layout();
-    while (QLayoutItem* item = rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    const double scale = ClassicCanvas::scaleFor(m_summary);
-    auto row = [&](const QString& left, const QString& right, double size, bool bold) {
-        auto* line = new QWidget;
-        auto* box = new QHBoxLayout(line);
-        box->setContentsMargins(0, 0, 0, 0);
-        auto* a = new QLabel(left);
-        auto* b = new QLabel(right);
-        a->setFont(ClassicCanvas::font(size, scale, bold ? QFont::Bold : QFont::Normal));
-        b->setFont(ClassicCanvas::font(size, scale, bold ? QFont::Bold : QFont::Normal));
-        box->addWidget(a, 1);
-        box->addWidget(b);
-        rows->addWidget(line);
-        return line;
+    qDeleteAll(m_summaryRows);
+    m_summaryRows.clear();
+    double top = 194;
+    auto row = [&](const QString& left, const QString& right, double size, bool bold, double height) {
+        auto* a = label(left, size, bold);
+        m_canvas->place(a, {14, top, 170, height});
+        m_summaryRows.append(a);
+        if (!right.isEmpty()) {
+            auto* b = label(right, size, bold, Qt::AlignRight | Qt::AlignVCenter);
+            m_canvas->place(b, {184, top, 80, height});
+            m_summaryRows.append(b);
+        }
+        top += height;
+        return a;
     };
     row(m_text.ui(QStringLiteral("paymentTypeShort")) + QStringLiteral("  *               ") +
             m_text.ui(QStringLiteral("value")),
-        QString(), 12, true);
+        QString(), 12, true, 22);
     for (int i = 0; i < m_form.paymentParts().size(); ++i) {
         const PosInvoicePaymentPart& part = m_form.paymentParts()[i];
-        auto* button = new ClassicButton(part.type + QStringLiteral("  ") + part.method + QStringLiteral("   ") +
+        auto* button = new ClassicButton(part.type + QStringLiteral("   ") + part.method + QStringLiteral("   ") +
                                              ClassicPaymentForm::money(ClassicPaymentForm::parseMoney(part.amount)) +
                                              QStringLiteral(" €"),
                                          kGrey, [this, i] {
@@ -351,14 +344,26 @@ void ClassicPaymentScreen::redraw() {
                                              redraw();
                                          });
         button->setObjectName(QStringLiteral("payment-part-") + QString::number(i));
-        button->setMinimumHeight(int(22 * scale));
-        rows->addWidget(button);
+        m_canvas->place(button, {14, top, 250, 22});
+        button->show();
+        m_summaryRows.append(button);
+        top += 24;
     }
-    row(m_text.ui(QStringLiteral("discounts")), QString(), 22, false)->setObjectName(QStringLiteral("payment-summary-discounts"));
-    row(m_text.ui(QStringLiteral("total")), ClassicPaymentForm::money(m_form.payableTotal()), 22, false);
+    auto* line = rule();
+    m_canvas->place(line, {14, top + 4, 250, 1});
+    m_summaryRows.append(line);
+    top += 8;
+    row(m_text.ui(QStringLiteral("discounts")), QString(), 22, false, 30)
+        ->setObjectName(QStringLiteral("payment-summary-discounts"));
+    row(m_text.ui(QStringLiteral("total")), ClassicPaymentForm::money(m_form.payableTotal()), 22, false, 30);
+    auto* second = rule();
+    m_canvas->place(second, {14, top + 4, 250, 1});
+    m_summaryRows.append(second);
+    top += 8;
     row(m_text.ui(QStringLiteral("quantityShort")) + QStringLiteral("  ") + m_text.ui(QStringLiteral("description")),
-        QStringLiteral("%   ") + m_text.ui(QStringLiteral("valueShort")), 12, true);
-    static_cast<QVBoxLayout*>(rows)->addStretch(1);
+        QStringLiteral("%   ") + m_text.ui(QStringLiteral("valueShort")), 12, true, 22);
+    for (QWidget* widget : m_summaryRows)
+        widget->show();
     m_progress->setVisible(m_discountBusy);
 }
 

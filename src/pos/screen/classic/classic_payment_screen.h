@@ -67,6 +67,7 @@ private:
     ClassicButton* m_partial = nullptr;
     ClassicCanvasLabel* m_remaining = nullptr;
     QWidget* m_summary = nullptr;
+    QList<QWidget*> m_summaryRows;
     QList<ClassicButton*> m_documentButtons;
     QList<ClassicButton*> m_paymentButtons;
     QLineEdit* m_taxId = nullptr;

@@ -465,6 +465,7 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
         co_return;
     if (config)
         options.softwareCertificate = config->softwareCertificateNumber;
+    options.paymentParts = parts;
     QString netText = pointAmount(net);
     QString taxText = pointAmount(tax);
     QString totalSent = pointAmount(total);
@@ -479,7 +480,6 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
     const PosInvoice invoice = PosInvoiceBuilder::fromPedido(
         taxId, data, QStringLiteral("0"), documentType, fiscal, taxText, vat, lines, table, amount, paymentCode,
         netText, documentTicket, QStringLiteral("0"), totalSent, options);
-    (void)registered;
 
     // 10. The till after the close.
     QCoro::Task<void> confirming = PosCloseAttemptStore::confirm(data, ticket);
