@@ -94,6 +94,7 @@ struct Ticket {
     QString discountAmount = QStringLiteral("0.00");
     QString copiedFrom{};
     QString openedAt = QStringLiteral("2026-12-20 12:00:00");
+    bool closed = false;  // closed into a document: off its table, still read by id
 
     qint64 totalCents() const {
         qint64 total = 0;
@@ -126,7 +127,7 @@ struct State {
 
     Ticket* ticketOfTable(const QString& table) {
         for (Ticket& ticket : tickets) {
-            if (ticket.table == table) {
+            if (ticket.table == table && !ticket.closed) {
                 return &ticket;
             }
         }
@@ -330,7 +331,9 @@ ScriptedReply answerGet(State& state, const MobCall& call) {
         QList<Row> rows;
         if (query == u"%") {
             for (const Ticket& ticket : state.tickets) {
-                rows.append(ticketRow(ticket));
+                if (!ticket.closed) {
+                    rows.append(ticketRow(ticket));
+                }
             }
         } else if (query.startsWith(u'-')) {
             if (const Ticket* ticket = state.ticketOfTable(query.mid(1))) {
@@ -594,6 +597,22 @@ void installPosDemoActions(StandInBackOffice& backOffice) {
         row.insert(QStringLiteral("Entidade"), ticket->entity);
         row.insert(QStringLiteral("Contribuinte"), ticket->vatNumber);
         return ScriptedReply::withRows({row});
+    });
+    // A close takes the open ticket of Query off its table; its document stays readable.
+    backOffice.setMobHandler(QStringLiteral("POS.Close"), [state](const MobCall& call) {
+        Ticket* ticket = state->ticket(queryOf(call));
+        QString xml = QStringLiteral("<PosCommand>");
+        if (!ticket || ticket->closed || ticket->lines.isEmpty()) {
+            xml += element(QStringLiteral("Status"), QStringLiteral("ERROR")) +
+                   element(QStringLiteral("ComId"), call.comId) +
+                   element(QStringLiteral("Error"), QStringLiteral("Talão não está aberto."));
+            return ScriptedReply::resultXml(xml + QStringLiteral("</PosCommand>"));
+        }
+        ticket->closed = true;
+        xml += element(QStringLiteral("Status"), QStringLiteral("OK")) + element(QStringLiteral("ComId"), call.comId) +
+               element(QStringLiteral("Talao"), ticket->id) +
+               element(QStringLiteral("Numero_Documento"), QStringLiteral("FS A/") + ticket->id);
+        return ScriptedReply::resultXml(xml + QStringLiteral("</PosCommand>"));
     });
     for (const QString& action : {QStringLiteral("POS.Discount"), QStringLiteral("POS.Copy")}) {
         backOffice.setMobHandler(action, [state](const MobCall& call) { return answerEdit(*state, call); });

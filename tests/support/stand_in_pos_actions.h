@@ -37,6 +37,8 @@ class StandInBackOffice;
 //   "POS.Payment.Add" / "POS.Payment.Clear"  the payments of a ticket.
 //   "Pos.Vat"            the customer of a ticket, echoed with the ticket.
 //   "POS.Discount" / "POS.Copy"  echo Status, ComId and Talao as XML held as text.
+//   "POS.Close"          takes the open ticket of Query off its table (Status "OK", ComId,
+//                        Talao, Numero_Documento); its fiscal data and VAT stay readable.
 //
 // Scripts of the stand-in win over these handlers.
 void installPosDemoActions(StandInBackOffice& backOffice);

@@ -69,9 +69,12 @@ Book::Document& issue(Book& book, const MobCall& call, const QString& ticket, qi
     return book.documents.last();
 }
 
-ScriptedReply answerClose(Book& book, const MobCall& call) {
+ScriptedReply answerClose(Book& book, const MobCall& call, const StandInBackOffice::MobHandler& other) {
     const QString id = call.query.value_or(QString()).trimmed();
     const auto ticket = book.tickets.find(id);
+    if (ticket == book.tickets.end() && other) {
+        return other(call);
+    }
     if (ticket == book.tickets.end() || ticket->closed) {
         return refused(call, QStringLiteral("Talão %1 não está aberto.").arg(id));
     }
@@ -204,8 +207,11 @@ StandInPosCloseBook::StandInPosCloseBook() {
 
 std::shared_ptr<StandInPosCloseBook> installPosCloseActions(StandInBackOffice& backOffice) {
     auto book = std::make_shared<StandInPosCloseBook>();
+    // Tickets of no book of its own go to the close installed before (the restaurant's).
     backOffice.setMobHandler(QStringLiteral("POS.Close"),
-                             [book](const MobCall& call) { return answerClose(*book, call); });
+                             [book, other = backOffice.mobHandler(QStringLiteral("POS.Close"))](const MobCall& call) {
+                                 return answerClose(*book, call, other);
+                             });
     backOffice.setMobHandler(QStringLiteral("POS.PartialClose"),
                              [book](const MobCall& call) { return answerPartialClose(*book, call); });
     return book;

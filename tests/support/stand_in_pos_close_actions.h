@@ -14,7 +14,8 @@ class StandInBackOffice;
 //                          line 2 (12) TOS01 2 x 3.50, line 3 (13) AGU01 1 x 1.00
 //   ticket 2002, table 8:  line 1 (21) PRA01 2 x 9.50
 //
-//   "POS.Close"         the ticket of Query is closed whole into one document.
+//   "POS.Close"         the ticket of Query is closed whole into one document (a ticket of
+//                       no book of its own goes to the "POS.Close" installed before).
 //   "POS.PartialClose"  the quantities of Linhas (by Numero_Linha_Documento) leave the
 //                       ticket of Query into a new ticket, closed into one document; the
 //                       payments must add up to Amount. The reply, XML held as text, says

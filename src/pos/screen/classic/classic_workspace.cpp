@@ -15,6 +15,7 @@
 #include "pos/screen/classic/classic_brand.h"
 #include "pos/screen/classic/classic_canvas.h"
 #include "pos/screen/classic/classic_customer_actions.h"
+#include "pos/screen/classic/classic_payment_screen.h"
 #include "pos/screen/classic/classic_pos_screen.h"
 #include "pos/screen/classic/classic_terminal_selector_screen.h"
 #include "pos/screen/classic/copy_document_dialog.h"
@@ -26,7 +27,9 @@
 #include "pos/services/till/classic_command_code.h"
 #include "pos/services/till/classic_failure_text.h"
 #include "pos/services/till/classic_keypad.h"
+#include "pos/screen/documents/pos_invoice_preview_screen.h"
 #include "pos/services/till/classic_terminal_rules.h"
+#include "pos/services/till/classic_ticket_close.h"
 #include "pos/services/till/classic_till.h"
 #include "pos/services/till/classic_till_commands.h"
 #include "pos/widgets/pos_loading_gif.h"
@@ -474,11 +477,48 @@ QCoro::Task<void> ClassicWorkspace::notice(QString title, QString message) {
 void ClassicWorkspace::selectEntity() { m_customer->selectEntity(); }
 
 void ClassicWorkspace::closeTicket(const QString& position, bool quick) {
-    Q_UNUSED(quick);
     // An order card typed but not chosen yet becomes the card in hand.
     if (m_till->orderCard() && m_till->activeMesa().isEmpty()) {
         if (const std::optional<QString> card = classicCommandCode(position))
             m_till->choosePosition(*card);
     }
-    // Hook of the close of the ticket: the close flow takes "Fechar" and "Quick" here.
+    if (m_till->isBusy() || (quick && m_till->entryOnly()))
+        return;
+    runClose(position, quick);
+}
+
+QCoro::Task<void> ClassicWorkspace::runClose(QString position, bool quick) {
+    QPointer<ClassicWorkspace> self(this);
+    ClassicTicketClose::Hooks hooks;
+    hooks.choosePayment = [self](ClassicPaymentSetup setup) {
+        return ClassicPaymentScreen::choose(QPointer<QWidget>(self.data()), std::move(setup));
+    };
+    hooks.showDocument = [self](PosInvoice invoice) -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        auto* preview = new PosInvoicePreviewScreen(std::move(invoice), self->m_data);
+        QCoro::Task<void> shown = PageStack::show(QPointer<QWidget>(self.data()), preview);
+        co_await shown;
+    };
+    hooks.noticeDialog = [self](QString title, QString text) {
+        if (!self)
+            return;
+        auto* dialog = new QDialog(self);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setObjectName(QStringLiteral("tillNoticeDialog"));
+        dialog->setWindowTitle(title);
+        auto* layout = new QVBoxLayout(dialog);
+        layout->addWidget(NorvaneTheme::heading(title, 1.2, dialog));
+        auto* label = new QLabel(text, dialog);
+        label->setTextFormat(Qt::PlainText);
+        label->setObjectName(QStringLiteral("tillNoticeText"));
+        layout->addWidget(label);
+        auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
+        connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+        layout->addWidget(ok);
+        dialog->open();
+    };
+    QCoro::Task<void> closing = ClassicTicketClose::close(QPointer<ClassicTill>(m_till), std::move(hooks),
+                                                          std::move(position), quick);
+    co_await closing;
 }

@@ -65,6 +65,8 @@ public:
     // What an action of the ordering screen does (its Portuguese name, whatever the
     // language shown); nothing while a guarded step runs.
     void dispatchAction(const QString& name, ClassicKeypad* keypad, const QString& position);
+    // The "Fechar" and "Quick" buttons: closes the ticket in hand.
+    void closeTicket(const QString& position, bool quick);
 
 signals:
     // The start-up has ended.
@@ -88,11 +90,9 @@ private:
     QCoro::Task<void> notice(QString title, QString message);
     // Hook of the ticket's customer ("Entidades"): the customer flow fills it.
     void selectEntity();
-    // Hook of the close of the ticket ("Fechar", and "Quick" with `quick` set): the close
-    // flow fills it.
-    void closeTicket(const QString& position, bool quick);
     void queueArticle(const QString& code, const QString& description, ClassicKeypad* keypad,
                       const QString& position);
+    QCoro::Task<void> runClose(QString position, bool quick);
     void redraw();
     void showNotice(const QString& text);
 

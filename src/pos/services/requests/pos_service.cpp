@@ -10,6 +10,7 @@
 #include "pos/services/transport/pos_com_id.h"
 #include "pos/services/documents/pos_document_reference.h"
 #include "pos/services/parsers/pos_fiscal_parser.h"
+#include "pos/services/till/classic_close_reply.h"
 #include "services/format_exception.h"
 
 namespace {
@@ -273,7 +274,7 @@ QCoro::Task<PosFieldMap> PosService::editTicket(QString action, QString requestI
                           QStringLiteral(". Atualize o talão antes de repetir."));
 }
 
-QCoro::Task<PosService::Reply> PosService::closePOS(GlobalData data, PosCloseValues values) {
+QString PosService::closeEnvelope(const GlobalData& data, const PosCloseValues& values, const QString& requestId) {
     if (!CustomerDocumentPolicy::canIssue(values.documentType, values.taxId)) {
         throw FormatException(QStringLiteral("TAX_ID_REQUIRED"));
     }
@@ -292,11 +293,42 @@ QCoro::Task<PosService::Reply> PosService::closePOS(GlobalData data, PosCloseVal
                        field("Serial", values.originalSeries), field("Number", values.originalNumber),
                        field("Raison", values.reason)});
     }
-    const QString envelope = PosEnvelope::full(data.sessionId, newComId(data), QStringLiteral("POS.Close"),
-                                               QStringLiteral("1.0"), values.ticket, fields);
+    return PosEnvelope::full(data.sessionId, requestId, QStringLiteral("POS.Close"), QStringLiteral("1.0"),
+                             values.ticket, fields);
+}
+
+QCoro::Task<PosService::Reply> PosService::closePOS(GlobalData data, PosCloseValues values) {
+    const QString envelope = closeEnvelope(data, values, newComId(data));
     QCoro::Task<Reply> posting = SharedFunctions::soapPost(SharedFunctions::soapActionOf(u"Mob"), envelope,
                                                            apiOverride(data), SharedFunctions::closeTimeout);
     Reply reply = co_await posting;
+    co_return reply;
+}
+
+QCoro::Task<PosReply> PosService::closePOSRepeatSafe(GlobalData data, PosCloseValues values, QString tag,
+                                                              std::shared_ptr<QString> requestId) {
+    // Errors of the values pass before the store is read.
+    (void)closeEnvelope(data, values, QString());
+    PosCloseAttemptStore::BodyBuilder buildBody = [data, values, requestId](const QString& sessionId,
+                                                                            const QString& comId) {
+        if (requestId)
+            *requestId = comId;
+        GlobalData session = data;
+        session.sessionId = sessionId;
+        return closeEnvelope(session, values, comId);
+    };
+    PosCloseAttemptStore::AckCheck acknowledges = [](const PosReply& reply, const QString& comId) {
+        return ClassicCloseReply::readClose(reply, comId).verdict == ClassicCloseReply::Verdict::accepted;
+    };
+    PosCloseAttemptStore::Post post = [address = apiOverride(data)](QString body) {
+        return SharedFunctions::soapPost(SharedFunctions::soapActionOf(u"Mob"), std::move(body), address,
+                                         SharedFunctions::closeTimeout);
+    };
+    const QString ticket = values.ticket;
+    QCoro::Task<PosReply> sending = PosCloseAttemptStore::send(std::move(acknowledges), std::move(buildBody),
+                                                               std::move(tag), data, &PosService::newComId,
+                                                               ticket, std::move(post));
+    PosReply reply = co_await sending;
     co_return reply;
 }
 

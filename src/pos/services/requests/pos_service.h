@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "pos/functions/shared_functions.h"
@@ -119,6 +120,14 @@ public:
     // credit note whose original type is not "VB" or "RC" or whose original series,
     // number or reason is blank.
     static QCoro::Task<Reply> closePOS(GlobalData data, PosCloseValues values);
+    // The "POS.Close" envelope of closePOS under `requestId`, with its errors.
+    static QString closeEnvelope(const GlobalData& data, const PosCloseValues& values, const QString& requestId);
+    // closePOS posted repeat-safe through PosCloseAttemptStore under the caller's `tag`: a
+    // repetition of the same close goes out under the request id of its first attempt,
+    // written to `requestId` (when given); a reply is kept once ClassicCloseReply accepts
+    // it. Throws what closeEnvelope and PosCloseAttemptStore::send throw.
+    static QCoro::Task<PosReply> closePOSRepeatSafe(GlobalData data, PosCloseValues values, QString tag,
+                                                    std::shared_ptr<QString> requestId = {});
 
     // "POS.PartialClose" (PosPartialCloseContract), posted repeat-safe through
     // PosCloseAttemptStore with a time-out of 120 s, and its acknowledgement. Only a reply

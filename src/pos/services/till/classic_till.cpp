@@ -288,6 +288,20 @@ void ClassicTill::action(const QString& name, ClassicKeypad* keypad, const QStri
     // actions are the workspace's flows.
 }
 
+void ClassicTill::setStatusText(const QString& text) {
+    m_statusText = text;
+    emit changed();
+}
+
+void ClassicTill::clearTicket() {
+    m_ticketRows.clear();
+    m_ticketId.clear();
+    m_customer = ClassicTicketCustomerState();
+    m_ticketOpenedAt.reset();
+    updateTicketPanel({}, Money(), Money(), Money());
+    emit changed();
+}
+
 void ClassicTill::fail(const QString& text) {
     m_errorText = text;
     emit changed();

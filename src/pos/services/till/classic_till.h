@@ -72,6 +72,13 @@ public:
     const ClassicTicketCustomerState& ticketCustomer() const { return m_customer; }
     // The customer chosen at the till (none and an empty number clear it).
     void setTicketCustomer(std::optional<PosEntitySearchResult> customer, const QString& vat);
+    // The tax number of the ticket in hand: the one chosen at the till, else the ticket's.
+    const QString& ticketTaxId() const { return m_customer.customerVat.isEmpty() ? m_customer.ticketVat : m_customer.customerVat; }
+    // The status text of a long step (empty: none).
+    const QString& statusText() const { return m_statusText; }
+    void setStatusText(const QString& text);
+    // Forgets the ticket in hand after its close; the table stays chosen.
+    void clearTicket();
     const std::optional<QString>& localeCode() const { return m_localeCode; }
     ClassicTicketPanel* panel() const { return m_panel; }
     ClassicLineChangeQueue* queue() const { return m_queue; }
@@ -143,6 +150,7 @@ private:
     int m_tableCount = 10;
     std::optional<QDateTime> m_ticketOpenedAt;
     ClassicTicketCustomerState m_customer;
+    QString m_statusText;
     std::optional<QString> m_localeCode;
     std::optional<Money> m_subtotal;
     std::optional<Money> m_tax;

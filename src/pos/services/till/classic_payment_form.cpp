@@ -1,0 +1,265 @@
+#include "pos/services/till/classic_payment_form.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pos/services/documents/customer_document_policy.h"
+#include "pos/services/requests/classic_pos_repository.h"
+#include "pos/services/texts/pos_text.h"
+
+namespace {
+
+bool isFinalConsumer(const QString& code, const QString& name) {
+    const QString trimmed = code.trimmed();
+    if (trimmed.isEmpty())
+        return true;
+    bool ok = false;
+    const qlonglong number = trimmed.toLongLong(&ok);
+    if (ok && number < 1)
+        return true;
+    return trimmed == u"99999990" && name.trimmed().toLower() == u"consumidor final";
+}
+
+}  // namespace
+
+ClassicPaymentForm::ClassicPaymentForm(const ClassicPaymentSetup& setup)
+    : m_proposedType(setup.documentType.trimmed().toUpper()),
+      m_documentType(m_proposedType),
+      m_currentTotal(setup.total),
+      m_currentLines(setup.lines),
+      // One series until the back office's series lookup answers.
+      m_seriesOptions{QStringLiteral("A")} {
+    const bool finalConsumer = isFinalConsumer(setup.entityCode, setup.customerName);
+    const bool namedFinalConsumer = setup.customerName.trimmed().toLower() == u"consumidor final";
+    if (setup.hasCustomer && !finalConsumer)
+        m_customer = PosEntitySearchResult{setup.entityCode.trimmed(), setup.customerName, setup.taxId,
+                                           setup.customerEmail};
+    taxId = finalConsumer && namedFinalConsumer ? QString() : setup.taxId;
+    name = m_customer ? m_customer->name : (namedFinalConsumer ? QString() : setup.customerName);
+    email = m_customer ? m_customer->email : setup.customerEmail;
+    m_amountText = money(setup.total);
+}
+
+QString ClassicPaymentForm::money(double value) { return QString::number(value, 'f', 2).replace(u'.', u','); }
+
+QString ClassicPaymentForm::pointMoney(double value) { return QString::number(value, 'f', 2); }
+
+double ClassicPaymentForm::parseMoney(const QString& text) {
+    QString t = text.trimmed();
+    t.remove(u' ');
+    t.remove(u'\t');
+    if (t.isEmpty())
+        return 0;
+    if (t.contains(u'.') && t.contains(u',')) {
+        t.remove(u'.');
+        t.replace(u',', u'.');
+    } else if (t.contains(u',')) {
+        t.replace(u',', u'.');
+    }
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0;
+}
+
+double ClassicPaymentForm::payableTotal() const {
+    if (m_partialLines.isEmpty())
+        return m_currentTotal;
+    double sum = 0;
+    for (const PosPartialCloseLine& line : m_partialLines)
+        sum += parseMoney(line.toLinhaPos().lineTotal);
+    return sum;
+}
+
+double ClassicPaymentForm::paymentPartsTotal() const {
+    double sum = 0;
+    for (const PosInvoicePaymentPart& part : m_parts)
+        sum += parseMoney(part.amount);
+    return sum;
+}
+
+double ClassicPaymentForm::openAmount() const {
+    return std::clamp(payableTotal() - paymentPartsTotal(), 0.0, std::max(0.0, payableTotal()));
+}
+
+double ClassicPaymentForm::remainingAmount() const {
+    return std::clamp(payableTotal() - paymentPartsTotal() - typedAmount(), 0.0, std::max(0.0, payableTotal()));
+}
+
+bool ClassicPaymentForm::isCreditNote() const { return m_documentType == u"NC" || m_documentType == u"DB"; }
+
+bool ClassicPaymentForm::isNoPaymentDocument() const { return m_documentType == u"TL" || m_documentType == u"VM"; }
+
+void ClassicPaymentForm::press(const QString& key) {
+    if (key == u"C") {
+        m_amountText.clear();
+        m_replaceOnNextKey = false;
+    } else if (key == u",") {
+        if (m_replaceOnNextKey) {
+            m_amountText = QStringLiteral("0,");
+            m_replaceOnNextKey = false;
+        } else if (!m_amountText.contains(u',')) {
+            m_amountText = m_amountText.isEmpty() ? QStringLiteral("0,") : m_amountText + u',';
+        }
+    } else if (key.size() == 1 && key.at(0).isDigit()) {
+        if (m_replaceOnNextKey) {
+            m_amountText = key;
+            m_replaceOnNextKey = false;
+            return;
+        }
+        const qsizetype comma = m_amountText.indexOf(u',');
+        if (m_amountText.size() < kMaxAmountLength && (comma < 0 || m_amountText.size() - comma - 1 < 2))
+            m_amountText += key;
+    }
+}
+
+void ClassicPaymentForm::selectDocumentType(const QString& code) {
+    m_documentType = code.trimmed().toUpper();
+    m_seriesOptions = {QStringLiteral("A")};
+    series = QStringLiteral("A");
+    if (isNoPaymentDocument()) {
+        m_paymentCode = QStringLiteral("N");
+        m_parts.clear();
+        m_amountText = QStringLiteral("0,00");
+    } else {
+        m_amountText = money(openAmount());
+    }
+    m_replaceOnNextKey = true;
+}
+
+void ClassicPaymentForm::selectPayment(const QString& code) {
+    if (code == m_paymentCode)
+        return;
+    m_paymentCode = code;
+    if (isNoPaymentDocument()) {
+        m_documentType = m_proposedType;
+        m_amountText = money(payableTotal());
+        m_replaceOnNextKey = true;
+        m_seriesOptions = {QStringLiteral("A")};
+        series = QStringLiteral("A");
+    }
+}
+
+std::optional<QString> ClassicPaymentForm::addPaymentPart() {
+    const PosText text = PosText::of();
+    const double typed = typedAmount();
+    if (!(typed > 0))
+        return text.ui(QStringLiteral("paymentValueRequired"));
+    if (typed - openAmount() > kTolerance)
+        return text.ui(QStringLiteral("paymentValueTooHigh"));
+    m_parts.append(
+        PosInvoicePaymentPart{m_paymentCode, ClassicTicketClose::paymentLabel(m_paymentCode), pointMoney(typed)});
+    m_amountText = money(openAmount());
+    m_replaceOnNextKey = true;
+    return std::nullopt;
+}
+
+void ClassicPaymentForm::removePaymentPart(int index) {
+    if (index >= 0 && index < m_parts.size())
+        m_parts.removeAt(index);
+}
+
+std::optional<QString> ClassicPaymentForm::checkDiscount(const QString& percentText, const QString& amountText,
+                                                         double& percent, double& amount) const {
+    const QString refused = QStringLiteral("Indique um desconto em % OU valor e um talão ligado ao servidor.");
+    bool percentOk = false;
+    bool amountOk = false;
+    percent = QString(percentText).replace(u',', u'.').trimmed().toDouble(&percentOk);
+    amount = QString(amountText).replace(u',', u'.').trimmed().toDouble(&amountOk);
+    if (!percentOk || !amountOk || !std::isfinite(percent) || !std::isfinite(amount))
+        return refused;
+    if (percent < 0 || percent > 100 || amount < 0 || amount > m_currentTotal)
+        return refused;
+    if ((percent > 0) == (amount > 0))
+        return refused;
+    return std::nullopt;
+}
+
+void ClassicPaymentForm::applyDiscount(const ClassicDiscountResult& result) {
+    m_currentTotal = result.total;
+    m_currentLines = result.lines;
+    m_partialLines.clear();
+    m_parts.clear();
+    m_amountText = money(result.total);
+    m_replaceOnNextKey = true;
+}
+
+void ClassicPaymentForm::choosePartial(const QList<PosPartialCloseLine>& lines) {
+    if (lines.isEmpty())
+        return;
+    m_partialLines = lines;
+    m_parts.clear();
+    m_amountText = money(payableTotal());
+    m_replaceOnNextKey = true;
+}
+
+void ClassicPaymentForm::setSeriesOptions(const QStringList& options, bool loading) {
+    m_seriesOptions = options;
+    m_seriesLoading = loading;
+}
+
+ClassicPaymentForm::Outcome ClassicPaymentForm::finish() {
+    const PosText text = PosText::of();
+    const QString required = QStringLiteral(": ") + text.ui(QStringLiteral("required"));
+    if (CustomerDocumentPolicy::requiresCustomer(m_documentType)) {
+        if (!m_customer || !CustomerDocumentPolicy::hasCustomer(m_customer->code))
+            return text.ui(QStringLiteral("customer")) + required;
+        if (!CustomerDocumentPolicy::hasTaxId(taxId))
+            return text.ui(QStringLiteral("taxId")) + required;
+    }
+    if (isCreditNote()) {
+        if (originalDocumentType != u"VB" && originalDocumentType != u"RC")
+            return text.ui(QStringLiteral("documentNumberingMissing"));
+        if (originalSeries.trimmed().isEmpty())
+            return text.ui(QStringLiteral("originalSeriesRequired"));
+        if (originalNumber.trimmed().isEmpty())
+            return text.ui(QStringLiteral("originalNumberRequired"));
+        if (reason.trimmed().isEmpty())
+            return text.ui(QStringLiteral("creditNoteReasonRequired"));
+    }
+    const bool noPayment = isNoPaymentDocument();
+    QList<PosInvoicePaymentPart> parts = noPayment ? QList<PosInvoicePaymentPart>{} : m_parts;
+    const double typed = noPayment ? 0 : typedAmount();
+    if (typed > 0 && m_partialLines.isEmpty())
+        parts.append(PosInvoicePaymentPart{m_paymentCode, ClassicTicketClose::paymentLabel(m_paymentCode),
+                                           pointMoney(typed)});
+    double covered = payableTotal();
+    if (!parts.isEmpty()) {
+        covered = 0;
+        for (const PosInvoicePaymentPart& part : parts)
+            covered += parseMoney(part.amount);
+    } else if (!m_amountText.isEmpty()) {
+        covered = typed;
+    }
+    if (!noPayment && covered + kTolerance < payableTotal()) {
+        if (typed > 0) {
+            if (const std::optional<QString> refused = addPaymentPart())
+                return *refused;
+            return PartRecorded{};
+        }
+        return text.ui(QStringLiteral("paymentValueRequired"));
+    }
+    if (m_seriesLoading || !m_seriesOptions.contains(series.trimmed()))
+        return text.ui(QStringLiteral("documentNumberingMissing"));
+
+    ClassicPaymentRequest request;
+    request.paymentCode = noPayment ? QStringLiteral("N") : (!parts.isEmpty() ? parts.first().type : m_paymentCode);
+    double amount = covered;
+    if (noPayment)
+        amount = 0;
+    else if (parts.isEmpty() && m_paymentCode != u"N")
+        amount = payableTotal();
+    request.amount = pointMoney(amount);
+    request.documentType = m_documentType;
+    request.series = series.trimmed();
+    request.customerName = name.trimmed();
+    request.customerEmail = email.trimmed();
+    request.taxId = taxId.trimmed();
+    request.entityCode = m_customer ? m_customer->code : QString();
+    request.originalDocumentType = originalDocumentType;
+    request.originalSeries = originalSeries.trimmed();
+    request.originalNumber = originalNumber.trimmed();
+    request.creditReason = reason.trimmed();
+    request.paymentParts = parts;
+    request.partialLines = m_partialLines;
+    return request;
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <variant>
+
+#include "pos/models/linha_pos.h"
+#include "pos/models/pos_invoice_payment_part.h"
+#include "pos/models/pos_partial_close_line.h"
+#include "pos/services/entities/pos_entity_search_result.h"
+#include "pos/services/till/classic_payment_request.h"
+#include "pos/services/till/classic_ticket_close.h"
+
+// The rules of the payment screen, without the screen: the amount typed on the keypad,
+// the document and payment chosen, the payment parts, the customer fields and what
+// "Inserir/Fechar" makes of them. Amounts are compared with a tolerance of 0.00001.
+class ClassicPaymentForm {
+public:
+    static constexpr double kTolerance = 0.00001;
+    static constexpr qsizetype kMaxAmountLength = 12;
+
+    // What a press of "Inserir/Fechar" gave: a message (nothing else happened), a part
+    // recorded (the rest is proposed), or the request that closes the page.
+    struct PartRecorded {};
+    using Outcome = std::variant<QString, PartRecorded, ClassicPaymentRequest>;
+
+    explicit ClassicPaymentForm(const ClassicPaymentSetup& setup);
+
+    // "1" … "9", "0", ",", "C".
+    void press(const QString& key);
+    void selectDocumentType(const QString& code);
+    void selectPayment(const QString& code);
+    // The typed amount as one more part; a message when refused, else none.
+    std::optional<QString> addPaymentPart();
+    void removePaymentPart(int index);
+    // Checks the two discount fields; a message when they are unusable.
+    std::optional<QString> checkDiscount(const QString& percentText, const QString& amountText,
+                                         double& percent, double& amount) const;
+    void applyDiscount(const ClassicDiscountResult& result);
+    void choosePartial(const QList<PosPartialCloseLine>& lines);
+    Outcome finish();
+
+    // The series the back office offers for the chosen document (the lookup replaces them).
+    void setSeriesOptions(const QStringList& series, bool loading = false);
+
+    static QString money(double value);
+    static double parseMoney(const QString& text);
+    static QString pointMoney(double value);
+
+    double payableTotal() const;
+    double paymentPartsTotal() const;
+    double typedAmount() const { return parseMoney(m_amountText); }
+    double remainingAmount() const;
+    bool isCreditNote() const;
+    bool isNoPaymentDocument() const;
+
+    const QString& documentType() const { return m_documentType; }
+    const QString& paymentCode() const { return m_paymentCode; }
+    const QString& amountText() const { return m_amountText; }
+    QString displayText() const { return isNoPaymentDocument() ? QStringLiteral("0,00") : m_amountText; }
+    const QList<PosInvoicePaymentPart>& paymentParts() const { return m_parts; }
+    const QList<PosPartialCloseLine>& partialLines() const { return m_partialLines; }
+    const std::optional<PosEntitySearchResult>& customer() const { return m_customer; }
+    const QStringList& seriesOptions() const { return m_seriesOptions; }
+    double currentTotal() const { return m_currentTotal; }
+    const QList<LinhaPos>& currentLines() const { return m_currentLines; }
+    QString proposedDocumentType() const { return m_proposedType; }
+
+    // The fields the screen edits.
+    QString name;
+    QString taxId;
+    QString email;
+    QString series = QStringLiteral("A");
+    QString originalDocumentType;
+    QString originalSeries;
+    QString originalNumber;
+    QString reason;
+
+private:
+    double openAmount() const;
+
+    QString m_proposedType;
+    QString m_documentType;
+    QString m_paymentCode = QStringLiteral("N");
+    QString m_amountText;
+    bool m_replaceOnNextKey = true;
+    std::optional<PosEntitySearchResult> m_customer;
+    QList<PosInvoicePaymentPart> m_parts;
+    QList<PosPartialCloseLine> m_partialLines;
+    double m_currentTotal = 0;
+    QList<LinhaPos> m_currentLines;
+    QStringList m_seriesOptions;
+    bool m_seriesLoading = false;
+};

@@ -1,0 +1,281 @@
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <optional>
+
+#include "manual_clock.h"
+#include "pos/models/pos_locale_controller.h"
+#include "pos/services/config/preferences_store.h"
+#include "pos/services/errors/pos_close_uncertain_exception.h"
+#include "pos/services/till/classic_ticket_close.h"
+#include "pos/services/till/classic_till.h"
+#include "pos_test_support.h"
+#include "services/secure_store.h"
+#include "stand_in_back_office.h"
+#include "stand_in_pos_actions.h"
+#include "stand_in_pos_close_actions.h"
+#include "stand_in_pos_layout_actions.h"
+#include "test_certificate.h"
+#include "trusted_test_certificate.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Setup = std::function<void(StandInBackOffice&)>;
+
+const QString kUnclear =
+    QStringLiteral("Não foi possível confirmar o fecho do documento. Consulte o histórico antes de repetir.");
+
+QString fieldOf(const ReceivedRequest& request, const QString& name) {
+    for (const auto& [key, value] : request.fields) {
+        if (key == name)
+            return value;
+    }
+    return {};
+}
+
+// The fiscal data of the first `blank` reads come back empty.
+Setup lateFiscalData(int blank) {
+    return [blank](StandInBackOffice& backOffice) {
+        auto reads = std::make_shared<int>(0);
+        backOffice.setMobHandler(
+            QStringLiteral("POS.Get"),
+            [reads, blank, previous = backOffice.mobHandler(QStringLiteral("POS.Get"))](
+                const StandInBackOffice::MobCall& call) {
+                if (call.version == u"2.0" && ++*reads <= blank)
+                    return ScriptedReply::resultXml(QStringLiteral("<Documento><ATCUD>ATCUD:0</ATCUD></Documento>"));
+                return previous(call);
+            });
+    };
+}
+
+Setup scripted(const QString& action, const ScriptedReply& reply) {
+    return [action, reply](StandInBackOffice& backOffice) { backOffice.script(action, reply); };
+}
+
+ScriptedReply command(const QString& fields) {
+    return ScriptedReply::resultXml(QStringLiteral("<PosCommand>") + fields + QStringLiteral("</PosCommand>"));
+}
+
+}  // namespace
+
+// The close of table 1's ticket (two coffees and a toast, 5,10) against the stand-in:
+// what reaches the back office, what the till keeps and which document it shows.
+class TestClassicTicketClose : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void closes_data();
+    void closes();
+    void lostReplyRepeatedUnderTheSameRequestId();
+
+private:
+    bool openTable();
+    // Runs a close to its end, moving the clock on while it waits.
+    bool runClose(std::optional<ClassicPaymentRequest> request);
+    QList<ReceivedRequest> requestsOf(const QString& action) const;
+
+    QTemporaryDir m_dir;
+    TestCertificate m_certificate;
+    std::unique_ptr<StandInBackOffice> m_backOffice;
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<ClassicTill> m_till;
+    QList<PosInvoice> m_shown;
+    int m_store = 0;
+};
+
+void TestClassicTicketClose::initTestCase() {
+    TestSupport::trustTestCertificate(m_dir, m_certificate);
+    PosLocaleController::setDeviceLocale(LocaleId::fromQLocale(QLocale(QLocale::Portuguese, QLocale::Portugal)));
+}
+
+void TestClassicTicketClose::init() {
+    PreferencesStore::setFilePath(m_dir.filePath(QStringLiteral("prefs-%1.ini").arg(++m_store)));
+    SecureStore::setShared(std::make_shared<MemorySecureStore>());
+    m_backOffice = std::make_unique<StandInBackOffice>();
+    installPosDemoActions(*m_backOffice);
+    installPosLayoutActions(*m_backOffice);
+    installPosCloseActions(*m_backOffice);
+    QVERIFY(m_backOffice->listen(m_certificate));
+    m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 12, 20), QTime(12, 30), Qt::LocalTime));
+    m_shown.clear();
+}
+
+void TestClassicTicketClose::cleanup() {
+    m_till.reset();
+    m_clock.reset();
+    m_backOffice.reset();
+    SecureStore::setShared(std::make_shared<MemorySecureStore>());
+}
+
+bool TestClassicTicketClose::openTable() {
+    m_till = std::make_unique<ClassicTill>(TestSupport::demoPosData(*m_backOffice), PosTerminal::restaurante);
+    m_till->start();
+    if (!QTest::qWaitFor([this] { return !m_till->isBusy(); }, 10000))
+        return false;
+    m_till->choosePosition(QStringLiteral("1"));
+    return QTest::qWaitFor([this] { return !m_till->isBusy() && m_till->ticketId() == u"1001"; }, 10000);
+}
+
+bool TestClassicTicketClose::runClose(std::optional<ClassicPaymentRequest> request) {
+    ClassicTicketClose::Hooks hooks;
+    hooks.choosePayment = [request](ClassicPaymentSetup) -> QCoro::Task<std::optional<ClassicPaymentRequest>> {
+        co_return request;
+    };
+    hooks.showDocument = [this](PosInvoice invoice) -> QCoro::Task<void> {
+        m_shown.append(invoice);
+        co_return;
+    };
+    bool done = false;
+    auto closing = [&]() -> QCoro::Task<void> {
+        QCoro::Task<void> task = ClassicTicketClose::close(QPointer<ClassicTill>(m_till.get()), hooks,
+                                                           QStringLiteral("01"), !request);
+        co_await task;
+        done = true;
+    };
+    auto task = closing();
+    for (int turn = 0; turn < 2000 && !done; ++turn) {
+        QTest::qWait(5);
+        if (m_clock->runningTimers() > 0 && m_backOffice->requests().size() >= 0)
+            m_clock->advance(*m_clock->nextTimeout());
+    }
+    return done;
+}
+
+QList<ReceivedRequest> TestClassicTicketClose::requestsOf(const QString& action) const {
+    QList<ReceivedRequest> found;
+    for (const ReceivedRequest& request : m_backOffice->requests()) {
+        if (request.action == action)
+            found.append(request);
+    }
+    return found;
+}
+
+void TestClassicTicketClose::closes_data() {
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<bool>("twoParts");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QStringList>("payments");  // "<type> <amount>" of each POS.Payment.Add
+    QTest::addColumn<int>("closes");            // POS.Close requests
+    QTest::addColumn<int>("fiscalReads");
+    QTest::addColumn<bool>("closed");  // the ticket left the table and the document was shown
+
+    const Setup none = [](StandInBackOffice&) {};
+    QTest::newRow("quick close: one cash part of the total")
+        << none << false << QString() << QStringList{"N 5.10"} << 1 << 1 << true;
+    QTest::newRow("paid in two parts") << none << true << QString() << QStringList{"C 2.00", "N 3.10"} << 1 << 1
+                                       << true;
+    QTest::newRow("reply lost: the read-back finds the ticket gone")
+        << scripted(QStringLiteral("POS.Close"), ScriptedReply::drop()) << false << QString()
+        << QStringList{"N 5.10"} << 1 << 1 << true;
+    QTest::newRow("fiscal data on the third read")
+        << lateFiscalData(2) << false << QString() << QStringList{"N 5.10"} << 1 << 3 << true;
+    QTest::newRow("fiscal data never come")
+        << lateFiscalData(6) << false
+        << QStringLiteral("Documento fechado, mas os dados fiscais definitivos ainda não estão disponíveis. "
+                          "Consulte o histórico antes de imprimir.")
+        << QStringList{"N 5.10"} << 1 << 6 << false;
+    QTest::newRow("unclear reply: no status, the ticket stays")
+        << scripted(QStringLiteral("POS.Close"), command(QStringLiteral("<Talao>1001</Talao>"))) << false << kUnclear
+        << QStringList{"N 5.10"} << 1 << 0 << false;
+    QTest::newRow("server fault: unclear, the ticket stays")
+        << scripted(QStringLiteral("POS.Close"), ScriptedReply::fault(QStringLiteral("Timeout"))) << false << kUnclear
+        << QStringList{"N 5.10"} << 1 << 0 << false;
+    QTest::newRow("refused with a numbering code")
+        << scripted(QStringLiteral("POS.Close"),
+                    command(QStringLiteral("<Status>ERROR</Status><Error>ERRO_TALAO_SERIE_NULA</Error>")))
+        << false << QStringLiteral("Série/numeração deste documento não configurada no servidor.")
+        << QStringList{"N 5.10"} << 1 << 0 << false;
+    QTest::newRow("refused by a FAIL status without an error word")
+        << scripted(QStringLiteral("POS.Close"), command(QStringLiteral("<Status>FAIL</Status>"))) << false
+        << QStringLiteral("Erro do servidor ao fechar o documento.") << QStringList{"N 5.10"} << 1 << 0 << false;
+    QTest::newRow("payment refused by a FAIL status: no close is sent")
+        << scripted(QStringLiteral("POS.Payment.Add"), ScriptedReply::withRows({Row{{"Status", "FAIL"}}})) << false
+        << QStringLiteral("Não foi possível adicionar o pagamento Dinheiro.") << QStringList{"N 5.10"} << 0 << 0
+        << false;
+    QTest::newRow("payment with an empty Error element is accepted")
+        << scripted(QStringLiteral("POS.Payment.Add"),
+                    ScriptedReply::withRows({Row{{"Status", "OK"}, {"Talao", "1001"}, {"Error", ""}}}))
+        << false << QString() << QStringList{"N 5.10"} << 1 << 1 << true;
+}
+
+void TestClassicTicketClose::closes() {
+    QFETCH(Setup, setup);
+    QFETCH(bool, twoParts);
+    QFETCH(QString, error);
+    QFETCH(QStringList, payments);
+    QFETCH(int, closes);
+    QFETCH(int, fiscalReads);
+    QFETCH(bool, closed);
+
+    QVERIFY(openTable());
+    setup(*m_backOffice);
+    m_backOffice->clearRequests();
+    std::optional<ClassicPaymentRequest> request;
+    if (twoParts) {
+        request = ClassicPaymentRequest{};
+        request->paymentCode = QStringLiteral("C");
+        request->documentType = QStringLiteral("FS");
+        request->series = QStringLiteral("A");
+        request->amount = QStringLiteral("5.10");
+        request->paymentParts = {{QStringLiteral("C"), QStringLiteral("Cheque"), QStringLiteral("2.00")},
+                                 {QStringLiteral("N"), QStringLiteral("Dinheiro"), QStringLiteral("3.10")}};
+    }
+    QVERIFY(runClose(request));
+
+    QCOMPARE(m_till->errorText().value_or(QString()), error);
+    QStringList added;
+    for (const ReceivedRequest& payment : requestsOf(QStringLiteral("POS.Payment.Add")))
+        added.append(fieldOf(payment, QStringLiteral("Payment_Type")) + u' ' + fieldOf(payment, QStringLiteral("Amount")));
+    QCOMPARE(added, payments);
+    const QList<ReceivedRequest> sent = requestsOf(QStringLiteral("POS.Close"));
+    QCOMPARE(sent.size(), closes);
+    if (closes > 0) {
+        QCOMPARE(fieldOf(sent.first(), QStringLiteral("Amount")), QStringLiteral("0"));
+        QCOMPARE(fieldOf(sent.first(), QStringLiteral("Payment_Type")), twoParts ? QStringLiteral("C") : QStringLiteral("N"));
+        QCOMPARE(fieldOf(sent.first(), QStringLiteral("Serie")), QStringLiteral("A"));
+        QCOMPARE(fieldOf(sent.first(), QStringLiteral("Doc_Type")), QStringLiteral("FS"));
+    }
+    int reads = 0;
+    for (const ReceivedRequest& get : requestsOf(QStringLiteral("POS.Get")))
+        reads += get.version == u"2.0" ? 1 : 0;
+    QCOMPARE(reads, fiscalReads);
+    QCOMPARE(m_shown.size(), closed ? 1 : 0);
+    QCOMPARE(m_till->ticketId().isEmpty(), closed || error == QStringLiteral(
+        "Documento fechado, mas os dados fiscais definitivos ainda não estão disponíveis. Consulte o histórico "
+        "antes de imprimir."));
+    if (closed) {
+        const PosInvoice& invoice = m_shown.first();
+        QCOMPARE(invoice.documentId, QStringLiteral("1001"));
+        QCOMPARE(invoice.items.size(), 2);
+    }
+}
+
+void TestClassicTicketClose::lostReplyRepeatedUnderTheSameRequestId() {
+    QVERIFY(openTable());
+    // The first close never reaches the books: a gateway error, the ticket stays.
+    m_backOffice->script(QStringLiteral("POS.Close"), ScriptedReply::httpStatus(502));
+    QVERIFY(runClose(std::nullopt));
+    QCOMPARE(m_till->errorText().value_or(QString()), PosCloseUncertainException::text());
+    QCOMPARE(m_till->ticketId(), QStringLiteral("1001"));
+    QVERIFY(m_shown.isEmpty());
+
+    // Repeated: the same close under the same request id, one document.
+    m_backOffice->clearMobAnswers();
+    QVERIFY(runClose(std::nullopt));
+    QCOMPARE(m_till->errorText(), std::nullopt);
+    const QList<ReceivedRequest> sent = requestsOf(QStringLiteral("POS.Close"));
+    QCOMPARE(sent.size(), 2);
+    QCOMPARE(sent[1].comId, sent[0].comId);
+    QCOMPARE(m_shown.size(), 1);
+    QVERIFY(m_till->ticketId().isEmpty());
+}
+
+QTEST_MAIN(TestClassicTicketClose)
+#include "tst_classic_ticket_close.moc"
