@@ -273,7 +273,7 @@ void TestAiScreen::askShowsStatusChartAndDetails() {
     QVERIFY(sqlDialog && sqlDialog->isVisible());
     QCOMPARE(sqlDialog->windowTitle(), QStringLiteral("SQL usado"));
     QCOMPARE(sqlDialog->findChild<QPlainTextEdit*>("aiDetailsText")->toPlainText(),
-             QStringLiteral("SELECT mes, SUM(total) FROM vendas GROUP BY mes"));
+             QStringLiteral("SELECT mes, SUM(total) FROM vendas WHERE total > 0 AND mes <> '' GROUP BY mes"));
     QVERIFY(sqlDialog->findChild<QPlainTextEdit*>("aiDetailsText")->isReadOnly());
     QTest::mouseClick(sqlDialog->findChild<QPushButton*>("aiDetailsClose"), Qt::LeftButton);
     QTRY_VERIFY(!find<QDialog>("aiSqlDialog"));
@@ -512,7 +512,8 @@ void TestAiScreen::rating_data() {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("outcome");  // the note, or the snack bar's error
 
-    const QString sql = "SELECT mes, SUM(total) FROM vendas GROUP BY mes";
+    // As the rating carries it: escaped in the job.
+    const QString sql = "SELECT mes, SUM(total) FROM vendas WHERE total &gt; 0 AND mes &lt;&gt; &apos;&apos; GROUP BY mes";
     const QString text = "As vendas de &lt;b&gt;abril&lt;/b&gt;";
     QTest::newRow("like sends the SQL") << true << true << true << "" << false << sql << sql
                                         << "Obrigado pela sua avaliação.";

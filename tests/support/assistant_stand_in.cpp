@@ -101,7 +101,7 @@ QByteArray AssistantStandIn::answerLine(const QString& question) {
     QJsonObject answer{{QStringLiteral("fim"), 1},
                        {QStringLiteral("resposta"),
                         QStringLiteral("As vendas de <b>abril</b> foram de 2.640,00 €.<br>Fontes: documentos de venda de 2024.")},
-                       {QStringLiteral("sql"), QStringLiteral("SELECT mes, SUM(total) FROM vendas GROUP BY mes")},
+                       {QStringLiteral("sql"), QStringLiteral("SELECT mes, SUM(total) FROM vendas WHERE total > 0 AND mes <> '' GROUP BY mes")},
                        {QStringLiteral("took_ms"), 350},
                        {QStringLiteral("request_id"), QStringLiteral("r-") + QString::number(qHash(question) % 1000)}};
     const QString lower = question.toLower();

@@ -579,7 +579,8 @@ QWidget* AiScreen::card(const AiMessage& entry) {
                                        QStringLiteral("Ver SQL usado"), actions);
                 const QString text = response.sql;
                 connect(sql, &QToolButton::clicked, this,
-                        [this, text] { showDetails(QStringLiteral("aiSqlDialog"), QStringLiteral("SQL usado"), text); });
+                        // The SQL as the server used it: "a < 5 and b > 3" is no markup to strip.
+                        [this, text] { showDetails(QStringLiteral("aiSqlDialog"), QStringLiteral("SQL usado"), text, false); });
                 actionLayout->addWidget(sql);
             }
             if (!parts.sources.isEmpty()) {
@@ -705,7 +706,7 @@ void AiScreen::setStatus(const QString& status) {
     emit statusChanged(status);
 }
 
-void AiScreen::showDetails(const QString& objectName, const QString& title, const QString& text) {
+void AiScreen::showDetails(const QString& objectName, const QString& title, const QString& text, bool asMarkup) {
     auto* dialog = new QDialog(this);
     dialog->setObjectName(objectName);
     dialog->setWindowTitle(title);
@@ -714,7 +715,7 @@ void AiScreen::showDetails(const QString& objectName, const QString& title, cons
     auto* layout = new QVBoxLayout(dialog);
     layout->addWidget(NorvaneTheme::heading(title, 1.15, dialog));
     // Plain text, selectable and scrollable: the SQL is shown to be read, never run.
-    auto* content = new QPlainTextEdit(NvAiService::plainText(text), dialog);
+    auto* content = new QPlainTextEdit(asMarkup ? NvAiService::plainText(text) : text, dialog);
     content->setObjectName(QStringLiteral("aiDetailsText"));
     content->setReadOnly(true);
     content->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -81,7 +81,8 @@ private:
     void rebuildChat();
     void refreshControls();
     void setStatus(const QString& status);
-    void showDetails(const QString& objectName, const QString& title, const QString& text);
+    // `asMarkup`: the text is an HTML fragment shown through its plain text; else exactly as it came.
+    void showDetails(const QString& objectName, const QString& title, const QString& text, bool asMarkup = true);
     void showError(std::exception_ptr error);
     void toBottom();
     qsizetype indexOf(quint64 entryId) const;
