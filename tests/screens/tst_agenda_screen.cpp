@@ -106,6 +106,8 @@ void TestAgendaScreen::init() {
 
 void TestAgendaScreen::cleanup() {
     m_window.reset();
+    // An editor or a read still awaited ends with its widgets: let its step finish.
+    TestSupport::settleEvents();
     m_service.reset();
     m_agenda.reset();
     m_backOffice.reset();
