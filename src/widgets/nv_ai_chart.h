@@ -9,7 +9,7 @@ class QTableView;
 class QToolButton;
 
 // The chart of an assistant answer: the drawing, 280 high, the legend of its series and
-// a collapsible "Dados" table of the rows as they came. A specification without rows or
+// a collapsible "Dados" table of the rows as they came. A chart without rows or
 // series shows nothing.
 class NvAiChart : public QWidget {
     Q_OBJECT

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-// What an answer's chart specification holds, read for drawing: the kind, the label of
+// What the chart of an answer holds, read for drawing: the kind, the label of
 // each row and one number per row for each series, in row and series order.
 struct NvAiChartData {
     QString kind;    // as given ("line" when missing)

@@ -27,7 +27,7 @@ bool near(const QColor& a, const QColor& b) {
 
 }  // namespace
 
-// The chart of an answer: its numbers, what it reads of a specification, and where the
+// The chart of an answer: its numbers, what it reads of the chart an answer carries, and where the
 // painter puts bars, lines and segments, checked on the painted image.
 class TestNvAiChart : public QObject {
     Q_OBJECT
@@ -35,7 +35,7 @@ class TestNvAiChart : public QObject {
 private slots:
     void numbers_data();
     void numbers();
-    void specification();
+    void chartOfAnAnswer();
     void emptySpecifications_data();
     void emptySpecifications();
     void barsStandOnTheZeroLine();
@@ -69,7 +69,7 @@ void TestNvAiChart::numbers() {
     QCOMPARE(chartNumber(value), number);
 }
 
-void TestNvAiChart::specification() {
+void TestNvAiChart::chartOfAnAnswer() {
     const NvAiChartData data = NvAiChartData::fromSpec(spec(R"({"type":"Bar","xField":"m",
         "data":[{"m":"Jan","a":"1.000","b":2},{"m":"Fev","a":"3"},7],
         "series":[{"field":"a","name":"Vendas"},{"name":"b"},{"field":"c"},"x"]})"));
