@@ -1,6 +1,5 @@
 #include "screens/workspace/documents/document_form.h"
 
-#include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -50,6 +49,7 @@
 #include "services/erp/documents/document_sub_records.h"
 #include "services/erp/documents/document_tab_commands.h"
 #include "services/norvane_error_text.h"
+#include "widgets/date_picker_dialog.h"
 #include "widgets/entity_map_utils.h"
 #include "widgets/document_preview_dialog.h"
 #include "widgets/document_search_dialog.h"
@@ -704,19 +704,13 @@ QDialog* pickerDialog(QWidget* parent, const QString& name, const QString& title
 
 QCoro::Task<void> DocumentForm::pickDate(QString key) {
     QPointer<DocumentForm> self(this);
-    auto* calendar = new QCalendarWidget;
-    calendar->setMinimumDate(DocumentFieldRules::firstPickerDate());
-    calendar->setMaximumDate(DocumentFieldRules::lastPickerDate());
-    calendar->setSelectedDate(DocumentFieldRules::pickerDate(m_record.text(key), today()));
-    QPointer<QDialog> dialog =
-        pickerDialog(this, QStringLiteral("datePicker"), QStringLiteral("Escolher data"), calendar);
-    QCoro::Task<std::optional<int>> finished = WidgetAwait::finished(dialog);
-    const std::optional<int> result = co_await finished;
-    if (!self || !dialog)
+    QCoro::Task<std::optional<QDate>> picking =
+        DatePickerDialog::pick(this, DocumentFieldRules::pickerDate(m_record.text(key), today()),
+                               DocumentFieldRules::firstPickerDate(), DocumentFieldRules::lastPickerDate());
+    const std::optional<QDate> chosen = co_await picking;
+    if (!self || !chosen)
         co_return;
-    if (result == QDialog::Accepted)
-        m_record.setText(key, calendar->selectedDate().toString(QStringLiteral("yyyy-MM-dd")));
-    dialog->deleteLater();
+    m_record.setText(key, chosen->toString(QStringLiteral("yyyy-MM-dd")));
     refresh();
 }
 
