@@ -29,6 +29,7 @@
 #include "services/norvane_service.h"
 #include "manual_clock.h"
 #include "screen_test_support.h"
+#include "workspace_test_case.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_erp_catalog_actions.h"
@@ -87,7 +88,7 @@ bool pick(NvValueList* list, const QString& label) {
 // The article and category forms and the article panels, driven as a user meets them
 // against the stand-in's catalogue: saves, panel writes and deletes change what later
 // reads return, and every write is confirmed by reading the list back.
-class TestCatalogForms : public QObject {
+class TestCatalogForms : public WorkspaceTestCase {
     Q_OBJECT
 
 private slots:
@@ -122,15 +123,8 @@ private:
     bool changeRow(CatalogPanelFrame* panel, int row, const QString& field, const QString& text);
     bool settledPanel(CatalogPanelFrame* panel);
 
-    QTemporaryDir m_dir;
-    TestCertificate m_certificate;
     std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<StandInBackOffice> m_backOffice;
     std::shared_ptr<StandInCatalogStore> m_store;
-    std::unique_ptr<NorvaneService> m_service;
-    std::unique_ptr<QWidget> m_window;
-    PageStack* m_stack = nullptr;
-    QPointer<WorkspaceScreen> m_workspace;
 };
 
 void TestCatalogForms::initTestCase() {
@@ -141,15 +135,10 @@ void TestCatalogForms::initTestCase() {
 
 void TestCatalogForms::init() {
     m_clock = std::make_unique<ManualClock>();
-    m_backOffice = std::make_unique<StandInBackOffice>();
-    installErpDemoActions(*m_backOffice);
+    newBackOffice();
     installErpReadActions(*m_backOffice);
     m_store = installErpCatalogActions(*m_backOffice);
-    m_backOffice->setPassword(QStringLiteral("solo"), kPassword);
-    QVERIFY(m_backOffice->listen(m_certificate));
-    TestSupport::useAsDefaultHost(*m_backOffice);
-    TestSupport::forgetStoredPreferences();
-    m_service = std::make_unique<NorvaneService>();
+    QVERIFY(listenAsDefaultHost(kPassword));
 }
 
 void TestCatalogForms::cleanup() {
@@ -163,11 +152,8 @@ void TestCatalogForms::cleanup() {
 }
 
 bool TestCatalogForms::enter() {
-    m_window = std::make_unique<QWidget>();
-    m_stack = TestSupport::addPageStack(m_window.get());
-    if (!TestSupport::showLoginPage(m_window.get(), m_stack, new LoginScreen(m_service.get()), QSize(1280, 860)))
+    if (!signIn(QSize(1280, 860), kPassword))
         return false;
-    m_workspace = TestSupport::signInToWorkspace(m_window.get(), m_stack, QStringLiteral("solo"), kPassword);
     return m_workspace && QTest::qWaitFor([this] { return !m_workspace->isLoading(); }, 5000);
 }
 

@@ -22,6 +22,7 @@
 #include "screens/workspace_screen.h"
 #include "services/norvane_service.h"
 #include "screen_test_support.h"
+#include "workspace_test_case.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_erp_document_actions.h"
@@ -46,7 +47,7 @@ Q_DECLARE_METATYPE(Outcome)
 // The complementary tabs of the document form as a user meets them against the stand-in:
 // the panels of each tab, and the writes made from them (payments, files, duplicates,
 // seals, the commands), each confirmed, not confirmed and failing.
-class TestDocumentComplementTabs : public QObject {
+class TestDocumentComplementTabs : public WorkspaceTestCase {
     Q_OBJECT
 
 private slots:
@@ -91,51 +92,30 @@ private:
         QVERIFY(TestSupport::saveScreenshot(m_window.get(), name + QStringLiteral(".png")));
     }
 
-    QTemporaryDir m_dir;
-    TestCertificate m_certificate;
-    std::unique_ptr<StandInBackOffice> m_backOffice;
     std::shared_ptr<ErpDocumentSections> m_sections;
-    std::unique_ptr<NorvaneService> m_service;
-    std::unique_ptr<QWidget> m_window;
-    PageStack* m_stack = nullptr;
-    QPointer<WorkspaceScreen> m_workspace;
     QString m_number;
 };
 
 void TestDocumentComplementTabs::initTestCase() {
-    NorvaneTheme::apply(*qApp);
-    TestSupport::trustTestCertificate(m_dir, m_certificate);
+    trustCertificate();
 }
 
 void TestDocumentComplementTabs::init() {
-    m_backOffice = std::make_unique<StandInBackOffice>();
-    installErpDemoActions(*m_backOffice);
+    newBackOffice();
     installErpReadActions(*m_backOffice);
     installErpDocumentActions(*m_backOffice);
     m_sections = installErpDocumentSectionActions(*m_backOffice);
-    m_backOffice->setPassword(QStringLiteral("solo"), kPassword);
-    QVERIFY(m_backOffice->listen(m_certificate));
-    TestSupport::useAsDefaultHost(*m_backOffice);
-    TestSupport::forgetStoredPreferences();
-    m_service = std::make_unique<NorvaneService>();
+    QVERIFY(listenAsDefaultHost(kPassword));
 }
 
 void TestDocumentComplementTabs::cleanup() {
-    m_window.reset();
-    m_stack = nullptr;
-    m_service.reset();
-    QTest::qWait(20);
-    m_backOffice.reset();
+    closeAll();
     m_sections.reset();
-    PosLocaleController::followDevice();
 }
 
 DocumentForm* TestDocumentComplementTabs::openDocument(int tab) {
-    m_window = std::make_unique<QWidget>();
-    m_stack = TestSupport::addPageStack(m_window.get());
-    if (!TestSupport::showLoginPage(m_window.get(), m_stack, new LoginScreen(m_service.get()), QSize(1280, 900)))
+    if (!signIn(QSize(1280, 900), kPassword))
         return nullptr;
-    m_workspace = TestSupport::signInToWorkspace(m_window.get(), m_stack, QStringLiteral("solo"), kPassword);
     if (!m_workspace || !QTest::qWaitFor([this] { return !m_workspace->isLoading(); }, 5000))
         return nullptr;
     QTest::mouseClick(find<QToolButton>(QStringLiteral("menuButton")), Qt::LeftButton);

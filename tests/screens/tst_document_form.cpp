@@ -21,6 +21,7 @@
 #include "screens/workspace_screen.h"
 #include "services/norvane_service.h"
 #include "screen_test_support.h"
+#include "workspace_test_case.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_erp_document_actions.h"
@@ -46,7 +47,7 @@ Q_DECLARE_METATYPE(ScriptedReply)
 // The documents module as a user meets it against the stand-in: the filter bar of
 // customers and types, opening, editing and saving a document, creating a new one, and a
 // document whose read failed.
-class TestDocumentForm : public QObject {
+class TestDocumentForm : public WorkspaceTestCase {
     Q_OBJECT
 
 private slots:
@@ -90,48 +91,26 @@ private:
     void screenshot(const QString& name) {
         QVERIFY(TestSupport::saveScreenshot(m_window.get(), name + QStringLiteral(".png")));
     }
-
-    QTemporaryDir m_dir;
-    TestCertificate m_certificate;
-    std::unique_ptr<StandInBackOffice> m_backOffice;
-    std::unique_ptr<NorvaneService> m_service;
-    std::unique_ptr<QWidget> m_window;
-    PageStack* m_stack = nullptr;
-    QPointer<WorkspaceScreen> m_workspace;
 };
 
 void TestDocumentForm::initTestCase() {
-    NorvaneTheme::apply(*qApp);
-    TestSupport::trustTestCertificate(m_dir, m_certificate);
+    trustCertificate();
 }
 
 void TestDocumentForm::init() {
-    m_backOffice = std::make_unique<StandInBackOffice>();
-    installErpDemoActions(*m_backOffice);
+    newBackOffice();
     installErpReadActions(*m_backOffice);
     installErpDocumentActions(*m_backOffice);
-    m_backOffice->setPassword(QStringLiteral("solo"), kPassword);
-    QVERIFY(m_backOffice->listen(m_certificate));
-    TestSupport::useAsDefaultHost(*m_backOffice);
-    TestSupport::forgetStoredPreferences();
-    m_service = std::make_unique<NorvaneService>();
+    QVERIFY(listenAsDefaultHost(kPassword));
 }
 
 void TestDocumentForm::cleanup() {
-    m_window.reset();
-    m_stack = nullptr;
-    m_service.reset();
-    QTest::qWait(20);
-    m_backOffice.reset();
-    PosLocaleController::followDevice();
+    closeAll();
 }
 
 bool TestDocumentForm::enter(QSize size) {
-    m_window = std::make_unique<QWidget>();
-    m_stack = TestSupport::addPageStack(m_window.get());
-    if (!TestSupport::showLoginPage(m_window.get(), m_stack, new LoginScreen(m_service.get()), size))
+    if (!signIn(size, kPassword))
         return false;
-    m_workspace = TestSupport::signInToWorkspace(m_window.get(), m_stack, QStringLiteral("solo"), kPassword);
     return settled();
 }
 

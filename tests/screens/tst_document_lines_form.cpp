@@ -21,6 +21,7 @@
 #include "screens/workspace_modules.h"
 #include "screens/workspace_screen.h"
 #include "screen_test_support.h"
+#include "workspace_test_case.h"
 #include "services/norvane_service.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
@@ -51,7 +52,7 @@ Q_DECLARE_METATYPE(Outcome)
 // a line added through the product search, edited and deleted, the document closed with
 // its A4 preview and cancelled with a reason; each confirmed write confirmed, not
 // confirmed and failing.
-class TestDocumentLinesForm : public QObject {
+class TestDocumentLinesForm : public WorkspaceTestCase {
     Q_OBJECT
 
 private slots:
@@ -96,51 +97,30 @@ private:
         QVERIFY(TestSupport::saveScreenshot(m_window.get(), name + QStringLiteral(".png")));
     }
 
-    QTemporaryDir m_dir;
-    TestCertificate m_certificate;
     std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<StandInBackOffice> m_backOffice;
-    std::unique_ptr<NorvaneService> m_service;
-    std::unique_ptr<QWidget> m_window;
-    QPointer<WorkspaceScreen> m_workspace;
     QString m_number;
 };
 
 void TestDocumentLinesForm::initTestCase() {
-    NorvaneTheme::apply(*qApp);
-    TestSupport::trustTestCertificate(m_dir, m_certificate);
+    trustCertificate();
 }
 
 void TestDocumentLinesForm::init() {
     m_clock = std::make_unique<ManualClock>();
-    m_backOffice = std::make_unique<StandInBackOffice>();
-    installErpDemoActions(*m_backOffice);
+    newBackOffice();
     installErpReadActions(*m_backOffice);
     installErpDocumentActions(*m_backOffice);
     installReportActions(*m_backOffice);
-    m_backOffice->setPassword(QStringLiteral("solo"), kPassword);
-    QVERIFY(m_backOffice->listen(m_certificate));
-    TestSupport::useAsDefaultHost(*m_backOffice);
-    TestSupport::forgetStoredPreferences();
-    m_service = std::make_unique<NorvaneService>();
+    QVERIFY(listenAsDefaultHost(kPassword));
 }
 
 void TestDocumentLinesForm::cleanup() {
-    m_window.reset();
-    m_service.reset();
-    QTest::qWait(20);
-    m_backOffice.reset();
+    closeAll();
     m_clock.reset();
-    PosLocaleController::followDevice();
 }
 
 DocumentForm* TestDocumentLinesForm::openDocument() {
-    m_window = std::make_unique<QWidget>();
-    PageStack* stack = TestSupport::addPageStack(m_window.get());
-    if (!TestSupport::showLoginPage(m_window.get(), stack, new LoginScreen(m_service.get()), QSize(1280, 860)))
-        return nullptr;
-    m_workspace = TestSupport::signInToWorkspace(m_window.get(), stack, QStringLiteral("solo"), kPassword);
-    if (!m_workspace)
+    if (!signIn(QSize(1280, 860), kPassword))
         return nullptr;
     QTest::mouseClick(find<QToolButton>(QStringLiteral("menuButton")), Qt::LeftButton);
     auto* drawer = find<WorkspaceDrawer>(QStringLiteral("drawer"));

@@ -23,6 +23,7 @@
 #include "screens/workspace_screen.h"
 #include "services/norvane_service.h"
 #include "screen_test_support.h"
+#include "workspace_test_case.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_finance_actions.h"
@@ -82,7 +83,7 @@ void retype(QLineEdit* field, const QString& text) {
 // current account of a customer with its running balance, a document cancelled with a
 // reason and printed; the debts selected, an amount distributed, two payments staged and
 // the receipt created and printed.
-class TestFinanceWorkspace : public QObject {
+class TestFinanceWorkspace : public WorkspaceTestCase {
     Q_OBJECT
 
 private slots:
@@ -114,51 +115,27 @@ private:
     }
     QStringList subtotals() const;
 
-    QTemporaryDir m_dir;
-    TestCertificate m_certificate;
-    std::unique_ptr<StandInBackOffice> m_backOffice;
     std::shared_ptr<StandInFinance> m_finance;
-    std::unique_ptr<NorvaneService> m_service;
-    std::unique_ptr<QWidget> m_window;
-    PageStack* m_stack = nullptr;
-    QPointer<WorkspaceScreen> m_workspace;
 };
 
 void TestFinanceWorkspace::initTestCase() {
-    NorvaneTheme::apply(*qApp);
-    TestSupport::trustTestCertificate(m_dir, m_certificate);
+    trustCertificate();
 }
 
 void TestFinanceWorkspace::init() {
-    m_backOffice = std::make_unique<StandInBackOffice>();
-    installErpDemoActions(*m_backOffice);
+    newBackOffice();
     installReportActions(*m_backOffice);
     m_finance = installFinanceActions(*m_backOffice);
-    m_backOffice->setPassword(QStringLiteral("solo"), kPassword);
-    QVERIFY(m_backOffice->listen(m_certificate));
-    TestSupport::useAsDefaultHost(*m_backOffice);
-    TestSupport::forgetStoredPreferences();
-    m_service = std::make_unique<NorvaneService>();
+    QVERIFY(listenAsDefaultHost(kPassword));
 }
 
 void TestFinanceWorkspace::cleanup() {
-    m_window.reset();
-    m_stack = nullptr;
-    m_service.reset();
-    QTest::qWait(20);
-    m_backOffice.reset();
+    closeAll();
     m_finance.reset();
-    PosLocaleController::followDevice();
 }
 
 WorkspaceScreen* TestFinanceWorkspace::enter() {
-    m_window = std::make_unique<QWidget>();
-    m_stack = TestSupport::addPageStack(m_window.get());
-    auto* login = new LoginScreen(m_service.get());
-    if (!TestSupport::showLoginPage(m_window.get(), m_stack, login, QSize(1440, 960)))
-        return nullptr;
-    m_workspace = TestSupport::signInToWorkspace(m_window.get(), m_stack, QStringLiteral("solo"), kPassword);
-    return m_workspace;
+    return signIn(QSize(1440, 960), kPassword) ? m_workspace.data() : nullptr;
 }
 
 void TestFinanceWorkspace::choose(int module) {

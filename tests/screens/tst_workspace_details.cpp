@@ -23,6 +23,7 @@
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
 #include "screen_test_support.h"
+#include "workspace_test_case.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "test_certificate.h"
@@ -55,7 +56,7 @@ struct RecordingForms {
 
 Q_DECLARE_METATYPE(ScriptedReply)
 
-class TestWorkspaceDetails : public QObject {
+class TestWorkspaceDetails : public WorkspaceTestCase {
     Q_OBJECT
 
 private slots:
@@ -103,50 +104,25 @@ private:
         return widget && widget->isVisible();
     }
     void saveScreenshot(const QString& name);
-
-    QTemporaryDir m_dir;
-    TestCertificate m_certificate;
-    std::unique_ptr<StandInBackOffice> m_backOffice;
-    std::unique_ptr<NorvaneService> m_service;
-    std::unique_ptr<QWidget> m_window;
-    PageStack* m_stack = nullptr;
-    QPointer<WorkspaceScreen> m_workspace;
 };
 
 void TestWorkspaceDetails::initTestCase() {
-    NorvaneTheme::apply(*qApp);
-    TestSupport::trustTestCertificate(m_dir, m_certificate);
+    trustCertificate();
 }
 
 void TestWorkspaceDetails::init() {
-    m_backOffice = std::make_unique<StandInBackOffice>();
-    installErpDemoActions(*m_backOffice);
+    newBackOffice();
     installErpReadActions(*m_backOffice);
-    m_backOffice->setPassword(QStringLiteral("solo"), kPassword);
-    QVERIFY(m_backOffice->listen(m_certificate));
-    TestSupport::useAsDefaultHost(*m_backOffice);
-    TestSupport::forgetStoredPreferences();
-    m_service = std::make_unique<NorvaneService>();
+    QVERIFY(listenAsDefaultHost(kPassword));
 }
 
 void TestWorkspaceDetails::cleanup() {
-    m_window.reset();
-    m_stack = nullptr;
-    m_service.reset();
-    // Coroutines still waiting on the window or on the closed service end on the next turns
-    // of the event loop; after the last test function nothing else would turn it.
-    QTest::qWait(20);
-    m_backOffice.reset();
-    PosLocaleController::followDevice();
+    closeAll();
 }
 
 WorkspaceScreen* TestWorkspaceDetails::enter() {
-    m_window = std::make_unique<QWidget>();
-    m_stack = TestSupport::addPageStack(m_window.get());
-    if (!TestSupport::showLoginPage(m_window.get(), m_stack, new LoginScreen(m_service.get()),
-                                    QSize(1280, 800)))
+    if (!signIn(QSize(1280, 800), kPassword))
         return nullptr;
-    m_workspace = TestSupport::signInToWorkspace(m_window.get(), m_stack, QStringLiteral("solo"), kPassword);
     // These tests are of the hosting: a document opens in the generic record panel, which
     // reads nothing of its own (the document form has tests of its own).
     if (m_workspace)

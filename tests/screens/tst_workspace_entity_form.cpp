@@ -24,6 +24,7 @@
 #include "services/erp/entities/entity_sub_records.h"
 #include "services/norvane_service.h"
 #include "screen_test_support.h"
+#include "workspace_test_case.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_erp_entity_actions.h"
@@ -57,7 +58,7 @@ public slots:
 // store: open, edit and save a customer; add, change and delete its contacts and
 // addresses; upload a file and open its link; the map tab; a new supplier found again in
 // the list.
-class TestWorkspaceEntityForm : public QObject {
+class TestWorkspaceEntityForm : public WorkspaceTestCase {
     Q_OBJECT
 
 private slots:
@@ -98,50 +99,28 @@ private:
         return m_window->findChild<T*>(name);
     }
     EntityForm* form() const { return m_window->findChild<EntityForm*>(); }
-
-    QTemporaryDir m_dir;
-    TestCertificate m_certificate;
-    std::unique_ptr<StandInBackOffice> m_backOffice;
-    std::unique_ptr<NorvaneService> m_service;
-    std::unique_ptr<QWidget> m_window;
-    PageStack* m_stack = nullptr;
-    QPointer<WorkspaceScreen> m_workspace;
 };
 
 void TestWorkspaceEntityForm::initTestCase() {
-    NorvaneTheme::apply(*qApp);
-    TestSupport::trustTestCertificate(m_dir, m_certificate);
+    trustCertificate();
 }
 
 void TestWorkspaceEntityForm::init() {
-    m_backOffice = std::make_unique<StandInBackOffice>();
-    installErpDemoActions(*m_backOffice);
+    newBackOffice();
     installErpReadActions(*m_backOffice);
     installErpEntityActions(*m_backOffice);
-    m_backOffice->setPassword(QStringLiteral("solo"), kPassword);
-    QVERIFY(m_backOffice->listen(m_certificate));
-    TestSupport::useAsDefaultHost(*m_backOffice);
-    TestSupport::forgetStoredPreferences();
-    m_service = std::make_unique<NorvaneService>();
+    QVERIFY(listenAsDefaultHost(kPassword));
     QVERIFY(enter());
 }
 
 void TestWorkspaceEntityForm::cleanup() {
     EntityFileChooser::setChooser({});
-    m_window.reset();
-    m_stack = nullptr;
-    m_service.reset();
-    QTest::qWait(20);
-    m_backOffice.reset();
-    PosLocaleController::followDevice();
+    closeAll();
 }
 
 bool TestWorkspaceEntityForm::enter() {
-    m_window = std::make_unique<QWidget>();
-    m_stack = TestSupport::addPageStack(m_window.get());
-    if (!TestSupport::showLoginPage(m_window.get(), m_stack, new LoginScreen(m_service.get()), QSize(1280, 800)))
+    if (!signIn(QSize(1280, 800), kPassword))
         return false;
-    m_workspace = TestSupport::signInToWorkspace(m_window.get(), m_stack, QStringLiteral("solo"), kPassword);
     return m_workspace && !m_workspace->isLoading();
 }
 

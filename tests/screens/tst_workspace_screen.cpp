@@ -27,6 +27,7 @@
 #include "services/norvane_config.h"
 #include "services/norvane_service.h"
 #include "screen_test_support.h"
+#include "workspace_test_case.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_finance_actions.h"
@@ -71,7 +72,7 @@ using Scripts = QList<Script>;
 
 Q_DECLARE_METATYPE(Scripts)
 
-class TestWorkspaceScreen : public QObject {
+class TestWorkspaceScreen : public WorkspaceTestCase {
     Q_OBJECT
 
 private slots:
@@ -122,51 +123,28 @@ private:
     QWidget* currentPage() const { return m_stack->currentWidget(); }
     void saveScreenshot(const QString& name);
 
-    QTemporaryDir m_dir;
-    TestCertificate m_certificate;
-    std::unique_ptr<StandInBackOffice> m_backOffice;
-    std::unique_ptr<NorvaneService> m_service;
-    std::unique_ptr<QWidget> m_window;
-    PageStack* m_stack = nullptr;
     LoginScreen* m_login = nullptr;
-    QPointer<WorkspaceScreen> m_workspace;
 };
 
 void TestWorkspaceScreen::initTestCase() {
-    NorvaneTheme::apply(*qApp);
-    TestSupport::trustTestCertificate(m_dir, m_certificate);
+    trustCertificate();
 }
 
 void TestWorkspaceScreen::init() {
-    m_backOffice = std::make_unique<StandInBackOffice>();
-    installErpDemoActions(*m_backOffice);
+    newBackOffice();
     installFinanceActions(*m_backOffice);
-    m_backOffice->setPassword(QStringLiteral("solo"), kPassword);
-    QVERIFY(m_backOffice->listen(m_certificate));
-    TestSupport::useAsDefaultHost(*m_backOffice);
-    TestSupport::forgetStoredPreferences();
-    m_service = std::make_unique<NorvaneService>();
+    QVERIFY(listenAsDefaultHost(kPassword));
 }
 
 void TestWorkspaceScreen::cleanup() {
-    m_window.reset();
     m_login = nullptr;
-    m_stack = nullptr;
-    m_service.reset();
-    // Coroutines still waiting on the window or on the closed service end on the next turns
-    // of the event loop; after the last test function nothing else would turn it.
-    QTest::qWait(20);
-    m_backOffice.reset();
-    PosLocaleController::followDevice();
+    closeAll();
 }
 
 WorkspaceScreen* TestWorkspaceScreen::enter(QSize size) {
-    m_window = std::make_unique<QWidget>();
-    m_stack = TestSupport::addPageStack(m_window.get());
     m_login = new LoginScreen(m_service.get());
-    if (!TestSupport::showLoginPage(m_window.get(), m_stack, m_login, size))
+    if (!signIn(size, kPassword, m_login))
         return nullptr;
-    m_workspace = TestSupport::signInToWorkspace(m_window.get(), m_stack, QStringLiteral("solo"), kPassword);
     return settled() ? m_workspace.data() : nullptr;
 }
 
