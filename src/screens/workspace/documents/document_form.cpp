@@ -1154,22 +1154,34 @@ QCoro::Task<void> DocumentForm::runTabCommand(QString action) {
     m_busy = true;
     m_error.reset();
     refresh();
+    QCoro::Task<bool> sending = sendThenReload(action, number, DocumentTabCommands::fields(m_record));
+    if (!co_await sending || !self)
+        co_return;
+    m_busy = false;
+    refresh();
+    emit tabActionFinished();
+}
+
+// Sends one write of the open document, then reads the document back to show what the back
+// office keeps; `check` (when given) throws on an answer that does not confirm the write.
+// A failure is kept to be shown. False when the form went away meanwhile.
+QCoro::Task<bool> DocumentForm::sendThenReload(QString action, QString number, Row fields,
+                                               std::function<void(const QList<Row>&)> check) {
+    QPointer<DocumentForm> self(this);
     try {
-        QCoro::Task<QList<Row>> sending = m_callbacks.execute(action, number, DocumentTabCommands::fields(m_record));
-        co_await sending;
+        QCoro::Task<QList<Row>> sending = m_callbacks.execute(action, number, fields);
+        const QList<Row> answer = co_await sending;
         if (!self)
-            co_return;
+            co_return false;
+        if (check)
+            check(answer);
         QCoro::Task<void> reloading = reloadDocument();
         co_await reloading;
     } catch (...) {
         if (self)
             m_error = NorvaneErrorText::forDisplay(std::current_exception());
     }
-    if (!self)
-        co_return;
-    m_busy = false;
-    refresh();
-    emit tabActionFinished();
+    co_return !self.isNull();
 }
 
 // --- lines: the inline creator, the line dialog and the line actions -----------------------
@@ -1334,33 +1346,29 @@ QCoro::Task<void> DocumentForm::saveLine(Row line, bool create) {
     }
     if (m_busy)
         co_return;
+    if (const std::optional<QString> refused = DocumentLineRules::saveError(line, create)) {
+        m_error = NorvaneErrorText::forDisplay(NorvaneException(*refused, QStringLiteral("INVALID_REQUEST"), false));
+        refresh();
+        emit lineActionFinished();
+        co_return;
+    }
     QPointer<DocumentForm> self(this);
     m_busy = true;
     m_error.reset();
     refresh();
-    try {
-        if (const std::optional<QString> refused = DocumentLineRules::saveError(line, create))
-            throw NorvaneException(*refused, QStringLiteral("INVALID_REQUEST"), false);
-        const QString action = create ? QStringLiteral("Document.Line.Create") : QStringLiteral("Document.Line.Update");
-        QCoro::Task<QList<Row>> sending =
-            m_callbacks.execute(action, number, DocumentLineRules::saveFields(number, line, create));
-        const QList<Row> answer = co_await sending;
-        if (create && !DocumentLineRules::creationConfirmed(answer))
+    const QString action = create ? QStringLiteral("Document.Line.Create") : QStringLiteral("Document.Line.Update");
+    const auto confirmCreation = [this, create](const QList<Row>& answer) {
+        if (!create)
+            return;
+        if (!DocumentLineRules::creationConfirmed(answer))
             throw NorvaneException(
                 QStringLiteral("A criação da linha não foi confirmada. Consulte as linhas antes de repetir."));
-        if (self && create) {
-            clearLineInputs();
-            refresh();
-        }
-        if (self) {
-            QCoro::Task<void> reloading = reloadDocument();
-            co_await reloading;
-        }
-    } catch (...) {
-        if (self)
-            m_error = NorvaneErrorText::forDisplay(std::current_exception());
-    }
-    if (!self)
+        clearLineInputs();
+        refresh();
+    };
+    QCoro::Task<bool> sending =
+        sendThenReload(action, number, DocumentLineRules::saveFields(number, line, create), confirmCreation);
+    if (!co_await sending || !self)
         co_return;
     m_busy = false;
     refresh();
@@ -1402,19 +1410,9 @@ QCoro::Task<void> DocumentForm::deleteLine(int row) {
     if (confirmed) {
         m_error.reset();
         refresh();
-        try {
-            QCoro::Task<QList<Row>> sending = m_callbacks.execute(QStringLiteral("Document.Line.Delete"), number,
-                                                                  DocumentLineRules::deleteFields(number, line));
-            co_await sending;
-            if (self) {
-                QCoro::Task<void> reloading = reloadDocument();
-                co_await reloading;
-            }
-        } catch (...) {
-            if (self)
-                m_error = NorvaneErrorText::forDisplay(std::current_exception());
-        }
-        if (!self)
+        QCoro::Task<bool> sending = sendThenReload(QStringLiteral("Document.Line.Delete"), number,
+                                                   DocumentLineRules::deleteFields(number, line));
+        if (!co_await sending || !self)
             co_return;
     }
     m_busy = false;

@@ -173,6 +173,8 @@ private:
     QCoro::Task<void> saveDocumentFile();
     QCoro::Task<void> savePayment();
     QCoro::Task<void> confirmTabCommand(QString action, QString title);
+    QCoro::Task<bool> sendThenReload(QString action, QString number, Row fields,
+                                     std::function<void(const QList<Row>&)> check = {});
     QCoro::Task<void> runTabCommand(QString action);
     // The lines: the inline creator, the product search, the line dialog and the line
     // actions on the back office.
