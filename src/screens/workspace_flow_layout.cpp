@@ -3,25 +3,8 @@
 #include <QWidget>
 #include <algorithm>
 
-WorkspaceFlowLayout::WorkspaceFlowLayout(QWidget* parent, int spacing) : QLayout(parent), m_spacing(spacing) {
+WorkspaceFlowLayout::WorkspaceFlowLayout(QWidget* parent, int spacing) : ItemListLayout(parent), m_spacing(spacing) {
     setContentsMargins(0, 0, 0, 0);
-}
-
-WorkspaceFlowLayout::~WorkspaceFlowLayout() {
-    while (QLayoutItem* item = takeAt(0))
-        delete item;
-}
-
-void WorkspaceFlowLayout::addItem(QLayoutItem* item) { m_items.append(item); }
-
-int WorkspaceFlowLayout::count() const { return int(m_items.size()); }
-
-QLayoutItem* WorkspaceFlowLayout::itemAt(int index) const {
-    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
-}
-
-QLayoutItem* WorkspaceFlowLayout::takeAt(int index) {
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
 }
 
 int WorkspaceFlowLayout::heightForWidth(int width) const { return arrange(QRect(0, 0, width, 0), false); }

@@ -1,20 +1,13 @@
 #pragma once
 
-#include <QLayout>
-#include <QList>
+#include "widgets/item_list_layout.h"
 
 // Lays its items out side by side and starts a new line when the next one does not fit
 // (the filter bars, which wrap when the window is narrow). Items keep their size hints;
 // an item whose minimum is narrower may shrink to the line's width when alone on it.
-class WorkspaceFlowLayout : public QLayout {
+class WorkspaceFlowLayout : public ItemListLayout {
 public:
     explicit WorkspaceFlowLayout(QWidget* parent = nullptr, int spacing = 12);
-    ~WorkspaceFlowLayout() override;
-
-    void addItem(QLayoutItem* item) override;
-    int count() const override;
-    QLayoutItem* itemAt(int index) const override;
-    QLayoutItem* takeAt(int index) override;
 
     Qt::Orientations expandingDirections() const override { return {}; }
     bool hasHeightForWidth() const override { return true; }
@@ -26,6 +19,5 @@ public:
 private:
     int arrange(const QRect& rect, bool apply) const;
 
-    QList<QLayoutItem*> m_items;
     int m_spacing;
 };

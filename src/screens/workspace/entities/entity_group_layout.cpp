@@ -4,20 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-EntityGroupLayout::EntityGroupLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(14, 14, 14, 14); }
-
-EntityGroupLayout::~EntityGroupLayout() {
-    while (QLayoutItem* item = takeAt(0))
-        delete item;
-}
-
-void EntityGroupLayout::addItem(QLayoutItem* item) { m_items.append(item); }
-int EntityGroupLayout::count() const { return int(m_items.size()); }
-QLayoutItem* EntityGroupLayout::itemAt(int index) const { return m_items.value(index); }
-
-QLayoutItem* EntityGroupLayout::takeAt(int index) {
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-}
+EntityGroupLayout::EntityGroupLayout(QWidget* parent) : ItemListLayout(parent) { setContentsMargins(14, 14, 14, 14); }
 
 double EntityGroupLayout::factor(int innerWidth) { return std::clamp(double(innerWidth) / fullWidth, 0.0, 1.0); }
 

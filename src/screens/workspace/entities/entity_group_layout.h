@@ -1,23 +1,16 @@
 #pragma once
 
-#include <QLayout>
-#include <QList>
+#include "widgets/item_list_layout.h"
 
 // The layout of one group of the record tab. Its children flow in wrapping lines; the
 // scale factor is the inner width over 630 (at most 1), every child with a wanted width
 // (its "nvWidth" property) takes min(width, 630) times the factor, the others keep their
 // size; the gap between children is 12 times the factor, 10 between lines.
-class EntityGroupLayout : public QLayout {
+class EntityGroupLayout : public ItemListLayout {
 public:
     static constexpr int fullWidth = 630;
 
     explicit EntityGroupLayout(QWidget* parent = nullptr);
-    ~EntityGroupLayout() override;
-
-    void addItem(QLayoutItem* item) override;
-    int count() const override;
-    QLayoutItem* itemAt(int index) const override;
-    QLayoutItem* takeAt(int index) override;
 
     Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
     bool hasHeightForWidth() const override { return true; }
@@ -31,6 +24,4 @@ public:
 
 private:
     int arrange(const QRect& rect, bool apply) const;
-
-    QList<QLayoutItem*> m_items;
 };

@@ -2,20 +2,7 @@
 
 #include <algorithm>
 
-EntityRowLayout::EntityRowLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 14); }
-
-EntityRowLayout::~EntityRowLayout() {
-    while (QLayoutItem* item = takeAt(0))
-        delete item;
-}
-
-void EntityRowLayout::addItem(QLayoutItem* item) { m_items.append(item); }
-int EntityRowLayout::count() const { return int(m_items.size()); }
-QLayoutItem* EntityRowLayout::itemAt(int index) const { return m_items.value(index); }
-
-QLayoutItem* EntityRowLayout::takeAt(int index) {
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-}
+EntityRowLayout::EntityRowLayout(QWidget* parent) : ItemListLayout(parent) { setContentsMargins(0, 0, 0, 14); }
 
 int EntityRowLayout::heightForWidth(int width) const { return arrange(QRect(0, 0, width, 0), false); }
 
