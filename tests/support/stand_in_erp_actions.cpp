@@ -51,9 +51,7 @@ ScriptedReply page(const QList<Row>& found, int page, int size) {
         row.insert(QStringLiteral("Total"), total);
         rows.append(row);
     }
-    ScriptedReply reply = ScriptedReply::withRows(rows);
-    reply.replaceRows = true;
-    return reply;
+    return ScriptedReply::withRows(rows);
 }
 
 bool anyMatches(const Row& row, std::initializer_list<QStringView> keys, const QString& query) {
@@ -281,9 +279,7 @@ void installErpDemoActions(StandInBackOffice& backOffice) {
             row.insert(QStringLiteral("Stock"), QStringLiteral("1"));
             row.insert(QStringLiteral("Codigo_Iva_Empresa"), QStringLiteral("NOR"));
         }
-        ScriptedReply reply = ScriptedReply::withRows(found);
-        reply.replaceRows = true;
-        return reply;
+        return ScriptedReply::withRows(found);
     });
 
     backOffice.setActionHandler(QStringLiteral("Category.Query"), [](const Call& call) {
@@ -315,9 +311,7 @@ void installErpDemoActions(StandInBackOffice& backOffice) {
 namespace {
 
 ScriptedReply oneRow(const std::optional<Row>& row) {
-    ScriptedReply reply = ScriptedReply::withRows(row ? QList<Row>{*row} : QList<Row>{});
-    reply.replaceRows = true;
-    return reply;
+    return ScriptedReply::withRows(row ? QList<Row>{*row} : QList<Row>{});
 }
 
 std::optional<Row> findRow(const QList<Row>& rows, QStringView key, const QString& value) {

@@ -11,12 +11,6 @@ namespace {
 
 using Call = StandInBackOffice::ActionCall;
 
-ScriptedReply rows(const QList<Row>& answer) {
-    ScriptedReply reply = ScriptedReply::withRows(answer);
-    reply.replaceRows = true;
-    return reply;
-}
-
 ScriptedReply failure(const QString& text) {
     return ScriptedReply::errorRow(Row{{QStringLiteral("Erro"), QStringLiteral("1")},
                                        {QStringLiteral("Erro_Texto"), text},
@@ -45,7 +39,7 @@ ScriptedReply page(const QList<Row>& found, const Call& call, int fallback) {
         row.insert(QStringLiteral("Total"), QString::number(found.size()));
         shown.append(row);
     }
-    return rows(shown);
+    return ScriptedReply::withRows(shown);
 }
 
 bool matches(const Row& row, std::initializer_list<QStringView> keys, const QString& query) {
@@ -90,7 +84,7 @@ QString storedKey(const Row& row, const QStringList& keys) {
 void installLines(StandInBackOffice& backOffice, const std::shared_ptr<StandInCatalogStore>& store,
                   const LineKind& line) {
     backOffice.setActionHandler(line.prefix + QStringLiteral(".Query"), [store, line](const Call& call) {
-        return rows(store->rowsOf(line.kind, call.content.value(u"Referencia").trimmed()));
+        return ScriptedReply::withRows(store->rowsOf(line.kind, call.content.value(u"Referencia").trimmed()));
     });
     backOffice.setActionHandler(line.prefix + QStringLiteral(".Create"), [store, line](const Call& call) {
         const Row fields = sentFields(call);
@@ -103,7 +97,7 @@ void installLines(StandInBackOffice& backOffice, const std::shared_ptr<StandInCa
             return failure(QStringLiteral("O registo já existe."));
         if (!store->isUnconfirmed(call.action))
             list.append(line.make(*store, fields));
-        return rows({});
+        return ScriptedReply::withRows({});
     });
     if (line.updates) {
         backOffice.setActionHandler(line.prefix + QStringLiteral(".Update"), [store, line](const Call& call) {
@@ -121,7 +115,7 @@ void installLines(StandInBackOffice& backOffice, const std::shared_ptr<StandInCa
                         found->insert(field.first, field.second);
                 }
             }
-            return rows({});
+            return ScriptedReply::withRows({});
         });
     }
     backOffice.setActionHandler(line.prefix + QStringLiteral(".Delete"), [store, line](const Call& call) {
@@ -131,7 +125,7 @@ void installLines(StandInBackOffice& backOffice, const std::shared_ptr<StandInCa
         const QString key = keyOf(fields, keys);
         if (!store->isUnconfirmed(call.action))
             list.removeIf([&](const Row& row) { return storedKey(row, keys) == key; });
-        return rows({});
+        return ScriptedReply::withRows({});
     });
 }
 
@@ -204,7 +198,7 @@ std::shared_ptr<StandInCatalogStore> installErpCatalogActions(StandInBackOffice&
             return failure(QStringLiteral("Indique a referência do artigo."));
         if (!store->isUnconfirmed(call.action))
             upsert(store->articles, u"Referencia", fields);
-        return rows({});
+        return ScriptedReply::withRows({});
     });
     backOffice.setActionHandler(QStringLiteral("Category.Query"), [store](const Call& call) {
         QList<Row> found;
@@ -220,48 +214,48 @@ std::shared_ptr<StandInCatalogStore> installErpCatalogActions(StandInBackOffice&
             return failure(QStringLiteral("Indique o código da categoria."));
         if (!store->isUnconfirmed(call.action))
             upsert(store->categories, u"Categoria", fields);
-        return rows({});
+        return ScriptedReply::withRows({});
     });
 
     backOffice.setActionHandler(QStringLiteral("Lookup.Unit"), [](const Call& call) {
         const QString kind = call.query.trimmed();
         if (kind == u"Area")
-            return rows(lookupRows({{"M2", "Metro quadrado"}, {"CM2", "Centímetro quadrado"}}, QStringLiteral("Unidade")));
+            return ScriptedReply::withRows(lookupRows({{"M2", "Metro quadrado"}, {"CM2", "Centímetro quadrado"}}, QStringLiteral("Unidade")));
         if (kind == u"Peso")
-            return rows(lookupRows({{"KG", "Quilograma"}, {"G", "Grama"}}, QStringLiteral("Unidade")));
+            return ScriptedReply::withRows(lookupRows({{"KG", "Quilograma"}, {"G", "Grama"}}, QStringLiteral("Unidade")));
         if (kind == u"Volume")
-            return rows(lookupRows({{"L", "Litro"}, {"ML", "Mililitro"}}, QStringLiteral("Unidade")));
-        return rows(lookupRows({{"UN", "Unidade"}, {"CX", "Caixa"}, {"KG", "Quilograma"}}, QStringLiteral("Unidade")));
+            return ScriptedReply::withRows(lookupRows({{"L", "Litro"}, {"ML", "Mililitro"}}, QStringLiteral("Unidade")));
+        return ScriptedReply::withRows(lookupRows({{"UN", "Unidade"}, {"CX", "Caixa"}, {"KG", "Quilograma"}}, QStringLiteral("Unidade")));
     });
     backOffice.setActionHandler(QStringLiteral("Lookup.Country"), [](const Call&) {
-        return rows(lookupRows({{"PT", "Portugal"}, {"ES", "Espanha"}, {"BR", "Brasil"}}, QStringLiteral("Pais")));
+        return ScriptedReply::withRows(lookupRows({{"PT", "Portugal"}, {"ES", "Espanha"}, {"BR", "Brasil"}}, QStringLiteral("Pais")));
     });
     backOffice.setActionHandler(QStringLiteral("Lookup.ProductType"), [](const Call&) {
-        return rows(lookupRows({{"M", "Mercadoria"}, {"S", "Serviço"}}, QStringLiteral("Tipo_Produto")));
+        return ScriptedReply::withRows(lookupRows({{"M", "Mercadoria"}, {"S", "Serviço"}}, QStringLiteral("Tipo_Produto")));
     });
     backOffice.setActionHandler(QStringLiteral("Lookup.Model"), [](const Call&) {
-        return rows(lookupRows({{"MM1", "Delta · Clássico"}, {"MM2", "Sical · Gold"}}, QStringLiteral("Codigo_MM")));
+        return ScriptedReply::withRows(lookupRows({{"MM1", "Delta · Clássico"}, {"MM2", "Sical · Gold"}}, QStringLiteral("Codigo_MM")));
     });
     backOffice.setActionHandler(QStringLiteral("Lookup.CostCenter"), [](const Call&) {
-        return rows(lookupRows({{"CC1", "Loja"}, {"CC2", "Esplanada"}}, QStringLiteral("Centro_Custo")));
+        return ScriptedReply::withRows(lookupRows({{"CC1", "Loja"}, {"CC2", "Esplanada"}}, QStringLiteral("Centro_Custo")));
     });
     backOffice.setActionHandler(QStringLiteral("Lookup.FinancialCategory"), [](const Call&) {
-        return rows(lookupRows({{"VND", "Vendas"}, {"SRV", "Prestação de serviços"}}, QStringLiteral("Categoria")));
+        return ScriptedReply::withRows(lookupRows({{"VND", "Vendas"}, {"SRV", "Prestação de serviços"}}, QStringLiteral("Categoria")));
     });
     backOffice.setActionHandler(QStringLiteral("Lookup.Vat"), [](const Call&) {
         QList<Row> made;
         for (const auto& [code, rate] : {std::pair{"NOR", "23"}, std::pair{"INT", "13"}, std::pair{"RED", "6"}})
             made.append(Row{{QStringLiteral("Codigo_Iva_Empresa"), QString::fromLatin1(code)},
                             {QStringLiteral("IVA"), QString::fromLatin1(rate)}});
-        return rows(made);
+        return ScriptedReply::withRows(made);
     });
     backOffice.setActionHandler(QStringLiteral("Lookup.TaxData"), [](const Call& call) {
         if (call.query.trimmed() == u"Entrada")
-            return rows(lookupRows({{"E01", "Compra nacional"}, {"E02", "Importação"}}, QStringLiteral("Dado_Tributario")));
-        return rows(lookupRows({{"S01", "Venda nacional"}, {"S02", "Exportação"}}, QStringLiteral("Dado_Tributario")));
+            return ScriptedReply::withRows(lookupRows({{"E01", "Compra nacional"}, {"E02", "Importação"}}, QStringLiteral("Dado_Tributario")));
+        return ScriptedReply::withRows(lookupRows({{"S01", "Venda nacional"}, {"S02", "Exportação"}}, QStringLiteral("Dado_Tributario")));
     });
     backOffice.setActionHandler(QStringLiteral("Lookup.TaxGroup"), [](const Call&) {
-        return rows(lookupRows({{"GI1", "Geral"}, {"GI2", "Isento"}}, QStringLiteral("Grupo_Imposto")));
+        return ScriptedReply::withRows(lookupRows({{"GI1", "Geral"}, {"GI2", "Isento"}}, QStringLiteral("Grupo_Imposto")));
     });
 
     const auto copyOf = [](std::initializer_list<const char*> keys) {
@@ -322,6 +316,6 @@ std::shared_ptr<StandInCatalogStore> installErpCatalogActions(StandInBackOffice&
                   false,
                   {QStringLiteral("Codigo_Lingua_"), QStringLiteral("Entidade")}});
     backOffice.setActionHandler(QStringLiteral("Catalog.Language.Options"),
-                                [store](const Call&) { return rows(store->languageOptions); });
+                                [store](const Call&) { return ScriptedReply::withRows(store->languageOptions); });
     return store;
 }

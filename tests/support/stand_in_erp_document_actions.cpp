@@ -8,39 +8,15 @@
 #include <optional>
 
 #include "stand_in_back_office.h"
+#include "stand_in_erp_values.h"
 #include "stand_in_erp_actions.h"
 
 namespace {
 
 using Call = StandInBackOffice::ActionCall;
-
-ScriptedReply rows(const QList<Row>& list) {
-    ScriptedReply reply = ScriptedReply::withRows(list);
-    reply.replaceRows = true;
-    return reply;
-}
-
-ScriptedReply failure(const QString& text, const QString& code) {
-    return ScriptedReply::errorRow(Row{{QStringLiteral("Erro"), QStringLiteral("1")},
-                                       {QStringLiteral("Mensagem"), text},
-                                       {QStringLiteral("Codigo_Erro"), code}});
-}
-
-QString cents(qint64 value) {
-    const qint64 magnitude = value < 0 ? -value : value;
-    return QStringLiteral("%1%2.%3")
-        .arg(value < 0 ? QStringLiteral("-") : QString())
-        .arg(magnitude / 100)
-        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
-}
-
-qint64 centsOf(QString text) {
-    text.remove(u' ');
-    text.replace(u',', u'.');
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? qRound64(value * 100) : 0;
-}
+using StandInErpValues::cents;
+using StandInErpValues::centsOf;
+using StandInErpValues::failure;
 
 // What a request carries besides its fields.
 bool isEnvelopeKey(const QString& key) {
@@ -153,7 +129,7 @@ QList<Row> table(std::initializer_list<std::initializer_list<std::pair<const cha
 }
 
 void lookup(StandInBackOffice& backOffice, const char* action, QList<Row> list) {
-    backOffice.setActionHandler(QString::fromLatin1(action), [list](const Call&) { return rows(list); });
+    backOffice.setActionHandler(QString::fromLatin1(action), [list](const Call&) { return ScriptedReply::withRows(list); });
 }
 
 }  // namespace
@@ -239,7 +215,7 @@ void installLineAndCommandActions(StandInBackOffice& backOffice, const std::shar
             return *refused;
         const QString number = document->value(u"Documento");
         if (store->unconfirmed.contains(call.action))
-            return rows({Row{{QStringLiteral("Documento"), number}}});
+            return ScriptedReply::withRows({Row{{QStringLiteral("Documento"), number}}});
         Row line = sentFields(call);
         line.remove(u"Documento");
         if (line.value(u"Referencia").trimmed().isEmpty())
@@ -253,7 +229,7 @@ void installLineAndCommandActions(StandInBackOffice& backOffice, const std::shar
         settle(line);
         lines.append(line);
         settleTotals(*store, *document);
-        return rows({Row{{QStringLiteral("Documento"), number},
+        return ScriptedReply::withRows({Row{{QStringLiteral("Documento"), number},
                          {QStringLiteral("Numero_Linha_Documento"), QString::number(id + 1)}}});
     });
     backOffice.setActionHandler(QStringLiteral("Document.Line.Update"), [store, openDocument](const Call& call) {
@@ -273,7 +249,7 @@ void installLineAndCommandActions(StandInBackOffice& backOffice, const std::shar
                 settle(line);
                 settleTotals(*store, *document);
             }
-            return rows({});
+            return ScriptedReply::withRows({});
         }
         return failure(QStringLiteral("Linha inexistente."), QStringLiteral("LINE_UNKNOWN"));
     });
@@ -290,7 +266,7 @@ void installLineAndCommandActions(StandInBackOffice& backOffice, const std::shar
             lines.removeIf([&id](const Row& line) { return line.value(u"Numero_Linha_Documento") == id; });
             settleTotals(*store, *document);
         }
-        return rows({});
+        return ScriptedReply::withRows({});
     });
     backOffice.setActionHandler(QStringLiteral("Document.Close"), [store, openDocument](const Call& call) {
         Row* document = nullptr;
@@ -298,10 +274,10 @@ void installLineAndCommandActions(StandInBackOffice& backOffice, const std::shar
             return *refused;
         const QString number = document->value(u"Documento");
         if (store->unconfirmed.contains(call.action))
-            return rows({Row{{QStringLiteral("Documento"), number}, {QStringLiteral("Fechado"), QStringLiteral("0")}}});
+            return ScriptedReply::withRows({Row{{QStringLiteral("Documento"), number}, {QStringLiteral("Fechado"), QStringLiteral("0")}}});
         document->insert(QStringLiteral("Estado"), QStringLiteral("Fechado"));
         document->insert(QStringLiteral("Fechado"), QStringLiteral("1"));
-        return rows({Row{{QStringLiteral("Documento"), number}, {QStringLiteral("Fechado"), QStringLiteral("True")}}});
+        return ScriptedReply::withRows({Row{{QStringLiteral("Documento"), number}, {QStringLiteral("Fechado"), QStringLiteral("True")}}});
     });
     backOffice.setActionHandler(QStringLiteral("Document.Cancel"), [store](const Call& call) {
         const int index = store->indexOf(call.query);
@@ -315,7 +291,7 @@ void installLineAndCommandActions(StandInBackOffice& backOffice, const std::shar
             document.insert(QStringLiteral("Anulado"), QStringLiteral("1"));
             document.insert(QStringLiteral("Motivo"), call.content.value(u"Motivo").trimmed());
         }
-        return rows({});
+        return ScriptedReply::withRows({});
     });
 }
 
@@ -359,24 +335,24 @@ void installErpDocumentActions(StandInBackOffice& backOffice) {
     });
     backOffice.setActionHandler(QStringLiteral("Document.Read"), [store](const Call& call) {
         const int index = store->indexOf(call.query);
-        return rows(index < 0 ? QList<Row>() : QList<Row>{store->documents.at(index)});
+        return ScriptedReply::withRows(index < 0 ? QList<Row>() : QList<Row>{store->documents.at(index)});
     });
     backOffice.setActionHandler(QStringLiteral("Document.Line.Query"), [store](const Call& call) {
-        return rows(store->lines.value(call.query.trimmed()));
+        return ScriptedReply::withRows(store->lines.value(call.query.trimmed()));
     });
     backOffice.setActionHandler(QStringLiteral("Document.Tax.Query"), [store](const Call& call) {
         const int index = store->indexOf(call.query);
         if (index < 0)
-            return rows({});
+            return ScriptedReply::withRows({});
         const Row& document = store->documents.at(index);
         const qint64 total = centsOf(document.value(u"Valor_Total"));
         const qint64 tax = centsOf(document.value(u"Valor_Impostos"));
-        return rows({Row{{QStringLiteral("Codigo_Iva_Empresa"), QStringLiteral("NOR")},
+        return ScriptedReply::withRows({Row{{QStringLiteral("Codigo_Iva_Empresa"), QStringLiteral("NOR")},
                          {QStringLiteral("Taxa"), QStringLiteral("23")},
                          {QStringLiteral("Base"), cents(total - tax)},
                          {QStringLiteral("Valor"), cents(tax)}}});
     });
-    backOffice.setActionHandler(QStringLiteral("Document.Import.Query"), [](const Call&) { return rows({}); });
+    backOffice.setActionHandler(QStringLiteral("Document.Import.Query"), [](const Call&) { return ScriptedReply::withRows({}); });
 
     backOffice.setActionHandler(QStringLiteral("Document.Create"), [store](const Call& call) {
         const QString number = QString::number(++store->lastNumber);
@@ -385,7 +361,7 @@ void installErpDocumentActions(StandInBackOffice& backOffice) {
         document.insert(QStringLiteral("Documento"), number);
         document.insert(QStringLiteral("Estado"), QStringLiteral("Aberto"));
         store->documents.append(document);
-        return rows({Row{{QStringLiteral("Documento"), number}, {QStringLiteral("Confirmado"), QStringLiteral("1")}}});
+        return ScriptedReply::withRows({Row{{QStringLiteral("Documento"), number}, {QStringLiteral("Confirmado"), QStringLiteral("1")}}});
     });
     backOffice.setActionHandler(QStringLiteral("Document.Update"), [store](const Call& call) {
         const int index = store->indexOf(call.query);
@@ -399,7 +375,7 @@ void installErpDocumentActions(StandInBackOffice& backOffice) {
         store->write(document, call);
         document.insert(QStringLiteral("Documento"), number);
         document.insert(QStringLiteral("Estado"), state);
-        return rows({Row{{QStringLiteral("Documento"), number}, {QStringLiteral("Confirmado"), QStringLiteral("1")}}});
+        return ScriptedReply::withRows({Row{{QStringLiteral("Documento"), number}, {QStringLiteral("Confirmado"), QStringLiteral("1")}}});
     });
 
     backOffice.setActionHandler(QStringLiteral("Document.OpenEntity.Query"), [store](const Call& call) {
@@ -417,21 +393,21 @@ void installErpDocumentActions(StandInBackOffice& backOffice) {
                              {QStringLiteral("Codigo"), code},
                              {QStringLiteral("Nome"), name}});
         }
-        return rows(found);
+        return ScriptedReply::withRows(found);
     });
 
     backOffice.setActionHandler(QStringLiteral("Entity.Address.Query"), [](const Call& call) {
         const QString entity = call.content.value(u"Entidade").trimmed();
         if (entity == u"0")
-            return rows(table({{{"Codigo_Morada", "1"}, {"Descricao", "Sede"}, {"Morada1", "Rua Augusta, 100"},
+            return ScriptedReply::withRows(table({{{"Codigo_Morada", "1"}, {"Descricao", "Sede"}, {"Morada1", "Rua Augusta, 100"},
                                 {"Codigo_Postal", "1100-053"}, {"Localidade", "Lisboa"}},
                                {{"Codigo_Morada", "2"}, {"Descricao", "Armazém da Azambuja"},
                                 {"Morada1", "Estrada Nacional 3, km 12"}, {"Codigo_Postal", "2050-306"},
                                 {"Localidade", "Azambuja"}}}));
         if (entity.isEmpty())
-            return rows({});
+            return ScriptedReply::withRows({});
         const int serial = entity.mid(1).toInt();
-        return rows({Row{{QStringLiteral("Codigo_Morada"), QStringLiteral("1")},
+        return ScriptedReply::withRows({Row{{QStringLiteral("Codigo_Morada"), QStringLiteral("1")},
                          {QStringLiteral("Descricao"), QStringLiteral("Sede")},
                          {QStringLiteral("Morada1"), QStringLiteral("Rua do Comércio, %1").arg(serial * 3 + 1)},
                          {QStringLiteral("Localidade"), QStringLiteral("Lisboa")}},
@@ -452,8 +428,8 @@ void installErpDocumentActions(StandInBackOffice& backOffice) {
                   {{"Tipo", "FX"}, {"Descricao", "Fatura de outra empresa"}, {"Empresa", "OUTRA"}}}));
     backOffice.setActionHandler(QStringLiteral("Lookup.DocumentSeries"), [](const Call& call) {
         if (call.query.trimmed().compare(QStringLiteral("ORC"), Qt::CaseInsensitive) == 0)
-            return rows(table({{{"Serie", "O"}, {"Descricao", "Orçamentos"}}, {{"Serie", "2025"}, {"Descricao", "Série 2025"}}}));
-        return rows(table({{{"Serie", "2025"}, {"Descricao", "Série 2025"}}, {{"Serie", "A"}, {"Descricao", "Série A"}}}));
+            return ScriptedReply::withRows(table({{{"Serie", "O"}, {"Descricao", "Orçamentos"}}, {{"Serie", "2025"}, {"Descricao", "Série 2025"}}}));
+        return ScriptedReply::withRows(table({{{"Serie", "2025"}, {"Descricao", "Série 2025"}}, {{"Serie", "A"}, {"Descricao", "Série A"}}}));
     });
     lookup(backOffice, "Lookup.DocumentLineType",
            table({{{"Tipo", "P"}, {"Descricao", "Produto"}}, {{"Tipo", "S"}, {"Descricao", "Serviço"}},
@@ -494,6 +470,6 @@ void installErpDocumentActions(StandInBackOffice& backOffice) {
     lookup(backOffice, "Lookup.DocumentDestination",
            table({{{"Entidade", "C0002"}, {"Nome", "Segundo cliente"}}, {{"Entidade", "C0003"}, {"Nome", "Terceiro cliente"}}}));
     backOffice.setActionHandler(QStringLiteral("Company.Header"), [](const Call&) {
-        return rows({Row{{QStringLiteral("Cabecalho"), ErpDocumentStore::companyHeader()}}});
+        return ScriptedReply::withRows({Row{{QStringLiteral("Cabecalho"), ErpDocumentStore::companyHeader()}}});
     });
 }

@@ -4,38 +4,14 @@
 #include <QDate>
 
 #include "stand_in_back_office.h"
+#include "stand_in_erp_values.h"
 
 namespace {
 
 using Call = StandInBackOffice::ActionCall;
-
-ScriptedReply rows(const QList<Row>& list) {
-    ScriptedReply reply = ScriptedReply::withRows(list);
-    reply.replaceRows = true;
-    return reply;
-}
-
-ScriptedReply failure(const QString& text, const QString& code) {
-    return ScriptedReply::errorRow(Row{{QStringLiteral("Erro"), QStringLiteral("1")},
-                                       {QStringLiteral("Mensagem"), text},
-                                       {QStringLiteral("Codigo_Erro"), code}});
-}
-
-qint64 centsOf(QString text) {
-    text.remove(u' ');
-    text.replace(u',', u'.');
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? qRound64(value * 100) : 0;
-}
-
-QString cents(qint64 value) {
-    const qint64 magnitude = value < 0 ? -value : value;
-    return QStringLiteral("%1%2.%3")
-        .arg(value < 0 ? QStringLiteral("-") : QString())
-        .arg(magnitude / 100)
-        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
-}
+using StandInErpValues::cents;
+using StandInErpValues::centsOf;
+using StandInErpValues::failure;
 
 QString number(const Call& call) { return call.query.trimmed(); }
 
@@ -66,7 +42,7 @@ std::shared_ptr<ErpDocumentSections> installErpDocumentSectionActions(StandInBac
     ErpDocumentSections* s = sections.get();
     const auto kept = [&backOffice, sections](const char* action, QHash<QString, QList<Row>> ErpDocumentSections::* list) {
         backOffice.setActionHandler(QString::fromLatin1(action), [sections, list](const Call& call) {
-            return rows(((*sections).*list).value(number(call)));
+            return ScriptedReply::withRows(((*sections).*list).value(number(call)));
         });
     };
     kept("Document.Duplicate.Query", &ErpDocumentSections::m_duplicates);
@@ -100,7 +76,7 @@ std::shared_ptr<ErpDocumentSections> installErpDocumentSectionActions(StandInBac
                                 {QStringLiteral("Valor"), QString::number(double(base) / 20000.0, 'f', 4)},
                                 {QStringLiteral("Interno"), QStringLiteral("1")}});
         }
-        return rows(list);
+        return ScriptedReply::withRows(list);
     });
 
     backOffice.setActionHandler(QStringLiteral("Document.Duplicate.Create"), [sections](const Call& call) {
@@ -123,7 +99,7 @@ std::shared_ptr<ErpDocumentSections> installErpDocumentSectionActions(StandInBac
         }
         sections->m_duplicates.insert(document, list);
         const int answered = sections->unconfirmed(call.action) ? quantity - 1 : quantity;
-        return rows({Row{{QStringLiteral("Documento"), document},
+        return ScriptedReply::withRows({Row{{QStringLiteral("Documento"), document},
                          {QStringLiteral("Quantidade_Criada"), QString::number(answered)}}});
     });
 
@@ -134,7 +110,7 @@ std::shared_ptr<ErpDocumentSections> installErpDocumentSectionActions(StandInBac
                                                {QStringLiteral("Peso_Bruto"), QStringLiteral("13,100")},
                                                {QStringLiteral("Data"), QStringLiteral("2025-03-14")},
                                                {QStringLiteral("UserID"), call.user}});
-        return rows({Row{{QStringLiteral("Documento"), document}, {QStringLiteral("Confirmado"), QStringLiteral("1")}}});
+        return ScriptedReply::withRows({Row{{QStringLiteral("Documento"), document}, {QStringLiteral("Confirmado"), QStringLiteral("1")}}});
     });
 
     backOffice.setActionHandler(QStringLiteral("Document.File.Save"), [sections](const Call& call) {
@@ -151,7 +127,7 @@ std::shared_ptr<ErpDocumentSections> installErpDocumentSectionActions(StandInBac
                                                {QStringLiteral("Tamanho_Ficheiro"), QString::number(content.size())},
                                                {QStringLiteral("Data"), QStringLiteral("2025-03-14")},
                                                {QStringLiteral("UserID"), call.user}});
-        return rows({Row{{QStringLiteral("Ficheiro"), sections->unconfirmed(call.action) ? QString() : name}}});
+        return ScriptedReply::withRows({Row{{QStringLiteral("Ficheiro"), sections->unconfirmed(call.action) ? QString() : name}}});
     });
 
     backOffice.setActionHandler(QStringLiteral("Document.Payment.Save"), [sections](const Call& call) {
@@ -163,7 +139,7 @@ std::shared_ptr<ErpDocumentSections> installErpDocumentSectionActions(StandInBac
                 {QStringLiteral("Numero"), QString::number(sections->m_payments.value(document).size() + 1)},
                 {QStringLiteral("Numero_Deposito"), call.content.value(u"Pagamento_Numero_Deposito")},
                 {QStringLiteral("Data_Pagamento"), call.content.value(u"Pagamento_Data")}});
-        return rows({Row{{QStringLiteral("Documento"), document},
+        return ScriptedReply::withRows({Row{{QStringLiteral("Documento"), document},
                          {QStringLiteral("Gravado"), sections->unconfirmed(call.action) ? QStringLiteral("0")
                                                                                        : QStringLiteral("1")}}});
     });
@@ -177,7 +153,7 @@ std::shared_ptr<ErpDocumentSections> installErpDocumentSectionActions(StandInBac
     const StandInBackOffice::ActionHandler update = handler("Document.Update");
     const StandInBackOffice::ActionHandler create = handler("Document.Create");
     const auto done = [](const Call& call) {
-        return rows({Row{{QStringLiteral("Documento"), number(call)}, {QStringLiteral("Confirmado"), QStringLiteral("1")}}});
+        return ScriptedReply::withRows({Row{{QStringLiteral("Documento"), number(call)}, {QStringLiteral("Confirmado"), QStringLiteral("1")}}});
     };
     // The lines of a document as a save sends them.
     const auto numbered = [lines](const Call& call, const QString& document) {

@@ -33,17 +33,11 @@ const QStringList kEnvelope = {QStringLiteral("Session"), QStringLiteral("Action
                                QStringLiteral("Password"), QStringLiteral("ConfirmPassword"),
                                QStringLiteral("Conteudo")};
 
-ScriptedReply rows(const QList<Row>& found) {
-    ScriptedReply reply = ScriptedReply::withRows(found);
-    reply.replaceRows = true;
-    return reply;
-}
-
 ScriptedReply confirmed(const QString& code = {}) {
     Row row{{QStringLiteral("Confirmado"), QStringLiteral("1")}};
     if (!code.isEmpty())
         row.insert(QStringLiteral("Codigo"), code);
-    return rows({row});
+    return ScriptedReply::withRows({row});
 }
 
 Row fieldsOf(const Call& call) {
@@ -65,7 +59,7 @@ QList<Row> lookup(std::initializer_list<std::pair<const char*, const char*>> ent
 
 void installLookups(StandInBackOffice& backOffice) {
     const auto fixed = [&backOffice](const char* action, QList<Row> answer) {
-        backOffice.setActionHandler(QString::fromUtf8(action), [answer](const Call&) { return rows(answer); });
+        backOffice.setActionHandler(QString::fromUtf8(action), [answer](const Call&) { return ScriptedReply::withRows(answer); });
     };
     fixed("Lookup.Country", lookup({{"PT", "Portugal"}, {"ES", "Espanha"}, {"BR", "Brasil"}}, "Pais"));
     fixed("Lookup.Activity", lookup({{"00", "Geral"}, {"10", "Comércio"}, {"20", "Serviços"}}, "Actividade"));
@@ -84,34 +78,34 @@ void installLookups(StandInBackOffice& backOffice) {
     backOffice.setActionHandler(QStringLiteral("Lookup.State"), [](const Call& call) {
         const QString country = call.query.trimmed();
         if (country == u"PT")
-            return rows(lookup({{"LX", "Lisboa"}, {"PO", "Porto"}}, "Estado"));
+            return ScriptedReply::withRows(lookup({{"LX", "Lisboa"}, {"PO", "Porto"}}, "Estado"));
         if (country == u"ES")
-            return rows(lookup({{"MD", "Madrid"}, {"GA", "Galiza"}}, "Estado"));
+            return ScriptedReply::withRows(lookup({{"MD", "Madrid"}, {"GA", "Galiza"}}, "Estado"));
         if (country == u"BR")
-            return rows(lookup({{"SP", "São Paulo"}, {"RJ", "Rio de Janeiro"}}, "Estado"));
-        return rows({});
+            return ScriptedReply::withRows(lookup({{"SP", "São Paulo"}, {"RJ", "Rio de Janeiro"}}, "Estado"));
+        return ScriptedReply::withRows({});
     });
     backOffice.setActionHandler(QStringLiteral("Lookup.City"), [](const Call& call) {
         const QString state = call.query.section(u'|', 1).trimmed();
         if (state == u"LX")
-            return rows(lookup({{"1106", "Lisboa"}, {"1110", "Sintra"}}, "Municipio"));
+            return ScriptedReply::withRows(lookup({{"1106", "Lisboa"}, {"1110", "Sintra"}}, "Municipio"));
         if (state == u"PO")
-            return rows(lookup({{"1312", "Porto"}, {"1317", "Vila Nova de Gaia"}}, "Municipio"));
+            return ScriptedReply::withRows(lookup({{"1312", "Porto"}, {"1317", "Vila Nova de Gaia"}}, "Municipio"));
         if (state.isEmpty())
-            return rows({});
-        return rows(lookup({{"0001", "Capital"}}, "Municipio"));
+            return ScriptedReply::withRows({});
+        return ScriptedReply::withRows(lookup({{"0001", "Capital"}}, "Municipio"));
     });
     backOffice.setActionHandler(QStringLiteral("Lookup.Model"), [](const Call& call) {
         if (call.query.trimmed() == u"TOY")
-            return rows(lookup({{"YAR", "Yaris"}, {"COR", "Corolla"}}, "Codigo_MM"));
+            return ScriptedReply::withRows(lookup({{"YAR", "Yaris"}, {"COR", "Corolla"}}, "Codigo_MM"));
         if (call.query.trimmed() == u"REN")
-            return rows(lookup({{"CLI", "Clio"}}, "Codigo_MM"));
-        return rows({});
+            return ScriptedReply::withRows(lookup({{"CLI", "Clio"}}, "Codigo_MM"));
+        return ScriptedReply::withRows({});
     });
     backOffice.setActionHandler(QStringLiteral("Lookup.EntityVariableValue"), [](const Call& call) {
         if (call.query.trimmed() == u"TAM")
-            return rows(lookup({{"P", "Pequeno"}, {"M", "Médio"}, {"G", "Grande"}}, "Codigo"));
-        return rows({});
+            return ScriptedReply::withRows(lookup({{"P", "Pequeno"}, {"M", "Médio"}, {"G", "Grande"}}, "Codigo"));
+        return ScriptedReply::withRows({});
     });
 }
 
@@ -131,7 +125,7 @@ void installSubRecords(StandInBackOffice& backOffice, const std::shared_ptr<Stan
             QString key = kind + u'|' + call.query.section(u'|', 0, 0).trimmed();
             if (kind == u"ContactMethod")
                 key += u'|' + call.query.section(u'|', 1).trimmed();
-            return rows(store->subRecords.value(key));
+            return ScriptedReply::withRows(store->subRecords.value(key));
         });
         const auto create = [store, kind, codeKey, listKey](const Call& call) {
             Row fields = fieldsOf(call);
@@ -243,11 +237,11 @@ void installErpEntityActions(StandInBackOffice& backOffice, std::shared_ptr<Stan
             row.insert(QStringLiteral("Total"), total);
             page.append(row);
         }
-        return rows(page);
+        return ScriptedReply::withRows(page);
     });
     backOffice.setActionHandler(QStringLiteral("Entity.Read"), [store](const Call& call) {
         const Row* entity = store->find(call.query.trimmed());
-        return rows(entity ? QList<Row>{*entity} : QList<Row>{});
+        return ScriptedReply::withRows(entity ? QList<Row>{*entity} : QList<Row>{});
     });
     const auto save = [store](const Call& call, bool create) {
         if (!call.entityRecord || call.entityRecord->firstNonBlank({u"Nome", u"Descricao"}).isEmpty())

@@ -9,12 +9,6 @@ namespace {
 
 using Call = StandInBackOffice::ActionCall;
 
-ScriptedReply rows(const QList<Row>& found) {
-    ScriptedReply reply = ScriptedReply::withRows(found);
-    reply.replaceRows = true;
-    return reply;
-}
-
 ScriptedReply errorRow(const QString& text) {
     return ScriptedReply::errorRow(Row{{QStringLiteral("Erro"), QStringLiteral("1")},
                                        {QStringLiteral("Erro_Texto"), text},
@@ -142,20 +136,20 @@ std::shared_ptr<StandInFinance> installFinanceActions(StandInBackOffice& backOff
         QList<Row> found;
         for (const StandInFinance::Customer& c : finance->customers)
             found.append(Row{{QStringLiteral("Entidade"), c.code}, {QStringLiteral("Nome"), c.name}});
-        return rows(found);
+        return ScriptedReply::withRows(found);
     };
     backOffice.setActionHandler(QStringLiteral("CurrentAccount.Entity.Query"), customers);
     backOffice.setActionHandler(QStringLiteral("DebtReceipt.Entity.Query"), customers);
 
     backOffice.setActionHandler(QStringLiteral("Lookup.Currency"), [](const Call&) {
-        return rows({Row{{QStringLiteral("Moeda"), QStringLiteral("EUR")}, {QStringLiteral("Descricao"), QStringLiteral("Euro")}},
+        return ScriptedReply::withRows({Row{{QStringLiteral("Moeda"), QStringLiteral("EUR")}, {QStringLiteral("Descricao"), QStringLiteral("Euro")}},
                      Row{{QStringLiteral("Moeda"), QStringLiteral("USD")},
                          {QStringLiteral("Descricao"), QStringLiteral("Dólar americano")}}});
     });
 
     backOffice.setActionHandler(QStringLiteral("Entity.Address.Query"), [finance](const Call& call) {
         StandInFinance::Customer* c = finance->customer(valueOf(call, u"Entidade"));
-        return rows(c ? c->addresses : QList<Row>());
+        return ScriptedReply::withRows(c ? c->addresses : QList<Row>());
     });
 
     backOffice.setActionHandler(QStringLiteral("CurrentAccount.Query"), [finance](const Call& call) {
@@ -166,7 +160,7 @@ std::shared_ptr<StandInFinance> installFinanceActions(StandInBackOffice& backOff
         const QString currency = call.content.value(u"Moeda").trimmed();
         QList<Row> found;
         if (!c || (currency != u"EUR" && !currency.isEmpty()))
-            return rows(found);
+            return ScriptedReply::withRows(found);
         for (const StandInFinance::Movement& m : c->movements) {
             if ((!start.isEmpty() && m.date < start) || (!end.isEmpty() && m.date > end))
                 continue;
@@ -183,7 +177,7 @@ std::shared_ptr<StandInFinance> installFinanceActions(StandInBackOffice& backOff
                              {QStringLiteral("Abatido"), flag(m.paid)},
                              {QStringLiteral("Motivo_Estado"), m.reason}});
         }
-        return rows(found);
+        return ScriptedReply::withRows(found);
     });
 
     // A document that is no movement of the accounts is the document store's, when one is installed.
@@ -205,7 +199,7 @@ std::shared_ptr<StandInFinance> installFinanceActions(StandInBackOffice& backOff
                     if (d.document == number)
                         d.debt = 0;
                 }
-                return rows({Row{{QStringLiteral("Documento"), number}, {QStringLiteral("Anulado"), QStringLiteral("1")}}});
+                return ScriptedReply::withRows({Row{{QStringLiteral("Documento"), number}, {QStringLiteral("Anulado"), QStringLiteral("1")}}});
             }
         }
         if (cancelBefore)
@@ -224,8 +218,8 @@ std::shared_ptr<StandInFinance> installFinanceActions(StandInBackOffice& backOff
                 known = known || r.value(u"Documento") == number;
         }
         if (!known)
-            return printBefore ? printBefore(call) : rows({});
-        return rows({Row{{QStringLiteral("Servidor"), office->url(QStringLiteral("/reports")).toString()},
+            return printBefore ? printBefore(call) : ScriptedReply::withRows({});
+        return ScriptedReply::withRows({Row{{QStringLiteral("Servidor"), office->url(QStringLiteral("/reports")).toString()},
                          {QStringLiteral("Relatorio"), QStringLiteral("A4")},
                          {QStringLiteral("Empresa"), call.company},
                          {QStringLiteral("Documento"), number},
@@ -239,7 +233,7 @@ std::shared_ptr<StandInFinance> installFinanceActions(StandInBackOffice& backOff
         StandInFinance::Customer* c = finance->customer(valueOf(call, u"Entidade"));
         QList<Row> found;
         if (!c || call.content.value(u"Moeda").trimmed() != u"EUR")
-            return rows(found);
+            return ScriptedReply::withRows(found);
         for (const StandInFinance::Debt& d : c->debts) {
             if (d.debt == 0)
                 continue;
@@ -254,7 +248,7 @@ std::shared_ptr<StandInFinance> installFinanceActions(StandInBackOffice& backOff
                              {QStringLiteral("Sistema"), flag(d.system)},
                              {QStringLiteral("Classe"), d.klass}});
         }
-        return rows(found);
+        return ScriptedReply::withRows(found);
     });
 
     backOffice.setActionHandler(QStringLiteral("DebtReceipt.Class.Save"), [finance](const Call& call) {
@@ -264,11 +258,11 @@ std::shared_ptr<StandInFinance> installFinanceActions(StandInBackOffice& backOff
             for (StandInFinance::Debt& d : c.debts) {
                 if (d.document == number && !d.system) {
                     d.klass = klass;
-                    return rows({Row{{QStringLiteral("Documento"), number}, {QStringLiteral("Classe"), klass}}});
+                    return ScriptedReply::withRows({Row{{QStringLiteral("Documento"), number}, {QStringLiteral("Classe"), klass}}});
                 }
             }
         }
-        return rows({});
+        return ScriptedReply::withRows({});
     });
 
     backOffice.setActionHandler(QStringLiteral("DebtReceipt.Prepare"), [finance](const Call& call) {
@@ -276,14 +270,14 @@ std::shared_ptr<StandInFinance> installFinanceActions(StandInBackOffice& backOff
         StandInFinance::Customer* c = finance->customer(code);
         const Row failed{{QStringLiteral("Success"), QStringLiteral("0")}};
         if (!c)
-            return rows({failed});
+            return ScriptedReply::withRows({failed});
         StandInFinance::Pending pending{code, {}, {}};
         QXmlStreamReader xml(call.content.value(u"Selections"));
         while (xml.readNextStartElement()) {
             if (xml.name() == u"rows")
                 continue;
             if (xml.name() != u"row")
-                return rows({failed});
+                return ScriptedReply::withRows({failed});
             const QString number = xml.attributes().value(QStringLiteral("Documento")).toString();
             const std::optional<qint64> value = readCents(xml.attributes().value(QStringLiteral("Valor")).toString());
             const StandInFinance::Debt* debt = nullptr;
@@ -293,14 +287,14 @@ std::shared_ptr<StandInFinance> installFinanceActions(StandInBackOffice& backOff
             }
             if (!debt || !value || debt->system || (debt->debt >= 0 ? (*value < 0 || *value > debt->debt)
                                                                      : (*value > 0 || *value < debt->debt)))
-                return rows({failed});
+                return ScriptedReply::withRows({failed});
             pending.selections.append({number, *value});
             xml.skipCurrentElement();
         }
         if (xml.hasError() || pending.selections.isEmpty())
-            return rows({failed});
+            return ScriptedReply::withRows({failed});
         finance->pending.insert(call.sessionId, pending);
-        return rows({Row{{QStringLiteral("Success"), QStringLiteral("1")}}});
+        return ScriptedReply::withRows({Row{{QStringLiteral("Success"), QStringLiteral("1")}}});
     });
 
     backOffice.setActionHandler(QStringLiteral("DebtReceipt.Lookup"), [](const Call&) {
@@ -312,7 +306,7 @@ std::shared_ptr<StandInFinance> installFinanceActions(StandInBackOffice& backOff
                 row.insert(QStringLiteral("Tipo_Documento"), QString::fromLatin1(type));
             return row;
         };
-        return rows({entry("Type", "RC", QStringLiteral("Recibo")),
+        return ScriptedReply::withRows({entry("Type", "RC", QStringLiteral("Recibo")),
                      entry("Type", "RA", QStringLiteral("Recibo de adiantamento")),
                      entry("Series", "2026", QStringLiteral("Série 2026"), "RC"),
                      entry("Series", "2026B", QStringLiteral("Série 2026 B"), "RC"),
@@ -325,13 +319,13 @@ std::shared_ptr<StandInFinance> installFinanceActions(StandInBackOffice& backOff
     });
 
     backOffice.setActionHandler(QStringLiteral("DebtReceipt.Payment.Query"), [finance](const Call& call) {
-        return rows(finance->pending.value(call.sessionId).payments);
+        return ScriptedReply::withRows(finance->pending.value(call.sessionId).payments);
     });
 
     backOffice.setActionHandler(QStringLiteral("DebtReceipt.Payment.Add"), [finance](const Call& call) {
         const Row failed{{QStringLiteral("Success"), QStringLiteral("0")}};
         if (!finance->pending.contains(call.sessionId))
-            return rows({failed});
+            return ScriptedReply::withRows({failed});
         StandInFinance::Pending& pending = finance->pending[call.sessionId];
         qint64 staged = 0;
         for (const Row& p : pending.payments)
@@ -339,27 +333,27 @@ std::shared_ptr<StandInFinance> installFinanceActions(StandInBackOffice& backOff
         const std::optional<qint64> value = readCents(call.content.value(u"Valor"));
         const std::optional<qint64> expected = readCents(call.content.value(u"Pago_Esperado"));
         if (!value || *value <= 0 || expected.value_or(-1) != staged)
-            return rows({failed});
+            return ScriptedReply::withRows({failed});
         static const QHash<QString, QString> names = {{QStringLiteral("NU"), QStringLiteral("Numerário")},
                                                       {QStringLiteral("MB"), QStringLiteral("Multibanco")},
                                                       {QStringLiteral("TR"), QStringLiteral("Transferência bancária")}};
         const QString type = call.content.value(u"Tipo_Pagamento").trimmed();
         if (!names.contains(type))
-            return rows({failed});
+            return ScriptedReply::withRows({failed});
         pending.payments.append(Row{{QStringLiteral("Valor"), standInCents(*value)},
                                     {QStringLiteral("Descricao"), names.value(type)},
                                     {QStringLiteral("Banco"), call.content.value(u"Banco")},
                                     {QStringLiteral("Conta"), call.content.value(u"Conta")},
                                     {QStringLiteral("Numero"), call.content.value(u"Numero")},
                                     {QStringLiteral("Numero_Deposito"), call.content.value(u"Numero_Deposito")}});
-        return rows({Row{{QStringLiteral("Success"), QStringLiteral("1")}}});
+        return ScriptedReply::withRows({Row{{QStringLiteral("Success"), QStringLiteral("1")}}});
     });
 
     backOffice.setActionHandler(QStringLiteral("DebtReceipt.Created.Query"), [finance](const Call& call) {
         QList<Row> found{Row{{QStringLiteral("Confirmed"), QStringLiteral("1")}}};
         if (StandInFinance::Customer* c = finance->customer(call.content.value(u"Entidade")))
             found += c->receipts;
-        return rows(found);
+        return ScriptedReply::withRows(found);
     });
 
     backOffice.setActionHandler(QStringLiteral("DebtReceipt.Create"), [finance](const Call& call) {
@@ -379,7 +373,7 @@ std::shared_ptr<StandInFinance> installFinanceActions(StandInBackOffice& backOff
         if (paid != total)
             return errorRow(QStringLiteral("Os pagamentos não cobrem o recibo."));
         if (finance->create == StandInFinance::Create::NotConfirmed)
-            return rows({});
+            return ScriptedReply::withRows({});
         for (const auto& selection : pending.selections) {
             for (StandInFinance::Debt& d : c->debts) {
                 if (d.document == selection.first)
@@ -402,7 +396,7 @@ std::shared_ptr<StandInFinance> installFinanceActions(StandInBackOffice& backOff
         receipt.paid = true;
         c->movements.append(receipt);
         finance->pending.remove(call.sessionId);
-        return rows({Row{{QStringLiteral("Documento"), number}}});
+        return ScriptedReply::withRows({Row{{QStringLiteral("Documento"), number}}});
     });
 
     return finance;

@@ -60,13 +60,7 @@ QString jsonText(const QString& text) {
     return out + u'"';
 }
 
-ScriptedReply rowsOf(const QList<Row>& rows) {
-    ScriptedReply reply = ScriptedReply::withRows(rows);
-    reply.replaceRows = true;
-    return reply;
-}
-
-ScriptedReply confirmedReply() { return rowsOf({Row{{QStringLiteral("Confirmado"), QStringLiteral("1")}}}); }
+ScriptedReply confirmedReply() { return ScriptedReply::withRows({Row{{QStringLiteral("Confirmado"), QStringLiteral("1")}}}); }
 
 ScriptedReply refusal(const QString& text, const QString& code) {
     return ScriptedReply::errorRow(Row{{QStringLiteral("Erro"), QStringLiteral("1")},
@@ -363,7 +357,7 @@ StandInKanbanBoards installKanbanActions(StandInBackOffice& backOffice) {
     seed(*s);
 
     backOffice.setActionHandler(QStringLiteral("Kanban.Lookup"), [](const Call&) {
-        return rowsOf({
+        return ScriptedReply::withRows({
             Row{{QStringLiteral("Kind"), QStringLiteral("Template")}, {QStringLiteral("Code"), QStringLiteral("PROJ")},
                 {QStringLiteral("Label"), QStringLiteral("Projetos")}},
             Row{{QStringLiteral("Kind"), QStringLiteral("User")}, {QStringLiteral("Code"), QStringLiteral("solo")},
@@ -376,12 +370,12 @@ StandInKanbanBoards installKanbanActions(StandInBackOffice& backOffice) {
     });
     backOffice.setActionHandler(QStringLiteral("Kanban.Query"), [s](const Call& call) {
         if (sent(call, u"Cards") != u"PROJ")
-            return rowsOf({});
+            return ScriptedReply::withRows({});
         QList<Row> rows;
         const bool open = sent(call, u"Open") == u"1";
         for (const Store::Board& b : s->boards)
             rows.append(Row{{QStringLiteral("Payload"), s->payload(b, open)}});
-        return rowsOf(rows);
+        return ScriptedReply::withRows(rows);
     });
     backOffice.setActionHandler(QStringLiteral("Kanban.Move"), [s](const Call& call) {
         Card* card = s->card(call.query);
@@ -411,7 +405,7 @@ StandInKanbanBoards installKanbanActions(StandInBackOffice& backOffice) {
         Card* card = s->card(call.query);
         if (auto e = unknownCard(card))
             return *e;
-        return rowsOf(s->fieldRows(*card));
+        return ScriptedReply::withRows(s->fieldRows(*card));
     });
     backOffice.setActionHandler(QStringLiteral("Kanban.Save"), [s](const Call& call) {
         Card* card = s->card(call.query);
@@ -441,7 +435,7 @@ StandInKanbanBoards installKanbanActions(StandInBackOffice& backOffice) {
             Card* card = s->card(call.query);
             if (auto e = unknownCard(card))
                 return *e;
-            return rowsOf((*card).*member);
+            return ScriptedReply::withRows((*card).*member);
         };
     };
     backOffice.setActionHandler(QStringLiteral("Kanban.Users"), list(&Card::users));
@@ -461,13 +455,13 @@ StandInKanbanBoards installKanbanActions(StandInBackOffice& backOffice) {
                             {QStringLiteral("HL"), s->backOffice->url(QStringLiteral("/files/") + file.value(u"Ficheiro"))
                                                        .toString()}});
         }
-        return rowsOf(rows);
+        return ScriptedReply::withRows(rows);
     });
     backOffice.setActionHandler(QStringLiteral("Kanban.Maps"), [s](const Call& call) {
         Card* card = s->card(call.query);
         if (auto e = unknownCard(card))
             return *e;
-        return rowsOf({card->map});
+        return ScriptedReply::withRows({card->map});
     });
     backOffice.setActionHandler(QStringLiteral("Kanban.Permissions"), [s](const Call& call) {
         Card* card = s->card(call.query);
@@ -478,11 +472,11 @@ StandInKanbanBoards installKanbanActions(StandInBackOffice& backOffice) {
         for (const Row& row : card->users)
             member = member || row.value(u"UserID") == user;
         if (!member)
-            return rowsOf({});
+            return ScriptedReply::withRows({});
         Row row;
         for (const QString& key : kPermissionKeys)
             row.insert(key, Store::allowed(*card, user, key) ? QStringLiteral("1") : QStringLiteral("0"));
-        return rowsOf({row});
+        return ScriptedReply::withRows({row});
     });
 
     // The writes of the card's tabs.

@@ -11,14 +11,8 @@ namespace {
 
 using Call = StandInBackOffice::ActionCall;
 
-ScriptedReply rows(const QList<Row>& list) {
-    ScriptedReply reply = ScriptedReply::withRows(list);
-    reply.replaceRows = true;
-    return reply;
-}
-
 ScriptedReply confirmed(const QString& code) {
-    return rows({Row{{QStringLiteral("Confirmado"), QStringLiteral("1")}, {QStringLiteral("Entidade"), code}}});
+    return ScriptedReply::withRows({Row{{QStringLiteral("Confirmado"), QStringLiteral("1")}, {QStringLiteral("Entidade"), code}}});
 }
 
 QList<Row> pairs(std::initializer_list<std::pair<const char*, const char*>> list, const char* codeKey) {
@@ -145,11 +139,11 @@ void installPosEntityActions(StandInBackOffice& backOffice, std::shared_ptr<Stan
         QList<Row> shown = found.mid(qsizetype(call.page) * size, size);
         for (Row& row : shown)
             row.insert(QStringLiteral("Total"), QString::number(found.size()));
-        return rows(shown);
+        return ScriptedReply::withRows(shown);
     });
     backOffice.setActionHandler(QStringLiteral("Entity.Read"), [store](const Call& call) {
         const Row* row = store->find(call.query.trimmed());
-        return rows(row ? QList<Row>{*row} : QList<Row>{});
+        return ScriptedReply::withRows(row ? QList<Row>{*row} : QList<Row>{});
     });
     backOffice.setActionHandler(QStringLiteral("Entity.Create"), [store](const Call& call) {
         if (!call.entityRecord || call.entityRecord->value(u"Nome").trimmed().isEmpty())
@@ -177,7 +171,7 @@ void installPosEntityActions(StandInBackOffice& backOffice, std::shared_ptr<Stan
     });
 
     const auto fixed = [&backOffice](const QString& action, QList<Row> list) {
-        backOffice.setActionHandler(action, [list](const Call&) { return rows(list); });
+        backOffice.setActionHandler(action, [list](const Call&) { return ScriptedReply::withRows(list); });
     };
     fixed(QStringLiteral("Lookup.Country"),
           pairs({{"PT", "Portugal"}, {"ES", "Espanha"}, {"FR", "França"}, {"DE", "Alemanha"},
@@ -194,41 +188,41 @@ void installPosEntityActions(StandInBackOffice& backOffice, std::shared_ptr<Stan
     backOffice.setActionHandler(QStringLiteral("Lookup.State"), [](const Call& call) {
         const QString country = call.query.trimmed().toUpper();
         if (country == u"PT")
-            return rows(pairs({{"11", "Lisboa"}, {"13", "Porto"}}, "Estado"));
+            return ScriptedReply::withRows(pairs({{"11", "Lisboa"}, {"13", "Porto"}}, "Estado"));
         if (country == u"BR")
-            return rows(pairs({{"SP", "São Paulo"}, {"RJ", "Rio de Janeiro"}}, "Estado"));
+            return ScriptedReply::withRows(pairs({{"SP", "São Paulo"}, {"RJ", "Rio de Janeiro"}}, "Estado"));
         if (country == u"ES")
-            return rows(pairs({{"M", "Madrid"}}, "Estado"));
-        return rows({});
+            return ScriptedReply::withRows(pairs({{"M", "Madrid"}}, "Estado"));
+        return ScriptedReply::withRows({});
     });
     backOffice.setActionHandler(QStringLiteral("Lookup.City"), [](const Call& call) {
         const QString query = call.query.trimmed().toUpper();
         if (query == u"PT|11")
-            return rows(pairs({{"1106", "Lisboa"}, {"1110", "Sintra"}}, "Municipio"));
+            return ScriptedReply::withRows(pairs({{"1106", "Lisboa"}, {"1110", "Sintra"}}, "Municipio"));
         if (query == u"PT|13")
-            return rows(pairs({{"1312", "Porto"}}, "Municipio"));
+            return ScriptedReply::withRows(pairs({{"1312", "Porto"}}, "Municipio"));
         if (query == u"BR|SP")
-            return rows(pairs({{"3550308", "São Paulo"}}, "Municipio"));
-        return rows({});
+            return ScriptedReply::withRows(pairs({{"3550308", "São Paulo"}}, "Municipio"));
+        return ScriptedReply::withRows({});
     });
 
     backOffice.setActionHandler(QStringLiteral("Entity.Contact.Query"), [store](const Call& call) {
-        return rows(store->subRecords.value(QStringLiteral("Contact|") + call.query.trimmed()));
+        return ScriptedReply::withRows(store->subRecords.value(QStringLiteral("Contact|") + call.query.trimmed()));
     });
     backOffice.setActionHandler(QStringLiteral("Entity.Address.Query"), [store](const Call& call) {
-        return rows(store->subRecords.value(QStringLiteral("Address|") + call.query.trimmed()));
+        return ScriptedReply::withRows(store->subRecords.value(QStringLiteral("Address|") + call.query.trimmed()));
     });
     backOffice.setActionHandler(QStringLiteral("Ver_Marca_Modelo"), [store](const Call& call) {
         if (!store->find(call.query.trimmed()))
-            return rows({});
-        return rows({Row{{QStringLiteral("Marca_Modelo"), QStringLiteral("Delta Q / Qool")},
+            return ScriptedReply::withRows({});
+        return ScriptedReply::withRows({Row{{QStringLiteral("Marca_Modelo"), QStringLiteral("Delta Q / Qool")},
                          {QStringLiteral("Observacoes"), QStringLiteral("Máquina de café")},
                          {QStringLiteral("Data"), QStringLiteral("2025-11-02")}}});
     });
     backOffice.setActionHandler(QStringLiteral("Ver_Precos"), [store](const Call& call) {
         if (!store->find(call.query.trimmed()))
-            return rows({});
-        return rows({Row{{QStringLiteral("Referencia"), QStringLiteral("CAF001")},
+            return ScriptedReply::withRows({});
+        return ScriptedReply::withRows({Row{{QStringLiteral("Referencia"), QStringLiteral("CAF001")},
                          {QStringLiteral("Descricao"), QStringLiteral("Café expresso")},
                          {QStringLiteral("Preco"), QStringLiteral("0,70")},
                          {QStringLiteral("Data"), QStringLiteral("2026-01-01")}}});

@@ -54,12 +54,6 @@ QString orDefault(const QString& text, const QString& fallback) {
     return text.trimmed().isEmpty() ? fallback : text.trimmed();
 }
 
-ScriptedReply rows(const QList<Row>& found) {
-    ScriptedReply reply = ScriptedReply::withRows(found);
-    reply.replaceRows = true;
-    return reply;
-}
-
 }  // namespace
 
 QByteArray standInReportPdf() {
@@ -78,7 +72,7 @@ void installReportActions(StandInBackOffice& backOffice) {
         for (const Row& document : ErpDemoData::documents()) {
             if (number.isEmpty() || document.value(u"Documento") != number)
                 continue;
-            return rows({Row{{QStringLiteral("Servidor"), office->url(QStringLiteral("/reports")).toString()},
+            return ScriptedReply::withRows({Row{{QStringLiteral("Servidor"), office->url(QStringLiteral("/reports")).toString()},
                              {QStringLiteral("Relatorio"), QStringLiteral("A4")},
                              {QStringLiteral("Empresa"), call.company},
                              {QStringLiteral("Documento"), number},
@@ -87,14 +81,14 @@ void installReportActions(StandInBackOffice& backOffice) {
                              {QStringLiteral("Sessao"), call.sessionId},
                              {QStringLiteral("Codigo_Lingua"), QStringLiteral("PT")}}});
         }
-        return rows({});
+        return ScriptedReply::withRows({});
     });
 
     backOffice.setActionHandler(QStringLiteral("DebtReceipt.Print.Query"), [office](const Call& call) {
         const QString entity = valueOf(call, u"Entidade");
         if (entity.isEmpty())
-            return rows({});
-        return rows({Row{{QStringLiteral("Servidor"), office->url(QStringLiteral("/reports")).toString()},
+            return ScriptedReply::withRows({});
+        return ScriptedReply::withRows({Row{{QStringLiteral("Servidor"), office->url(QStringLiteral("/reports")).toString()},
                          {QStringLiteral("Empresa"), call.company},
                          {QStringLiteral("Pais"), QStringLiteral("PT")},
                          {QStringLiteral("Sessao"), call.sessionId},

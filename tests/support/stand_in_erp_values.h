@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include "stand_in_back_office.h"
+
+// How the ERP stand-ins write amounts and refusals.
+namespace StandInErpValues {
+
+// The error row a refused ERP action answers: "Erro" 1, the "Mensagem" and its code.
+ScriptedReply failure(const QString& text, const QString& code);
+
+// An amount in cents as the back office writes it ("-12.05"), and back from a text with a
+// comma or a point (0 when it is not a number).
+QString cents(qint64 value);
+qint64 centsOf(QString text);
+
+}  // namespace StandInErpValues
