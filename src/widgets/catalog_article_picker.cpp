@@ -18,6 +18,7 @@
 
 #include "services/clock_timer.h"
 #include "widgets/norvane_icons.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/record_search.h"
 #include "widgets/widget_await.h"
@@ -172,22 +173,11 @@ CatalogArticlePicker::CatalogArticlePicker(SearchFunction search, std::optional<
             [this](const QModelIndex& index) { clickRow(index.row()); });
     layout->addWidget(m_listView, 1);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    auto* close = new QPushButton(QStringLiteral("Fechar"), this);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setProperty("variant", QStringLiteral("text"));
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(close);
+    QHBoxLayout* buttons = DialogFrame::buttonRow();
+    buttons->addWidget(DialogFrame::rejectButton(this, QStringLiteral("Fechar"), QStringLiteral("closeButton")));
     layout->addLayout(buttons);
 
-    QSize size(460, 480);
-    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        size = size.boundedTo(screen->availableGeometry().size() - QSize(32, 32));
-    }
-    setFixedSize(size);
+    DialogFrame::fixSize(this, QSize(460, 480), parent);
 
     connect(m_searchEdit, &QLineEdit::textChanged, this, &CatalogArticlePicker::search);
     m_searchEdit->setFocus();

@@ -21,6 +21,7 @@
 
 #include "services/clock_timer.h"
 #include "services/norvane_error_text.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/record_search.h"
 #include "widgets/widget_await.h"
@@ -335,13 +336,8 @@ DocumentSearchDialog::DocumentSearchDialog(DocumentSearchSettings settings, QWid
     m_stack->addWidget(m_messageLabel);
     layout->addWidget(m_stack, 1);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    m_backButton = new QPushButton(QStringLiteral("VOLTAR"), this);
-    m_backButton->setObjectName(QStringLiteral("backButton"));
-    m_backButton->setProperty("variant", QStringLiteral("text"));
-    m_backButton->setAutoDefault(false);
-    connect(m_backButton, &QPushButton::clicked, this, &QDialog::reject);
+    QHBoxLayout* buttons = DialogFrame::buttonRow();
+    m_backButton = DialogFrame::rejectButton(this, QStringLiteral("VOLTAR"), QStringLiteral("backButton"));
     buttons->addWidget(m_backButton);
     if (m_settings.requiresConfirmation) {
         m_okButton = new QPushButton(QStringLiteral("OK"), this);
@@ -357,12 +353,7 @@ DocumentSearchDialog::DocumentSearchDialog(DocumentSearchSettings settings, QWid
     }
     layout->addLayout(buttons);
 
-    QSize size(560, 520);
-    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        size = size.boundedTo(screen->availableGeometry().size() - QSize(32, 32));
-    }
-    setFixedSize(size);
+    DialogFrame::fixSize(this, QSize(560, 520), parent);
 
     const QList<Row> initial = rowsWithLimit(m_settings.initialRows);
     setRows(initial, m_settings.requiresConfirmation ? preferredSelectedRow(initial) : -1);

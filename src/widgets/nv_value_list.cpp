@@ -20,6 +20,7 @@
 
 #include "models/lookup_value.h"
 #include "widgets/norvane_icons.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/norvane_theme.h"
 
 namespace {
@@ -518,24 +519,11 @@ ValueListDialog::ValueListDialog(const QString& title, const QList<NvValueEntry>
     m_stack->addWidget(m_emptyLabel);
     layout->addWidget(m_stack, 1);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    auto* close = new QPushButton(QStringLiteral("Fechar"), this);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setProperty("variant", QStringLiteral("text"));
-    // Enter in the filter box must not close the dialog.
-    close->setAutoDefault(false);
-    close->setDefault(false);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(close);
+    QHBoxLayout* buttons = DialogFrame::buttonRow();
+    buttons->addWidget(DialogFrame::rejectButton(this, QStringLiteral("Fechar"), QStringLiteral("closeButton")));
     layout->addLayout(buttons);
 
-    QSize size(440, 520);
-    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        size = size.boundedTo(screen->availableGeometry().size() - QSize(32, 32));
-    }
-    setFixedSize(size);
+    DialogFrame::fixSize(this, QSize(440, 520), parent);
 
     setFilterText(QString());
     if (m_filterEdit) {
