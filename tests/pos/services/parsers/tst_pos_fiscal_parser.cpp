@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 #include <QTimeZone>
@@ -97,7 +96,7 @@ private slots:
     void fiscalIdentity();
     void customerFromRow_data();
     void customerFromRow();
-    void largeReplyReadInLinearTime();
+    void largeReplyReadWhole();
 };
 
 void TestPosFiscalParser::recordedDocument_data() {
@@ -393,9 +392,9 @@ void TestPosFiscalParser::customerFromRow() {
     QCOMPARE(PosFiscalParser::customerVatFromFields(fields), vat);
 }
 
-void TestPosFiscalParser::largeReplyReadInLinearTime() {
-    // Rows of the same fields, and as many fields of names of their own: both keep the
-    // work linear in the size of the reply.
+void TestPosFiscalParser::largeReplyReadWhole() {
+    // Rows of the same fields, and as many fields of names of their own: every field is
+    // read (the time it takes is measured by bench_pos_fiscal_replies).
     const auto reply = [](int count) {
         QString document = QStringLiteral("<NewDataSet>");
         for (int i = 0; i < count; ++i)
@@ -403,19 +402,9 @@ void TestPosFiscalParser::largeReplyReadInLinearTime() {
         document += QStringLiteral("</NewDataSet>");
         return QStringLiteral("<Envelope><Body>%1</Body></Envelope>").arg(carried(document));
     };
-    qint64 elapsed[2] = {};
-    const int sizes[2] = {2000, 20000};
-    for (int k = 0; k < 2; ++k) {
-        const QString text = reply(sizes[k]);
-        QElapsedTimer timer;
-        timer.start();
-        const PosFiscalData data = PosFiscalParser::parse(text);
-        elapsed[k] = timer.elapsed();
-        QCOMPARE(data.fields.size(), sizes[k] + 2);
-        QCOMPARE(describe(data.totalAmount), QStringLiteral("0,00"));
-    }
-    QVERIFY2(elapsed[1] <= 30 * elapsed[0] + 100,
-             qPrintable(QStringLiteral("%1 ms, then %2 ms").arg(elapsed[0]).arg(elapsed[1])));
+    const PosFiscalData data = PosFiscalParser::parse(reply(20000));
+    QCOMPARE(data.fields.size(), 20000 + 2);
+    QCOMPARE(describe(data.totalAmount), QStringLiteral("0,00"));
 }
 
 QTEST_MAIN(TestPosFiscalParser)

@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -137,7 +136,7 @@ private slots:
     void parseLayout();
     void rows_data();
     void rows();
-    void rowsOfALargeReplyTakeLinearTime();
+    void rowsOfALargeReplyAllRead();
     void openTicket_data();
     void openTicket();
     void number_data();
@@ -310,8 +309,9 @@ void TestClassicPosRepository::rows() {
     QCOMPARE(outcomeOf([&] { return summary(ClassicPosRepository::rows(reply)); }), expected);
 }
 
-void TestClassicPosRepository::rowsOfALargeReplyTakeLinearTime() {
-    // 40000 rows escaped twice inside XML_ fields: every level reads the text once.
+void TestClassicPosRepository::rowsOfALargeReplyAllRead() {
+    // 40000 rows escaped twice inside XML_ fields: every row is read (the time it takes is
+    // measured by bench_classic_pos_rows).
     QString set = QStringLiteral("<Set>");
     for (int i = 0; i < 40000; ++i)
         set += QStringLiteral("<Table><Referencia>%1</Referencia><Descricao>Artigo %1</Descricao></Table>")
@@ -319,12 +319,9 @@ void TestClassicPosRepository::rowsOfALargeReplyTakeLinearTime() {
     set += QStringLiteral("</Set>");
     const QString reply =
         soapWith(QStringLiteral("<S><XML_Rows>") + esc(set) + QStringLiteral("</XML_Rows></S>"));
-    QElapsedTimer timer;
-    timer.start();
     const QList<Row> found = ClassicPosRepository::rows(reply);
     QCOMPARE(found.size(), 40000);
     QCOMPARE(found.last().value(u"Referencia"), QStringLiteral("39999"));
-    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestClassicPosRepository::openTicket_data() {
