@@ -37,8 +37,8 @@ const QString kDatedEs = QStringLiteral(
     "No se puede finalizar: ya existe un documento cerrado con fecha posterior en la misma serie. Corrija la "
     "fecha del documento.");
 const QString kDatedDe = QStringLiteral(
-    "Abschluss nicht möglich: In derselben Serie besteht bereits ein abgeschlossenes Dokument mit einem "
-    "späteren Datum. Korrigieren Sie das Dokumentdatum.");
+    "Abschluss nicht möglich: In derselben Serie besteht bereits ein abgeschlossener Beleg mit einem "
+    "späteren Datum. Korrigieren Sie das Belegdatum.");
 
 const QString kInvalidEn = QStringLiteral("The entered information is invalid. Check it and try again.");
 const QString kInvalidEs = QStringLiteral("Los datos indicados no son válidos. Revise e inténtelo de nuevo.");

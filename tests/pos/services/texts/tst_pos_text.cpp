@@ -438,8 +438,8 @@ void TestPosText::translatedTexts_data() {
                                             << "Tavolo";
     QTest::newRow("Italian keeps a French text") << "it"
                                                  << "ui"
-                                                 << "refreshImages"
-                                                 << "Actualiser images";
+                                                 << "maxSixDigits"
+                                                 << "6 chiffres maximum";
     QTest::newRow("Austrian German") << "de-AT"
                                      << "ui"
                                      << "cancel"
@@ -482,7 +482,7 @@ void TestPosText::translatedTexts_data() {
     QTest::newRow("Latin-American wording of the one text it replaces")
         << "es-419"
         << "login"
-        << "manualTicket" << u8("Confirme el comprobante o el cupón e imprima.");
+        << "manualTicket" << u8("Confirme el tique o el cupón e imprímalo.");
     QTest::newRow("Spain's wording of it") << "es-ES"
                                            << "login"
                                            << "manualTicket" << u8("Confirme el tique o el cupón e imprima.");
