@@ -1,9 +1,11 @@
 #include <QCoro/QCoroTask>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -60,6 +62,8 @@ private slots:
     void reviewScales_data();
     void reviewScales();
     void newEntryClosesThePage();
+    void captionWordsStayWhole_data();
+    void captionWordsStayWhole();
     void tillLookScales_data();
     void tillLookScales();
 
@@ -299,6 +303,44 @@ void TestClassicBrand::tillLookScales() {
     QVERIFY(qAbs(buttons.at(1)->x() - buttons.at(0)->geometry().right() - 1 - 6 * scale) <= 1.0);
     QVERIFY(qAbs(gif->pictureRect().width() - 430 * scale) <= 1.0);
     QVERIFY(TestSupport::saveScreenshot(&canvas, QStringLiteral("classic_till_look_%1.png").arg(window.width())));
+}
+
+// A caption that wraps breaks between words: where its longest word would not fit the
+// button at the caption's size the caption gets smaller, down to 7 units.
+void TestClassicBrand::captionWordsStayWhole_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<double>("width");  // canvas units
+    QTest::addColumn<bool>("smaller");
+
+    QTest::newRow("fits as it is") << QStringLiteral("Bebidas") << 120.0 << false;
+    QTest::newRow("two short words") << QStringLiteral("Elim. tudo") << 70.0 << false;
+    QTest::newRow("French close key") << QStringLiteral("Fermer") << 42.0 << true;
+    QTest::newRow("German close key") << QStringLiteral("Schließen") << 50.0 << true;
+    QTest::newRow("no size makes it fit") << QStringLiteral("Rechnungsadressenverwaltung") << 40.0 << true;
+}
+
+void TestClassicBrand::captionWordsStayWhole() {
+    QFETCH(QString, caption);
+    QFETCH(double, width);
+    QFETCH(bool, smaller);
+
+    ClassicCanvas canvas;
+    auto* button = new ClassicButton(caption, QString::fromLatin1(ClassicButton::defaultSprite), [] {});
+    button->setFontSize(11);
+    canvas.place(button, QRectF(20, 100, width, 45));
+    canvas.resize(QSize(970, 600));
+    canvas.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+
+    const double size = button->captionFontSize();
+    QCOMPARE(size < 11.0, smaller);
+    QVERIFY(size >= 7.0);
+    const QFontMetricsF metrics(ClassicCanvas::font(size, canvas.scale(), QFont::Bold));
+    double widest = 0;
+    for (const QString& word : caption.split(u' '))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    // Every word fits, unless even the smallest size cannot make it.
+    QVERIFY(widest <= button->width() - 6 * canvas.scale() || size == 7.0);
 }
 
 QTEST_MAIN(TestClassicBrand)

@@ -1,11 +1,13 @@
 #include "pos/screen/classic/classic_sprite_button.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QTextLayout>
 #include <QTextOption>
+#include <algorithm>
 #include <cmath>
 
 #include "pos/screen/classic/classic_canvas.h"
@@ -16,6 +18,7 @@ namespace {
 constexpr double kCornerRadius = 4.0;
 constexpr double kCaptionMargin = 3.0;
 constexpr double kLineHeight = 1.12;
+constexpr double kSmallestCaption = 7.0;
 const QColor kCaptionColour(0x55, 0x55, 0x55);
 const QColor kShadowColour(0xdd, 0xdd, 0xdd);
 
@@ -111,6 +114,26 @@ int ClassicButton::maxCaptionLines() const {
     return text() == PosText::of().ui(QStringLiteral("close")) ? 2 : 0;
 }
 
+double ClassicButton::captionFontSize() const {
+    if (!captionWraps())
+        return m_fontSize;
+    const double scale = ClassicCanvas::scaleFor(this);
+    const double room = width() - 2 * kCaptionMargin * scale;
+    const QStringList words = text().split(u' ', Qt::SkipEmptyParts);
+    double size = m_fontSize;
+    for (; size > kSmallestCaption; size -= 0.5) {
+        const QFontMetricsF metrics(ClassicCanvas::font(size, scale, QFont::Bold));
+        double widest = 0;
+        for (const QString& word : words)
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+        if (widest <= room)
+            break;
+    }
+    return std::max(size, kSmallestCaption);
+}
+
+bool ClassicButton::captionWraps() const { return text() != u"Fechar"; }
+
 QSize ClassicButton::sizeHint() const {
     return QSize(120, 45);
 }
@@ -141,12 +164,11 @@ void ClassicButton::paintEvent(QPaintEvent*) {
     if (m_child || text().isEmpty())
         return;
 
-    const QFont font = ClassicCanvas::font(m_fontSize, scale, QFont::Bold);
+    const QFont font = ClassicCanvas::font(captionFontSize(), scale, QFont::Bold);
     const double margin = kCaptionMargin * scale;
     const QRectF box = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
     QTextLayout layout(text(), font, this);
-    const bool wrap = text() != u"Fechar";
-    const QList<QTextLine> lines = layOut(layout, box.width(), maxCaptionLines(), wrap);
+    const QList<QTextLine> lines = layOut(layout, box.width(), maxCaptionLines(), captionWraps());
     const double lineHeight = font.pixelSize() * kLineHeight;
     const double textHeight = lineHeight * lines.size();
     double y = box.top() + (box.height() - textHeight) / 2.0;

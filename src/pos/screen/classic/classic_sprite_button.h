@@ -46,6 +46,10 @@ public:
     QRectF spriteRect() const;
     // The most lines the caption may take (0: as many as it needs).
     int maxCaptionLines() const;
+    // The size the caption is drawn at, in canvas units: the font size, or less (down to
+    // 7) where a word of a caption that wraps would not fit the button's width, so that
+    // lines break between words and not inside one.
+    double captionFontSize() const;
 
     QSize sizeHint() const override;
 
@@ -54,6 +58,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    bool captionWraps() const;
     void tapped();
 
     QString m_sprite;
