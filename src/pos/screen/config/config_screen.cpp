@@ -144,36 +144,20 @@ QLabel[role="sectionTitle"] { font-weight: bold; }
 QLabel[role="help"] { color: #5A6466; }
 QLabel[role="error"] { color: %2; }
 QLineEdit[error="true"] { border: 2px solid %2; padding: 5px 7px; }
-QPushButton[segment="true"] {
+QPushButton[segment="true"], QPushButton[segment="first"], QPushButton[segment="last"] {
     background: transparent;
     color: %3;
     border: 1px solid %1;
     border-radius: 0px;
     padding: 8px 20px;
 }
-QPushButton[segment="true"]:checked { background: %4; color: %3; font-weight: bold; }
-QPushButton[segment="first"] {
-    background: transparent;
+QPushButton[segment="first"] { border-top-left-radius: 18px; border-bottom-left-radius: 18px; }
+QPushButton[segment="last"] { border-top-right-radius: 18px; border-bottom-right-radius: 18px; }
+QPushButton[segment="true"]:checked, QPushButton[segment="first"]:checked, QPushButton[segment="last"]:checked {
+    background: %4;
     color: %3;
-    border: 1px solid %1;
-    border-top-left-radius: 18px;
-    border-bottom-left-radius: 18px;
-    border-top-right-radius: 0px;
-    border-bottom-right-radius: 0px;
-    padding: 8px 20px;
+    font-weight: bold;
 }
-QPushButton[segment="first"]:checked { background: %4; font-weight: bold; }
-QPushButton[segment="last"] {
-    background: transparent;
-    color: %3;
-    border: 1px solid %1;
-    border-top-right-radius: 18px;
-    border-bottom-right-radius: 18px;
-    border-top-left-radius: 0px;
-    border-bottom-left-radius: 0px;
-    padding: 8px 20px;
-}
-QPushButton[segment="last"]:checked { background: %4; font-weight: bold; }
 )")
         .arg(NorvaneTheme::outline().name(), NorvaneTheme::error().name(), NorvaneTheme::primary().name(),
              NorvaneTheme::primaryContainer().name());
