@@ -2,10 +2,12 @@
 
 #include <QHash>
 #include <QMap>
+#include <algorithm>
 #include <memory>
 
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
+#include "stand_in_pos_close_actions.h"
 
 namespace {
 
@@ -75,6 +77,7 @@ struct Line {
     int quantity = 0;
     qint64 priceCents = 0;
     QString discount;
+    int documentLine = 0;  // Numero_Linha_Documento: the line's number in the books
 };
 
 struct Payment {
@@ -108,6 +111,7 @@ struct Ticket {
 struct State {
     QMap<QString, Ticket> tickets;  // by ticket id
     int nextTicket = 1010;
+    int nextDocumentLine = 1;
 
     State() {
         Ticket first{QStringLiteral("1001"), QStringLiteral("1")};
@@ -120,6 +124,11 @@ struct State {
         Ticket card{QStringLiteral("1042"), QStringLiteral("42")};
         card.lines = {{QStringLiteral("SUM01"), 1, 250, QStringLiteral("0")},
                       {QStringLiteral("NAT01"), 3, 130, QStringLiteral("0")}};
+        for (Ticket* ticket : {&first, &fifth, &card}) {
+            for (Line& line : ticket->lines) {
+                line.documentLine = nextDocumentLine++;
+            }
+        }
         tickets.insert(first.id, first);
         tickets.insert(fifth.id, fifth);
         tickets.insert(card.id, card);
@@ -182,6 +191,7 @@ QList<Row> lineRows(const Ticket& ticket) {
         rows.append(Row{{QStringLiteral("Talao"), ticket.id},
                         {QStringLiteral("Mesa"), ticket.table},
                         {QStringLiteral("Linha"), QString::number(++position)},
+                        {QStringLiteral("Numero_Linha_Documento"), QString::number(line.documentLine)},
                         {QStringLiteral("Referencia"), line.reference},
                         {QStringLiteral("Descricao"), article ? article->description : line.reference},
                         {QStringLiteral("Quantidade"), QString::number(line.quantity)},
@@ -228,6 +238,8 @@ QList<Row> historyRows() {
     return rows;
 }
 
+std::optional<Row> customer(const QString& code);
+
 QString fiscalXml(const Ticket* ticket, const QString& id) {
     const qint64 total = ticket ? ticket->totalCents() : 1250;
     const qint64 net = total * 100 / 113;
@@ -241,11 +253,13 @@ QString fiscalXml(const Ticket* ticket, const QString& id) {
     xml += element(QStringLiteral("Hash"), QStringLiteral("aB3x"));
     xml += element(QStringLiteral("Empresa_Nome"), QStringLiteral("Restaurante Demo, Lda."));
     xml += element(QStringLiteral("Empresa_Contribuinte"), QStringLiteral("509999990"));
+    const std::optional<Row> party = ticket ? customer(ticket->entity) : std::nullopt;
     xml += element(QStringLiteral("Cliente_Nome"),
-                   ticket && !ticket->entity.isEmpty() ? ticket->entity : QStringLiteral("Consumidor final"));
+                   party ? party->value(u"Nome")
+                         : (ticket && !ticket->entity.isEmpty() ? ticket->entity : QStringLiteral("Consumidor final")));
     xml += element(QStringLiteral("Cliente_Contribuinte"), ticket ? ticket->vatNumber : QString());
-    xml += element(QStringLiteral("Total_Liquido"), amountText(net));
-    xml += element(QStringLiteral("Total_Iva"), amountText(total - net));
+    xml += element(QStringLiteral("Valor_Liquido"), amountText(net));
+    xml += element(QStringLiteral("Valor_Impostos"), amountText(total - net));
     xml += element(QStringLiteral("Total"), amountText(total));
     return xml + QStringLiteral("</Documento>");
 }
@@ -389,7 +403,8 @@ ScriptedReply answerInsert(State& state, const MobCall& call) {
         }
     }
     if (remaining > 0) {
-        ticket->lines.append(Line{article->reference, remaining, price, fieldOf(call, u"Discount")});
+        ticket->lines.append(
+            Line{article->reference, remaining, price, fieldOf(call, u"Discount"), state.nextDocumentLine++});
     }
     return ScriptedReply::withRows({statusRow(QStringLiteral("OK"), ticket->id)});
 }
@@ -410,13 +425,64 @@ ScriptedReply answerEdit(State& state, const MobCall& call) {
     } else {
         ticket->copiedFrom =
             fieldOf(call, u"Doc_Type") + u' ' + fieldOf(call, u"Serie") + u'/' + fieldOf(call, u"Number");
-        ticket->lines.append(Line{QStringLiteral("NAT01"), 1, 130, QStringLiteral("0")});
+        ticket->lines.append(Line{QStringLiteral("NAT01"), 1, 130, QStringLiteral("0"), state.nextDocumentLine++});
     }
     xml += element(QStringLiteral("Status"), QStringLiteral("OK"));
     xml += element(QStringLiteral("ComId"), call.comId);
     xml += element(QStringLiteral("Talao"), ticket->id);
     xml += element(QStringLiteral("Mesa"), ticket->table);
     xml += element(QStringLiteral("Total"), amountText(ticket->totalCents()));
+    return ScriptedReply::resultXml(xml + QStringLiteral("</PosCommand>"));
+}
+
+// The chosen quantities leave the ticket into a ticket of their own, closed into one
+// document; the payments must add up to Amount.
+ScriptedReply answerPartialClose(State& state, const MobCall& call) {
+    QString xml = QStringLiteral("<PosCommand>") + element(QStringLiteral("ComId"), call.comId);
+    const auto refuse = [&xml](const QString& error) {
+        return ScriptedReply::resultXml(xml + element(QStringLiteral("Status"), QStringLiteral("ERROR")) +
+                                        element(QStringLiteral("Error"), error) + QStringLiteral("</PosCommand>"));
+    };
+    Ticket* ticket = state.ticket(queryOf(call));
+    if (!ticket || ticket->closed) {
+        return refuse(QStringLiteral("Talão não está aberto."));
+    }
+    const StandInPartialCloseRequest request = StandInPartialCloseRequest::read(call.body);
+    QList<Line> remaining = ticket->lines;
+    QList<Line> chosen;
+    for (const std::pair<QString, QString>& chosenLine : request.lines) {
+        const QString& documentLine = chosenLine.first;
+        bool ok = false;
+        const double quantity = chosenLine.second.toDouble(&ok);
+        const int whole = qRound(quantity);
+        auto line = std::find_if(remaining.begin(), remaining.end(),
+                                 [&documentLine](const Line& l) { return QString::number(l.documentLine) == documentLine; });
+        if (!ok || whole <= 0 || qAbs(quantity - whole) > 1e-9 || line == remaining.end() || whole > line->quantity) {
+            return refuse(QStringLiteral("Linha %1 inválida.").arg(documentLine));
+        }
+        line->quantity -= whole;
+        Line part = *line;
+        part.quantity = whole;
+        chosen.append(part);
+    }
+    qint64 paid = 0;
+    for (const QString& amount : request.payments) {
+        paid += centsOf(amount);
+    }
+    if (chosen.isEmpty() || paid != centsOf(fieldOf(call, u"Amount"))) {
+        return refuse(QStringLiteral("Os pagamentos não somam o valor."));
+    }
+    remaining.removeIf([](const Line& line) { return line.quantity <= 0; });
+    ticket->lines = remaining;
+    ticket->closed = remaining.isEmpty();
+    Ticket issued{QString::number(state.nextTicket++), ticket->table, chosen};
+    issued.entity = ticket->entity;
+    issued.vatNumber = ticket->vatNumber;
+    issued.closed = true;
+    state.tickets.insert(issued.id, issued);
+    xml += element(QStringLiteral("Status"), QStringLiteral("OK")) + element(QStringLiteral("Talao_Emitido"), issued.id) +
+           element(QStringLiteral("Talao_Restante"), ticket->closed ? QStringLiteral("0") : ticket->id) +
+           element(QStringLiteral("Numero_Documento"), QStringLiteral("FS A/") + issued.id);
     return ScriptedReply::resultXml(xml + QStringLiteral("</PosCommand>"));
 }
 
@@ -614,6 +680,8 @@ void installPosDemoActions(StandInBackOffice& backOffice) {
                element(QStringLiteral("Numero_Documento"), QStringLiteral("FS A/") + ticket->id);
         return ScriptedReply::resultXml(xml + QStringLiteral("</PosCommand>"));
     });
+    backOffice.setMobHandler(QStringLiteral("POS.PartialClose"),
+                             [state](const MobCall& call) { return answerPartialClose(*state, call); });
     for (const QString& action : {QStringLiteral("POS.Discount"), QStringLiteral("POS.Copy")}) {
         backOffice.setMobHandler(action, [state](const MobCall& call) { return answerEdit(*state, call); });
     }

@@ -39,6 +39,11 @@ class StandInBackOffice;
 //   "POS.Discount" / "POS.Copy"  echo Status, ComId and Talao as XML held as text.
 //   "POS.Close"          takes the open ticket of Query off its table (Status "OK", ComId,
 //                        Talao, Numero_Documento); its fiscal data and VAT stay readable.
+//   "POS.PartialClose"   the quantities of Linhas (by Numero_Linha_Documento, which every
+//                        line row carries) leave the ticket of Query into a closed ticket of
+//                        their own (Talao_Emitido), readable like a closed one; the rest stays
+//                        on the table (Talao_Restante, "0" when nothing is left). The payments
+//                        must add up to Amount; else Status "ERROR" and nothing changes.
 //
 // Scripts of the stand-in win over these handlers.
 void installPosDemoActions(StandInBackOffice& backOffice);

@@ -90,75 +90,35 @@ ScriptedReply answerClose(Book& book, const MobCall& call, const StandInBackOffi
                    {QStringLiteral("Total"), amountText(total)}});
 }
 
-struct Selection {
-    QString documentLineNumber;
-    QString quantity;
-};
-
-// The Linha and Pagamento elements of the request, read from its body.
-void readLists(const QByteArray& body, QList<Selection>& lines, QList<QString>& payments) {
-    QXmlStreamReader xml(body);
-    QString list;
-    QString current;
-    Selection selection;
-    QString amount;
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            const QString name = xml.name().toString();
-            if (name == u"Linha" || name == u"Pagamento") {
-                list = name;
-                selection = {};
-                amount.clear();
-            } else if (!list.isEmpty()) {
-                const QString text = xml.readElementText();
-                if (list == u"Linha" && name == u"Numero_Linha_Documento") {
-                    selection.documentLineNumber = text;
-                } else if (list == u"Linha" && name == u"Quantity") {
-                    selection.quantity = text;
-                } else if (list == u"Pagamento" && name == u"Amount") {
-                    amount = text;
-                }
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (xml.name() == u"Linha") {
-                lines.append(selection);
-                list.clear();
-            } else if (xml.name() == u"Pagamento") {
-                payments.append(amount);
-                list.clear();
-            }
-        }
-    }
-}
-
-ScriptedReply answerPartialClose(Book& book, const MobCall& call) {
+ScriptedReply answerPartialClose(Book& book, const MobCall& call, const StandInBackOffice::MobHandler& other) {
     const QString id = call.query.value_or(QString()).trimmed();
     const auto ticket = book.tickets.find(id);
+    if (ticket == book.tickets.end() && other) {
+        return other(call);
+    }
     if (ticket == book.tickets.end() || ticket->closed) {
         return refused(call, QStringLiteral("Talão %1 não está aberto.").arg(id));
     }
-    QList<Selection> selections;
-    QList<QString> payments;
-    readLists(call.body, selections, payments);
-    if (selections.isEmpty()) {
+    const StandInPartialCloseRequest request = StandInPartialCloseRequest::read(call.body);
+    const QList<QString>& payments = request.payments;
+    if (request.lines.isEmpty()) {
         return refused(call, QStringLiteral("Sem linhas."));
     }
 
     QList<Book::Line> remaining = ticket->lines;
     QList<Book::Line> closed;
     qint64 total = 0;
-    for (const Selection& selection : selections) {
+    for (const auto& [documentLineNumber, quantity] : request.lines) {
         bool ok = false;
-        const qint64 milli = qRound64(selection.quantity.toDouble(&ok) * 1000);
+        const qint64 milli = qRound64(quantity.toDouble(&ok) * 1000);
         Book::Line* line = nullptr;
         for (Book::Line& candidate : remaining) {
-            if (candidate.documentLineNumber == selection.documentLineNumber) {
+            if (candidate.documentLineNumber == documentLineNumber) {
                 line = &candidate;
             }
         }
         if (!ok || milli <= 0 || !line || milli > line->quantityMilli) {
-            return refused(call, QStringLiteral("Linha %1 inválida.").arg(selection.documentLineNumber));
+            return refused(call, QStringLiteral("Linha %1 inválida.").arg(documentLineNumber));
         }
         line->quantityMilli -= milli;
         Book::Line part = *line;
@@ -194,6 +154,43 @@ ScriptedReply answerPartialClose(Book& book, const MobCall& call) {
 
 }  // namespace
 
+StandInPartialCloseRequest StandInPartialCloseRequest::read(const QByteArray& body) {
+    StandInPartialCloseRequest request;
+    QXmlStreamReader xml(body);
+    QString list;
+    std::pair<QString, QString> line;
+    QString amount;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            const QString name = xml.name().toString();
+            if (name == u"Linha" || name == u"Pagamento") {
+                list = name;
+                line = {};
+                amount.clear();
+            } else if (!list.isEmpty()) {
+                const QString text = xml.readElementText();
+                if (list == u"Linha" && name == u"Numero_Linha_Documento") {
+                    line.first = text;
+                } else if (list == u"Linha" && name == u"Quantity") {
+                    line.second = text;
+                } else if (list == u"Pagamento" && name == u"Amount") {
+                    amount = text;
+                }
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (xml.name() == u"Linha") {
+                request.lines.append(line);
+                list.clear();
+            } else if (xml.name() == u"Pagamento") {
+                request.payments.append(amount);
+                list.clear();
+            }
+        }
+    }
+    return request;
+}
+
 StandInPosCloseBook::StandInPosCloseBook() {
     Ticket first{QStringLiteral("2001"), QStringLiteral("7")};
     first.lines = {{QStringLiteral("1"), QStringLiteral("11"), QStringLiteral("CAF01"), 3000, 80},
@@ -212,7 +209,10 @@ std::shared_ptr<StandInPosCloseBook> installPosCloseActions(StandInBackOffice& b
                              [book, other = backOffice.mobHandler(QStringLiteral("POS.Close"))](const MobCall& call) {
                                  return answerClose(*book, call, other);
                              });
-    backOffice.setMobHandler(QStringLiteral("POS.PartialClose"),
-                             [book](const MobCall& call) { return answerPartialClose(*book, call); });
+    backOffice.setMobHandler(
+        QStringLiteral("POS.PartialClose"),
+        [book, other = backOffice.mobHandler(QStringLiteral("POS.PartialClose"))](const MobCall& call) {
+            return answerPartialClose(*book, call, other);
+        });
     return book;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <memory>
+#include <utility>
 
 class StandInBackOffice;
 
@@ -57,5 +59,15 @@ struct StandInPosCloseBook {
     int issuedDocuments() const { return int(documents.size()); }
 };
 
-// Installs the two actions and gives their ticket book.
+// The chosen lines (Numero_Linha_Documento, Quantity) and the payment amounts of a
+// "POS.PartialClose" request, read from its body.
+struct StandInPartialCloseRequest {
+    QList<std::pair<QString, QString>> lines{};
+    QList<QString> payments{};
+
+    static StandInPartialCloseRequest read(const QByteArray& body);
+};
+
+// Installs the two actions and gives their ticket book. A partial close of a ticket of no
+// book of its own goes to the "POS.PartialClose" installed before.
 std::shared_ptr<StandInPosCloseBook> installPosCloseActions(StandInBackOffice& backOffice);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -17,7 +18,9 @@
 #include "pos/screen/classic/classic_canvas.h"
 #include "pos/screen/classic/classic_canvas_label.h"
 #include "pos/screen/classic/classic_sprite_button.h"
+#include "pos/screen/pedidos/pos_partial_close_screen.h"
 #include "pos/services/till/classic_failure_text.h"
+#include "pos/services/till/classic_payment_tax_id_check.h"
 #include "services/clock_timer.h"
 #include "widgets/page_stack.h"
 #include "widgets/widget_await.h"
@@ -53,6 +56,8 @@ ClassicCanvasLabel* label(const QString& text, double size = 12, bool bold = fal
     return caption;
 }
 
+QCoro::Task<std::optional<PosEntitySearchResult>> noParty() { co_return std::nullopt; }
+
 QFrame* rule() {
     auto* line = new QFrame;
     line->setStyleSheet(QStringLiteral("background: #9a9a9a;"));
@@ -62,10 +67,30 @@ QFrame* rule() {
 }  // namespace
 
 ClassicPaymentScreen::ClassicPaymentScreen(ClassicPaymentSetup setup, QWidget* parent)
-    : QWidget(parent), m_setup(std::move(setup)), m_form(m_setup), m_text(PosText::of()) {
+    : QWidget(parent),
+      m_setup(std::move(setup)),
+      m_form(m_setup),
+      m_text(PosText::of()),
+      m_sellerCode(m_setup.sellerCode.trimmed()),
+      m_warehouseCode(m_setup.warehouseCode.trimmed()) {
     setObjectName(QStringLiteral("classicPaymentScreen"));
+    ClassicPaymentSetup::FindEntity find = m_setup.findEntityByVat;
+    m_taxCheck = new ClassicPaymentTaxIdCheck(m_setup.companyCountry, m_text,
+                                              [find](QString vat) { return find ? find(std::move(vat)) : noParty(); },
+                                              this);
+    m_taxCheck->setCustomer(m_form.customer(), m_form.taxId);
+    connect(m_taxCheck, &ClassicPaymentTaxIdCheck::message, this, &ClassicPaymentScreen::showMessage);
+    connect(m_taxCheck, &ClassicPaymentTaxIdCheck::customerFound, this, &ClassicPaymentScreen::customerFound);
+    connect(m_taxCheck, &ClassicPaymentTaxIdCheck::customerCleared, this, &ClassicPaymentScreen::customerCleared);
+    connect(m_taxCheck, &ClassicPaymentTaxIdCheck::changed, this, [this] {
+        m_form.setCustomer(m_taxCheck->customer());
+        redraw();
+    });
     build();
     redraw();
+    loadSellers();
+    loadWarehouses();
+    loadSeries();
 }
 
 ClassicPaymentScreen::~ClassicPaymentScreen() { m_messageTimer->stop(); }
@@ -98,7 +123,7 @@ void ClassicPaymentScreen::build() {
     back->setObjectName(QStringLiteral("payment-back"));
     m_canvas->place(back, {284, 20, 175, 45});
     m_partial = new ClassicButton(m_text.ui(QStringLiteral("partial")), kGrey,
-                                  [this] { pending(m_text.ui(QStringLiteral("partial"))); });
+                                  [this] { selectPartial(); });
     m_partial->setObjectName(QStringLiteral("payment-partial"));
     m_canvas->place(m_partial, {284, 94, 175, 45});
 
@@ -132,6 +157,7 @@ void ClassicPaymentScreen::build() {
         auto* button = new ClassicButton(m_text.ui(QString::fromLatin1(choice.key)), kGrey, [this, code] {
             m_form.selectDocumentType(code);
             redraw();
+            loadSeries();
         });
         button->setObjectName(QStringLiteral("payment-document-") + QString::number(i));
         button->setProperty("code", code);
@@ -141,11 +167,15 @@ void ClassicPaymentScreen::build() {
     for (int i = 0; i < int(std::size(kPayments)); ++i) {
         const QString code = QString::fromLatin1(kPayments[i].code);
         auto* button = new ClassicButton(m_text.ui(QString::fromLatin1(kPayments[i].key)), kGrey, [this, code] {
-            if (code == u"VM")
+            if (code == u"VM") {
                 m_form.selectDocumentType(code);
-            else
+            } else {
+                if (code == m_form.paymentCode())
+                    return;
                 m_form.selectPayment(code);
+            }
             redraw();
+            loadSeries();
         });
         button->setObjectName(QStringLiteral("payment-type-") + code);
         button->setProperty("code", code);
@@ -153,10 +183,7 @@ void ClassicPaymentScreen::build() {
         m_paymentButtons.append(button);
     }
 
-    // The customer (the rows below move down while no customer is identified).
-    const bool customer = m_form.customer().has_value();
-    const bool showEmail = customer && !m_form.customer()->email.trimmed().isEmpty();
-    const double d = !customer ? 60 : (showEmail ? 29 : 0);
+    // The customer: its fields while nobody is identified, its texts once somebody is.
     m_canvas->place(label(m_text.ui(QStringLiteral("taxId")), 12, true, Qt::AlignCenter), {494, 91, 234, 20});
     m_taxId = field("payment-tax-id-input");
     m_taxId->setText(m_form.taxId);
@@ -164,40 +191,70 @@ void ClassicPaymentScreen::build() {
     m_name->setText(m_form.name);
     m_email = field("payment-email");
     m_email->setText(m_form.email);
-    if (!customer) {
-        m_canvas->place(m_taxId, {494, 119, 220, 28});
-        m_canvas->place(label(m_text.ui(QStringLiteral("name")), 12, true, Qt::AlignCenter), {494, 151, 234, 20});
-        m_canvas->place(m_name, {494, 178, 220, 28});
-        m_canvas->place(label(m_text.ui(QStringLiteral("email")), 12, true, Qt::AlignCenter), {494, 210, 234, 20});
-        m_canvas->place(m_email, {494, 237, 220, 28});
-    } else {
-        m_taxId->hide();
-        m_name->hide();
-        m_email->hide();
-        m_canvas->place(label(m_form.taxId, 12, true, Qt::AlignCenter), {494, 120, 220, 25});
-        auto* name = label(m_form.name, 12, false, Qt::AlignCenter);
-        name->setWordWrap(true);
-        m_canvas->place(name, {494, 151, 234, 20});
-        if (showEmail) {
-            m_canvas->place(label(m_text.ui(QStringLiteral("email")), 12, true, Qt::AlignCenter), {494, 180, 234, 20});
-            m_canvas->place(label(m_form.email, 12, false, Qt::AlignCenter), {494, 207, 220, 25});
-        }
-    }
-    m_canvas->place(label(m_text.ui(QStringLiteral("documentDetails")), 12, true, Qt::AlignCenter),
-                    {494, 211 + d, 234, 20});
-    if (showEmail)
-        m_canvas->place(label(m_text.ui(QStringLiteral("seller"))), {494, 243 + d, 65, 20});
-    m_canvas->place(label(m_setup.sellerCode.section(u'@', 0, 0), 14), {559, 238 + d, 165, 24});
-    m_canvas->place(label(m_text.ui(QStringLiteral("warehouse"))), {494, 268 + d, 65, 20});
-    auto* warehouse = new QComboBox;
-    warehouse->setObjectName(QStringLiteral("payment-warehouse"));
-    warehouse->setPlaceholderText(m_text.ui(QStringLiteral("warehouse")));
-    warehouse->setEnabled(false);
-    m_canvas->place(warehouse, {559, 263 + d, 165, 24});
-    m_canvas->place(label(m_text.ui(QStringLiteral("series"))), {494, 293 + d, 40, 20});
+    auto* nameCaption = label(m_text.ui(QStringLiteral("name")), 12, true, Qt::AlignCenter);
+    auto* emailCaption = label(m_text.ui(QStringLiteral("email")), 12, true, Qt::AlignCenter);
+    m_canvas->place(m_taxId, {494, 119, 220, 28});
+    m_canvas->place(nameCaption, {494, 151, 234, 20});
+    m_canvas->place(m_name, {494, 178, 220, 28});
+    m_canvas->place(emailCaption, {494, 210, 234, 20});
+    m_canvas->place(m_email, {494, 237, 220, 28});
+    m_customerFields = {m_taxId, nameCaption, m_name, emailCaption, m_email};
+    m_taxIdText = label(QString(), 12, true, Qt::AlignCenter);
+    m_taxIdText->setObjectName(QStringLiteral("payment-tax-id-text"));
+    m_canvas->place(m_taxIdText, {494, 120, 220, 25});
+    m_nameText = label(QString(), 12, false, Qt::AlignCenter);
+    m_nameText->setObjectName(QStringLiteral("payment-name-text"));
+    m_nameText->setWordWrap(true);
+    m_canvas->place(m_nameText, {494, 151, 234, 20});
+    m_emailCaption = label(m_text.ui(QStringLiteral("email")), 12, true, Qt::AlignCenter);
+    m_canvas->place(m_emailCaption, {494, 180, 234, 20});
+    m_emailText = label(QString(), 12, false, Qt::AlignCenter);
+    m_emailText->setObjectName(QStringLiteral("payment-email-text"));
+    m_emailText->setWordWrap(true);
+    m_canvas->place(m_emailText, {494, 207, 220, 25});
+    connect(m_taxId, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_form.taxId = text;
+        m_taxCheck->taxIdChanged(text);
+    });
+    connect(m_taxId, &QLineEdit::editingFinished, this, [this] { validateTaxId(); });
+    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) { m_form.name = text; });
+    connect(m_email, &QLineEdit::textEdited, this, [this](const QString& text) { m_form.email = text; });
+
+    // The document rows (moved down by the customer part in placeCustomer()).
+    auto row = [this](QWidget* widget, const QRectF& place) {
+        m_canvas->place(widget, place);
+        m_documentRows.append({widget, place});
+    };
+    row(label(m_text.ui(QStringLiteral("documentDetails")), 12, true, Qt::AlignCenter), {494, 211, 234, 20});
+    m_sellerCaption = label(m_text.ui(QStringLiteral("seller")));
+    row(m_sellerCaption, {494, 243, 65, 20});
+    m_sellerText = label(ClassicPaymentLookups::sellerText(m_sellerCode), 14);
+    m_sellerText->setObjectName(QStringLiteral("payment-seller-text"));
+    row(m_sellerText, {559, 238, 165, 24});
+    m_sellerChoice = new QComboBox;
+    m_sellerChoice->setObjectName(QStringLiteral("payment-seller"));
+    m_sellerChoice->setPlaceholderText(m_text.ui(QStringLiteral("seller")));
+    connect(m_sellerChoice, &QComboBox::activated, this,
+            [this](int index) { m_sellerCode = m_sellerChoice->itemData(index).toString(); });
+    row(m_sellerChoice, {559, 238, 165, 24});
+    row(label(m_text.ui(QStringLiteral("warehouse"))), {494, 268, 65, 20});
+    m_warehouseChoice = new QComboBox;
+    m_warehouseChoice->setObjectName(QStringLiteral("payment-warehouse"));
+    m_warehouseChoice->setPlaceholderText(m_text.ui(QStringLiteral("warehouse")));
+    m_warehouseChoice->setEnabled(false);
+    connect(m_warehouseChoice, &QComboBox::activated, this,
+            [this](int index) { m_warehouseCode = m_warehouseChoice->itemData(index).toString(); });
+    row(m_warehouseChoice, {559, 263, 165, 24});
+    row(label(m_text.ui(QStringLiteral("series"))), {494, 293, 40, 20});
     m_series = field("payment-series");
     m_series->setText(m_form.series);
-    m_canvas->place(m_series, {534, 287 + d, 50, 24});
+    connect(m_series, &QLineEdit::textEdited, this, [this](const QString& text) { m_form.series = text; });
+    row(m_series, {534, 287, 50, 24});
+    m_seriesChoice = new QComboBox;
+    m_seriesChoice->setObjectName(QStringLiteral("payment-series-choice"));
+    connect(m_seriesChoice, &QComboBox::activated, this,
+            [this](int index) { m_form.series = m_seriesChoice->itemText(index); });
+    row(m_seriesChoice, {534, 287, 50, 24});
 
     auto* notesHeading = label(m_text.ui(QStringLiteral("notes")), 12, true, Qt::AlignCenter);
     auto* notes = new ClassicCanvasLabel;
@@ -205,24 +262,24 @@ void ClassicPaymentScreen::build() {
     auto* notesTap = new ClassicButton(QString(), kGrey, [this] { pending(m_text.ui(QStringLiteral("notes"))); });
     notesTap->setObjectName(QStringLiteral("payment-notes"));
     notesTap->setChild(notes);
-    m_canvas->place(notesHeading, {494, 317 + d, 234, 20});
-    m_canvas->place(notesTap, {499, 336 + d, 230, 55});
+    row(notesHeading, {494, 317, 234, 20});
+    row(notesTap, {499, 336, 230, 55});
     auto* discountHeading = label(m_text.ui(QStringLiteral("discounts")), 12, true, Qt::AlignCenter);
-    m_canvas->place(discountHeading, {494, 402 + d, 234, 20});
+    row(discountHeading, {494, 402, 234, 20});
     auto* percentSign = label(QStringLiteral("%"));
-    m_canvas->place(percentSign, {489, 434 + d, 15, 18});
+    row(percentSign, {489, 434, 15, 18});
     m_percent = field("discount-percent");
     m_percent->setText(QStringLiteral("0"));
-    m_canvas->place(m_percent, {505, 427 + d, 50, 27});
+    row(m_percent, {505, 427, 50, 27});
     auto* euro = label(QStringLiteral("€"));
-    m_canvas->place(euro, {557, 434 + d, 12, 18});
+    row(euro, {557, 434, 12, 18});
     m_discountValue = field("discount-value");
     m_discountValue->setText(QStringLiteral("0"));
-    m_canvas->place(m_discountValue, {569, 427 + d, 50, 27});
+    row(m_discountValue, {569, 427, 50, 27});
     auto* execute = new ClassicButton(m_text.ui(QStringLiteral("execute")), kGrey, [this] { applyDiscount(); });
     execute->setObjectName(QStringLiteral("discount-execute"));
     execute->setFontSize(10);
-    m_canvas->place(execute, {623, 427 + d, 75, 17});
+    row(execute, {623, 427, 75, 17});
     m_discountWidgets = {notesHeading, notesTap, discountHeading, percentSign, m_percent, euro, m_discountValue, execute};
     m_canvas->place(rule(), {740, 90, 1, 321});
 
@@ -312,8 +369,27 @@ void ClassicPaymentScreen::redraw() {
         widget->setVisible(!m_form.isCreditNote() && !m_discountBusy);
     for (QWidget* widget : m_creditWidgets)
         widget->setVisible(m_form.isCreditNote() && !m_discountBusy);
+    placeCustomer();
+    const QStringList& series = m_form.seriesOptions();
+    m_seriesChoice->clear();
+    m_seriesChoice->addItems(series);
+    m_seriesChoice->setCurrentIndex(int(series.indexOf(m_form.series.trimmed())));
     if (m_series->text() != m_form.series)
         m_series->setText(m_form.series);
+    m_sellerChoice->clear();
+    for (const QString& seller : m_sellers)
+        m_sellerChoice->addItem(ClassicPaymentLookups::sellerText(seller), seller);
+    m_sellerChoice->setCurrentIndex(int(m_sellers.indexOf(m_sellerCode)));
+    m_sellerText->setText(ClassicPaymentLookups::sellerText(m_sellerCode));
+    m_warehouseChoice->clear();
+    int warehouse = -1;
+    for (const ClassicPaymentLookups::Warehouse& entry : m_warehouses) {
+        if (entry.first == m_warehouseCode)
+            warehouse = m_warehouseChoice->count();
+        m_warehouseChoice->addItem(entry.second, entry.first);
+    }
+    m_warehouseChoice->setCurrentIndex(warehouse);
+    m_warehouseChoice->setEnabled(!m_warehouses.isEmpty());
 
     // The summary: heading, the parts (a tap removes one), the total and the line heading.
     qDeleteAll(m_summaryRows);
@@ -367,6 +443,31 @@ void ClassicPaymentScreen::redraw() {
     m_progress->setVisible(m_discountBusy);
 }
 
+void ClassicPaymentScreen::placeCustomer() {
+    const std::optional<PosEntitySearchResult>& customer = m_form.customer();
+    const bool showEmail = customer && !customer->email.trimmed().isEmpty();
+    const double d = !customer ? 60 : (showEmail ? 29 : 0);
+    for (QWidget* widget : m_customerFields)
+        widget->setVisible(!customer);
+    m_taxIdText->setText(m_form.taxId.trimmed());
+    m_nameText->setText(m_form.name.trimmed());
+    m_emailText->setText(customer ? customer->email.trimmed() : QString());
+    m_taxIdText->setVisible(bool(customer));
+    m_nameText->setVisible(bool(customer));
+    m_emailCaption->setVisible(showEmail);
+    m_emailText->setVisible(showEmail);
+    for (const auto& [widget, place] : m_documentRows) {
+        const bool shown = widget->isVisibleTo(this);
+        m_canvas->place(widget, place.translated(0, d));
+        widget->setVisible(shown);
+    }
+    m_sellerCaption->setVisible(showEmail);
+    m_sellerChoice->setVisible(!m_sellers.isEmpty());
+    m_sellerText->setVisible(m_sellers.isEmpty());
+    m_seriesChoice->setVisible(!m_form.seriesOptions().isEmpty());
+    m_series->setVisible(m_form.seriesOptions().isEmpty());
+}
+
 void ClassicPaymentScreen::showMessage(const QString& text) {
     m_message->setText(text);
     m_message->setMaximumWidth(qMax(200, width() - 40));
@@ -381,24 +482,153 @@ void ClassicPaymentScreen::readFields() {
     m_form.taxId = m_taxId->text();
     m_form.name = m_name->text();
     m_form.email = m_email->text();
-    m_form.series = m_series->text();
     m_form.originalDocumentType = m_originalType->currentData().toString();
     m_form.originalSeries = m_originalSeries->text();
     m_form.originalNumber = m_originalNumber->text();
     m_form.reason = m_reason->text();
 }
 
-void ClassicPaymentScreen::finish() {
-    if (m_discountBusy || m_finished)
-        return;
+QCoro::Task<void> ClassicPaymentScreen::finish() {
+    // Nothing while a tax-number look-up runs: its answer may change the customer.
+    if (m_discountBusy || m_finished || m_finishing || m_taxCheck->isValidating())
+        co_return;
+    QPointer<ClassicPaymentScreen> self(this);
+    m_finishing = true;
+    readFields();
+    bool accepted = false;
+    try {
+        QCoro::Task<bool> checking = m_taxCheck->check();
+        accepted = co_await checking;
+    } catch (const std::exception& error) {
+        if (self)
+            showMessage(classicFailureText(error));
+    }
+    if (!self || m_finished)
+        co_return;
+    m_finishing = false;
+    if (!accepted) {
+        redraw();
+        co_return;
+    }
     readFields();
     ClassicPaymentForm::Outcome outcome = m_form.finish();
     if (auto* request = std::get_if<ClassicPaymentRequest>(&outcome)) {
         finishPage(std::move(*request));
-        return;
+        co_return;
     }
     if (const auto* text = std::get_if<QString>(&outcome))
         showMessage(*text);
+    redraw();
+}
+
+QCoro::Task<void> ClassicPaymentScreen::validateTaxId() {
+    if (m_finished)
+        co_return;
+    QPointer<ClassicPaymentScreen> self(this);
+    try {
+        QCoro::Task<bool> checking = m_taxCheck->check();
+        co_await checking;
+    } catch (const std::exception& error) {
+        if (self)
+            showMessage(classicFailureText(error));
+    }
+}
+
+void ClassicPaymentScreen::customerFound(const PosEntitySearchResult& customer) {
+    m_form.setCustomer(customer);
+    m_form.name = customer.name;
+    m_form.email = customer.email;
+    if (!customer.taxId.trimmed().isEmpty())
+        m_form.taxId = customer.taxId.trimmed();
+    m_taxId->setText(m_form.taxId);
+    m_name->setText(m_form.name);
+    m_email->setText(m_form.email);
+    redraw();
+}
+
+void ClassicPaymentScreen::customerCleared() {
+    m_form.setCustomer(std::nullopt);
+    m_form.name.clear();
+    m_form.email.clear();
+    m_name->clear();
+    m_email->clear();
+    redraw();
+}
+
+QCoro::Task<void> ClassicPaymentScreen::selectPartial() {
+    // While the partial-close screen covers this page it takes no taps; it comes back
+    // before that screen has gone, so a tap may open the next one at once.
+    if (!isVisible() || m_discountBusy || m_finished)
+        co_return;
+    QPointer<ClassicPaymentScreen> self(this);
+    QCoro::Task<std::optional<QList<PosPartialCloseLine>>> choosing =
+        PosPartialCloseScreen::choose(QPointer<QWidget>(this), m_setup.position, m_form.currentLines());
+    const std::optional<QList<PosPartialCloseLine>> chosen = co_await choosing;
+    if (!self || m_finished)
+        co_return;
+    if (chosen && !chosen->isEmpty()) {
+        m_form.choosePartial(*chosen);
+        redraw();
+    }
+}
+
+QCoro::Task<void> ClassicPaymentScreen::loadSeries() {
+    QPointer<ClassicPaymentScreen> self(this);
+    const QString type = m_form.documentType();
+    const int request = ++m_seriesRequests;
+    m_form.setSeriesLoading(true);
+    QStringList series;
+    try {
+        QCoro::Task<QStringList> reading = ClassicPaymentLookups::loadSeries(m_setup.data, type);
+        series = co_await reading;
+    } catch (const std::exception&) {
+        // No message for a look-up (an expired session has ended the page already): the
+        // choice stays as it was, and without a series there is no close.
+        if (self && request == m_seriesRequests)
+            m_form.setSeriesLoading(false);
+        co_return;
+    }
+    // A later look-up, or another document, finishes the work.
+    if (!self || m_finished || request != m_seriesRequests || m_form.documentType() != type)
+        co_return;
+    m_form.setSeriesOptions(series);
+    redraw();
+}
+
+QCoro::Task<void> ClassicPaymentScreen::loadSellers() {
+    QPointer<ClassicPaymentScreen> self(this);
+    QStringList sellers;
+    try {
+        QCoro::Task<QStringList> reading = ClassicPaymentLookups::loadSellers(m_setup.data);
+        sellers = co_await reading;
+    } catch (const std::exception&) {
+        co_return;  // the seller stays as the till gave it
+    }
+    if (!self || m_finished)
+        co_return;
+    m_sellers = sellers;
+    if (!m_sellers.isEmpty() && !m_sellers.contains(m_sellerCode))
+        m_sellerCode.clear();
+    redraw();
+}
+
+QCoro::Task<void> ClassicPaymentScreen::loadWarehouses() {
+    QPointer<ClassicPaymentScreen> self(this);
+    QList<ClassicPaymentLookups::Warehouse> warehouses;
+    try {
+        QCoro::Task<QList<ClassicPaymentLookups::Warehouse>> reading =
+            ClassicPaymentLookups::loadWarehouses(m_setup.data);
+        warehouses = co_await reading;
+    } catch (const std::exception&) {
+        co_return;
+    }
+    if (!self || m_finished)
+        co_return;
+    m_warehouses = warehouses;
+    const bool known = std::any_of(m_warehouses.cbegin(), m_warehouses.cend(),
+                                   [this](const ClassicPaymentLookups::Warehouse& w) { return w.first == m_warehouseCode; });
+    if (!known)
+        m_warehouseCode.clear();
     redraw();
 }
 

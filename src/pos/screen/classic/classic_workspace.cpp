@@ -15,6 +15,7 @@
 #include "pos/screen/classic/classic_brand.h"
 #include "pos/screen/classic/classic_canvas.h"
 #include "pos/screen/classic/classic_customer_actions.h"
+#include "pos/screen/classic/classic_entry_review_screen.h"
 #include "pos/screen/classic/classic_payment_screen.h"
 #include "pos/screen/classic/classic_pos_screen.h"
 #include "pos/screen/classic/classic_terminal_selector_screen.h"
@@ -517,6 +518,19 @@ QCoro::Task<void> ClassicWorkspace::runClose(QString position, bool quick) {
         connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
         layout->addWidget(ok);
         dialog->open();
+    };
+    hooks.showEntry = [self](QList<ClassicTicketLine> lines) -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        ClassicTill* till = self->m_till;
+        auto* review = new ClassicEntryReviewScreen(till->activeMesa(), self->m_data.userName, till->orderCard(), lines,
+                                                    classicBrandForServer(self->m_data.apiUrl));
+        QCoro::Task<void> shown = PageStack::show(QPointer<QWidget>(self.data()), review);
+        co_await shown;
+    };
+    hooks.choosePosition = [self] {
+        if (self && self->isVisible())
+            self->choosePosition();
     };
     QCoro::Task<void> closing = ClassicTicketClose::close(QPointer<ClassicTill>(m_till), std::move(hooks),
                                                           std::move(position), quick);

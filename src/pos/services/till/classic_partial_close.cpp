@@ -17,7 +17,7 @@ QString ClassicPartialClose::amount(const QList<PosPartialCloseLine>& lines) {
 PosPartialCloseValues ClassicPartialClose::values(const QString& ticket, const QString& table,
                                                   const ClassicPartialCloseChoice& choice) {
     PosPartialCloseValues values;
-    values.amount = amount(choice.lines);
+    values.amount = choice.amount.trimmed().isEmpty() ? amount(choice.lines) : choice.amount.trimmed();
     QStringList tag;
     for (const PosPartialCloseLine& line : choice.lines) {
         tag.append(line.lineNumber.trimmed() + u'/' + line.documentLineNumber.trimmed() + u'=' +
@@ -25,7 +25,7 @@ PosPartialCloseValues ClassicPartialClose::values(const QString& ticket, const Q
     }
     for (const PosInvoicePaymentPart& payment : choice.payments)
         tag.append(payment.type.trimmed() + u':' + payment.amount.trimmed());
-    values.tag = QStringLiteral("partial|") + tag.join(u';');
+    values.tag = choice.tag.isEmpty() ? QStringLiteral("partial|") + tag.join(u';') : choice.tag;
     values.taxId = choice.taxId.trimmed();
     values.documentType = choice.documentType.trimmed();
     values.email = choice.email.trimmed();

@@ -25,6 +25,10 @@ struct ClassicPartialCloseChoice {
     QString originalSeries;
     QString originalNumber;
     QString reason;
+    // The amount paid, as the payment screen gave it; empty: the chosen lines' sum.
+    QString amount;
+    // The request tag; empty: one named after the chosen lines, quantities and payments.
+    QString tag;
 };
 
 // The partial close of the till's ticket: its values and its repeat-safe send. The values
@@ -32,9 +36,10 @@ struct ClassicPartialCloseChoice {
 // close (PosCloseAttemptStore) and issues no second document.
 class ClassicPartialClose {
 public:
-    // The amount is the sum of the chosen lines' totals (each scaled to its chosen
-    // quantity and rounded once to cents), with two decimals and a decimal point; the
-    // tag names the chosen lines, quantities and payments.
+    // The amount is the choice's, else the sum of the chosen lines' totals (each scaled
+    // to its chosen quantity and rounded once to cents), with two decimals and a decimal
+    // point; the tag is the choice's, else it names the chosen lines, quantities and
+    // payments.
     static PosPartialCloseValues values(const QString& ticket, const QString& table,
                                         const ClassicPartialCloseChoice& choice);
     // The chosen lines' amount, as values() sends it.

@@ -26,9 +26,7 @@ ClassicPaymentForm::ClassicPaymentForm(const ClassicPaymentSetup& setup)
     : m_proposedType(setup.documentType.trimmed().toUpper()),
       m_documentType(m_proposedType),
       m_currentTotal(setup.total),
-      m_currentLines(setup.lines),
-      // One series until the back office's series lookup answers.
-      m_seriesOptions{QStringLiteral("A")} {
+      m_currentLines(setup.lines) {
     const bool finalConsumer = isFinalConsumer(setup.entityCode, setup.customerName);
     const bool namedFinalConsumer = setup.customerName.trimmed().toLower() == u"consumidor final";
     if (setup.hasCustomer && !finalConsumer)
@@ -114,7 +112,7 @@ void ClassicPaymentForm::press(const QString& key) {
 
 void ClassicPaymentForm::selectDocumentType(const QString& code) {
     m_documentType = code.trimmed().toUpper();
-    m_seriesOptions = {QStringLiteral("A")};
+    m_seriesOptions.clear();
     series = QStringLiteral("A");
     if (isNoPaymentDocument()) {
         m_paymentCode = QStringLiteral("N");
@@ -134,7 +132,7 @@ void ClassicPaymentForm::selectPayment(const QString& code) {
         m_documentType = m_proposedType;
         m_amountText = money(payableTotal());
         m_replaceOnNextKey = true;
-        m_seriesOptions = {QStringLiteral("A")};
+        m_seriesOptions.clear();
         series = QStringLiteral("A");
     }
 }
@@ -192,9 +190,11 @@ void ClassicPaymentForm::choosePartial(const QList<PosPartialCloseLine>& lines) 
     m_replaceOnNextKey = true;
 }
 
-void ClassicPaymentForm::setSeriesOptions(const QStringList& options, bool loading) {
+void ClassicPaymentForm::setSeriesOptions(const QStringList& options) {
     m_seriesOptions = options;
-    m_seriesLoading = loading;
+    m_seriesLoading = false;
+    if (!options.isEmpty() && !options.contains(series.trimmed()))
+        series = options.first();
 }
 
 ClassicPaymentForm::Outcome ClassicPaymentForm::finish() {

@@ -42,8 +42,14 @@ public:
     void choosePartial(const QList<PosPartialCloseLine>& lines);
     Outcome finish();
 
-    // The series the back office offers for the chosen document (the lookup replaces them).
-    void setSeriesOptions(const QStringList& series, bool loading = false);
+    // The series the back office offers for the chosen document: a look-up has started
+    // (none may be confirmed until it answers), or it answered with `series`; a series
+    // field that holds none of them then takes the first.
+    void setSeriesLoading(bool loading) { m_seriesLoading = loading; }
+    void setSeriesOptions(const QStringList& series);
+    bool seriesLoading() const { return m_seriesLoading; }
+    // The customer identified for the tax number (none: nobody).
+    void setCustomer(std::optional<PosEntitySearchResult> customer) { m_customer = std::move(customer); }
 
     static QString money(double value);
     static double parseMoney(const QString& text);

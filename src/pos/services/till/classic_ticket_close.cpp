@@ -21,9 +21,14 @@
 #include "pos/services/requests/classic_pos_repository.h"
 #include "pos/services/requests/pos_service.h"
 #include "pos/services/tickets/pos_close_attempt_store.h"
+#include "pos/services/tickets/pos_temporary_service.h"
 #include "pos/services/till/classic_close_reply.h"
+#include "pos/services/till/classic_partial_close.h"
 #include "pos/services/till/classic_terminal_rules.h"
+#include "pos/services/till/classic_ticket_customer.h"
+#include "pos/services/till/classic_ticket_reader.h"
 #include "pos/services/till/classic_till.h"
+#include "pos/services/till/classic_time_limit.h"
 #include "services/clock_timer.h"
 #include "services/entities/entity_tax_id_service.h"
 #include "services/format_exception.h"
@@ -92,6 +97,17 @@ QString ClassicTicketClose::paymentLabel(const QString& code) {
     return text.ui(QStringLiteral("payment"));
 }
 
+QCoro::Task<void> ClassicTicketClose::saveVat(GlobalData data, bool orderCard, QString ticket, QString table,
+                                              QString entity, QString vat) {
+    try {
+        QCoro::Task<void> saving = ClassicTicketCustomer::saveVat(std::move(data), orderCard, std::move(ticket),
+                                                                  std::move(table), std::move(entity), std::move(vat));
+        co_await saving;
+    } catch (const PosStateError& refused) {
+        throw PosStateError(QStringLiteral("Pos.Vat retornou erro: ") + refused.message());
+    }
+}
+
 QCoro::Task<void> ClassicTicketClose::wait(std::chrono::milliseconds time) {
     ClockTimer timer;
     timer.setSingleShot(true);
@@ -121,8 +137,14 @@ QCoro::Task<void> ClassicTicketClose::close(QPointer<ClassicTill> till, Hooks ho
         QCoro::Task<bool> draining = drainForClose(till);
         if (!co_await draining || !till)
             co_return;
-        if (till->entryOnly())
-            co_return;  // the entry-only kinds commit their entry instead
+        if (till->entryOnly()) {
+            // The entry-only kinds commit their entry instead ("Quick" does nothing).
+            if (!quick) {
+                QCoro::Task<void> finishing = finishEntry(till, hooks);
+                co_await finishing;
+            }
+            co_return;
+        }
 
         QCoro::Task<void> reloading = till->run([till] { return till->reloadTicket(); });
         co_await reloading;
@@ -153,11 +175,18 @@ QCoro::Task<void> ClassicTicketClose::close(QPointer<ClassicTill> till, Hooks ho
             setup.position = position;
             setup.positionLabel = ClassicTerminalRules::orderCard(till->terminal()) ? QStringLiteral("Comanda")
                                                                                       : QStringLiteral("Posição");
+            setup.findEntityByVat = [data = till->data()](QString vat) {
+                return ClassicTicketCustomer::findEntityByVat(data, std::move(vat));
+            };
             setup.sellerCode = till->data().sellerCode;
             setup.documentType = till->documentType();
             setup.taxId = till->ticketTaxId();
-            setup.entityCode = till->ticketEntity();
-            setup.hasCustomer = !till->ticketEntity().trimmed().isEmpty();
+            if (const std::optional<PosEntitySearchResult>& customer = till->ticketCustomer().customer) {
+                setup.customerName = customer->name;
+                setup.customerEmail = customer->email;
+                setup.entityCode = customer->code;
+                setup.hasCustomer = true;
+            }
             setup.mesaZero = till->mesaZero();
             setup.userCode = till->data().userName;
             setup.companyCountry = till->data().companyCountry;
@@ -176,6 +205,40 @@ QCoro::Task<void> ClassicTicketClose::close(QPointer<ClassicTill> till, Hooks ho
         // The ticket was changed elsewhere: a new close, always through the payment screen.
         quick = false;
     }
+}
+
+QCoro::Task<void> ClassicTicketClose::finishEntry(QPointer<ClassicTill> till, Hooks hooks) {
+    if (!till || till->isBusy() || till->panel()->value().lines.isEmpty() || till->activeMesa().isEmpty())
+        co_return;
+    QCoro::Task<bool> draining = drainForClose(till);
+    if (!co_await draining || !till)
+        co_return;
+    QCoro::Task<void> committing = till->run([till, hooks] { return commitEntry(till, hooks); });
+    co_await committing;
+    if (!till || !till->activeMesa().isEmpty() || !till->statusText().isEmpty() || till->errorText())
+        co_return;
+    if (hooks.choosePosition)
+        hooks.choosePosition();
+}
+
+QCoro::Task<void> ClassicTicketClose::commitEntry(QPointer<ClassicTill> till, Hooks hooks) {
+    const QString table = till->activeMesa();
+    QCoro::Task<PosTemporaryResult> committing = PosTemporaryService::commitTemporary(
+        till->data(), table, ClassicTerminalRules::positionCode(till->terminal()));
+    const PosTemporaryResult result = co_await committing;
+    if (!till)
+        co_return;
+    if (result.operation() != u"Commit")
+        throw PosStateError(QStringLiteral("A entrada ainda não foi registada."));
+    const QList<ClassicTicketLine> lines = ClassicTicketReader::fromTemporaryLines(result.lines()).lines;
+    till->clearEntry();
+    if (hooks.showEntry) {
+        QCoro::Task<void> showing = hooks.showEntry(lines);
+        co_await showing;
+        if (!till)
+            co_return;
+    }
+    till->leavePosition();
 }
 
 QCoro::Task<ClassicDiscountResult> ClassicTicketClose::discount(QPointer<ClassicTill> till, std::shared_ptr<Run> run,
@@ -291,18 +354,19 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
     // 2. The values of the close.
     const GlobalData data = till->data();
     const QString table = till->activeMesa();
-    const QString positionCode = ClassicTerminalRules::positionCode(till->terminal());
     const QString ticket = till->ticketId();
     const QString companyType = till->documentType().trimmed().toUpper();
     const std::optional<ClassicPaymentRequest>& request = run->request;
-    const QString ticketCustomer = till->ticketEntity().trimmed();
+    const std::optional<PosEntitySearchResult> customer = till->ticketCustomer().customer;
+    const QString ticketCustomer = customer ? customer->code.trimmed() : QString();
+    const QString customerOfTicket = customer ? customer->name : QString();
     const QString documentType = request ? nonBlank(request->documentType, companyType) : companyType;
     const QString series = request ? nonBlank(request->series, QStringLiteral("A")) : QStringLiteral("A");
     const QString taxId = request ? nonBlank(request->taxId, till->ticketTaxId()) : till->ticketTaxId();
     const QString entity = request ? nonBlank(request->entityCode, ticketCustomer) : ticketCustomer;
     const QString totalText = pointAmount(toDouble(panel.total));
     const QString amount = request ? nonBlank(request->amount, totalText) : totalText;
-    const QString customerName = request ? request->customerName.trimmed() : QString();
+    const QString customerName = request ? nonBlank(request->customerName, customerOfTicket) : customerOfTicket;
     QString paymentCode = request ? request->paymentCode : QStringLiteral("N");
     const QList<PosInvoicePaymentPart> parts = request ? request->paymentParts : QList<PosInvoicePaymentPart>{};
     const QList<PosPartialCloseLine> partialLines = request ? request->partialLines : QList<PosPartialCloseLine>{};
@@ -335,24 +399,19 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
 
     // 5. The customer on the ticket, read back.
     if (!preview && (!taxId.isEmpty() || !ticketCustomer.isEmpty())) {
-        QCoro::Task<PosService::Reply> setting = PosService::posVat(data, entity, table, positionCode, ticket, taxId);
-        const PosService::Reply reply = co_await setting;
+        auto saving = [data, orderCard = till->orderCard(), ticket, table, entity, taxId]() -> QCoro::Task<void> {
+            return saveVat(data, orderCard, ticket, table, entity, taxId);
+        };
+        QCoro::Task<void> setting = ClassicTimeLimit::run(saving, kVatLimit, QStringLiteral("Pos.Vat sem resposta em 15 s."));
+        co_await setting;
         if (!till)
             co_return;
-        if (!ClassicCloseReply::stepAccepted(reply)) {
-            const auto reading = ClassicCloseReply::readClose(reply);
-            const QString detail = !reply ? QStringLiteral("sem resposta") : ClassicCloseReply::consoleExcerpt(reading);
-            throw PosStateError(QStringLiteral("Pos.Vat retornou erro: ") + detail);
-        }
         QCoro::Task<void> rereading = till->reloadTicket();
         co_await rereading;
         if (!till)
             co_return;
-        if (!entity.isEmpty() && till->ticketEntity().trimmed().toLower() != entity.toLower())
-            throw PosStateError(QStringLiteral("O servidor não confirmou a entidade no talão; o fecho foi impedido."));
-        if (!taxId.isEmpty() && EntityTaxIdService::normalize(data.companyCountry, till->ticketTaxId()) !=
-                                    EntityTaxIdService::normalize(data.companyCountry, taxId))
-            throw PosStateError(QStringLiteral("O servidor não confirmou o NIF no talão; o fecho foi impedido."));
+        ClassicTicketCustomer::requireSelectedTicketIdentity(till->ticketCustomer(), entity, taxId,
+                                                             ClassicTicketCustomer::companyCountry(data));
     }
 
     // 6. The payments.
@@ -373,29 +432,49 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
     const QString tag = (partial ? QStringLiteral("classic-partial|") : QStringLiteral("classic-close|")) + run->snapshot;
     QString documentTicket = ticket;
     if (partial) {
-        PosPartialCloseValues values;
-        values.amount = amount;
-        values.tag = tag;
-        values.taxId = taxId;
-        values.documentType = documentType;
-        values.email = request->customerEmail;
-        values.lines = partialLines;
-        values.table = table;
-        values.name = customerName;
-        values.originalNumber = request->originalNumber;
-        values.originalType = request->originalDocumentType;
-        values.paymentType = request->paymentCode;
-        values.payments = parts;
-        values.reason = request->creditReason;
-        values.originalSeries = request->originalSeries;
-        values.series = series;
-        values.ticket = ticket;
-        QCoro::Task<PosPartialCloseAck> sending = PosService::partialClosePOS(data, values);
-        const PosPartialCloseAck ack = co_await sending;
+        ClassicPartialCloseChoice choice;
+        choice.documentType = documentType;
+        choice.series = series;
+        choice.paymentType = request->paymentCode;  // as chosen, not the first part's
+        choice.payments = parts;
+        choice.lines = partialLines;
+        choice.taxId = taxId;
+        choice.name = customerName;
+        choice.email = request->customerEmail;
+        choice.originalType = request->originalDocumentType;
+        choice.originalSeries = request->originalSeries;
+        choice.originalNumber = request->originalNumber;
+        choice.reason = request->creditReason;
+        choice.amount = amount;
+        choice.tag = tag;
+        const PosPartialCloseValues values = ClassicPartialClose::values(ticket, table, choice);
+        std::optional<PosPartialCloseAck> ack;
+        std::optional<QString> refusal;
+        try {
+            QCoro::Task<PosPartialCloseAck> sending = ClassicPartialClose::send(data, values);
+            ack = co_await sending;
+        } catch (const FormatException& unread) {
+            // A reply that acknowledges nothing: only the ticket tells what happened.
+            refusal = unread.message();
+        }
         if (!till)
             co_return;
-        if (!ack.issuedTicket().trimmed().isEmpty())
-            documentTicket = ack.issuedTicket().trimmed();
+        if (refusal) {
+            QCoro::Task<void> rereading = till->reloadTicket();
+            co_await rereading;
+            if (!till)
+                co_return;
+            const ClassicTicketPanelData now = till->panel()->value();
+            if (ticketSnapshot(till->activeMesa(), till->ticketId(), now.total, till->ticketRows()) != run->snapshot)
+                throw PosStateError(*refusal + kUnclear);
+            // Nothing left the ticket, so nothing was issued: the record goes, or no other
+            // close of this ticket could ever be sent.
+            QCoro::Task<void> forgetting = PosCloseAttemptStore::confirm(data, ticket);
+            co_await forgetting;
+            throw PosStateError(*refusal);
+        }
+        if (!ack->issuedTicket().trimmed().isEmpty())
+            documentTicket = ack->issuedTicket().trimmed();
     } else {
         PosCloseValues values;
         values.amount = preview ? QStringLiteral("0") : amountSent;

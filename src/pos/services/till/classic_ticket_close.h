@@ -14,8 +14,10 @@
 #include "pos/models/pos_invoice.h"
 #include "pos/models/pos_invoice_payment_part.h"
 #include "pos/services/parsers/pos_fiscal_data.h"
+#include "pos/services/entities/pos_entity_search_result.h"
 #include "pos/services/parsers/pos_iva_summary.h"
 #include "pos/services/till/classic_payment_request.h"
+#include "pos/services/till/classic_ticket_line.h"
 
 class ClassicTill;
 
@@ -28,8 +30,11 @@ struct ClassicDiscountResult {
 // What the payment screen is opened with (the ticket, its customer and the till's terms).
 struct ClassicPaymentSetup {
     using Discount = std::function<QCoro::Task<ClassicDiscountResult>(double percent, double amount)>;
+    // The till's look-up of a party by tax number (ClassicTicketCustomer::findEntityByVat).
+    using FindEntity = std::function<QCoro::Task<std::optional<PosEntitySearchResult>>(QString vat)>;
 
     Discount onDiscount;
+    FindEntity findEntityByVat;
     GlobalData data;
     double total = 0;
     QList<LinhaPos> lines;
@@ -64,16 +69,27 @@ public:
         std::function<QCoro::Task<void>(PosInvoice)> showDocument;
         // The till's notice dialog (title, text).
         std::function<void(QString, QString)> noticeDialog;
+        // Entry-only kinds: shows the committed lines and returns once the review has
+        // closed.
+        std::function<QCoro::Task<void>(QList<ClassicTicketLine>)> showEntry;
+        // Entry-only kinds: asks for the next table or card.
+        std::function<void()> choosePosition;
     };
 
     static constexpr std::chrono::milliseconds kConfirmWait{350};
     static constexpr int kConfirmRounds = 3;
     static constexpr std::chrono::milliseconds kFiscalWait{700};
     static constexpr int kFiscalReads = 6;
+    // The longest wait for "Pos.Vat" in a close.
+    static constexpr std::chrono::milliseconds kVatLimit{15000};
 
     // The whole close, from the "Fechar" (or "Quick") button. Failures end it as the
     // till's error text and notice.
     static QCoro::Task<void> close(QPointer<ClassicTill> till, Hooks hooks, QString position, bool quick);
+
+    // The "Fechar" of the entry-only kinds: the temporary entry committed, its lines
+    // reviewed, then the next table asked for.
+    static QCoro::Task<void> finishEntry(QPointer<ClassicTill> till, Hooks hooks);
 
     // Waits until the queued line changes have gone; false when the close may not go on.
     static QCoro::Task<bool> drainForClose(QPointer<ClassicTill> till);
@@ -97,8 +113,12 @@ private:
 
     struct Run;
     static QCoro::Task<void> body(QPointer<ClassicTill> till, Hooks hooks, std::shared_ptr<Run> run);
+    static QCoro::Task<void> commitEntry(QPointer<ClassicTill> till, Hooks hooks);
     static QCoro::Task<ClassicDiscountResult> discount(QPointer<ClassicTill> till, std::shared_ptr<Run> run,
                                                        double percent, double amount);
     static QCoro::Task<bool> confirmLeft(QPointer<ClassicTill> till, QString ticket);
+    // "Pos.Vat" of the close; a refusal reads "Pos.Vat retornou erro: " and its reason.
+    static QCoro::Task<void> saveVat(GlobalData data, bool orderCard, QString ticket, QString table, QString entity,
+                                     QString vat);
     static QCoro::Task<void> wait(std::chrono::milliseconds time);
 };

@@ -302,6 +302,21 @@ void ClassicTill::clearTicket() {
     emit changed();
 }
 
+void ClassicTill::clearEntry() {
+    m_ticketRows.clear();
+    m_ticketId.clear();
+    m_operation = QStringLiteral("I");
+    m_ticketOpenedAt.reset();
+    updateTicketPanel({}, Money(), Money(), Money());
+    emit changed();
+}
+
+void ClassicTill::leavePosition() {
+    m_customer = ClassicTicketCustomerState();
+    setMesa(QString());
+    emit changed();
+}
+
 void ClassicTill::fail(const QString& text) {
     m_errorText = text;
     emit changed();

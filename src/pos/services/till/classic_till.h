@@ -79,6 +79,10 @@ public:
     void setStatusText(const QString& text);
     // Forgets the ticket in hand after its close; the table stays chosen.
     void clearTicket();
+    // After an entry-only terminal's commit: no ticket, the next line inserts.
+    void clearEntry();
+    // No table or card in hand any more (the next one is asked for).
+    void leavePosition();
     const std::optional<QString>& localeCode() const { return m_localeCode; }
     ClassicTicketPanel* panel() const { return m_panel; }
     ClassicLineChangeQueue* queue() const { return m_queue; }

@@ -31,7 +31,10 @@ private slots:
     }
 
     void finishes_data() {
-        QTest::addColumn<QStringList>("steps");  // "key:<k>", "pay:<code>", "doc:<code>", "finish"
+        // "key:<k>", "pay:<code>", "doc:<code>", "finish"; the series look-up answers "A"
+        // at opening and after each choice, unless "series:<a/b>" (its answer) or
+        // "loading" (it has not answered) follows.
+        QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("outcome");    // of the last finish
         QTest::addColumn<QString>("display");
 
@@ -71,17 +74,27 @@ private slots:
         setup.total = 42.30;
         setup.documentType = QStringLiteral("fs");
         ClassicPaymentForm form(setup);
+        form.setSeriesOptions({QStringLiteral("A")});
         QString last;
         for (const QString& step : steps) {
             const QString value = step.section(u':', 1);
-            if (step.startsWith(u"key:"))
+            if (step.startsWith(u"key:")) {
                 form.press(value);
-            else if (step.startsWith(u"pay:"))
+            } else if (step.startsWith(u"pay:")) {
                 form.selectPayment(value);
-            else if (step.startsWith(u"doc:"))
+                form.setSeriesOptions({QStringLiteral("A")});
+            } else if (step.startsWith(u"doc:")) {
                 form.selectDocumentType(value);
-            else
+                form.setSeriesOptions({QStringLiteral("A")});
+            } else if (step.startsWith(u"series:")) {
+                form.setSeriesOptions(value.isEmpty() ? QStringList() : value.split(u'/'));
+            } else if (step == u"loading") {
+                form.setSeriesLoading(true);
+            } else {
                 last = describe(form.finish());
+                if (step == u"finish" && steps.contains(QStringLiteral("series:B/C")))
+                    QCOMPARE(form.series, QStringLiteral("B"));
+            }
         }
         QCOMPARE(last, outcome);
         QCOMPARE(form.displayText(), display);

@@ -13,11 +13,13 @@
 #include "pos_test_support.h"
 #include "services/secure_store.h"
 #include "stand_in_back_office.h"
+#include "stand_in_erp_actions.h"
 #include "stand_in_pos_actions.h"
 #include "stand_in_pos_close_actions.h"
 #include "stand_in_pos_layout_actions.h"
 #include "test_certificate.h"
 #include "trusted_test_certificate.h"
+#include "wait_for.h"
 
 using namespace std::chrono_literals;
 
@@ -74,11 +76,14 @@ private slots:
     void closes_data();
     void closes();
     void lostReplyRepeatedUnderTheSameRequestId();
+    void customerWrittenAndReadBack_data();
+    void customerWrittenAndReadBack();
 
 private:
     bool openTable();
-    // Runs a close to its end, moving the clock on while it waits.
-    bool runClose(std::optional<ClassicPaymentRequest> request);
+    // Runs a close to its end, moving the clock on while it waits: to every timer, or,
+    // with `longWaitsWhen`, to timers beyond the fiscal wait only while it says so.
+    bool runClose(std::optional<ClassicPaymentRequest> request, std::function<bool()> longWaitsWhen = {});
     QList<ReceivedRequest> requestsOf(const QString& action) const;
 
     QTemporaryDir m_dir;
@@ -123,7 +128,8 @@ bool TestClassicTicketClose::openTable() {
     return QTest::qWaitFor([this] { return !m_till->isBusy() && m_till->ticketId() == u"1001"; }, 10000);
 }
 
-bool TestClassicTicketClose::runClose(std::optional<ClassicPaymentRequest> request) {
+bool TestClassicTicketClose::runClose(std::optional<ClassicPaymentRequest> request,
+                                      std::function<bool()> longWaitsWhen) {
     ClassicTicketClose::Hooks hooks;
     hooks.choosePayment = [request](ClassicPaymentSetup) -> QCoro::Task<std::optional<ClassicPaymentRequest>> {
         co_return request;
@@ -142,8 +148,11 @@ bool TestClassicTicketClose::runClose(std::optional<ClassicPaymentRequest> reque
     auto task = closing();
     for (int turn = 0; turn < 2000 && !done; ++turn) {
         QTest::qWait(5);
-        if (m_clock->runningTimers() > 0 && m_backOffice->requests().size() >= 0)
-            m_clock->advance(*m_clock->nextTimeout());
+        if (m_clock->runningTimers() == 0)
+            continue;
+        const std::chrono::milliseconds next = *m_clock->nextTimeout();
+        if (!longWaitsWhen || next <= ClassicTicketClose::kFiscalWait || longWaitsWhen())
+            m_clock->advance(next);
     }
     return done;
 }
@@ -275,6 +284,62 @@ void TestClassicTicketClose::lostReplyRepeatedUnderTheSameRequestId() {
     QCOMPARE(sent[1].comId, sent[0].comId);
     QCOMPARE(m_shown.size(), 1);
     QVERIFY(m_till->ticketId().isEmpty());
+}
+
+void TestClassicTicketClose::customerWrittenAndReadBack_data() {
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<bool>("held");  // the back office keeps its answer to itself
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("closes");
+
+    QTest::newRow("confirmed: written, echoed, closed") << Setup([](StandInBackOffice&) {}) << false << QString() << 1;
+    QTest::newRow("not confirmed: the ticket does not carry the customer")
+        << Setup([](StandInBackOffice& backOffice) {
+               backOffice.setMobHandler(QStringLiteral("Pos.Vat"), [](const StandInBackOffice::MobCall&) {
+                   return ScriptedReply::withRows({Row{{QStringLiteral("Status"), QStringLiteral("OK")}}});
+               });
+           })
+        << false << QStringLiteral("O servidor não confirmou a entidade no talão; o fecho foi impedido.") << 0;
+    QTest::newRow("error: refused by its status")
+        << scripted(QStringLiteral("Pos.Vat"), ScriptedReply::withRows({Row{{"Status", "ERROR"}}})) << false
+        << QStringLiteral("Pos.Vat retornou erro: O Dave_Zoz recusou a operação.") << 0;
+    QTest::newRow("no answer within 15 s on the clock")
+        << scripted(QStringLiteral("Pos.Vat"), ScriptedReply::holdBack()) << true
+        << QStringLiteral("Pos.Vat sem resposta em 15 s.") << 0;
+}
+
+// A customer chosen at the till goes on the ticket before the close, and the close goes
+// on only once the reloaded ticket carries it.
+void TestClassicTicketClose::customerWrittenAndReadBack() {
+    QFETCH(Setup, setup);
+    QFETCH(bool, held);
+    QFETCH(QString, error);
+    QFETCH(int, closes);
+
+    QVERIFY(openTable());
+    const Row party = ErpDemoData::entities().first();
+    const QString vat = party.value(u"Contribuinte");
+    m_till->setTicketCustomer(PosEntitySearchResult{party.value(u"Codigo"), party.value(u"Nome"), vat, QString()}, vat);
+    setup(*m_backOffice);
+    m_backOffice->clearRequests();
+    QVERIFY(runClose(std::nullopt, [this, held] { return held && !requestsOf(QStringLiteral("Pos.Vat")).isEmpty(); }));
+
+    QCOMPARE(m_till->errorText().value_or(QString()), error);
+    const QList<ReceivedRequest> written = requestsOf(QStringLiteral("Pos.Vat"));
+    QCOMPARE(written.size(), 1);
+    QCOMPARE(fieldOf(written.first(), QStringLiteral("Entity")), party.value(u"Codigo"));
+    QCOMPARE(fieldOf(written.first(), QStringLiteral("VatNumber")), vat);
+    QCOMPARE(requestsOf(QStringLiteral("POS.Close")).size(), closes);
+    QCOMPARE(m_shown.size(), closes);
+    if (closes > 0)
+        QCOMPARE(m_shown.first().customer.vat, vat);
+    if (held) {
+        // The late answer comes after all and changes nothing; a reload after it lets it end.
+        m_backOffice->releaseHeld();
+        TestSupport::waitFor(m_till->reloadTicket());
+        QCOMPARE(requestsOf(QStringLiteral("POS.Close")).size(), 0);
+        QCOMPARE(m_till->errorText().value_or(QString()), error);
+    }
 }
 
 QTEST_MAIN(TestClassicTicketClose)

@@ -1,0 +1,313 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "pos/models/pos_locale_controller.h"
+#include "pos/screen/classic/classic_canvas_label.h"
+#include "pos/screen/classic/classic_payment_screen.h"
+#include "pos/screen/classic/classic_sprite_button.h"
+#include "pos/screen/pedidos/pos_partial_close_screen.h"
+#include "pos/services/till/classic_payment_tax_id_check.h"
+#include "pos/services/till/classic_ticket_customer.h"
+#include "pos_test_support.h"
+#include "screen_test_setup.h"
+#include "screen_test_support.h"
+#include "stand_in_back_office.h"
+#include "stand_in_erp_actions.h"
+#include "stand_in_erp_document_actions.h"
+#include "stand_in_pos_actions.h"
+#include "stand_in_pos_entity_actions.h"
+#include "test_certificate.h"
+#include "trusted_test_certificate.h"
+#include "widgets/norvane_theme.h"
+#include "widgets/page_stack.h"
+
+namespace {
+
+LinhaPos line(const QString& number, const QString& reference, const QString& description, const QString& quantity,
+              const QString& unit, const QString& total) {
+    return LinhaPos{number, number, reference, description, quantity, unit, total, QStringLiteral("13"), QString(),
+                    QString()};
+}
+
+ScriptedReply seriesRows(const QStringList& series, bool hold) {
+    QList<Row> rows;
+    for (const QString& code : series)
+        rows.append(Row{{QStringLiteral("Serie"), code}});
+    ScriptedReply reply = ScriptedReply::withRows(rows, QStringLiteral("Table"));
+    reply.hold = hold;
+    return reply;
+}
+
+}  // namespace
+
+// The payment screen as the user meets it against the stand-in: the choices it reads from
+// the back office, the check of the tax number typed, and "Parcial".
+class TestClassicPaymentScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void offersTheBackOfficesChoices();
+    void onlyTheNewestSeriesLookUpCounts();
+    void checksTheTaxNumberTyped_data();
+    void checksTheTaxNumberTyped();
+    void partialChoosesTheLinesToPay();
+
+private:
+    ClassicPaymentScreen* open(ClassicPaymentSetup setup);
+    ClassicPaymentSetup setup() const;
+    void tap(const QString& name);
+    bool waitForLookUps();
+
+    QTemporaryDir m_dir;
+    TestCertificate m_certificate;
+    std::unique_ptr<StandInBackOffice> m_backOffice;
+    std::unique_ptr<QWidget> m_window;
+    PageStack* m_stack = nullptr;
+    GlobalData m_data;
+    QPointer<ClassicPaymentScreen> m_screen;
+    std::shared_ptr<std::optional<ClassicPaymentRequest>> m_result;
+    std::shared_ptr<bool> m_done;
+};
+
+void TestClassicPaymentScreen::initTestCase() {
+    NorvaneTheme::apply(*qApp);
+    TestSupport::trustTestCertificate(m_dir, m_certificate);
+    PosLocaleController::setDeviceLocale(LocaleId::fromQLocale(QLocale(QLocale::Portuguese, QLocale::Portugal)));
+}
+
+void TestClassicPaymentScreen::init() {
+    m_backOffice = std::make_unique<StandInBackOffice>();
+    installPosDemoActions(*m_backOffice);
+    installPosEntityActions(*m_backOffice);
+    installErpDocumentActions(*m_backOffice);
+    QVERIFY(m_backOffice->listen(m_certificate));
+    m_data = TestSupport::demoPosData(*m_backOffice);
+    m_window = std::make_unique<QWidget>();
+    m_stack = TestSupport::addPageStack(m_window.get());
+    m_stack->addWidget(new QWidget);  // the till's place
+    m_window->resize(970, 600);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestClassicPaymentScreen::cleanup() {
+    m_window.reset();
+    TestSupport::settleEvents();
+    m_backOffice.reset();
+}
+
+ClassicPaymentSetup TestClassicPaymentScreen::setup() const {
+    ClassicPaymentSetup setup;
+    const GlobalData data = m_data;
+    setup.findEntityByVat = [data](QString vat) { return ClassicTicketCustomer::findEntityByVat(data, std::move(vat)); };
+    setup.data = m_data;
+    setup.total = 5.10;
+    setup.lines = {line("1", "CAF01", "Café expresso", "2", "0.80", "1.60"),
+                   line("2", "TOS01", "Tosta mista", "1", "3.50", "3.50")};
+    setup.position = QStringLiteral("01");
+    setup.positionLabel = QStringLiteral("Posição");
+    setup.sellerCode = QStringLiteral("solo");
+    setup.warehouseCode = QStringLiteral("A9");
+    setup.documentType = QStringLiteral("FS");
+    setup.userCode = QStringLiteral("demo");
+    setup.companyCountry = QStringLiteral("PT");
+    return setup;
+}
+
+ClassicPaymentScreen* TestClassicPaymentScreen::open(ClassicPaymentSetup setup) {
+    m_result = std::make_shared<std::optional<ClassicPaymentRequest>>();
+    m_done = std::make_shared<bool>(false);
+    auto run = [](QPointer<QWidget> owner, ClassicPaymentSetup values,
+                  std::shared_ptr<std::optional<ClassicPaymentRequest>> out,
+                  std::shared_ptr<bool> done) -> QCoro::Task<void> {
+        QCoro::Task<std::optional<ClassicPaymentRequest>> choosing = ClassicPaymentScreen::choose(owner, values);
+        *out = co_await choosing;
+        *done = true;
+    };
+    run(QPointer<QWidget>(m_stack->widget(0)), std::move(setup), m_result, m_done);
+    m_screen = qobject_cast<ClassicPaymentScreen*>(m_stack->currentWidget());
+    return m_screen;
+}
+
+void TestClassicPaymentScreen::tap(const QString& name) {
+    auto* button = m_screen->findChild<ClassicButton*>(name);
+    QVERIFY2(button, qPrintable(name));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+bool TestClassicPaymentScreen::waitForLookUps() {
+    return QTest::qWaitFor([this] {
+        return !m_screen->form().seriesLoading() && !m_screen->sellers().isEmpty() && !m_screen->warehouses().isEmpty();
+    }, 5000);
+}
+
+void TestClassicPaymentScreen::offersTheBackOfficesChoices() {
+    QVERIFY(open(setup()));
+    // Until the series come, nothing can be confirmed.
+    QVERIFY(m_screen->form().seriesLoading());
+    tap(QStringLiteral("payment-insert-close"));
+    QVERIFY(QTest::qWaitFor([this] { return !m_screen->message().isEmpty(); }, 3000));
+    QCOMPARE(m_screen->message(), QStringLiteral("Série/numeração deste documento não configurada no servidor."));
+    QVERIFY(!*m_done);
+
+    QVERIFY(waitForLookUps());
+    QCOMPARE(m_screen->form().seriesOptions(), (QStringList{"2025", "A"}));
+    auto* series = m_screen->findChild<QComboBox*>(QStringLiteral("payment-series-choice"));
+    QVERIFY(series->isVisible());
+    QCOMPARE(series->currentText(), QStringLiteral("A"));
+    QVERIFY(!m_screen->findChild<QLineEdit*>(QStringLiteral("payment-series"))->isVisible());
+    // Sellers sorted by their codes; the session's seller stays chosen.
+    QCOMPARE(m_screen->sellers(), (QStringList{"ana.silva", "rui.gomes", "solo"}));
+    auto* seller = m_screen->findChild<QComboBox*>(QStringLiteral("payment-seller"));
+    QVERIFY(seller->isVisible());
+    QCOMPARE(seller->currentText(), QStringLiteral("solo"));
+    // A warehouse the back office does not know is dropped; the list shows descriptions.
+    auto* warehouse = m_screen->findChild<QComboBox*>(QStringLiteral("payment-warehouse"));
+    QVERIFY(warehouse->isEnabled());
+    QCOMPARE(warehouse->count(), 2);
+    QCOMPARE(warehouse->itemText(0), QStringLiteral("Armazém principal"));
+    QCOMPARE(warehouse->currentIndex(), -1);
+    QCOMPARE(m_screen->warehouseCode(), QString());
+    QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("classic_payment_lookups.png")));
+
+    // Another document reads its series again; the user picks one and confirms with it.
+    m_backOffice->clearRequests();
+    tap(QStringLiteral("payment-document-3"));  // "G. Transp."
+    QVERIFY(QTest::qWaitFor([this] { return !m_screen->form().seriesLoading(); }, 5000));
+    QCOMPARE(m_backOffice->requests().size(), 1);
+    QCOMPARE(m_backOffice->requests().first().action, QStringLiteral("Lookup.DocumentSeries"));
+    QCOMPARE(m_backOffice->requests().first().content.value(u"Query"), QStringLiteral("GT"));
+    series->setFocus();
+    QTest::keyClick(series, Qt::Key_Up);
+    QCOMPARE(m_screen->form().series, QStringLiteral("2025"));
+    tap(QStringLiteral("payment-insert-close"));
+    QVERIFY(QTest::qWaitFor([this] { return *m_done; }, 3000));
+    QVERIFY(m_result->has_value());
+    QCOMPARE((*m_result)->documentType, QStringLiteral("GT"));
+    QCOMPARE((*m_result)->series, QStringLiteral("2025"));
+}
+
+void TestClassicPaymentScreen::onlyTheNewestSeriesLookUpCounts() {
+    // The opening's series come late, after the user chose "T. Entrega".
+    m_backOffice->script(QStringLiteral("Lookup.DocumentSeries"), seriesRows({"B"}, true));
+    m_backOffice->script(QStringLiteral("Lookup.DocumentSeries"), seriesRows({}, false));
+    QVERIFY(open(setup()));
+    tap(QStringLiteral("payment-document-2"));
+    QVERIFY(QTest::qWaitFor([this] { return !m_screen->form().seriesLoading(); }, 5000));
+    // No series for a delivery note: "A" alone.
+    QCOMPARE(m_screen->form().seriesOptions(), QStringList{"A"});
+    QVERIFY(m_screen->findChild<QLineEdit*>(QStringLiteral("payment-series"))->isHidden());
+    // The late answer ("B") arrives and changes nothing.
+    m_backOffice->releaseHeld();
+    QVERIFY(!QTest::qWaitFor([this] { return m_screen->form().seriesOptions() != QStringList{"A"}; }, 300));
+    QCOMPARE(m_screen->form().series, QStringLiteral("A"));
+    QVERIFY(!m_screen->form().seriesLoading());
+}
+
+void TestClassicPaymentScreen::checksTheTaxNumberTyped_data() {
+    const Row party = ErpDemoData::entities().first();
+    QTest::addColumn<QString>("vat");
+    QTest::addColumn<QString>("message");  // after leaving the field
+    QTest::addColumn<QString>("customer");  // the identified customer's code, empty: none
+    QTest::addColumn<int>("lookUps");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("a party's number: its name and e-mail come") << party.value(u"Contribuinte") << QString()
+                                                                << party.value(u"Codigo") << 1 << true;
+    QTest::newRow("a wrong check digit: refused while it stands")
+        << QStringLiteral("123456780") << QStringLiteral("NIF inválido.") << QString() << 0 << false;
+    QTest::newRow("a number nobody has: closed without a customer")
+        << QStringLiteral("123456789") << QStringLiteral("NIF não validado ou cliente não encontrado.") << QString()
+        << 1 << true;
+    QTest::newRow("a generic number: no look-up, no message")
+        << QStringLiteral("999999990") << QString() << QString() << 0 << true;
+}
+
+void TestClassicPaymentScreen::checksTheTaxNumberTyped() {
+    QFETCH(QString, vat);
+    QFETCH(QString, message);
+    QFETCH(QString, customer);
+    QFETCH(int, lookUps);
+    QFETCH(bool, closes);
+    QVERIFY(open(setup()));
+    QVERIFY(waitForLookUps());
+    m_backOffice->clearRequests();
+    auto* field = m_screen->findChild<QLineEdit*>(QStringLiteral("payment-tax-id-input"));
+    field->setFocus();
+    TestSupport::typeText(field, vat);
+    QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY(QTest::qWaitFor([this] { return !m_screen->taxIdCheck()->isChecking(); }, 5000));
+    QCOMPARE(m_screen->message(), message);
+    int sent = 0;
+    for (const ReceivedRequest& request : m_backOffice->requests())
+        sent += request.action == u"ReadEntity" ? 1 : 0;
+    QCOMPARE(sent, lookUps);
+    QCOMPARE(m_screen->form().customer() ? m_screen->form().customer()->code : QString(), customer);
+    if (!customer.isEmpty()) {
+        // Once identified, the number and the name show as plain text.
+        QVERIFY(!field->isVisible());
+        const Row party = ErpDemoData::entities().first();
+        QCOMPARE(m_screen->findChild<ClassicCanvasLabel*>(QStringLiteral("payment-name-text"))->text(),
+                 party.value(u"Nome"));
+        QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("classic_payment_customer.png")));
+    }
+
+    tap(QStringLiteral("payment-insert-close"));
+    if (!closes) {
+        TestSupport::settleEvents();
+        QVERIFY(!*m_done);
+        QCOMPARE(m_screen->message(), QStringLiteral("NIF inválido."));
+        return;
+    }
+    QVERIFY(QTest::qWaitFor([this] { return *m_done; }, 5000));
+    QVERIFY(m_result->has_value());
+    QCOMPARE((*m_result)->taxId, vat);
+    QCOMPARE((*m_result)->entityCode, customer);
+}
+
+void TestClassicPaymentScreen::partialChoosesTheLinesToPay() {
+    QVERIFY(open(setup()));
+    QVERIFY(waitForLookUps());
+    // Gone back from without a choice: nothing changes.
+    tap(QStringLiteral("payment-partial"));
+    PosPartialCloseScreen* partial = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (partial = qobject_cast<PosPartialCloseScreen*>(m_stack->currentWidget())); }));
+    QTest::mouseClick(partial->findChild<QToolButton*>(QStringLiteral("partialBack")), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([this] { return m_stack->currentWidget() == m_screen; }));
+    QVERIFY(m_screen->form().partialLines().isEmpty());
+    QCOMPARE(m_screen->form().displayText(), QStringLiteral("5,10"));
+
+    // One coffee of two and the toast: the screen proposes their 4,30.
+    tap(QStringLiteral("payment-partial"));
+    QVERIFY(QTest::qWaitFor([&] { return (partial = qobject_cast<PosPartialCloseScreen*>(m_stack->currentWidget())); }));
+    QCOMPARE(partial->findChild<QLabel*>(QStringLiteral("partialLeftOpen"))->text(), QStringLiteral("5,10 €"));
+    QTest::mouseClick(partial->stepButton(0, +1), Qt::LeftButton);
+    QTest::mouseClick(partial->stepButton(1, +1), Qt::LeftButton);
+    QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("classic_payment_partial.png")));
+    QTest::mouseClick(partial->continueButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([this] { return !m_screen->form().partialLines().isEmpty(); }));
+    QCOMPARE(m_stack->currentWidget(), m_screen.data());
+    QCOMPARE(m_screen->form().partialLines().size(), 2);
+    QCOMPARE(m_screen->form().displayText(), QStringLiteral("4,30"));
+    QVERIFY(m_screen->findChild<ClassicButton*>(QStringLiteral("payment-partial"))->isSelected());
+    tap(QStringLiteral("payment-insert-close"));
+    QVERIFY(QTest::qWaitFor([this] { return *m_done; }, 3000));
+    QVERIFY(m_result->has_value());
+    QCOMPARE((*m_result)->amount, QStringLiteral("4.30"));
+    QCOMPARE((*m_result)->paymentParts.size(), 0);
+    QCOMPARE((*m_result)->partialLines.size(), 2);
+    QCOMPARE((*m_result)->partialLines.at(0).selectedQuantity, 1.0);
+}
+
+QTEST_MAIN(TestClassicPaymentScreen)
+#include "tst_classic_payment_screen.moc"
