@@ -28,6 +28,7 @@
 #include "pos/services/config/preferences_store.h"
 #include "pos/services/till/classic_till.h"
 #include "pos_test_support.h"
+#include "till_test_case.h"
 #include "printer_listener.h"
 #include "smtp_test_server.h"
 #include "screen_test_setup.h"
@@ -49,8 +50,6 @@
 
 namespace {
 
-QCoro::Task<void> nothing() { co_return; }
-
 using Setup = std::function<void(StandInBackOffice&)>;
 
 }  // namespace
@@ -59,7 +58,7 @@ using Setup = std::function<void(StandInBackOffice&)>;
 // customer set by tax number, paid by cheque and cash on the payment screen, closed, the
 // document previewed, e-mailed to the local SMTP server and printed on the TCP printer;
 // part of a ticket closed on its own; the entry of an entry-only terminal committed.
-class TestClassicCloseRoad : public QObject {
+class TestClassicCloseRoad : public TillTestCase {
     Q_OBJECT
 
 private slots:
@@ -88,42 +87,24 @@ private:
     }
     // Runs the event loop until `done`, moving the clock on to each short timer.
     bool pumpUntil(const std::function<bool()>& done);
-
-    QTemporaryDir m_dir;
-    TestCertificate m_certificate;
-    std::unique_ptr<StandInBackOffice> m_backOffice;
-    std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<QWidget> m_window;
-    PageStack* m_stack = nullptr;
 };
 
 void TestClassicCloseRoad::initTestCase() {
-    NorvaneTheme::apply(*qApp);
-    TestSupport::trustTestCertificate(m_dir, m_certificate);
-    PosLocaleController::setDeviceLocale(LocaleId::fromQLocale(QLocale(QLocale::Portuguese, QLocale::Portugal)));
+    trustCertificate();
 }
 
 void TestClassicCloseRoad::init() {
-    PreferencesStore::setFilePath(m_dir.filePath(QStringLiteral("prefs.ini")));
     SecureStore::setShared(std::make_shared<MemorySecureStore>());
-    m_backOffice = std::make_unique<StandInBackOffice>();
+    newBackOffice();
     installErpDocumentActions(*m_backOffice);  // the series, sellers and warehouses of the payment screen
     installPosDemoActions(*m_backOffice);
     installPosLayoutActions(*m_backOffice);
     installPosCloseActions(*m_backOffice);
-    QVERIFY(m_backOffice->listen(m_certificate));
-    m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 12, 20), QTime(12, 30), Qt::LocalTime));
-    m_window = std::make_unique<QWidget>();
-    m_stack = TestSupport::addPageStack(m_window.get());
-    m_window->resize(970, 600);
+    QVERIFY(start());
 }
 
 void TestClassicCloseRoad::cleanup() {
-    m_window.reset();
-    TestSupport::settleEvents();
-    m_clock.reset();
-    m_backOffice.reset();
-    PosLocaleController::followDevice();
+    closeAll();
 }
 
 bool TestClassicCloseRoad::pumpUntil(const std::function<bool()>& done) {
@@ -140,15 +121,7 @@ bool TestClassicCloseRoad::pumpUntil(const std::function<bool()>& done) {
 }
 
 ClassicWorkspace* TestClassicCloseRoad::openTill(PosTerminal terminal) {
-    const GlobalData data = TestSupport::demoPosData(*m_backOffice);
-    auto* till = new ClassicWorkspace(terminal, data, terminal, [] {}, [] { return nothing(); });
-    m_stack->addWidget(till);
-    m_window->show();
-    if (!QTest::qWaitForWindowExposed(m_window.get()))
-        return nullptr;
-    if (!QTest::qWaitFor([till] { return till->isStarted() && !till->isLoading(); }, 10000))
-        return nullptr;
-    return till;
+    return showTill(terminal);
 }
 
 bool TestClassicCloseRoad::chooseTable(ClassicWorkspace* till, const QString& table, const QString& ticket) {

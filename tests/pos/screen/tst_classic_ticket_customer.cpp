@@ -19,6 +19,7 @@
 #include "pos/services/config/preferences_store.h"
 #include "pos/services/till/classic_till.h"
 #include "pos_test_support.h"
+#include "till_test_case.h"
 #include "screen_test_setup.h"
 #include "screen_test_support.h"
 #include "stand_in_back_office.h"
@@ -35,8 +36,6 @@ Q_DECLARE_METATYPE(std::optional<ScriptedReply>)
 
 namespace {
 
-QCoro::Task<void> nothing() { co_return; }
-
 const QString kNoParty = QStringLiteral("123456789");  // a valid Portuguese number nobody has
 
 QString fieldOf(const ReceivedRequest& request, const QString& name) {
@@ -51,7 +50,7 @@ QString fieldOf(const ReceivedRequest& request, const QString& name) {
 
 // The ticket's customer as the user sets it on the till against the stand-in: the
 // tax-number dialog of the customer box, "Pos.Vat" and its echo in the reloaded ticket.
-class TestClassicTicketCustomer : public QObject {
+class TestClassicTicketCustomer : public TillTestCase {
     Q_OBJECT
 
 private slots:
@@ -70,54 +69,27 @@ private:
     bool openTable(const QString& table);
     bool typeVat(const QString& vat);
     QList<ReceivedRequest> requestsOf(const QString& action) const;
-
-    QTemporaryDir m_dir;
-    TestCertificate m_certificate;
-    std::unique_ptr<StandInBackOffice> m_backOffice;
-    std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<QWidget> m_window;
-    PageStack* m_stack = nullptr;
-    QPointer<ClassicWorkspace> m_till;
-    int m_store = 0;
 };
 
 void TestClassicTicketCustomer::initTestCase() {
-    NorvaneTheme::apply(*qApp);
-    TestSupport::trustTestCertificate(m_dir, m_certificate);
-    PosLocaleController::setDeviceLocale(LocaleId::fromQLocale(QLocale(QLocale::Portuguese, QLocale::Portugal)));
+    trustCertificate();
 }
 
 void TestClassicTicketCustomer::init() {
-    PreferencesStore::setFilePath(m_dir.filePath(QStringLiteral("prefs-%1.ini").arg(++m_store)));
-    m_backOffice = std::make_unique<StandInBackOffice>();
+    newBackOffice();
     installPosDemoActions(*m_backOffice);
     installPosLayoutActions(*m_backOffice);
     installPosEntityActions(*m_backOffice);
-    QVERIFY(m_backOffice->listen(m_certificate));
-    m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 12, 20), QTime(12, 30), Qt::LocalTime));
-    m_window = std::make_unique<QWidget>();
-    m_stack = TestSupport::addPageStack(m_window.get());
-    m_window->resize(970, 600);
-    const GlobalData data = TestSupport::demoPosData(*m_backOffice);
-    m_till = new ClassicWorkspace(PosTerminal::restaurante, data, PosTerminal::restaurante, [] {},
-                                  [] { return nothing(); });
-    m_stack->addWidget(m_till);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QVERIFY(QTest::qWaitFor([this] { return m_till && m_till->isStarted() && !m_till->isLoading(); }, 10000));
+    QVERIFY(start());
+    QVERIFY(showTill(PosTerminal::restaurante));
 }
 
 void TestClassicTicketCustomer::cleanup() {
-    m_window.reset();
-    TestSupport::settleEvents();
-    m_clock.reset();
-    m_backOffice.reset();
-    PosLocaleController::followDevice();
+    closeAll();
 }
 
 void TestClassicTicketCustomer::cleanupTestCase() {
-    PreferencesStore::setFilePath({});
-    PosLocaleController::setDeviceLocale(std::nullopt);
+    forgetDevice();
 }
 
 bool TestClassicTicketCustomer::openTable(const QString& table) {

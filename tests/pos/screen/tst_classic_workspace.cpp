@@ -20,6 +20,7 @@
 #include "pos/services/till/classic_keypad.h"
 #include "pos/services/till/classic_till.h"
 #include "pos_test_support.h"
+#include "till_test_case.h"
 #include "screen_test_setup.h"
 #include "screen_test_support.h"
 #include "stand_in_back_office.h"
@@ -33,16 +34,10 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-
-QCoro::Task<void> nothing() { co_return; }
-
-}  // namespace
-
 // The till as its user meets it, against the stand-in's restaurant: choose a table in the
 // selector, tap articles, type a quantity on the keys, see the ticket reload, change
 // tables, type an order card.
-class TestClassicWorkspace : public QObject {
+class TestClassicWorkspace : public TillTestCase {
     Q_OBJECT
 
 private slots:
@@ -71,57 +66,30 @@ private:
     bool reloadAfterTaps();
     QStringList lines() const;
     QList<ReceivedRequest> requestsOf(const QString& action) const;
-
-    QTemporaryDir m_dir;
-    TestCertificate m_certificate;
-    std::unique_ptr<StandInBackOffice> m_backOffice;
-    std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<QWidget> m_window;
-    PageStack* m_stack = nullptr;
-    QPointer<ClassicWorkspace> m_till;
-    int m_store = 0;
 };
 
 void TestClassicWorkspace::initTestCase() {
-    NorvaneTheme::apply(*qApp);
-    TestSupport::trustTestCertificate(m_dir, m_certificate);
-    PosLocaleController::setDeviceLocale(LocaleId::fromQLocale(QLocale(QLocale::Portuguese, QLocale::Portugal)));
+    trustCertificate();
 }
 
 void TestClassicWorkspace::init() {
-    PreferencesStore::setFilePath(m_dir.filePath(QStringLiteral("prefs-%1.ini").arg(++m_store)));
-    m_backOffice = std::make_unique<StandInBackOffice>();
+    newBackOffice();
     installPosDemoActions(*m_backOffice);
     installPosLayoutActions(*m_backOffice);
     installPosEntryActions(*m_backOffice);
-    QVERIFY(m_backOffice->listen(m_certificate));
-    m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 12, 20), QTime(12, 30), Qt::LocalTime));
-    m_window = std::make_unique<QWidget>();
-    m_stack = TestSupport::addPageStack(m_window.get());
-    m_window->resize(970, 600);
+    QVERIFY(start());
 }
 
 void TestClassicWorkspace::cleanup() {
-    m_window.reset();
-    TestSupport::settleEvents();
-    m_clock.reset();
-    m_backOffice.reset();
-    PosLocaleController::followDevice();
+    closeAll();
 }
 
 void TestClassicWorkspace::cleanupTestCase() {
-    PreferencesStore::setFilePath({});
-    PosLocaleController::setDeviceLocale(std::nullopt);
+    forgetDevice();
 }
 
 ClassicWorkspace* TestClassicWorkspace::openTill(PosTerminal terminal) {
-    const GlobalData data = TestSupport::demoPosData(*m_backOffice);
-    m_till = new ClassicWorkspace(terminal, data, terminal, [] {}, [] { return nothing(); });
-    m_stack->addWidget(m_till);
-    m_window->show();
-    if (!QTest::qWaitForWindowExposed(m_window.get()))
-        return nullptr;
-    if (!QTest::qWaitFor([this] { return m_till && m_till->isStarted() && !m_till->isLoading(); }, 10000))
+    if (!showTill(terminal))
         return nullptr;
     return m_till;
 }

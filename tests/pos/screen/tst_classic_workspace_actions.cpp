@@ -29,6 +29,7 @@
 #include "pos/services/till/classic_terminal_rules.h"
 #include "pos/services/till/classic_till.h"
 #include "pos_test_support.h"
+#include "till_test_case.h"
 #include "screen_test_setup.h"
 #include "screen_test_support.h"
 #include "stand_in_back_office.h"
@@ -46,7 +47,7 @@ Q_DECLARE_METATYPE(std::optional<ScriptedReply>)
 // The till's function buttons as the user meets them, against the stand-in's restaurant:
 // the article search, the barcode scanner, deleting every line, the document copy, the
 // history and reports pages, unknown actions and the "Outros" menu.
-class TestClassicWorkspaceActions : public QObject {
+class TestClassicWorkspaceActions : public TillTestCase {
     Q_OBJECT
 
 private slots:
@@ -84,66 +85,40 @@ private:
     T* shownWindow(const QString& objectName = QString()) const;
     QString closeNotice();
 
-    QTemporaryDir m_dir;
-    TestCertificate m_certificate;
-    std::unique_ptr<StandInBackOffice> m_backOffice;
-    std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<QWidget> m_window;
-    PageStack* m_stack = nullptr;
-    QPointer<ClassicWorkspace> m_till;
-    int m_store = 0;
     int m_exits = 0;
     int m_configures = 0;
 };
 
 void TestClassicWorkspaceActions::initTestCase() {
     qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    NorvaneTheme::apply(*qApp);
-    TestSupport::trustTestCertificate(m_dir, m_certificate);
-    PosLocaleController::setDeviceLocale(LocaleId::fromQLocale(QLocale(QLocale::Portuguese, QLocale::Portugal)));
+    trustCertificate();
 }
 
 void TestClassicWorkspaceActions::init() {
-    PreferencesStore::setFilePath(m_dir.filePath(QStringLiteral("prefs-%1.ini").arg(++m_store)));
-    m_backOffice = std::make_unique<StandInBackOffice>();
+    newBackOffice();
     installPosDemoActions(*m_backOffice);
     installPosLayoutActions(*m_backOffice);
     installPosEntryActions(*m_backOffice);
-    QVERIFY(m_backOffice->listen(m_certificate));
-    m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 12, 20), QTime(12, 30), Qt::LocalTime));
-    m_window = std::make_unique<QWidget>();
-    m_stack = TestSupport::addPageStack(m_window.get());
-    m_window->resize(970, 600);
+    QVERIFY(start());
     m_exits = 0;
     m_configures = 0;
 }
 
 void TestClassicWorkspaceActions::cleanup() {
-    m_window.reset();
-    TestSupport::settleEvents();
-    m_clock.reset();
-    m_backOffice.reset();
-    PosLocaleController::followDevice();
+    closeAll();
 }
 
 void TestClassicWorkspaceActions::cleanupTestCase() {
-    PreferencesStore::setFilePath({});
-    PosLocaleController::setDeviceLocale(std::nullopt);
+    forgetDevice();
 }
 
 ClassicWorkspace* TestClassicWorkspaceActions::openTill(PosTerminal terminal, const QString& table) {
-    const GlobalData data = TestSupport::demoPosData(*m_backOffice);
     auto exit = [this] { ++m_exits; };
     auto configure = [this]() -> QCoro::Task<void> {
         ++m_configures;
         co_return;
     };
-    m_till = new ClassicWorkspace(terminal, data, terminal, exit, configure);
-    m_stack->addWidget(m_till);
-    m_window->show();
-    if (!QTest::qWaitForWindowExposed(m_window.get()))
-        return nullptr;
-    if (!QTest::qWaitFor([this] { return m_till && m_till->isStarted() && !m_till->isLoading(); }, 10000))
+    if (!showTill(terminal, exit, configure))
         return nullptr;
     if (ClassicTerminalRules::choosesTable(terminal) && !table.isEmpty()) {
         QSignalSpy shown(m_till->till(), &ClassicTill::ticketShown);
