@@ -672,7 +672,7 @@ QCoro::Task<void> DocumentForm::save() {
         }
     } catch (...) {
         if (self)
-            m_error = NorvaneErrorText::forDisplay(std::current_exception());
+            m_error = DocumentCommands::writeFailureText(std::current_exception());
     }
     if (!self)
         co_return;
@@ -940,7 +940,7 @@ QCoro::Task<void> DocumentForm::createDuplicate() {
         DocumentSubRecords::requireDuplicatesConfirmed(answer, number, quantity);
     } catch (...) {
         if (self)
-            m_error = NorvaneErrorText::forDisplay(std::current_exception());
+            m_error = DocumentCommands::writeFailureText(std::current_exception());
     }
     if (!self)
         co_return;
@@ -972,7 +972,7 @@ QCoro::Task<void> DocumentForm::saveSeal() {
         // The seal number stays in its field for another try.
         if (self)
             m_error = QStringLiteral("Não foi possível gravar o lacre: ") +
-                      NorvaneErrorText::forDisplay(std::current_exception());
+                      DocumentCommands::writeFailureText(std::current_exception());
     }
     if (!self)
         co_return;
@@ -1048,7 +1048,7 @@ QCoro::Task<void> DocumentForm::saveDocumentFile() {
     } catch (...) {
         // The chosen file and its fields stay, so that the attach can be repeated.
         if (self)
-            m_error = QStringLiteral("Erro ao anexar ficheiro: ") + NorvaneErrorText::forDisplay(std::current_exception());
+            m_error = QStringLiteral("Erro ao anexar ficheiro: ") + DocumentCommands::writeFailureText(std::current_exception());
     }
     if (!self)
         co_return;
@@ -1100,7 +1100,7 @@ QCoro::Task<void> DocumentForm::savePayment() {
         co_await again;
     } catch (...) {
         if (self) {
-            const QString text = NorvaneErrorText::forDisplay(std::current_exception());
+            const QString text = DocumentCommands::writeFailureText(std::current_exception());
             m_error = m_paymentPending ? text + DocumentPayment::repeatWarning() : text;
         }
     }
@@ -1169,7 +1169,7 @@ QCoro::Task<void> DocumentForm::runTabCommand(QString action) {
         co_await reloading;
     } catch (...) {
         if (self)
-            m_error = NorvaneErrorText::forDisplay(std::current_exception());
+            m_error = DocumentCommands::writeFailureText(std::current_exception());
     }
     if (!self)
         co_return;
@@ -1364,7 +1364,7 @@ QCoro::Task<void> DocumentForm::saveLine(Row line, bool create) {
         }
     } catch (...) {
         if (self)
-            m_error = NorvaneErrorText::forDisplay(std::current_exception());
+            m_error = DocumentCommands::writeFailureText(std::current_exception());
     }
     if (!self)
         co_return;
@@ -1418,7 +1418,7 @@ QCoro::Task<void> DocumentForm::deleteLine(int row) {
             }
         } catch (...) {
             if (self)
-                m_error = NorvaneErrorText::forDisplay(std::current_exception());
+                m_error = DocumentCommands::writeFailureText(std::current_exception());
         }
         if (!self)
             co_return;
@@ -1559,7 +1559,7 @@ QCoro::Task<void> DocumentForm::documentAction(QString action) {
             throw NorvaneException(DocumentCommands::cancelNotConfirmedText());
     } catch (...) {
         if (self) {
-            const QString text = NorvaneErrorText::forDisplay(std::current_exception());
+            const QString text = DocumentCommands::writeFailureText(std::current_exception());
             m_error = m_paymentPending && payment ? text + DocumentCommands::paymentRepeatWarning() : text;
         }
     }
