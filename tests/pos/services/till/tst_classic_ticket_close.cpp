@@ -51,6 +51,26 @@ Setup lateFiscalData(int blank) {
     };
 }
 
+// Once the close has been carried out, every read of the table's ticket goes unanswered.
+Setup readBacksLostAfterClose() {
+    return [](StandInBackOffice& backOffice) {
+        auto closed = std::make_shared<bool>(false);
+        backOffice.setMobHandler(QStringLiteral("POS.Close"),
+                                 [closed, previous = backOffice.mobHandler(QStringLiteral("POS.Close"))](
+                                     const StandInBackOffice::MobCall& call) {
+                                     *closed = true;
+                                     return previous(call);
+                                 });
+        backOffice.setMobHandler(QStringLiteral("POS.Get"),
+                                 [closed, previous = backOffice.mobHandler(QStringLiteral("POS.Get"))](
+                                     const StandInBackOffice::MobCall& call) {
+                                     if (*closed && call.version == u"0.1")
+                                         return ScriptedReply::httpStatus(500);
+                                     return previous(call);
+                                 });
+    };
+}
+
 Setup scripted(const QString& action, const ScriptedReply& reply) {
     return [action, reply](StandInBackOffice& backOffice) { backOffice.script(action, reply); };
 }
@@ -174,6 +194,9 @@ void TestClassicTicketClose::closes_data() {
     QTest::newRow("reply lost: the read-back finds the ticket gone")
         << scripted(QStringLiteral("POS.Close"), ScriptedReply::drop()) << false << QString()
         << QStringList{"N 5.10"} << 1 << 1 << true;
+    QTest::newRow("close carried out, its read-backs unanswered: unclear, not failed")
+        << readBacksLostAfterClose() << false << QStringLiteral("Fecho pendente de confirmação. Consulte o histórico.")
+        << QStringList{"N 5.10"} << 1 << 0 << false;
     QTest::newRow("fiscal data on the third read")
         << lateFiscalData(2) << false << QString() << QStringList{"N 5.10"} << 1 << 3 << true;
     QTest::newRow("fiscal data never come")
