@@ -460,7 +460,7 @@ void TestChaosRun::chaosRun() {
         const QString command = nextCommand(step, &key, &choice);
         const bool closeCommand = command.startsWith(u"close ");
         // Armed, the next write to arrive kills the client, in this step or a later one.
-        if (std::uniform_int_distribution<int>(0, steps - 1)(m_random) < restartsWanted)
+        if (step % (steps / restartsWanted) == steps / restartsWanted / 2)
             m_killArmed = true;
         QString begin;
         const std::optional<std::pair<QString, QString>> answer = exchange(step, command, &begin);
@@ -487,9 +487,11 @@ void TestChaosRun::chaosRun() {
         // What the cashier does next: repeat an unclear close or partial close as it was.
         if (closeCommand) {
             const QString table = command.section(u' ', 1, 1);
+            // After an unclear close only the same close may go out (the pending record
+            // refuses any other close of the ticket), until it is done or the ticket is gone.
             if (entry.told == Told::unclear)
                 m_closeToRepeat.insert(table, command);
-            else
+            else if (entry.told == Told::done || entry.told == Told::nothing)
                 m_closeToRepeat.remove(table);
             if (entry.told == Told::done && entry.key.startsWith(u"close|")) {
                 const QString parts = entry.detail.section(QStringLiteral("parts="), 1);
@@ -628,6 +630,9 @@ int main(int argc, char* argv[]) {
     if (argc > 1 && qstrcmp(argv[1], "client") == 0)
         return clientMain(argc, argv);
     QCoreApplication app(argc, argv);
+    // A long run by hand outlasts QtTest's five minutes per test function.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(24 * 3600 * 1000));
     TestChaosRun test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
