@@ -487,11 +487,11 @@ void TestChaosRun::chaosRun() {
         // What the cashier does next: repeat an unclear close or partial close as it was.
         if (closeCommand) {
             const QString table = command.section(u' ', 1, 1);
-            // After an unclear close only the same close may go out (the pending record
-            // refuses any other close of the ticket), until it is done or the ticket is gone.
+            // After an unclear close the cashier repeats it as it was; after any other
+            // answer (a failure of the repeat too) the cashier goes on tapping.
             if (entry.told == Told::unclear)
                 m_closeToRepeat.insert(table, command);
-            else if (entry.told == Told::done || entry.told == Told::nothing)
+            else
                 m_closeToRepeat.remove(table);
             if (entry.told == Told::done && entry.key.startsWith(u"close|")) {
                 const QString parts = entry.detail.section(QStringLiteral("parts="), 1);
@@ -548,9 +548,18 @@ void TestChaosRun::chaosRun() {
                                                         : Told::failed;
             record(entry);
             const bool repeat = command == m_closeToRepeat.value(table);
-            if (!repeat && entry.told != Told::done)
-                brokenPromise(afterStep, QStringLiteral("table %1 no longer works: \"%2\" gave \"%3\"")
-                                             .arg(table, command, entry.detail));
+            if (!repeat && entry.told != Told::done) {
+                QStringList history;
+                for (const JournalEntry& earlier : std::as_const(m_journal)) {
+                    if (earlier.command.section(u' ', 1, 1) == table && !earlier.command.startsWith(u"doc") &&
+                        !earlier.command.startsWith(u"partial"))
+                        history.append(QStringLiteral("%1 %2: %3 \"%4\"")
+                                           .arg(earlier.step)
+                                           .arg(earlier.command, toldName(earlier.told), earlier.detail));
+                }
+                brokenPromise(afterStep, QStringLiteral("table %1 no longer works: \"%2\" gave \"%3\"; before: %4")
+                                             .arg(table, command, entry.detail, history.mid(history.size() - 6).join(u"; ")));
+            }
         }
     }
     stopClientProcess();

@@ -8,6 +8,7 @@
 #include "pos/models/pos_locale_controller.h"
 #include "pos/services/config/preferences_store.h"
 #include "pos/services/errors/pos_close_uncertain_exception.h"
+#include "pos/services/till/classic_keypad.h"
 #include "pos/services/till/classic_ticket_close.h"
 #include "pos/services/till/classic_till.h"
 #include "pos_test_support.h"
@@ -94,6 +95,7 @@ private slots:
     void closes_data();
     void closes();
     void lostReplyRepeatedUnderTheSameRequestId();
+    void changedTicketClosesAfterAnUnclearAttempt();
 
 private:
     bool openTable();
@@ -298,6 +300,42 @@ void TestClassicTicketClose::lostReplyRepeatedUnderTheSameRequestId() {
     QCOMPARE(sent[1].comId, sent[0].comId);
     QCOMPARE(m_shown.size(), 1);
     QVERIFY(m_till->ticketId().isEmpty());
+}
+
+// A close left unclear, then another coffee on the same ticket: the recorded close can no
+// longer be repeated as it was, and the changed ticket still closes, into one document.
+void TestClassicTicketClose::changedTicketClosesAfterAnUnclearAttempt() {
+    QVERIFY(openTable());
+    m_backOffice->script(QStringLiteral("POS.Close"), ScriptedReply::httpStatus(502));
+    QVERIFY(runClose(std::nullopt));
+    QCOMPARE(m_till->errorText().value_or(QString()), PosCloseUncertainException::text());
+
+    ClassicKeypad keypad;
+    m_till->insert(ClassicArticle{QStringLiteral("CAF01"), QStringLiteral("Café"), QString(), std::nullopt}, &keypad,
+                   QString());
+    auto coffees = [this] {
+        for (const LinhaPos& row : m_till->ticketRows()) {
+            if (row.reference == u"CAF01")
+                return row.quantity;
+        }
+        return QString();
+    };
+    for (int turn = 0; turn < 2000 && (coffees() != u"3" || m_till->queue()->isRefreshing() ||
+                                       m_till->queue()->isRefreshArmed());
+         ++turn) {
+        QTest::qWait(5);
+        if (m_clock->runningTimers() > 0)
+            m_clock->advance(*m_clock->nextTimeout());
+    }
+    QCOMPARE(coffees(), QStringLiteral("3"));
+    QCOMPARE(m_till->ticketId(), QStringLiteral("1001"));
+
+    QVERIFY(runClose(std::nullopt));
+    QCOMPARE(m_till->errorText(), std::nullopt);
+    QCOMPARE(m_shown.size(), 1);
+    const QList<ReceivedRequest> sent = requestsOf(QStringLiteral("POS.Close"));
+    QCOMPARE(sent.size(), 2);
+    QVERIFY(sent[1].comId != sent[0].comId);
 }
 
 QTEST_MAIN(TestClassicTicketClose)
