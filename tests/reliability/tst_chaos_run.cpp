@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <array>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -385,9 +386,12 @@ QString TestChaosRun::nextCommand(int step, QString* key, PartialChoice* choice)
         static const QStringList payments{QStringLiteral("N"), QStringLiteral("N,M"), QStringLiteral("M,V,N"),
                                           QStringLiteral("C,N")};
         const bool quick = std::uniform_int_distribution<int>(0, 3)(m_random) == 0;
-        return QStringList{QStringLiteral("close"), table, quick ? QStringLiteral("1") : QStringLiteral("0"),
-                           quick ? QStringLiteral("N") : pick(payments)}
-            .join(u' ');
+        QStringList words{QStringLiteral("close"), table, quick ? QStringLiteral("1") : QStringLiteral("0"),
+                          quick ? QStringLiteral("N") : pick(payments)};
+        // Now and then the ticket gets a customer with the close.
+        if (!quick && std::uniform_int_distribution<int>(0, 2)(m_random) == 0)
+            words.append(QStringLiteral("C0001:123456789"));
+        return words.join(u' ');
     }
     if (roll < 63) {
         const QString command = partialCommand(step, choice);
@@ -500,6 +504,10 @@ void TestChaosRun::chaosRun() {
                 if (registered != expected)
                     brokenPromise(step, QStringLiteral("ticket %1 closed with the payments [%2], the cashier was shown [%3]")
                                             .arg(entry.key.mid(6), registered.join(u' '), expected.join(u' ')));
+                const QString customer = command.section(u' ', 4, 4);
+                if (!customer.isEmpty() && m_ledger->customerAtClose(entry.key.mid(6)) != customer)
+                    brokenPromise(step, QStringLiteral("ticket %1 closed with the customer \"%2\", the cashier chose \"%3\"")
+                                            .arg(entry.key.mid(6), m_ledger->customerAtClose(entry.key.mid(6)), customer));
             }
         }
         if (command.startsWith(u"partial ")) {
@@ -569,6 +577,7 @@ void TestChaosRun::chaosRun() {
     int unclear = 0;
     int failed = 0;
     int writes = 0;
+    std::map<QString, std::array<int, 3>> byKind;  // done, unclear, failed
     for (const JournalEntry& entry : std::as_const(m_journal)) {
         if (entry.key.isEmpty() || entry.told == Told::nothing)
             continue;
@@ -576,11 +585,19 @@ void TestChaosRun::chaosRun() {
         done += entry.told == Told::done;
         unclear += entry.told == Told::unclear;
         failed += entry.told == Told::failed;
+        QString kind = entry.key.section(u'|', 0, 0);
+        if (kind == u"close" && entry.command.count(u' ') == 4)
+            kind = QStringLiteral("close with a customer");
+        byKind[kind][entry.told == Told::done ? 0 : entry.told == Told::unclear ? 1 : 2] += 1;
     }
+    QStringList kinds;
+    for (const auto& [kind, told] : byKind)
+        kinds.append(QStringLiteral("%1 %2/%3/%4").arg(kind).arg(told[0]).arg(told[1]).arg(told[2]));
     qInfo().noquote() << QStringLiteral("chaos run: seed %1, %2 steps in %3 s").arg(m_seed).arg(steps).arg(chaosMs / 1000.0, 0, 'f', 1);
     qInfo().noquote() << QStringLiteral("faults injected: %1 (%2)").arg(m_plan->total()).arg(m_plan->summary().join(u", "));
     qInfo().noquote() << QStringLiteral("restarts: %1").arg(m_restarts);
     qInfo().noquote() << QStringLiteral("writes: %1 confirmed, %2 unclear, %3 failed (of %4)").arg(done).arg(unclear).arg(failed).arg(writes);
+    qInfo().noquote() << QStringLiteral("by kind (confirmed/unclear/failed): ") + kinds.join(QStringLiteral(", "));
     if (!m_broken.isEmpty()) {
         for (const QString& broken : std::as_const(m_broken).mid(0, 20))
             qWarning().noquote() << broken;

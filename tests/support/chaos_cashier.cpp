@@ -49,8 +49,13 @@ struct CloseRecord {
 };
 
 QCoro::Task<std::optional<ClassicPaymentRequest>> choosePayment(ClassicPaymentSetup setup, QStringList types,
-                                                                std::shared_ptr<CloseRecord> record) {
+                                                                QString customer, std::shared_ptr<CloseRecord> record) {
     ClassicPaymentRequest request;
+    if (!customer.isEmpty()) {
+        request.entityCode = customer.section(u':', 0, 0);
+        request.taxId = customer.section(u':', 1);
+        request.customerName = QStringLiteral("Cliente ") + request.entityCode;
+    }
     const qint64 cents = qRound64(setup.total * 100);
     request.paymentParts = partsOf(types, cents);
     request.paymentCode = types.first();
@@ -120,8 +125,8 @@ QCoro::Task<ChaosCashier::Answer> ChaosCashier::perform(QStringList command) {
     const QString verb = command.value(0);
     if (verb == u"tap" && command.size() == 5)
         return tap(command[1], command[2], command[3].toInt(), command[4]);
-    if (verb == u"close" && command.size() == 4)
-        return close(command[1], command[2] == u"1", command[3].split(u','));
+    if (verb == u"close" && (command.size() == 4 || command.size() == 5))
+        return close(command[1], command[2] == u"1", command[3].split(u','), command.value(4));
     if (verb == u"partial" && command.size() == 6)
         return partial(command);
     if (verb == u"doc.create" && command.size() == 2)
@@ -174,7 +179,7 @@ QCoro::Task<ChaosCashier::Answer> ChaosCashier::tap(QString table, QString refer
     co_return Answer{QStringLiteral("done"), {}};
 }
 
-QCoro::Task<ChaosCashier::Answer> ChaosCashier::close(QString table, bool quick, QStringList types) {
+QCoro::Task<ChaosCashier::Answer> ChaosCashier::close(QString table, bool quick, QStringList types, QString customer) {
     QCoro::Task<std::optional<QString>> opening = openTable(table);
     if (const std::optional<QString> refused = co_await opening)
         co_return Answer{QStringLiteral("none"), *refused};
@@ -190,8 +195,8 @@ QCoro::Task<ChaosCashier::Answer> ChaosCashier::close(QString table, bool quick,
     if (quick)
         record->parts = partsOf({QStringLiteral("N")}, total ? total->units() : 0);
     ClassicTicketClose::Hooks hooks;
-    hooks.choosePayment = [types, record](ClassicPaymentSetup setup) {
-        return choosePayment(std::move(setup), types, record);
+    hooks.choosePayment = [types, customer, record](ClassicPaymentSetup setup) {
+        return choosePayment(std::move(setup), types, customer, record);
     };
     hooks.showDocument = [record](PosInvoice) { return showDocument(record); };
     hooks.noticeDialog = [record](QString, QString text) { record->notice = text; };

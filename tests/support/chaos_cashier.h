@@ -20,7 +20,7 @@ class ManualClock;
 // the user. A command is a line of words:
 //
 //   tap <table> <reference> <quantity> <I|E>
-//   close <table> <quick 0|1> <payment types, e.g. N,M>
+//   close <table> <quick 0|1> <payment types, e.g. N,M> [<customer code>:<tax number>]
 //   partial <ticket> <table> <tag> <payment type> <line>;<line>...
 //       each line "<number>:<document line>:<reference>:<chosen>:<quantity>:<unit cents>"
 //   doc.create <tag>
@@ -53,7 +53,7 @@ public:
 
 private:
     QCoro::Task<Answer> tap(QString table, QString reference, int quantity, QString operation);
-    QCoro::Task<Answer> close(QString table, bool quick, QStringList types);
+    QCoro::Task<Answer> close(QString table, bool quick, QStringList types, QString customer);
     QCoro::Task<Answer> partial(QStringList words);
     QCoro::Task<Answer> createDocument(QString tag);
     QCoro::Task<Answer> addDocumentLine(QString number, QString tag, QString reference, QString quantity,

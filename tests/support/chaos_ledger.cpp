@@ -83,12 +83,18 @@ std::shared_ptr<ChaosLedger> ChaosLedger::install(StandInBackOffice& backOffice,
             self->m_payments[fieldOf(call, u"Talao").trimmed()].append(fieldOf(call, u"Payment_Type") + u':' +
                                                                        fieldOf(call, u"Amount"));
     });
+    mob(QStringLiteral("Pos.Vat"), [self](const MobCall& call, const ScriptedReply& reply) {
+        if (statusOf(reply) == u"OK")
+            self->m_customers.insert(call.query.value_or(QString()).trimmed(),
+                                     fieldOf(call, u"Entity").trimmed() + u':' + fieldOf(call, u"VatNumber").trimmed());
+    });
     mob(QStringLiteral("POS.Close"), [self](const MobCall& call, const ScriptedReply& reply) {
         if (statusOf(reply) != u"OK")
             return;
         const QString ticket = call.query.value_or(QString()).trimmed();
         ++self->m_counts[QStringLiteral("close|") + ticket];
         self->m_paymentsAtClose.insert(ticket, self->m_payments.value(ticket));
+        self->m_customerAtClose.insert(ticket, self->m_customers.value(ticket));
     });
     mob(QStringLiteral("POS.PartialClose"), [self, book](const MobCall& call, const ScriptedReply& reply) {
         if (statusOf(reply) != u"OK")

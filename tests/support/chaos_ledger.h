@@ -23,8 +23,9 @@ struct StandInPosCloseBook;
 //   "docpay|<Pagamento_Numero_Deposito>"            Document.Payment.Save with "Gravado" 1
 //   "docclose|<document>"                           Document.Close with "Fechado"
 //
-// It also keeps the payments registered on each ticket (POS.Payment.Clear and .Add) as
-// they stood when the ticket was closed, and the lines each partial close issued.
+// It also keeps the payments registered on each ticket (POS.Payment.Clear and .Add) and
+// its customer (Pos.Vat) as they stood when the ticket was closed, and the lines each
+// partial close issued.
 class ChaosLedger {
 public:
     static std::shared_ptr<ChaosLedger> install(StandInBackOffice& backOffice, std::shared_ptr<StandInPosCloseBook> book);
@@ -33,6 +34,8 @@ public:
     const QHash<QString, int>& counts() const { return m_counts; }
     // "type:amount" of each payment on the ticket when it was closed, in order.
     QStringList paymentsAtClose(const QString& ticket) const { return m_paymentsAtClose.value(ticket); }
+    // "<code>:<tax number>" of the ticket's customer when it was closed (empty: none).
+    QString customerAtClose(const QString& ticket) const { return m_customerAtClose.value(ticket); }
     // "document line:quantity in thousandths" of each line the partial close issued.
     QStringList issuedLines(const QString& name) const { return m_issuedLines.value(name); }
 
@@ -40,5 +43,7 @@ private:
     QHash<QString, int> m_counts;
     QHash<QString, QStringList> m_payments;  // by ticket, as they stand
     QHash<QString, QStringList> m_paymentsAtClose;
+    QHash<QString, QString> m_customers;  // by ticket, as they stand
+    QHash<QString, QString> m_customerAtClose;
     QHash<QString, QStringList> m_issuedLines;
 };
