@@ -1,6 +1,7 @@
 #include "pos/services/till/classic_till.h"
 
 #include <QPointer>
+#include <QtDebug>
 #include <exception>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "pos/services/till/classic_pending_mutation.h"
 #include "pos/services/till/classic_terminal_rules.h"
 #include "services/clock.h"
+#include "services/secure_store.h"
 
 namespace {
 
@@ -174,11 +176,18 @@ QCoro::Task<void> ClassicTill::loadTicket(ClassicTicketReload reload) {
     // attempt has not closed it and can never be repeated as it was, so its record would
     // refuse every close of the ticket from now on. The back office closes a ticket once:
     // should that attempt still arrive, it is the only document.
-    if (!m_ticketTakingLines.isEmpty() && ticket.ticketId == m_ticketTakingLines) {
-        QCoro::Task<void> forgetting = PosCloseAttemptStore::confirm(m_data, m_ticketTakingLines);
-        co_await forgetting;
-        if (self && m_ticketTakingLines == ticket.ticketId)
-            m_ticketTakingLines.clear();
+    if (m_ticketTakingLines.isEmpty())
+        co_return;
+    const bool stillOpen = ticket.ticketId == m_ticketTakingLines;
+    m_ticketTakingLines.clear();
+    if (stillOpen) {
+        try {
+            QCoro::Task<void> forgetting = PosCloseAttemptStore::confirm(m_data, ticket.ticketId);
+            co_await forgetting;
+        } catch (const SecureStoreError& error) {
+            // The ticket is shown all the same; a record that stays is named by the close.
+            qWarning().noquote() << QStringLiteral("Registo do fecho pendente não removido: ") + error.message();
+        }
     }
 }
 
