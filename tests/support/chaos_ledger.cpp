@@ -1,6 +1,8 @@
 #include "chaos_ledger.h"
 
 #include <QRegularExpression>
+#include <functional>
+#include <utility>
 
 #include "stand_in_back_office.h"
 #include "stand_in_pos_close_actions.h"
@@ -42,28 +44,30 @@ bool anyRow(const ScriptedReply& reply, const std::function<bool(const Row&)>& t
     return false;
 }
 
+template <typename Call>
+using Recorder = std::function<void(const Call&, const ScriptedReply&)>;
+
+// The handler `inner`, telling `record` each answer it gave.
+template <typename Call>
+std::function<ScriptedReply(const Call&)> recording(std::function<ScriptedReply(const Call&)> inner,
+                                                    Recorder<Call> record) {
+    return [inner = std::move(inner), record = std::move(record)](const Call& call) {
+        const ScriptedReply reply = inner(call);
+        record(call, reply);
+        return reply;
+    };
+}
+
 }  // namespace
 
 std::shared_ptr<ChaosLedger> ChaosLedger::install(StandInBackOffice& backOffice,
                                                   std::shared_ptr<StandInPosCloseBook> book) {
     auto ledger = std::make_shared<ChaosLedger>();
-    const auto mob = [&backOffice](const QString& action,
-                                   std::function<void(const MobCall&, const ScriptedReply&)> record) {
-        StandInBackOffice::MobHandler inner = backOffice.mobHandler(action);
-        backOffice.setMobHandler(action, [inner, record](const MobCall& call) {
-            const ScriptedReply reply = inner(call);
-            record(call, reply);
-            return reply;
-        });
+    const auto mob = [&backOffice](const QString& action, Recorder<MobCall> record) {
+        backOffice.setMobHandler(action, recording(backOffice.mobHandler(action), std::move(record)));
     };
-    const auto nv = [&backOffice](const QString& action,
-                                  std::function<void(const ActionCall&, const ScriptedReply&)> record) {
-        StandInBackOffice::ActionHandler inner = backOffice.actionHandler(action);
-        backOffice.setActionHandler(action, [inner, record](const ActionCall& call) {
-            const ScriptedReply reply = inner(call);
-            record(call, reply);
-            return reply;
-        });
+    const auto nv = [&backOffice](const QString& action, Recorder<ActionCall> record) {
+        backOffice.setActionHandler(action, recording(backOffice.actionHandler(action), std::move(record)));
     };
     ChaosLedger* self = ledger.get();
 
