@@ -16,6 +16,8 @@
 //
 //   NORVANE_CHAOS_SEED=7 NORVANE_CHAOS_STEPS=10000 tst_chaos_run
 //
+// (NORVANE_CHAOS_JOURNAL=<file> also writes every step with what the client said.)
+//
 // A failure names the seed and the step of the first broken promise; the same seed and
 // step count run the same plan again.
 
@@ -572,6 +574,16 @@ void TestChaosRun::chaosRun() {
     }
     stopClientProcess();
     check();
+    // By hand: NORVANE_CHAOS_JOURNAL names a file for every step and what the client said.
+    if (qEnvironmentVariableIsSet("NORVANE_CHAOS_JOURNAL")) {
+        QFile journal(qEnvironmentVariable("NORVANE_CHAOS_JOURNAL"));
+        if (journal.open(QIODevice::WriteOnly | QIODevice::Text)) {
+            QTextStream out(&journal);
+            for (const JournalEntry& entry : std::as_const(m_journal))
+                out << entry.step << '\t' << entry.command << '\t' << toldName(entry.told) << '\t' << entry.detail
+                    << '\n';
+        }
+    }
 
     int done = 0;
     int unclear = 0;
