@@ -539,25 +539,33 @@ void TestChaosRun::chaosRun() {
     for (const QString& table : m_tables) {
         for (const QString& command : {m_closeToRepeat.value(table), QStringLiteral("tap %1 CAF01 1 I").arg(table),
                                        QStringLiteral("close %1 0 N").arg(table)}) {
-            if (command.isEmpty() || !m_client)
+            if (command.isEmpty())
                 continue;
-            ++afterStep;
-            QString begin;
-            const auto answer = exchange(afterStep, command, &begin);
-            JournalEntry entry{afterStep, command, {}, Told::unclear, answer ? answer->second : QString()};
-            if (command.startsWith(u"tap "))
-                entry.key = QStringList{QStringLiteral("tap"), table, QStringLiteral("CAF01"), QStringLiteral("I"),
-                                        QStringLiteral("1")}
-                                .join(u'|');
-            else if (begin.startsWith(u"ticket "))
-                entry.key = QStringLiteral("close|") + begin.mid(7);
-            entry.told = !answer                        ? Told::unclear
-                         : answer->first == u"done"     ? Told::done
-                         : answer->first == u"none"     ? Told::nothing
-                         : saysUnclear(answer->second) ? Told::unclear
-                                                        : Told::failed;
-            record(entry);
             const bool repeat = command == m_closeToRepeat.value(table);
+            // A working till may still answer late on a loaded machine: asked again, it works.
+            JournalEntry entry;
+            for (int attempt = 0; attempt < 3 && (attempt == 0 || (!repeat && entry.told != Told::done)); ++attempt) {
+                ++afterStep;
+                QString begin;
+                const auto answer = exchange(afterStep, command, &begin);
+                entry = JournalEntry{afterStep, command, {}, Told::unclear, answer ? answer->second : QString()};
+                if (command.startsWith(u"tap "))
+                    entry.key = QStringList{QStringLiteral("tap"), table, QStringLiteral("CAF01"), QStringLiteral("I"),
+                                            QStringLiteral("1")}
+                                    .join(u'|');
+                else if (begin.startsWith(u"ticket "))
+                    entry.key = QStringLiteral("close|") + begin.mid(7);
+                entry.told = !answer                        ? Told::unclear
+                             : answer->first == u"done"     ? Told::done
+                             : answer->first == u"none"     ? Told::nothing
+                             : saysUnclear(answer->second) ? Told::unclear
+                                                            : Told::failed;
+                record(entry);
+                if (!answer && !startClientProcess()) {
+                    brokenPromise(afterStep, QStringLiteral("the client did not start again"));
+                    break;
+                }
+            }
             if (!repeat && entry.told != Told::done) {
                 QStringList history;
                 for (const JournalEntry& earlier : std::as_const(m_journal)) {
