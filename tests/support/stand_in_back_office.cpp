@@ -541,9 +541,10 @@ void StandInBackOffice::handle(HttpConnection* connection, const QByteArray& met
     }
     // The answer is worked out now, whenever it leaves: a late or lost answer is still a
     // request carried out.
-    const ScriptedReply reply = takeScript(call.request).value_or(ScriptedReply{});
+    const std::optional<ScriptedReply> planned = m_faultPlan ? m_faultPlan(call.request) : std::nullopt;
+    const ScriptedReply reply = planned ? *planned : takeScript(call.request).value_or(ScriptedReply{});
     const Answer answer = answerOf(call, reply);
-    if (keepsAnswer) {
+    if (keepsAnswer && !(planned && planned->replacesAnswer())) {
         m_mobAnswers.insert(call.request.comId, answer);
     }
     if (reply.hold) {

@@ -177,6 +177,14 @@ public:
     // Forgets the answers kept for repeated ComIds.
     void clearMobAnswers() { m_mobAnswers.clear(); }
 
+    // A plan of faults: asked for every request that passed the protocol checks (and was
+    // not answered from a kept write answer), before the scripts. An answer it gives
+    // replaces the script's; one that replaces the normal answer (a fault, raw bytes) is
+    // a request the back office never carried out, so its answer is not kept for a
+    // repeated ComId either. An empty plan removes it.
+    using FaultPlan = std::function<std::optional<ScriptedReply>(const ReceivedRequest& request)>;
+    void setFaultPlan(FaultPlan plan) { m_faultPlan = std::move(plan); }
+
     // A plain HTTPS GET answer (report pages, product images).
     struct GetReply {
         int status = 200;
@@ -266,6 +274,7 @@ private:
     QHash<QString, GetHandler> m_getHandlers;
     QSet<QString> m_mobWrites;
     QHash<QString, Answer> m_mobAnswers;  // ComId of a write -> its first answer
+    FaultPlan m_faultPlan;
     QList<ReceivedRequest> m_requests;
     QList<HeldAnswer> m_held;
     qint64 m_lastEntityCode = 9000;

@@ -1,5 +1,6 @@
 #include "pos/functions/shared_functions.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -110,6 +111,17 @@ QString SharedFunctions::compactXml(const QString& text) {
     return compacted;
 }
 
+namespace {
+
+std::optional<std::chrono::milliseconds>& timeoutLimit() {
+    static std::optional<std::chrono::milliseconds> limit;
+    return limit;
+}
+
+}  // namespace
+
+void SharedFunctions::limitTimeouts(std::optional<std::chrono::milliseconds> limit) { timeoutLimit() = limit; }
+
 QCoro::Task<std::optional<PosReply>> SharedFunctions::soapPost(QString soapAction, QString envelope,
                                                                std::optional<QUrl> address,
                                                                std::chrono::milliseconds timeout) {
@@ -128,7 +140,7 @@ QCoro::Task<std::optional<PosReply>> SharedFunctions::soapPost(QString soapActio
         {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/xml; charset=utf-8")},
     };
     HttpPoster::Options options;
-    options.deadline = timeout;
+    options.deadline = timeoutLimit() ? std::min(timeout, *timeoutLimit()) : timeout;
     options.connection = HttpPoster::Connection::ofRequest;  // and "Connection: close"
     QCoro::Task<HttpPostReply> posting =
         poster().post(*url, std::move(headers), compactXml(envelope).toUtf8(), options);

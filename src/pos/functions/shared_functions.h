@@ -49,6 +49,10 @@ public:
                                                          std::optional<QUrl> address,
                                                          std::chrono::milliseconds timeout = defaultTimeout);
 
+    // Caps every time-out of soapPost at `limit` (none: the time-outs as given). For runs
+    // against a misbehaving back office that must end quickly; the program never sets it.
+    static void limitTimeouts(std::optional<std::chrono::milliseconds> limit);
+
     // The SOAPAction value of an operation: the service namespace followed at once by the
     // operation name ("Mob", "NV").
     static QString soapActionOf(QStringView operation);

@@ -3,11 +3,16 @@
 //   norvane-standin [--port N] [--cert PEM --key PEM] [--data JSON] [--port-file PATH]
 //                   [--namespace URI] [--vies-port N] [--vies-port-file PATH]
 //                   [--assistant-port N] [--assistant-port-file PATH]
+//                   [--faults PERCENT [--fault-seed N]]
 //
 // It also answers the EU VAT-number check (VIES) on a port of its own; point the client at
 // it with NORVANE_VIES_HOST=127.0.0.1:<that port> (printed at start). The AI assistant
 // server has a port of its own too: NORVANE_ASSISTANT_URL=https://127.0.0.1:<port>/ and
 // NORVANE_ASSISTANT_FEEDBACK_URL=https://127.0.0.1:<port>/service.asmx (printed at start).
+//
+// With --faults it misbehaves on a seeded plan, as in the chaos run: that share of the
+// requests is lost on the way, answered late (past the client's 25 s), with a lost or cut
+// reply, or with HTTP 500.
 //
 // Passwords come from NORVANE_STANDIN_PASSWORDS ("user=password;user2=password2"), never
 // from the command line, where every user of the machine could read them.
@@ -23,8 +28,11 @@
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 #include "assistant_stand_in.h"
+#include "chaos_fault_plan.h"
+#include "pos/functions/shared_functions.h"
 #include "stand_in_agenda_actions.h"
 #include "stand_in_back_office.h"
 #include "stand_in_entity_store.h"
@@ -103,8 +111,14 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption assistantPortFileOption(QStringLiteral("assistant-port-file"),
                                                      QStringLiteral("Write the AI assistant's port to this file."),
                                                      QStringLiteral("PATH"));
+    const QCommandLineOption faultsOption(QStringLiteral("faults"),
+                                          QStringLiteral("Percent of the requests that meet a fault (0 to 100)."),
+                                          QStringLiteral("PERCENT"));
+    const QCommandLineOption faultSeedOption(QStringLiteral("fault-seed"), QStringLiteral("Seed of the fault plan."),
+                                             QStringLiteral("N"), QStringLiteral("1"));
     parser.addOptions({portOption, certOption, keyOption, dataOption, portFileOption, namespaceOption, viesPortOption,
-                       viesPortFileOption, assistantPortOption, assistantPortFileOption});
+                       viesPortFileOption, assistantPortOption, assistantPortFileOption, faultsOption,
+                       faultSeedOption});
     parser.process(app);
 
     bool portOk = false;
@@ -183,6 +197,17 @@ int main(int argc, char* argv[]) {
         backOffice.setPassword(entry.left(equals), entry.mid(equals + 1));
     }
 
+    std::unique_ptr<ChaosFaultPlan> faults;
+    if (parser.isSet(faultsOption)) {
+        bool percentOk = false;
+        const int percent = parser.value(faultsOption).toInt(&percentOk);
+        if (!percentOk || percent < 0 || percent > 100) {
+            return fail(QStringLiteral("--faults takes a percent from 0 to 100"));
+        }
+        faults = std::make_unique<ChaosFaultPlan>(parser.value(faultSeedOption).toULongLong(), percent,
+                                                  SharedFunctions::defaultTimeout);
+        backOffice.setFaultPlan([plan = faults.get()](const ReceivedRequest& request) { return plan->next(request); });
+    }
     if (!backOffice.listen(certificate, quint16(port))) {
         return fail(QStringLiteral("cannot listen on port %1").arg(port));
     }

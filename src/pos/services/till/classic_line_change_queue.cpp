@@ -101,6 +101,9 @@ void ClassicLineChangeQueue::changeFinished(const ClassicPendingMutation& change
         if (lines && change.mesa.trimmed() == m_activeTable.trimmed())
             emit temporaryLines(*lines);
     } else {
+        emit changeAccepted(change.mesa);
+        if (!self)
+            return;
         scheduleRefresh();
     }
     if (!self)

@@ -78,6 +78,8 @@ signals:
     void pendingChanged(int pending);
     // A change was not accepted: the failure's text.
     void changeFailed(const QString& text);
+    // The back office accepted a change of the table's ticket (not an entry-only one).
+    void changeAccepted(const QString& table);
     // The lines of the temporary entry store after a change of the table in hand.
     void temporaryLines(const QList<LinhaPos>& lines);
 

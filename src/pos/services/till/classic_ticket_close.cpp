@@ -294,11 +294,18 @@ QCoro::Task<bool> ClassicTicketClose::confirmLeft(QPointer<ClassicTill> till, QS
         co_await waiting;
         if (!till)
             co_return false;
-        QCoro::Task<void> reloading = till->reloadTicket();
-        co_await reloading;
+        // A read-back that fails confirms nothing: the close was sent, so its outcome is
+        // unclear, never a plain failure.
+        bool read = true;
+        try {
+            QCoro::Task<void> reloading = till->reloadTicket();
+            co_await reloading;
+        } catch (const std::exception&) {
+            read = false;
+        }
         if (!till)
             co_return false;
-        if (till->ticketId() != ticket || till->panel()->value().lines.isEmpty())
+        if (read && (till->ticketId() != ticket || till->panel()->value().lines.isEmpty()))
             co_return true;
     }
     co_return false;

@@ -136,14 +136,17 @@ QCoro::Task<ClassicTicket> load(GlobalData data, PosTerminal terminal, QString t
     QCoro::Task<PosService::Reply> tableRead =
         PosService::getMesaTalao(data, table, ClassicTerminalRules::orderCard(terminal));
     const PosService::Reply tableReply = co_await tableRead;
-    if (!tableReply)
+    // Only an answer of status 200 tells which ticket is open: an error read as "no ticket"
+    // would show a ticket as gone (and a close read back as done) while it is still open.
+    if (!tableReply || !tableReply->isOk())
         throw PosStateError(text.ui(QStringLiteral("ticketConfirmFailed")));
     QList<Row> ticketRows = ClassicPosRepository::rows(tableReply->body);
     if (ticketRows.isEmpty()) {
         QCoro::Task<PosService::Reply> allRead = PosService::getMesasAbertas(data);
         const PosService::Reply allReply = co_await allRead;
-        if (allReply)
-            ticketRows = ClassicPosRepository::rows(allReply->body);
+        if (!allReply || !allReply->isOk())
+            throw PosStateError(text.ui(QStringLiteral("ticketConfirmFailed")));
+        ticketRows = ClassicPosRepository::rows(allReply->body);
     }
     const std::optional<Row> open = ClassicPosRepository::openTicket(ticketRows, table, documentType);
     const QString ticketId = open ? open->value(u"Talao").trimmed() : QString();
@@ -152,13 +155,13 @@ QCoro::Task<ClassicTicket> load(GlobalData data, PosTerminal terminal, QString t
     if (!ticketId.isEmpty()) {
         QCoro::Task<PosService::Reply> linesRead = PosService::getTalaoCompleto(data, ticketId);
         const PosService::Reply linesReply = co_await linesRead;
-        if (linesReply)
+        if (linesReply && linesReply->isOk())
             lineRows = ClassicPosRepository::rows(linesReply->body);
     }
     if (lineRows.isEmpty()) {
         QCoro::Task<PosService::Reply> tableLinesRead = PosService::getMesaLinhas(data, table);
         const PosService::Reply tableLines = co_await tableLinesRead;
-        if (!tableLines)
+        if (!tableLines || !tableLines->isOk())
             throw PosStateError(text.ui(QStringLiteral("ticketLinesConfirmFailed")));
         lineRows = ClassicPosRepository::rows(tableLines->body);
     }

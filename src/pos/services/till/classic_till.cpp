@@ -1,6 +1,7 @@
 #include "pos/services/till/classic_till.h"
 
 #include <QPointer>
+#include <QtDebug>
 #include <exception>
 #include <utility>
 
@@ -8,11 +9,13 @@
 #include "pos/models/pos_locale_controller.h"
 #include "pos/services/config/config_service.h"
 #include "pos/services/errors/pos_state_error.h"
+#include "pos/services/tickets/pos_close_attempt_store.h"
 #include "pos/services/till/classic_failure_text.h"
 #include "pos/services/till/classic_keypad.h"
 #include "pos/services/till/classic_pending_mutation.h"
 #include "pos/services/till/classic_terminal_rules.h"
 #include "services/clock.h"
+#include "services/secure_store.h"
 
 namespace {
 
@@ -36,6 +39,10 @@ ClassicTill::ClassicTill(GlobalData data, PosTerminal terminal, QObject* parent)
     m_queue = new ClassicLineChangeQueue(send, reload, this);
     connect(m_queue, &ClassicLineChangeQueue::changeFailed, this, &ClassicTill::fail);
     connect(m_queue, &ClassicLineChangeQueue::temporaryLines, this, &ClassicTill::applyTemporaryLines);
+    connect(m_queue, &ClassicLineChangeQueue::changeAccepted, this, [this](const QString& table) {
+        if (table.trimmed() == activeMesa() && !m_ticketId.isEmpty())
+            m_ticketTakingLines = m_ticketId;
+    });
     m_mesa = ClassicTerminalRules::startTable(m_terminal, QString());
     m_queue->setActiveTable(activeMesa());
 }
@@ -165,6 +172,23 @@ QCoro::Task<void> ClassicTill::loadTicket(ClassicTicketReload reload) {
     else
         applyTicket(ticket);
     emit changed();
+    // The ticket took a line and is still open: a close of it left pending by an unclear
+    // attempt has not closed it and can never be repeated as it was, so its record would
+    // refuse every close of the ticket from now on. The back office closes a ticket once:
+    // should that attempt still arrive, it is the only document.
+    if (m_ticketTakingLines.isEmpty())
+        co_return;
+    const bool stillOpen = ticket.ticketId == m_ticketTakingLines;
+    m_ticketTakingLines.clear();
+    if (stillOpen) {
+        try {
+            QCoro::Task<void> forgetting = PosCloseAttemptStore::confirm(m_data, ticket.ticketId);
+            co_await forgetting;
+        } catch (const SecureStoreError& error) {
+            // The ticket is shown all the same; a record that stays is named by the close.
+            qWarning().noquote() << QStringLiteral("Registo do fecho pendente não removido: ") + error.message();
+        }
+    }
 }
 
 void ClassicTill::applyTicket(const ClassicTicket& ticket) {

@@ -161,4 +161,7 @@ private:
     std::optional<Money> m_total;
     ClassicTicketPanel* m_panel;
     ClassicLineChangeQueue* m_queue;
+    // The ticket in hand when the back office last took a line for it: once a read shows
+    // it still open, a close of it recorded as pending can never be repeated as it was.
+    QString m_ticketTakingLines;
 };

@@ -672,7 +672,7 @@ QCoro::Task<void> DocumentForm::save() {
         }
     } catch (...) {
         if (self)
-            m_error = NorvaneErrorText::forDisplay(std::current_exception());
+            m_error = DocumentCommands::writeFailureText(std::current_exception());
     }
     if (!self)
         co_return;
@@ -934,7 +934,7 @@ QCoro::Task<void> DocumentForm::createDuplicate() {
         DocumentSubRecords::requireDuplicatesConfirmed(answer, number, quantity);
     } catch (...) {
         if (self)
-            m_error = NorvaneErrorText::forDisplay(std::current_exception());
+            m_error = DocumentCommands::writeFailureText(std::current_exception());
     }
     if (!self)
         co_return;
@@ -966,7 +966,7 @@ QCoro::Task<void> DocumentForm::saveSeal() {
         // The seal number stays in its field for another try.
         if (self)
             m_error = QStringLiteral("Não foi possível gravar o lacre: ") +
-                      NorvaneErrorText::forDisplay(std::current_exception());
+                      DocumentCommands::writeFailureText(std::current_exception());
     }
     if (!self)
         co_return;
@@ -1042,7 +1042,7 @@ QCoro::Task<void> DocumentForm::saveDocumentFile() {
     } catch (...) {
         // The chosen file and its fields stay, so that the attach can be repeated.
         if (self)
-            m_error = QStringLiteral("Erro ao anexar ficheiro: ") + NorvaneErrorText::forDisplay(std::current_exception());
+            m_error = QStringLiteral("Erro ao anexar ficheiro: ") + DocumentCommands::writeFailureText(std::current_exception());
     }
     if (!self)
         co_return;
@@ -1094,7 +1094,7 @@ QCoro::Task<void> DocumentForm::savePayment() {
         co_await again;
     } catch (...) {
         if (self) {
-            const QString text = NorvaneErrorText::forDisplay(std::current_exception());
+            const QString text = DocumentCommands::writeFailureText(std::current_exception());
             m_error = m_paymentPending ? text + DocumentPayment::repeatWarning() : text;
         }
     }
@@ -1179,7 +1179,7 @@ QCoro::Task<bool> DocumentForm::sendThenReload(QString action, QString number, R
         co_await reloading;
     } catch (...) {
         if (self)
-            m_error = NorvaneErrorText::forDisplay(std::current_exception());
+            m_error = DocumentCommands::writeFailureText(std::current_exception());
     }
     co_return !self.isNull();
 }
@@ -1551,7 +1551,7 @@ QCoro::Task<void> DocumentForm::documentAction(QString action) {
             throw NorvaneException(DocumentCommands::cancelNotConfirmedText());
     } catch (...) {
         if (self) {
-            const QString text = NorvaneErrorText::forDisplay(std::current_exception());
+            const QString text = DocumentCommands::writeFailureText(std::current_exception());
             m_error = m_paymentPending && payment ? text + DocumentCommands::paymentRepeatWarning() : text;
         }
     }

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "services/norvane_error_text.h"
+#include "services/norvane_exception.h"
+
 namespace DocumentCommands {
 
 bool paymentInputsValid(const Row& values) {
@@ -77,6 +80,32 @@ QString printFailedText() {
 
 QString noPrintText() {
     return QStringLiteral("O servidor não devolveu o relatório A4.");
+}
+
+QString unknownOutcomeWarning() {
+    return QStringLiteral(" Sem resposta do servidor: consulte o documento antes de repetir.");
+}
+
+namespace {
+
+// A reply that never came: the back office may have carried the write out.
+bool outcomeUnknown(std::exception_ptr error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const NorvaneException& failure) {
+        return failure.code() == u"TIMEOUT" || failure.code() == u"CONNECTION";
+    } catch (...) {
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+QString writeFailureText(std::exception_ptr error) {
+    const QString text = NorvaneErrorText::forDisplay(error);
+    return outcomeUnknown(error) ? text + unknownOutcomeWarning() : text;
 }
 
 }  // namespace DocumentCommands

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <exception>
 #include <optional>
 
 #include "services/row.h"
@@ -38,5 +39,11 @@ QString paymentRepeatWarning();
 QString cancelNotConfirmedText();
 QString printFailedText();
 QString noPrintText();
+
+// The text a failed write of the document shows. A write whose reply never came (a
+// time-out or a lost connection, codes "TIMEOUT" and "CONNECTION") may have been carried
+// out all the same, so its text ends with unknownOutcomeWarning().
+QString writeFailureText(std::exception_ptr error);
+QString unknownOutcomeWarning();
 
 }  // namespace DocumentCommands

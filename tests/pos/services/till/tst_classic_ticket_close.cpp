@@ -8,6 +8,7 @@
 #include "pos/models/pos_locale_controller.h"
 #include "pos/services/config/preferences_store.h"
 #include "pos/services/errors/pos_close_uncertain_exception.h"
+#include "pos/services/till/classic_keypad.h"
 #include "pos/services/till/classic_ticket_close.h"
 #include "pos/services/till/classic_till.h"
 #include "pos_test_support.h"
@@ -53,6 +54,26 @@ Setup lateFiscalData(int blank) {
     };
 }
 
+// Once the close has been carried out, every read of the table's ticket goes unanswered.
+Setup readBacksLostAfterClose() {
+    return [](StandInBackOffice& backOffice) {
+        auto closed = std::make_shared<bool>(false);
+        backOffice.setMobHandler(QStringLiteral("POS.Close"),
+                                 [closed, previous = backOffice.mobHandler(QStringLiteral("POS.Close"))](
+                                     const StandInBackOffice::MobCall& call) {
+                                     *closed = true;
+                                     return previous(call);
+                                 });
+        backOffice.setMobHandler(QStringLiteral("POS.Get"),
+                                 [closed, previous = backOffice.mobHandler(QStringLiteral("POS.Get"))](
+                                     const StandInBackOffice::MobCall& call) {
+                                     if (*closed && call.version == u"0.1")
+                                         return ScriptedReply::httpStatus(500);
+                                     return previous(call);
+                                 });
+    };
+}
+
 Setup scripted(const QString& action, const ScriptedReply& reply) {
     return [action, reply](StandInBackOffice& backOffice) { backOffice.script(action, reply); };
 }
@@ -78,6 +99,7 @@ private slots:
     void lostReplyRepeatedUnderTheSameRequestId();
     void customerWrittenAndReadBack_data();
     void customerWrittenAndReadBack();
+    void changedTicketClosesAfterAnUnclearAttempt();
 
 private:
     bool openTable();
@@ -183,6 +205,9 @@ void TestClassicTicketClose::closes_data() {
     QTest::newRow("reply lost: the read-back finds the ticket gone")
         << scripted(QStringLiteral("POS.Close"), ScriptedReply::drop()) << false << QString()
         << QStringList{"N 5.10"} << 1 << 1 << true;
+    QTest::newRow("close carried out, its read-backs unanswered: unclear, not failed")
+        << readBacksLostAfterClose() << false << QStringLiteral("Fecho pendente de confirmação. Consulte o histórico.")
+        << QStringList{"N 5.10"} << 1 << 0 << false;
     QTest::newRow("fiscal data on the third read")
         << lateFiscalData(2) << false << QString() << QStringList{"N 5.10"} << 1 << 3 << true;
     QTest::newRow("fiscal data never come")
@@ -340,6 +365,42 @@ void TestClassicTicketClose::customerWrittenAndReadBack() {
         QCOMPARE(requestsOf(QStringLiteral("POS.Close")).size(), 0);
         QCOMPARE(m_till->errorText().value_or(QString()), error);
     }
+}
+
+// A close left unclear, then another coffee on the same ticket: the recorded close can no
+// longer be repeated as it was, and the changed ticket still closes, into one document.
+void TestClassicTicketClose::changedTicketClosesAfterAnUnclearAttempt() {
+    QVERIFY(openTable());
+    m_backOffice->script(QStringLiteral("POS.Close"), ScriptedReply::httpStatus(502));
+    QVERIFY(runClose(std::nullopt));
+    QCOMPARE(m_till->errorText().value_or(QString()), PosCloseUncertainException::text());
+
+    ClassicKeypad keypad;
+    m_till->insert(ClassicArticle{QStringLiteral("CAF01"), QStringLiteral("Café"), QString(), std::nullopt}, &keypad,
+                   QString());
+    auto coffees = [this] {
+        for (const LinhaPos& row : m_till->ticketRows()) {
+            if (row.reference == u"CAF01")
+                return row.quantity;
+        }
+        return QString();
+    };
+    for (int turn = 0; turn < 2000 && (coffees() != u"3" || m_till->queue()->isRefreshing() ||
+                                       m_till->queue()->isRefreshArmed());
+         ++turn) {
+        QTest::qWait(5);
+        if (m_clock->runningTimers() > 0)
+            m_clock->advance(*m_clock->nextTimeout());
+    }
+    QCOMPARE(coffees(), QStringLiteral("3"));
+    QCOMPARE(m_till->ticketId(), QStringLiteral("1001"));
+
+    QVERIFY(runClose(std::nullopt));
+    QCOMPARE(m_till->errorText(), std::nullopt);
+    QCOMPARE(m_shown.size(), 1);
+    const QList<ReceivedRequest> sent = requestsOf(QStringLiteral("POS.Close"));
+    QCOMPARE(sent.size(), 2);
+    QVERIFY(sent[1].comId != sent[0].comId);
 }
 
 QTEST_MAIN(TestClassicTicketClose)

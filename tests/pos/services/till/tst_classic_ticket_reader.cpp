@@ -41,6 +41,9 @@ QString rowsReply(const QList<Row>& rows) {
 
 // How the till reads its ticket, its settings and its tables: the rules as tables, and
 // the start-up and the ticket load against the stand-in.
+Q_DECLARE_METATYPE(ScriptedReply)
+Q_DECLARE_METATYPE(QList<ScriptedReply>)
+
 class TestClassicTicketReader : public QObject {
     Q_OBJECT
 
@@ -64,6 +67,8 @@ private slots:
     void startUp();
     void companyWithoutDocumentType();
     void tableWithoutRowsFallsBackOnAllOpenTickets();
+    void failedReadKeepsTheTicket_data();
+    void failedReadKeepsTheTicket();
     void actionAskedWhileAnotherRunsIsDropped();
     void configuredLanguage_data();
     void configuredLanguage();
@@ -269,6 +274,37 @@ void TestClassicTicketReader::tableWithoutRowsFallsBackOnAllOpenTickets() {
             queries.append(request.version + u' ' + request.content.value(u"Query"));
     }
     QCOMPARE(queries, QStringList({"0.1 -5", "0.1 %", "1.0 1005"}));
+}
+
+void TestClassicTicketReader::failedReadKeepsTheTicket_data() {
+    QTest::addColumn<QList<ScriptedReply>>("reads");  // the next POS.Get answers, in order
+    QTest::addColumn<QString>("error");
+    const QString ticket = QStringLiteral("Não foi possível confirmar o talão.");
+    QTest::newRow("table read answered 500 with a fault")
+        << QList<ScriptedReply>{ScriptedReply::fault(QStringLiteral("Timeout expired."))} << ticket;
+    QTest::newRow("table read answered 500 with an error page")
+        << QList<ScriptedReply>{ScriptedReply::httpStatus(500, "<html>Internal Server Error</html>")} << ticket;
+    QTest::newRow("no rows for the table, the read of all tickets lost")
+        << QList<ScriptedReply>{TestSupport::rowsReply({}), ScriptedReply::drop()} << ticket;
+    QTest::newRow("no rows for the table, the read of all tickets answered 500")
+        << QList<ScriptedReply>{TestSupport::rowsReply({}), ScriptedReply::fault(QStringLiteral("Erro."))} << ticket;
+}
+
+// A read that failed tells nothing about the ticket: the ticket in hand stays, and the
+// failure is shown. (Read as "no ticket", a close being confirmed would count as done.)
+void TestClassicTicketReader::failedReadKeepsTheTicket() {
+    QFETCH(QList<ScriptedReply>, reads);
+    QFETCH(QString, error);
+    ClassicTill till(m_data, PosTerminal::restaurante);
+    TestSupport::waitFor(till.start());
+    TestSupport::waitFor(till.choosePosition(QStringLiteral("05")));
+    QCOMPARE(till.ticketId(), QStringLiteral("1005"));
+    for (const ScriptedReply& read : reads)
+        m_backOffice->script(QStringLiteral("POS.Get"), read);
+    TestSupport::waitFor(till.run([&till] { return till.reloadTicket(); }));
+    QCOMPARE(till.errorText().value_or(QString()), error);
+    QCOMPARE(till.ticketId(), QStringLiteral("1005"));
+    QVERIFY(!till.panel()->value().lines.isEmpty());
 }
 
 void TestClassicTicketReader::actionAskedWhileAnotherRunsIsDropped() {

@@ -2,11 +2,14 @@
 
 #include "services/erp/documents/document_commands.h"
 #include "services/erp/documents/document_line_rules.h"
+#include "services/format_exception.h"
+#include "services/norvane_exception.h"
 
 #include "row_literal.h"
 
 Q_DECLARE_METATYPE(Row)
 Q_DECLARE_METATYPE(QList<Row>)
+Q_DECLARE_METATYPE(std::exception_ptr)
 
 namespace {
 
@@ -43,6 +46,8 @@ private slots:
     void commandConfirmations_data();
     void commandConfirmations();
     void commandInputs();
+    void writeFailureText_data();
+    void writeFailureText();
 };
 
 void TestDocumentLineRules::numberRules_data() {
@@ -242,6 +247,33 @@ void TestDocumentLineRules::commandInputs() {
                                       QStringLiteral("7"))
                  .value(u"Pagamento_Valor"),
              QStringLiteral("5,5"));
+}
+
+// A write whose reply never came may have been carried out: its text says to look before
+// repeating. One that the back office answered says what the answer was, and no more.
+void TestDocumentLineRules::writeFailureText_data() {
+    QTest::addColumn<std::exception_ptr>("error");
+    QTest::addColumn<QString>("shown");
+    const QString timeout = QStringLiteral("O servidor demorou a responder.");
+    const QString lost = QStringLiteral("Não foi possível contactar o servidor.");
+    QTest::newRow("time-out: unknown")
+        << std::make_exception_ptr(NorvaneException(timeout, QStringLiteral("TIMEOUT"), false))
+        << timeout + DocumentCommands::unknownOutcomeWarning();
+    QTest::newRow("connection lost or reply cut: unknown")
+        << std::make_exception_ptr(NorvaneException(lost, QStringLiteral("CONNECTION"), false))
+        << lost + DocumentCommands::unknownOutcomeWarning();
+    QTest::newRow("refused by the back office: as answered")
+        << std::make_exception_ptr(NorvaneException(QStringLiteral("Documento fechado."), QStringLiteral("DOCUMENT_CLOSED"), false))
+        << QStringLiteral("Documento fechado.");
+    QTest::newRow("a fault of the server: as answered")
+        << std::make_exception_ptr(NorvaneException(QStringLiteral("O servidor não aceitou o pedido."), QStringLiteral("SERVICE_ERROR"), false))
+        << QStringLiteral("O servidor não aceitou o pedido.");
+}
+
+void TestDocumentLineRules::writeFailureText() {
+    QFETCH(std::exception_ptr, error);
+    QFETCH(QString, shown);
+    QCOMPARE(DocumentCommands::writeFailureText(error), shown);
 }
 
 QTEST_GUILESS_MAIN(TestDocumentLineRules)

@@ -1,0 +1,321 @@
+#include "chaos_cashier.h"
+
+#include <QTimer>
+#include <exception>
+#include <utility>
+
+#include "manual_clock.h"
+#include "pos/services/tickets/pos_close_attempt_store.h"
+#include "pos/services/till/classic_failure_text.h"
+#include "pos/services/till/classic_partial_close.h"
+#include "pos/services/till/classic_ticket_close.h"
+#include "pos/services/till/classic_till.h"
+#include "services/erp/documents/document_commands.h"
+#include "services/erp/documents/document_line_rules.h"
+#include "services/erp/documents/document_payment.h"
+#include "services/erp/erp_documents.h"
+#include "services/erp/erp_records.h"
+#include "services/norvane_error_text.h"
+#include "services/norvane_exception.h"
+
+namespace {
+
+QString amountText(qint64 cents) {
+    return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
+}
+
+// The total split into one part per payment type; the last part takes what is left.
+QList<PosInvoicePaymentPart> partsOf(const QStringList& types, qint64 cents) {
+    QList<PosInvoicePaymentPart> parts;
+    const qint64 each = cents / types.size();
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        const qint64 amount = i + 1 == types.size() ? cents - each * (types.size() - 1) : each;
+        parts.append(PosInvoicePaymentPart{types[i], ClassicTicketClose::paymentLabel(types[i]), amountText(amount)});
+    }
+    return parts;
+}
+
+QString partsText(const QList<PosInvoicePaymentPart>& parts) {
+    QStringList texts;
+    for (const PosInvoicePaymentPart& part : parts)
+        texts.append(part.type + u':' + part.amount);
+    return texts.join(u',');
+}
+
+struct CloseRecord {
+    bool shown = false;
+    QString notice;
+    QList<PosInvoicePaymentPart> parts;
+};
+
+QCoro::Task<std::optional<ClassicPaymentRequest>> choosePayment(ClassicPaymentSetup setup, QStringList types,
+                                                                QString customer, std::shared_ptr<CloseRecord> record) {
+    ClassicPaymentRequest request;
+    if (!customer.isEmpty()) {
+        request.entityCode = customer.section(u':', 0, 0);
+        request.taxId = customer.section(u':', 1);
+        request.customerName = QStringLiteral("Cliente ") + request.entityCode;
+    }
+    const qint64 cents = qRound64(setup.total * 100);
+    request.paymentParts = partsOf(types, cents);
+    request.paymentCode = types.first();
+    request.amount = amountText(cents);
+    record->parts = request.paymentParts;
+    co_return request;
+}
+
+QCoro::Task<void> showDocument(std::shared_ptr<CloseRecord> record) {
+    record->shown = true;
+    co_return;
+}
+
+ChaosCashier::Answer shown(const QString& text) { return {QStringLiteral("shown"), text}; }
+
+ChaosCashier::Answer shown(const std::exception& error) { return shown(classicFailureText(error)); }
+
+}  // namespace
+
+ChaosCashier::ChaosCashier(QUrl endpoint, QString user, QString password, std::chrono::milliseconds timeout,
+                           QObject* parent)
+    : QObject(parent),
+      m_endpoint(std::move(endpoint)),
+      m_user(std::move(user)),
+      m_password(std::move(password)),
+      m_timeout(timeout),
+      m_clock(std::make_unique<ManualClock>(QDateTime(QDate(2026, 12, 20), QTime(12, 0), Qt::LocalTime))) {
+    m_service.endpoint = m_endpoint;
+    m_service.setTimeout(m_timeout);
+    // The program's waits elapse whenever one is due: the client never waits in real time
+    // for its own timers, only for the back office.
+    auto* pump = new QTimer(this);
+    connect(pump, &QTimer::timeout, this, &ChaosCashier::pump);
+    pump->start(2);
+}
+
+ChaosCashier::~ChaosCashier() = default;
+
+void ChaosCashier::pump() {
+    if (const std::optional<std::chrono::milliseconds> next = m_clock->nextTimeout())
+        m_clock->advance(*next);
+}
+
+QCoro::Task<bool> ChaosCashier::logIn() {
+    QList<NorvaneSession> sessions;
+    try {
+        QCoro::Task<QList<NorvaneSession>> logging = m_service.loginSessions(m_user, m_password);
+        sessions = co_await logging;
+    } catch (const std::exception&) {
+        co_return false;
+    }
+    if (sessions.isEmpty())
+        co_return false;
+    m_session = sessions.first();
+    m_data = GlobalData{};
+    m_data.companyCode = m_session.company();
+    m_data.sessionId = m_session.sessionId();
+    m_data.userName = m_session.user();
+    m_data.languageCode = m_session.languageCode();
+    setPosAddress(m_data, m_endpoint.toString());
+    m_till = std::make_unique<ClassicTill>(m_data, PosTerminal::restaurante);
+    m_started = false;
+    co_return true;
+}
+
+QCoro::Task<ChaosCashier::Answer> ChaosCashier::perform(QStringList command) {
+    const QString verb = command.value(0);
+    if (verb == u"tap" && command.size() == 5)
+        return tap(command[1], command[2], command[3].toInt(), command[4]);
+    if (verb == u"close" && (command.size() == 4 || command.size() == 5))
+        return close(command[1], command[2] == u"1", command[3].split(u','), command.value(4));
+    if (verb == u"partial" && command.size() == 6)
+        return partial(command);
+    if (verb == u"doc.create" && command.size() == 2)
+        return createDocument(command[1]);
+    if (verb == u"doc.line" && command.size() == 6)
+        return addDocumentLine(command[1], command[2], command[3], command[4], command[5]);
+    if (verb == u"doc.pay" && command.size() == 4)
+        return payDocument(command[1], command[2], command[3]);
+    if (verb == u"doc.close" && command.size() == 2)
+        return closeDocument(command[1]);
+    return [](QString line) -> QCoro::Task<Answer> { co_return shown(QStringLiteral("?") + line); }(command.join(u' '));
+}
+
+QCoro::Task<std::optional<QString>> ChaosCashier::openTable(QString table) {
+    for (int attempt = 0; !m_started && attempt < 5; ++attempt) {
+        QCoro::Task<void> starting = m_till->start();
+        co_await starting;
+        m_started = !m_till->errorText() && !m_till->documentType().isEmpty();
+    }
+    if (!m_started)
+        co_return QStringLiteral("A caixa não arrancou.");
+    if (m_till->activeMesa() == table && !m_till->errorText())
+        co_return std::nullopt;
+    QCoro::Task<void> choosing = m_till->choosePosition(table);
+    co_await choosing;
+    if (m_till->errorText())
+        co_return *m_till->errorText();
+    if (m_till->activeMesa() != table)
+        co_return QStringLiteral("A mesa não abriu.");
+    co_return std::nullopt;
+}
+
+QCoro::Task<ChaosCashier::Answer> ChaosCashier::tap(QString table, QString reference, int quantity,
+                                                    QString operation) {
+    QCoro::Task<std::optional<QString>> opening = openTable(table);
+    if (const std::optional<QString> refused = co_await opening)
+        co_return Answer{QStringLiteral("none"), *refused};
+    m_keypad.clear();
+    m_keypad.select(ClassicField::quantity);
+    for (QChar digit : QString::number(quantity))
+        m_keypad.press(QString(digit));
+    m_till->action(operation == u"E" ? QStringLiteral("Eliminar") : QStringLiteral("Inserir"), nullptr, QString());
+    m_till->insert(ClassicArticle{reference, reference, QString(), std::nullopt}, &m_keypad, QString());
+    if (m_till->queue()->pending() == 0)
+        co_return Answer{QStringLiteral("none"), m_till->errorText().value_or(QString())};
+    QCoro::Task<void> idle = m_till->queue()->whenIdle();
+    co_await idle;
+    if (m_till->errorText())
+        co_return shown(*m_till->errorText());
+    co_return Answer{QStringLiteral("done"), {}};
+}
+
+QCoro::Task<ChaosCashier::Answer> ChaosCashier::close(QString table, bool quick, QStringList types, QString customer) {
+    QCoro::Task<std::optional<QString>> opening = openTable(table);
+    if (const std::optional<QString> refused = co_await opening)
+        co_return Answer{QStringLiteral("none"), *refused};
+    QCoro::Task<void> reloading = m_till->run([till = m_till.get()] { return till->reloadTicket(); });
+    co_await reloading;
+    if (m_till->errorText())
+        co_return Answer{QStringLiteral("none"), *m_till->errorText()};
+    const QString ticket = m_till->ticketId();
+    if (onBegin)
+        onBegin(QStringLiteral("ticket ") + ticket);
+    auto record = std::make_shared<CloseRecord>();
+    const std::optional<Money> total = m_till->panel()->value().total;
+    if (quick)
+        record->parts = partsOf({QStringLiteral("N")}, total ? total->units() : 0);
+    ClassicTicketClose::Hooks hooks;
+    hooks.choosePayment = [types, customer, record](ClassicPaymentSetup setup) {
+        return choosePayment(std::move(setup), types, customer, record);
+    };
+    hooks.showDocument = [record](PosInvoice) { return showDocument(record); };
+    hooks.noticeDialog = [record](QString, QString text) { record->notice = text; };
+    QCoro::Task<void> closing = ClassicTicketClose::close(QPointer<ClassicTill>(m_till.get()), hooks, QStringLiteral("01"), quick);
+    co_await closing;
+    if (record->shown)
+        co_return Answer{QStringLiteral("done"), QStringLiteral("ticket=%1 parts=%2").arg(ticket, partsText(record->parts))};
+    if (!record->notice.isEmpty())
+        co_return Answer{QStringLiteral("none"), record->notice};
+    co_return shown(m_till->errorText().value_or(QString()));
+}
+
+QCoro::Task<ChaosCashier::Answer> ChaosCashier::partial(QStringList words) {
+    const QString ticket = words[1];
+    const QString table = words[2];
+    ClassicPartialCloseChoice choice;
+    choice.documentType = QStringLiteral("FS");
+    choice.series = QStringLiteral("A");
+    choice.paymentType = words[4];
+    choice.name = words[3];
+    for (const QString& text : words[5].split(u';')) {
+        const QStringList parts = text.split(u':');
+        if (parts.size() != 6)
+            co_return shown(QStringLiteral("?") + text);
+        PosPartialCloseLine line;
+        line.lineNumber = parts[0];
+        line.documentLineNumber = parts[1];
+        line.reference = parts[2];
+        line.description = parts[2];
+        line.selectedQuantity = parts[3].toDouble();
+        line.ticketQuantity = parts[4].toDouble();
+        const qint64 unit = parts[5].toLongLong();
+        line.unitValue = amountText(unit);
+        line.lineTotal = amountText(unit * parts[4].toLongLong());
+        choice.lines.append(line);
+    }
+    choice.payments = {PosInvoicePaymentPart{choice.paymentType, ClassicTicketClose::paymentLabel(choice.paymentType),
+                                             ClassicPartialClose::amount(choice.lines)}};
+    try {
+        const PosPartialCloseValues values = ClassicPartialClose::values(ticket, table, choice);
+        QCoro::Task<PosPartialCloseAck> sending = ClassicPartialClose::send(m_data, values);
+        const PosPartialCloseAck ack = co_await sending;
+        QCoro::Task<void> confirming = PosCloseAttemptStore::confirm(m_data, ticket);
+        co_await confirming;
+        co_return Answer{QStringLiteral("done"), QStringLiteral("issued=") + ack.issuedTicket()};
+    } catch (const std::exception& error) {
+        co_return shown(error);
+    }
+}
+
+QCoro::Task<ChaosCashier::Answer> ChaosCashier::createDocument(QString tag) {
+    const Row fields{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
+                     {QStringLiteral("Serie"), QStringLiteral("A")},
+                     {QStringLiteral("Entidade"), QStringLiteral("C0001")},
+                     {QStringLiteral("Data"), QStringLiteral("2026-12-20")},
+                     {QStringLiteral("Observacoes"), tag}};
+    try {
+        QCoro::Task<ErpDocuments::SaveReply> saving = ErpDocuments::save(&m_service, m_session, fields, true);
+        const ErpDocuments::SaveReply reply = co_await saving;
+        if (reply.number.trimmed().isEmpty())
+            co_return shown(QStringLiteral("O documento foi gravado sem número."));
+        co_return Answer{QStringLiteral("done"), reply.number};
+    } catch (const std::exception&) {
+        co_return shown(DocumentCommands::writeFailureText(std::current_exception()));
+    }
+}
+
+QCoro::Task<ChaosCashier::Answer> ChaosCashier::addDocumentLine(QString number, QString tag, QString reference,
+                                                                QString quantity, QString price) {
+    const Row line{{QStringLiteral("Referencia"), reference},
+                   {QStringLiteral("Descricao"), tag},
+                   {QStringLiteral("Quantidade"), quantity},
+                   {QStringLiteral("Preco"), price},
+                   {QStringLiteral("Desconto"), QStringLiteral("0")},
+                   {QStringLiteral("IVA"), QStringLiteral("NOR")}};
+    try {
+        if (const std::optional<QString> refused = DocumentLineRules::saveError(line, true))
+            co_return shown(*refused);
+        QCoro::Task<QList<Row>> sending = ErpRecords::execute(&m_service, m_session, QStringLiteral("Document.Line.Create"),
+                                                              number, DocumentLineRules::saveFields(number, line, true));
+        const QList<Row> answer = co_await sending;
+        if (!DocumentLineRules::creationConfirmed(answer))
+            co_return shown(QStringLiteral("A criação da linha não foi confirmada. Consulte as linhas antes de repetir."));
+        co_return Answer{QStringLiteral("done"), {}};
+    } catch (const std::exception&) {
+        co_return shown(DocumentCommands::writeFailureText(std::current_exception()));
+    }
+}
+
+QCoro::Task<ChaosCashier::Answer> ChaosCashier::payDocument(QString number, QString tag, QString amount) {
+    const Row values{{QStringLiteral("Pagamento_Data"), QStringLiteral("2026-12-20")},
+                     {QStringLiteral("Pagamento_Valor"), amount},
+                     {QStringLiteral("Pagamento_Forma"), QStringLiteral("NU")},
+                     {QStringLiteral("Pagamento_Numero_Deposito"), tag}};
+    const QString action = DocumentPayment::action();
+    try {
+        if (!DocumentCommands::paymentInputsValid(values))
+            co_return shown(DocumentCommands::paymentInputsText());
+        QCoro::Task<QList<Row>> sending = ErpRecords::execute(&m_service, m_session, action, number,
+                                                              DocumentCommands::fields(values, action, number));
+        const QList<Row> answer = co_await sending;
+        if (!DocumentCommands::paymentConfirmed(answer, number))
+            co_return shown(DocumentCommands::paymentNotConfirmedText() + DocumentCommands::paymentRepeatWarning());
+        co_return Answer{QStringLiteral("done"), {}};
+    } catch (const std::exception&) {
+        co_return shown(DocumentCommands::writeFailureText(std::current_exception()) + DocumentCommands::paymentRepeatWarning());
+    }
+}
+
+QCoro::Task<ChaosCashier::Answer> ChaosCashier::closeDocument(QString number) {
+    const QString action = QStringLiteral("Document.Close");
+    try {
+        QCoro::Task<QList<Row>> sending =
+            ErpRecords::execute(&m_service, m_session, action, number, DocumentCommands::fields({}, action, number));
+        const QList<Row> answer = co_await sending;
+        if (!DocumentCommands::closeConfirmed(answer))
+            co_return shown(DocumentCommands::closeNotConfirmedText());
+        co_return Answer{QStringLiteral("done"), {}};
+    } catch (const std::exception&) {
+        co_return shown(DocumentCommands::writeFailureText(std::current_exception()));
+    }
+}
