@@ -1,6 +1,7 @@
 #include "chaos_cashier.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -43,6 +44,7 @@ QString partsText(const QList<PosInvoicePaymentPart>& parts) {
 }
 
 struct CloseRecord {
+    QString ticket;  // the ticket the close took, as it asked for the payment
     bool shown = false;
     QString notice;
     QList<PosInvoicePaymentPart> parts;
@@ -85,8 +87,10 @@ ChaosCashier::ChaosCashier(QUrl endpoint, QString user, QString password, std::c
       m_clock(std::make_unique<ManualClock>(QDateTime(QDate(2026, 12, 20), QTime(12, 0), Qt::LocalTime))) {
     m_service.endpoint = m_endpoint;
     m_service.setTimeout(m_timeout);
-    // The program's waits elapse whenever one is due: the client never waits in real time
-    // for its own timers, only for the back office.
+    // The program's clock runs ten times as fast as real time (20 ms a tick of 2 ms): its
+    // own short waits (debounces, polls) pass quickly, while a limit it puts on a
+    // back-office step (15 s) still lies beyond the transport's capped time-out, as it does
+    // in real time. Under load the ticks come later and the clock slows with them.
     auto* pump = new QTimer(this);
     connect(pump, &QTimer::timeout, this, &ChaosCashier::pump);
     pump->start(2);
@@ -95,8 +99,9 @@ ChaosCashier::ChaosCashier(QUrl endpoint, QString user, QString password, std::c
 ChaosCashier::~ChaosCashier() = default;
 
 void ChaosCashier::pump() {
+    constexpr std::chrono::milliseconds tick{20};
     if (const std::optional<std::chrono::milliseconds> next = m_clock->nextTimeout())
-        m_clock->advance(*next);
+        m_clock->advance(std::min(*next, tick));
 }
 
 QCoro::Task<bool> ChaosCashier::logIn() {
@@ -183,19 +188,30 @@ QCoro::Task<ChaosCashier::Answer> ChaosCashier::close(QString table, bool quick,
     QCoro::Task<std::optional<QString>> opening = openTable(table);
     if (const std::optional<QString> refused = co_await opening)
         co_return Answer{QStringLiteral("none"), *refused};
+    // The ticket the close will take: the line changes still queued sent first (a tap on
+    // an empty table makes its ticket only then), as the close itself does.
+    QCoro::Task<void> draining = m_till->queue()->whenIdle();
+    co_await draining;
     QCoro::Task<void> reloading = m_till->run([till = m_till.get()] { return till->reloadTicket(); });
     co_await reloading;
     if (m_till->errorText())
         co_return Answer{QStringLiteral("none"), *m_till->errorText()};
     const QString ticket = m_till->ticketId();
-    if (onBegin)
+    // A ticket made only by the changes just sent may not be read yet: the close names it
+    // when it asks for the payment, before anything of it is sent.
+    const bool announceLater = ticket.isEmpty() && !quick;
+    if (onBegin && !announceLater)
         onBegin(QStringLiteral("ticket ") + ticket);
     auto record = std::make_shared<CloseRecord>();
     const std::optional<Money> total = m_till->panel()->value().total;
     if (quick)
         record->parts = partsOf({QStringLiteral("N")}, total ? total->units() : 0);
     ClassicTicketClose::Hooks hooks;
-    hooks.choosePayment = [types, customer, record](ClassicPaymentSetup setup) {
+    hooks.choosePayment = [types, customer, record, till = m_till.get(), announce = announceLater ? onBegin : nullptr](
+                              ClassicPaymentSetup setup) {
+        record->ticket = till->ticketId();
+        if (announce)
+            announce(QStringLiteral("ticket ") + record->ticket);
         return choosePayment(std::move(setup), types, customer, record);
     };
     hooks.showDocument = [record](PosInvoice) { return showDocument(record); };
@@ -203,7 +219,9 @@ QCoro::Task<ChaosCashier::Answer> ChaosCashier::close(QString table, bool quick,
     QCoro::Task<void> closing = ClassicTicketClose::close(QPointer<ClassicTill>(m_till.get()), hooks, QStringLiteral("01"), quick);
     co_await closing;
     if (record->shown)
-        co_return Answer{QStringLiteral("done"), QStringLiteral("ticket=%1 parts=%2").arg(ticket, partsText(record->parts))};
+        co_return Answer{QStringLiteral("done"), QStringLiteral("ticket=%1 parts=%2")
+                                                     .arg(record->ticket.isEmpty() ? ticket : record->ticket,
+                                                          partsText(record->parts))};
     if (!record->notice.isEmpty())
         co_return Answer{QStringLiteral("none"), record->notice};
     co_return shown(m_till->errorText().value_or(QString()));
