@@ -171,6 +171,7 @@ QCoro::Task<void> ClassicTill::loadTicket(ClassicTicketReload reload) {
         applyTemporaryLines(ticket.rows);
     else
         applyTicket(ticket);
+    m_ticketTable = reload.table;
     emit changed();
     // The ticket took a line and is still open: a close of it left pending by an unclear
     // attempt has not closed it and can never be repeated as it was, so its record would
@@ -242,10 +243,21 @@ QCoro::Task<void> ClassicTill::choosePosition(QString position) {
 }
 
 QCoro::Task<void> ClassicTill::positionSteps(QString position) {
+    QPointer<ClassicTill> self(this);
     m_customer = ClassicTicketCustomerState();
     setMesa(position);
+    // Another table never shows the ticket of the one before: its read may be overtaken
+    // by a refresh that then fails, and an overtaken read writes nothing.
+    if (m_ticketTable != activeMesa())
+        clearTicket();
     emit changed();
-    return reloadTicket();
+    QCoro::Task<void> loading = reloadTicket();
+    co_await loading;
+    if (!self || m_ticketTable == activeMesa())
+        co_return;
+    // Overtaken, and nothing of the table read since: once more, its failure shown.
+    QCoro::Task<void> again = reloadTicket();
+    co_await again;
 }
 
 void ClassicTill::setMesa(const QString& mesa) {
@@ -320,6 +332,7 @@ void ClassicTill::setStatusText(const QString& text) {
 void ClassicTill::clearTicket() {
     m_ticketRows.clear();
     m_ticketId.clear();
+    m_ticketTable.clear();
     m_customer = ClassicTicketCustomerState();
     m_ticketOpenedAt.reset();
     updateTicketPanel({}, Money(), Money(), Money());
@@ -329,6 +342,7 @@ void ClassicTill::clearTicket() {
 void ClassicTill::clearEntry() {
     m_ticketRows.clear();
     m_ticketId.clear();
+    m_ticketTable.clear();
     m_operation = QStringLiteral("I");
     m_ticketOpenedAt.reset();
     updateTicketPanel({}, Money(), Money(), Money());

@@ -164,4 +164,6 @@ private:
     // The ticket in hand when the back office last took a line for it: once a read shows
     // it still open, a close of it recorded as pending can never be repeated as it was.
     QString m_ticketTakingLines;
+    // The table whose ticket is in hand (empty: none read since the ticket was cleared).
+    QString m_ticketTable;
 };

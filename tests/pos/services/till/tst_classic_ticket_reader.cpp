@@ -70,6 +70,7 @@ private slots:
     void failedReadKeepsTheTicket_data();
     void failedReadKeepsTheTicket();
     void actionAskedWhileAnotherRunsIsDropped();
+    void otherTableNeverShowsTheTicketBefore();
     void configuredLanguage_data();
     void configuredLanguage();
 
@@ -321,6 +322,28 @@ void TestClassicTicketReader::actionAskedWhileAnotherRunsIsDropped() {
     TestSupport::waitFor(std::move(first));
     QCOMPARE(till.ticketId(), QStringLiteral("1001"));
     QVERIFY(!till.isBusy());
+}
+
+// The read of a table just chosen is overtaken by a refresh that fails: the table is read
+// once more, and never shows the ticket of the table before.
+void TestClassicTicketReader::otherTableNeverShowsTheTicketBefore() {
+    ClassicTill till(m_data, PosTerminal::restaurante);
+    TestSupport::waitFor(till.start());
+    TestSupport::waitFor(till.choosePosition(QStringLiteral("05")));
+    QCOMPARE(till.ticketId(), QStringLiteral("1005"));
+    m_backOffice->script(QStringLiteral("POS.Get"), ScriptedReply::holdBack());
+    m_backOffice->script(QStringLiteral("POS.Get"), ScriptedReply::fault(QStringLiteral("Timeout expired.")));
+    QCoro::Task<void> choosing = till.choosePosition(QStringLiteral("1"));
+    QTRY_COMPARE(m_backOffice->heldCount(), 1);
+    QCOMPARE(till.ticketId(), QString());
+    QVERIFY(till.panel()->value().lines.isEmpty());
+    QVERIFY_THROWS_EXCEPTION(std::exception, TestSupport::waitFor(till.reloadTicket()));
+    m_backOffice->releaseHeld();
+    TestSupport::waitFor(std::move(choosing));
+    QCOMPARE(till.activeMesa(), QStringLiteral("1"));
+    QCOMPARE(till.ticketId(), QStringLiteral("1001"));
+    QCOMPARE(till.panel()->value().total, Money::fromUnits(510));
+    QCOMPARE(till.errorText(), std::nullopt);
 }
 
 void TestClassicTicketReader::configuredLanguage_data() {
