@@ -445,6 +445,7 @@ void TestChaosRun::chaosRun() {
                            (request.operation == u"NV" && request.action.startsWith(u"Document.") &&
                             !request.action.endsWith(u"Query") && !request.action.endsWith(u"Read"));
         if (m_killArmed && write && m_client) {
+            m_ledger->note(QStringLiteral("kill before ") + request.action);
             // The client dies with the request on its way: carried out or not, it never hears.
             m_killArmed = false;
             m_killed = true;
@@ -453,7 +454,10 @@ void TestChaosRun::chaosRun() {
                                        ? ChaosFaultPlan::Kind::dropBeforeApplying
                                        : ChaosFaultPlan::Kind::dropAfterApplying);
         }
-        return m_plan->next(request);
+        std::optional<ScriptedReply> fault = m_plan->next(request);
+        if (fault)
+            m_ledger->note(QStringLiteral("fault %1 on %2").arg(m_plan->lastKindName(), request.action));
+        return fault;
     });
     QVERIFY(m_backOffice->listen(m_certificate));
     QVERIFY2(startClientProcess(), m_clientErrors.constData());
@@ -465,6 +469,7 @@ void TestChaosRun::chaosRun() {
         PartialChoice choice;
         const QString command = nextCommand(step, &key, &choice);
         const bool closeCommand = command.startsWith(u"close ");
+        m_ledger->setStep(step);
         // Armed, the next write to arrive kills the client, in this step or a later one.
         if (step % (steps / restartsWanted) == steps / restartsWanted / 2)
             m_killArmed = true;
@@ -475,6 +480,9 @@ void TestChaosRun::chaosRun() {
             entry.key = QStringLiteral("close|") + begin.mid(7);
         if (answer) {
             entry.detail = answer->second;
+            // A close done names the ticket of the document it showed.
+            if (closeCommand && answer->first == u"done")
+                entry.key = QStringLiteral("close|") + answer->second.section(u' ', 0, 0).section(u'=', 1);
             if (answer->first == u"done")
                 entry.told = Told::done;
             else if (answer->first == u"none")
@@ -553,6 +561,8 @@ void TestChaosRun::chaosRun() {
                     entry.key = QStringList{QStringLiteral("tap"), table, QStringLiteral("CAF01"), QStringLiteral("I"),
                                             QStringLiteral("1")}
                                     .join(u'|');
+                else if (answer && answer->first == u"done")
+                    entry.key = QStringLiteral("close|") + answer->second.section(u' ', 0, 0).section(u'=', 1);
                 else if (begin.startsWith(u"ticket "))
                     entry.key = QStringLiteral("close|") + begin.mid(7);
                 entry.told = !answer                        ? Told::unclear
@@ -590,6 +600,12 @@ void TestChaosRun::chaosRun() {
             for (const JournalEntry& entry : std::as_const(m_journal))
                 out << entry.step << '\t' << entry.command << '\t' << toldName(entry.told) << '\t' << entry.detail
                     << '\n';
+        }
+        QFile trace(qEnvironmentVariable("NORVANE_CHAOS_JOURNAL") + QStringLiteral(".trace"));
+        if (trace.open(QIODevice::WriteOnly | QIODevice::Text)) {
+            QTextStream out(&trace);
+            for (const QString& event : m_ledger->events())
+                out << event << '\n';
         }
     }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "manual_clock.h"
+#include "pos/models/pos_money.h"
 #include "pos/services/tickets/pos_close_attempt_store.h"
 #include "pos/services/till/classic_failure_text.h"
 #include "pos/services/till/classic_partial_close.h"
@@ -44,7 +45,7 @@ QString partsText(const QList<PosInvoicePaymentPart>& parts) {
 }
 
 struct CloseRecord {
-    QString ticket;  // the ticket the close took, as it asked for the payment
+    QString ticket;  // the ticket of the document shown
     bool shown = false;
     QString notice;
     QList<PosInvoicePaymentPart> parts;
@@ -188,40 +189,39 @@ QCoro::Task<ChaosCashier::Answer> ChaosCashier::close(QString table, bool quick,
     QCoro::Task<std::optional<QString>> opening = openTable(table);
     if (const std::optional<QString> refused = co_await opening)
         co_return Answer{QStringLiteral("none"), *refused};
-    // The ticket the close will take: the line changes still queued sent first (a tap on
-    // an empty table makes its ticket only then), as the close itself does.
+    // The ticket the close will take, named before anything of it is sent (should the
+    // client die on the way): the line changes still queued sent first (a tap on an empty
+    // table makes its ticket only then), then the ticket read, as the close itself does.
     QCoro::Task<void> draining = m_till->queue()->whenIdle();
     co_await draining;
-    QCoro::Task<void> reloading = m_till->run([till = m_till.get()] { return till->reloadTicket(); });
-    co_await reloading;
-    if (m_till->errorText())
-        co_return Answer{QStringLiteral("none"), *m_till->errorText()};
-    const QString ticket = m_till->ticketId();
-    // A ticket made only by the changes just sent may not be read yet: the close names it
-    // when it asks for the payment, before anything of it is sent.
-    const bool announceLater = ticket.isEmpty() && !quick;
-    if (onBegin && !announceLater)
-        onBegin(QStringLiteral("ticket ") + ticket);
+    try {
+        QCoro::Task<void> reloading = m_till->reloadTicket();
+        co_await reloading;
+    } catch (const std::exception& error) {
+        co_return Answer{QStringLiteral("none"), classicFailureText(error)};
+    }
+    if (onBegin)
+        onBegin(QStringLiteral("ticket ") + m_till->ticketId());
     auto record = std::make_shared<CloseRecord>();
-    const std::optional<Money> total = m_till->panel()->value().total;
-    if (quick)
-        record->parts = partsOf({QStringLiteral("N")}, total ? total->units() : 0);
     ClassicTicketClose::Hooks hooks;
-    hooks.choosePayment = [types, customer, record, till = m_till.get(), announce = announceLater ? onBegin : nullptr](
-                              ClassicPaymentSetup setup) {
-        record->ticket = till->ticketId();
-        if (announce)
-            announce(QStringLiteral("ticket ") + record->ticket);
+    hooks.choosePayment = [types, customer, record](ClassicPaymentSetup setup) {
         return choosePayment(std::move(setup), types, customer, record);
     };
-    hooks.showDocument = [record](PosInvoice) { return showDocument(record); };
+    hooks.showDocument = [record, quick](PosInvoice invoice) {
+        // What the cashier is shown: the document of the ticket closed, with its total.
+        record->ticket = invoice.documentId;
+        if (quick)
+            record->parts = partsOf({QStringLiteral("N")}, PosMoney::readMoney(invoice.total).units());
+        return showDocument(record);
+    };
     hooks.noticeDialog = [record](QString, QString text) { record->notice = text; };
     QCoro::Task<void> closing = ClassicTicketClose::close(QPointer<ClassicTill>(m_till.get()), hooks, QStringLiteral("01"), quick);
     co_await closing;
     if (record->shown)
-        co_return Answer{QStringLiteral("done"), QStringLiteral("ticket=%1 parts=%2")
-                                                     .arg(record->ticket.isEmpty() ? ticket : record->ticket,
-                                                          partsText(record->parts))};
+        co_return Answer{QStringLiteral("done"), QStringLiteral("ticket=%1 parts=%2").arg(record->ticket, partsText(record->parts))};
+    // A close that did not end still holds the ticket it read last: the one it took.
+    if (onBegin && !m_till->ticketId().isEmpty())
+        onBegin(QStringLiteral("ticket ") + m_till->ticketId());
     if (!record->notice.isEmpty())
         co_return Answer{QStringLiteral("none"), record->notice};
     co_return shown(m_till->errorText().value_or(QString()));

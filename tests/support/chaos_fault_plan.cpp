@@ -12,6 +12,7 @@ std::optional<ScriptedReply> ChaosFaultPlan::next(const ReceivedRequest& request
     std::uniform_int_distribution<int> kinds(0, kKinds - 1);
     const Kind kind = Kind(kinds(m_random));
     ++m_counts[int(kind)];
+    m_last = kind;
     return replyOf(kind);
 }
 

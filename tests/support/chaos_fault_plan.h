@@ -39,6 +39,8 @@ public:
     int count(Kind kind) const { return m_counts.value(int(kind)); }
     int total() const;
     static QString name(Kind kind);
+    // The kind of the fault `next` gave last.
+    QString lastKindName() const { return name(m_last); }
     // "name=count" for every kind.
     QStringList summary() const;
 
@@ -48,4 +50,5 @@ private:
     std::chrono::milliseconds m_timeout;
     bool m_enabled = true;
     QHash<int, int> m_counts;
+    Kind m_last = Kind::dropBeforeApplying;
 };

@@ -130,5 +130,25 @@ std::shared_ptr<ChaosLedger> ChaosLedger::install(StandInBackOffice& backOffice,
             }))
             ++self->m_counts[QStringLiteral("docclose|") + call.query.trimmed()];
     });
+
+    // The trace, around every handler above and the reads of the tickets.
+    for (const QString& action : {QStringLiteral("POS.Get"), QStringLiteral("POS.Lines"), QStringLiteral("POS.Insert"),
+                                  QStringLiteral("POS.Payment.Clear"), QStringLiteral("POS.Payment.Add"),
+                                  QStringLiteral("Pos.Vat"), QStringLiteral("POS.Close")}) {
+        mob(action, [self](const MobCall& call, const ScriptedReply& reply) {
+            QStringList words{call.action + u'/' + call.version, call.comId.right(9),
+                              QStringLiteral("q=") + call.query.value_or(QString())};
+            for (const auto& [key, value] : call.fields) {
+                if (key == u"Table" || key == u"Talao" || key == u"Reference" || key == u"Quantity" ||
+                    key == u"Command" || key == u"Payment_Type" || key == u"Amount" || key == u"Entity")
+                    words.append(key + u'=' + value);
+            }
+            QString talao = elementOf(reply, QStringLiteral("Talao"));
+            if (talao.isEmpty() && !reply.rows.isEmpty())
+                talao = reply.rows.first().value(u"Talao");
+            words.append(QStringLiteral("-> %1 talao=%2 rows=%3").arg(statusOf(reply), talao).arg(reply.rows.size()));
+            self->note(words.join(u' '));
+        });
+    }
     return ledger;
 }

@@ -39,6 +39,13 @@ public:
     // "document line:quantity in thousandths" of each line the partial close issued.
     QStringList issuedLines(const QString& name) const { return m_issuedLines.value(name); }
 
+    // A trace of the point-of-sale requests the handlers answered and of the faults put in
+    // their way, each line led by the step the run was at: what a broken promise is read
+    // against.
+    void setStep(int step) { m_step = step; }
+    void note(const QString& event) { m_events.append(QString::number(m_step) + u'\t' + event); }
+    const QStringList& events() const { return m_events; }
+
 private:
     QHash<QString, int> m_counts;
     QHash<QString, QStringList> m_payments;  // by ticket, as they stand
@@ -46,4 +53,6 @@ private:
     QHash<QString, QString> m_customers;  // by ticket, as they stand
     QHash<QString, QString> m_customerAtClose;
     QHash<QString, QStringList> m_issuedLines;
+    int m_step = 0;
+    QStringList m_events;
 };
