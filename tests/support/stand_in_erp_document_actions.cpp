@@ -8,15 +8,15 @@
 #include <optional>
 
 #include "stand_in_back_office.h"
-#include "stand_in_erp_values.h"
 #include "stand_in_erp_actions.h"
+#include "stand_in_values.h"
 
 namespace {
 
 using Call = StandInBackOffice::ActionCall;
-using StandInErpValues::cents;
-using StandInErpValues::centsOf;
-using StandInErpValues::failure;
+using StandInValues::cents;
+using StandInValues::centsOf;
+using StandInValues::failure;
 
 // What a request carries besides its fields.
 bool isEnvelopeKey(const QString& key) {

@@ -4,14 +4,14 @@
 #include <QDate>
 
 #include "stand_in_back_office.h"
-#include "stand_in_erp_values.h"
+#include "stand_in_values.h"
 
 namespace {
 
 using Call = StandInBackOffice::ActionCall;
-using StandInErpValues::cents;
-using StandInErpValues::centsOf;
-using StandInErpValues::failure;
+using StandInValues::cents;
+using StandInValues::centsOf;
+using StandInValues::failure;
 
 QString number(const Call& call) { return call.query.trimmed(); }
 

@@ -8,28 +8,16 @@
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_pos_close_actions.h"
+#include "stand_in_values.h"
 
 namespace {
 
 using MobCall = StandInBackOffice::MobCall;
+using StandInValues::centsOf;
 
 QString xmlEscaped(const QString& text) { return text.toHtmlEscaped(); }
 
 // Cents as "12.34".
-QString amountText(qint64 cents) {
-    const QString sign = cents < 0 ? QStringLiteral("-") : QString();
-    const qint64 value = cents < 0 ? -cents : cents;
-    return sign + QStringLiteral("%1.%2").arg(value / 100).arg(value % 100, 2, 10, QLatin1Char('0'));
-}
-
-qint64 centsOf(const QString& text) {
-    QString t = text.trimmed();
-    t.replace(u',', u'.');
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    return ok ? qRound64(value * 100) : 0;
-}
-
 struct Article {
     QString reference;
     QString description;
@@ -177,7 +165,7 @@ Row ticketRow(const Ticket& ticket) {
                {QStringLiteral("Entidade"), ticket.entity},
                {QStringLiteral("Contribuinte"), ticket.vatNumber},
                {QStringLiteral("Data_Talao"), ticket.openedAt},
-               {QStringLiteral("Total"), amountText(ticket.totalCents())}};
+               {QStringLiteral("Total"), StandInValues::cents(ticket.totalCents())}};
 }
 
 QList<Row> lineRows(const Ticket& ticket) {
@@ -195,12 +183,12 @@ QList<Row> lineRows(const Ticket& ticket) {
                         {QStringLiteral("Referencia"), line.reference},
                         {QStringLiteral("Descricao"), article ? article->description : line.reference},
                         {QStringLiteral("Quantidade"), QString::number(line.quantity)},
-                        {QStringLiteral("Valor"), amountText(line.priceCents)},
+                        {QStringLiteral("Valor"), StandInValues::cents(line.priceCents)},
                         {QStringLiteral("Desconto"), line.discount},
                         {QStringLiteral("Iva"), QString::number(rate)},
-                        {QStringLiteral("Valor_Linha"), amountText(net)},
-                        {QStringLiteral("Valor_Imposto"), amountText(total - net)},
-                        {QStringLiteral("Valor_Linha_Total"), amountText(total)}});
+                        {QStringLiteral("Valor_Linha"), StandInValues::cents(net)},
+                        {QStringLiteral("Valor_Imposto"), StandInValues::cents(total - net)},
+                        {QStringLiteral("Valor_Linha_Total"), StandInValues::cents(total)}});
     }
     return rows;
 }
@@ -233,7 +221,7 @@ QList<Row> historyRows() {
                                              .arg(1 + i % 19, 2, 10, QLatin1Char('0'))
                                              .arg(10 + i, 2, 10, QLatin1Char('0'))},
                 {QStringLiteral("Mesa"), QString::number(1 + i % 12)},
-                {QStringLiteral("Total"), amountText(350 + i * 125)}});
+                {QStringLiteral("Total"), StandInValues::cents(350 + i * 125)}});
     }
     return rows;
 }
@@ -258,9 +246,9 @@ QString fiscalXml(const Ticket* ticket, const QString& id) {
                    party ? party->value(u"Nome")
                          : (ticket && !ticket->entity.isEmpty() ? ticket->entity : QStringLiteral("Consumidor final")));
     xml += element(QStringLiteral("Cliente_Contribuinte"), ticket ? ticket->vatNumber : QString());
-    xml += element(QStringLiteral("Valor_Liquido"), amountText(net));
-    xml += element(QStringLiteral("Valor_Impostos"), amountText(total - net));
-    xml += element(QStringLiteral("Total"), amountText(total));
+    xml += element(QStringLiteral("Valor_Liquido"), StandInValues::cents(net));
+    xml += element(QStringLiteral("Valor_Impostos"), StandInValues::cents(total - net));
+    xml += element(QStringLiteral("Total"), StandInValues::cents(total));
     return xml + QStringLiteral("</Documento>");
 }
 
@@ -278,10 +266,10 @@ QList<Row> vatRows(const Ticket* ticket) {
     for (auto it = gross.cbegin(); it != gross.cend(); ++it) {
         const qint64 net = it.value() * 100 / (100 + it.key());
         rows.append(Row{{QStringLiteral("Imposto"), QStringLiteral("IVA%1").arg(it.key())},
-                        {QStringLiteral("Incidencia"), amountText(net)},
+                        {QStringLiteral("Incidencia"), StandInValues::cents(net)},
                         {QStringLiteral("Taxa"), QString::number(it.key())},
                         {QStringLiteral("Lei"), QString()},
-                        {QStringLiteral("Valor"), amountText(it.value() - net)}});
+                        {QStringLiteral("Valor"), StandInValues::cents(it.value() - net)}});
     }
     return rows;
 }
@@ -431,7 +419,7 @@ ScriptedReply answerEdit(State& state, const MobCall& call) {
     xml += element(QStringLiteral("ComId"), call.comId);
     xml += element(QStringLiteral("Talao"), ticket->id);
     xml += element(QStringLiteral("Mesa"), ticket->table);
-    xml += element(QStringLiteral("Total"), amountText(ticket->totalCents()));
+    xml += element(QStringLiteral("Total"), StandInValues::cents(ticket->totalCents()));
     return ScriptedReply::resultXml(xml + QStringLiteral("</PosCommand>"));
 }
 
@@ -495,7 +483,7 @@ QList<Row> articles() {
     for (const Article& article : demoArticles()) {
         rows.append(Row{{QStringLiteral("Referencia"), article.reference},
                         {QStringLiteral("Descricao"), article.description},
-                        {QStringLiteral("Preco"), amountText(article.priceCents)},
+                        {QStringLiteral("Preco"), StandInValues::cents(article.priceCents)},
                         {QStringLiteral("Iva"), QString::number(article.vatRate)},
                         {QStringLiteral("Familia"), article.family}});
     }
@@ -542,7 +530,7 @@ void installPosDemoActions(StandInBackOffice& backOffice) {
                     article.description.contains(query, Qt::CaseInsensitive)) {
                     found.append(Row{{QStringLiteral("Referencia"), article.reference},
                                      {QStringLiteral("Descricao"), article.description},
-                                     {QStringLiteral("Preco_Venda"), amountText(article.priceCents)},
+                                     {QStringLiteral("Preco_Venda"), StandInValues::cents(article.priceCents)},
                                      {QStringLiteral("Iva"), QString::number(article.vatRate)},
                                      {QStringLiteral("Familia"), article.family}});
                 }

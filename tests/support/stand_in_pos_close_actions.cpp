@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "stand_in_back_office.h"
+#include "stand_in_values.h"
 
 namespace {
 
@@ -33,12 +34,6 @@ std::optional<qint64> centsOf(const QString& text) {
         return std::nullopt;
     }
     return qRound64(value * 100);
-}
-
-QString amountText(qint64 cents) {
-    const QString sign = cents < 0 ? QStringLiteral("-") : QString();
-    const qint64 value = cents < 0 ? -cents : cents;
-    return sign + QStringLiteral("%1.%2").arg(value / 100).arg(value % 100, 2, 10, QLatin1Char('0'));
 }
 
 qint64 lineCents(const Book::Line& line, qint64 quantityMilli) {
@@ -87,7 +82,7 @@ ScriptedReply answerClose(Book& book, const MobCall& call, const StandInBackOffi
     return answer(call, QStringLiteral("OK"),
                   {{QStringLiteral("Talao"), ticket->id},
                    {QStringLiteral("Numero_Documento"), document.number},
-                   {QStringLiteral("Total"), amountText(total)}});
+                   {QStringLiteral("Total"), StandInValues::cents(total)}});
 }
 
 ScriptedReply answerPartialClose(Book& book, const MobCall& call, const StandInBackOffice::MobHandler& other) {
@@ -149,7 +144,7 @@ ScriptedReply answerPartialClose(Book& book, const MobCall& call, const StandInB
                   {{QStringLiteral("Talao_Emitido"), issued.id},
                    {QStringLiteral("Talao_Restante"), ticket->closed ? QStringLiteral("0") : ticket->id},
                    {QStringLiteral("Numero_Documento"), document.number},
-                   {QStringLiteral("Total"), amountText(total)}});
+                   {QStringLiteral("Total"), StandInValues::cents(total)}});
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 
 #include "stand_in_back_office.h"
 #include "stand_in_pos_actions.h"
+#include "stand_in_values.h"
 
 namespace {
 
 using MobCall = StandInBackOffice::MobCall;
+using StandInValues::centsOf;
 
 QString element(const QString& name, const QString& value) {
     return u'<' + name + u'>' + value.toHtmlEscaped() + QStringLiteral("</") + name + u'>';
@@ -22,20 +24,6 @@ QString fieldOf(const MobCall& call, QStringView name) {
             return value;
     }
     return {};
-}
-
-qint64 centsOf(const QString& text) {
-    QString t = text.trimmed();
-    t.replace(u',', u'.');
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    return ok ? qRound64(value * 100) : 0;
-}
-
-QString amountText(qint64 cents) {
-    const QString sign = cents < 0 ? QStringLiteral("-") : QString();
-    const qint64 value = cents < 0 ? -cents : cents;
-    return sign + QStringLiteral("%1.%2").arg(value / 100).arg(value % 100, 2, 10, QLatin1Char('0'));
 }
 
 struct EntryLine {
@@ -71,8 +59,8 @@ QString linesXml(const QList<EntryLine>& lines) {
         xml += element(QStringLiteral("Referencia"), line.reference);
         xml += element(QStringLiteral("Descricao"), line.description);
         xml += element(QStringLiteral("Quantidade"), QString::number(line.quantity));
-        xml += element(QStringLiteral("Valor"), amountText(line.priceCents));
-        xml += element(QStringLiteral("Valor_Linha_Total"), amountText(line.priceCents * line.quantity));
+        xml += element(QStringLiteral("Valor"), StandInValues::cents(line.priceCents));
+        xml += element(QStringLiteral("Valor_Linha_Total"), StandInValues::cents(line.priceCents * line.quantity));
         xml += element(QStringLiteral("Percentagem_Imposto"), line.vatRate);
         xml += QStringLiteral("</Line>");
     }

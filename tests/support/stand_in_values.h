@@ -4,8 +4,8 @@
 
 #include "stand_in_back_office.h"
 
-// How the ERP stand-ins write amounts and refusals.
-namespace StandInErpValues {
+// How the stand-ins write amounts, and how the ERP ones refuse.
+namespace StandInValues {
 
 // The error row a refused ERP action answers: "Erro" 1, the "Mensagem" and its code.
 ScriptedReply failure(const QString& text, const QString& code);
@@ -15,4 +15,4 @@ ScriptedReply failure(const QString& text, const QString& code);
 QString cents(qint64 value);
 qint64 centsOf(QString text);
 
-}  // namespace StandInErpValues
+}  // namespace StandInValues

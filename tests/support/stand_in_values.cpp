@@ -1,6 +1,6 @@
-#include "stand_in_erp_values.h"
+#include "stand_in_values.h"
 
-namespace StandInErpValues {
+namespace StandInValues {
 
 ScriptedReply failure(const QString& text, const QString& code) {
     return ScriptedReply::errorRow(Row{{QStringLiteral("Erro"), QStringLiteral("1")},
@@ -24,4 +24,4 @@ qint64 centsOf(QString text) {
     return ok ? qRound64(value * 100) : 0;
 }
 
-}  // namespace StandInErpValues
+}  // namespace StandInValues
