@@ -11,19 +11,12 @@
 #include "services/norvane_session.h"
 #include "screen_test_setup.h"
 #include "stand_in_back_office.h"
+#include "stand_in_values.h"
 #include "wait_for.h"
 
 namespace {
 
 const QString kAll = QStringLiteral("<Todos>");
-
-QString money(qint64 cents) {
-    const qint64 magnitude = cents < 0 ? -cents : cents;
-    return QStringLiteral("%1%2.%3")
-        .arg(cents < 0 ? QStringLiteral("-") : QString())
-        .arg(magnitude / 100)
-        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
-}
 
 // A Portuguese tax number: eight digits and the check digit of the modulo 11 rule.
 QString taxNumber(int first, int serial) {
@@ -191,10 +184,10 @@ QList<Row> documents() {
                     {QStringLiteral("Serie"), QStringLiteral("2025")},
                     {QStringLiteral("Data"), date.toString(QStringLiteral("yyyy-MM-dd"))},
                     {QStringLiteral("Vencimento"), date.addDays(30).toString(QStringLiteral("yyyy-MM-dd"))},
-                    {QStringLiteral("Debito"), credit ? QStringLiteral("0.00") : money(net + tax)},
-                    {QStringLiteral("Credito"), credit ? money(net + tax) : QStringLiteral("0.00")},
-                    {QStringLiteral("Imposto"), money(tax)},
-                    {QStringLiteral("Valor_Total"), money(net + tax)},
+                    {QStringLiteral("Debito"), credit ? QStringLiteral("0.00") : StandInValues::cents(net + tax)},
+                    {QStringLiteral("Credito"), credit ? StandInValues::cents(net + tax) : QStringLiteral("0.00")},
+                    {QStringLiteral("Imposto"), StandInValues::cents(tax)},
+                    {QStringLiteral("Valor_Total"), StandInValues::cents(net + tax)},
                     {QStringLiteral("Estado"), i % 9 == 0   ? QStringLiteral("Anulado")
                                                : i % 3 == 0 ? QStringLiteral("Aberto")
                                                             : QStringLiteral("Fechado")}});
@@ -235,7 +228,7 @@ QList<Row> articles() {
                 {QStringLiteral("Referencia"), QStringLiteral("ART%1").arg(i + 1, 3, 10, QLatin1Char('0'))},
                 {QStringLiteral("Descricao"), description},
                 {QStringLiteral("Categoria"), category},
-                {QStringLiteral("Preco_Venda"), money(60 + (qint64(i) * 137) % 2400)},
+                {QStringLiteral("Preco_Venda"), StandInValues::cents(60 + (qint64(i) * 137) % 2400)},
                 {QStringLiteral("Activo"), i % 13 == 7 ? QStringLiteral("0") : QStringLiteral("1")},
                 {QStringLiteral("POS"), QStringLiteral("1")}});
         }
