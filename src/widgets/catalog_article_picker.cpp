@@ -17,8 +17,8 @@
 #include <utility>
 
 #include "services/clock_timer.h"
-#include "widgets/norvane_icons.h"
 #include "widgets/dialog_frame.h"
+#include "widgets/norvane_icons.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/record_search.h"
 #include "widgets/widget_await.h"

@@ -297,7 +297,7 @@ QCoro::Task<ChaosCashier::Answer> ChaosCashier::addDocumentLine(QString number, 
                                                               number, DocumentLineRules::saveFields(number, line, true));
         const QList<Row> answer = co_await sending;
         if (!DocumentLineRules::creationConfirmed(answer))
-            co_return shown(QStringLiteral("A criação da linha não foi confirmada. Consulte as linhas antes de repetir."));
+            co_return shown(DocumentLineRules::creationNotConfirmedText());
         co_return Answer{QStringLiteral("done"), {}};
     } catch (const std::exception&) {
         co_return shown(DocumentCommands::writeFailureText(std::current_exception()));

@@ -1361,8 +1361,7 @@ QCoro::Task<void> DocumentForm::saveLine(Row line, bool create) {
         if (!create)
             return;
         if (!DocumentLineRules::creationConfirmed(answer))
-            throw NorvaneException(
-                QStringLiteral("A criação da linha não foi confirmada. Consulte as linhas antes de repetir."));
+            throw NorvaneException(DocumentLineRules::creationNotConfirmedText());
         clearLineInputs();
         refresh();
     };

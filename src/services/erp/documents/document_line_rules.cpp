@@ -123,6 +123,10 @@ bool creationConfirmed(const QList<Row>& rows) {
     });
 }
 
+QString creationNotConfirmedText() {
+    return QStringLiteral("A criação da linha não foi confirmada. Consulte as linhas antes de repetir.");
+}
+
 std::optional<QString> deleteError(const Row& line) {
     if (line.value(u"Numero_Linha_Documento").trimmed().isEmpty())
         return QStringLiteral("Não é possível eliminar: falta o identificador Numero_Linha_Documento.");
