@@ -82,6 +82,11 @@ QString PosText::translationCode() const {
     return PosLocaleCatalog::translationCode(tag);
 }
 
+QString PosText::labelled(const QString& label, const QString& value) const {
+    const bool french = translationCode().section(u'-', 0, 0).compare(u"fr", Qt::CaseInsensitive) == 0;
+    return label + (french ? QStringLiteral("\u00a0: ") : QStringLiteral(": ")) + value;
+}
+
 QString PosText::ui(const QString& key, const Parameters& parameters) const {
     return fill(lookup(*this, Family::ui, QStringLiteral("ui"), key), parameters);
 }

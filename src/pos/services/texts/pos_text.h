@@ -42,6 +42,10 @@ public:
     // The key of the text tables this accessor reads ("pt", "pt-BR", "es-419", ...).
     QString translationCode() const;
 
+    // "label: value" as this accessor's language writes it (French puts a no-break space
+    // before the colon).
+    QString labelled(const QString& label, const QString& value) const;
+
     // Replaces every "{name}" with its value, parameter after parameter.
     static QString fill(QString text, const Parameters& parameters);
 

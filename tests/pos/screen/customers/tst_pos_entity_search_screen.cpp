@@ -258,7 +258,7 @@ void TestPosEntitySearchScreen::faultyAnswersFallBackAndShowTheError() {
     search(screen, QStringLiteral("Santos"));
     auto* error = screen->findChild<QLabel*>(QStringLiteral("searchError"));
     QVERIFY(error->isVisible());
-    QCOMPARE(error->text(), QStringLiteral("O Zidi_De não respondeu."));
+    QCOMPARE(error->text(), QStringLiteral("O servidor não respondeu."));
     QCOMPARE(screen->rows(), fallbackRows);
 }
 

@@ -446,8 +446,12 @@ void TestPosText::translatedTexts_data() {
                                      << "Abbrechen";
     QTest::newRow("German keeps an English text") << "de"
                                                   << "ui"
-                                                  << "keypad"
-                                                  << "Keypad";
+                                                  << "continue"
+                                                  << "Continue";
+    QTest::newRow("German keypad") << "de"
+                                   << "ui"
+                                   << "keypad"
+                                   << "Tastatur";
     QTest::newRow("Irish") << "ga-IE"
                            << "ui"
                            << "table"
