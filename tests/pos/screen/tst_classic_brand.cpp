@@ -15,6 +15,9 @@
 #include "pos/screen/classic/classic_canvas.h"
 #include "pos/screen/classic/classic_entry_review_screen.h"
 #include "pos/screen/classic/classic_sprite_button.h"
+#include "pos/screen/shared/classic_keypad_keys.h"
+#include "pos/services/texts/pos_text.h"
+#include "pos/services/till/classic_keypad.h"
 #include "pos/widgets/pos_loading_gif.h"
 #include "manual_clock.h"
 #include "screen_test_support.h"
@@ -64,6 +67,8 @@ private slots:
     void newEntryClosesThePage();
     void captionWordsStayWhole_data();
     void captionWordsStayWhole();
+    void closeKeyCaptionStaysWhole_data();
+    void closeKeyCaptionStaysWhole();
     void tillLookScales_data();
     void tillLookScales();
 
@@ -317,6 +322,44 @@ void TestClassicBrand::captionWordsStayWhole_data() {
     QTest::newRow("French close key") << QStringLiteral("Fermer") << 42.0 << true;
     QTest::newRow("German close key") << QStringLiteral("Schließen") << 50.0 << true;
     QTest::newRow("no size makes it fit") << QStringLiteral("Rechnungsadressenverwaltung") << 40.0 << true;
+}
+
+// The close key of the keypad in every language of the till: its caption is drawn in whole
+// words, never broken inside one ("Cerra/r").
+void TestClassicBrand::closeKeyCaptionStaysWhole_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QSize>("window");
+    for (const QSize window : {QSize(1024, 768), QSize(1280, 800), QSize(1366, 768), QSize(1920, 1080)}) {
+        for (const char* code :
+             {"pt-PT", "es-ES", "ca-ES", "gl-ES", "eu-ES", "fr-FR", "it-IT", "en-GB", "de-DE", "ga-IE", "nl-NL"})
+            QTest::addRow("%s at %dx%d", code, window.width(), window.height()) << QString::fromLatin1(code) << window;
+    }
+}
+
+void TestClassicBrand::closeKeyCaptionStaysWhole() {
+    QFETCH(QString, code);
+    QFETCH(QSize, window);
+
+    const QStringList parts = code.split(u'-');
+    TestSupport::DeviceLocaleScope device(LocaleId(parts.first(), {}, parts.last()));
+    ClassicCanvas canvas;
+    ClassicKeypad keypad;
+    auto* keys = new ClassicKeypadKeys(&keypad, PosText::of());
+    canvas.place(keys, QRectF(600, 300, keys->width(), keys->height()));
+    canvas.resize(window);
+    canvas.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+
+    for (const char* name : {"key-Fechar", "key-Quick"}) {
+        auto* key = keys->findChild<ClassicButton*>(QString::fromLatin1(name));
+        QVERIFY(key);
+        const QStringList words = key->text().split(u' ', Qt::SkipEmptyParts);
+        for (const QString& line : key->captionLines()) {
+            for (const QString& part : line.split(u' ', Qt::SkipEmptyParts))
+                QVERIFY2(words.contains(part), qPrintable(key->text() + QStringLiteral(" drawn as ") +
+                                                          key->captionLines().join(u'/')));
+        }
+    }
 }
 
 void TestClassicBrand::captionWordsStayWhole() {

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <memory>
 
@@ -62,6 +63,8 @@ private slots:
     void checksTheTaxNumberTyped_data();
     void checksTheTaxNumberTyped();
     void partialChoosesTheLinesToPay();
+    void documentCaptionsAreNeverCut_data();
+    void documentCaptionsAreNeverCut();
 
 private:
     ClassicPaymentScreen* open(ClassicPaymentSetup setup);
@@ -310,4 +313,37 @@ void TestClassicPaymentScreen::partialChoosesTheLinesToPay() {
 }
 
 QTEST_MAIN(TestClassicPaymentScreen)
+// The captions of the document rows show whole in every language of the till ("Magatz…"
+// was cut in Catalan, "Magazz…" in Italian): they get smaller, never unreadably so.
+void TestClassicPaymentScreen::documentCaptionsAreNeverCut_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("country");
+    const QList<std::pair<const char*, const char*>> languages{
+        {"pt", "PT"}, {"es", "ES"}, {"ca", "ES"}, {"gl", "ES"}, {"eu", "ES"}, {"fr", "FR"},
+        {"it", "IT"}, {"en", "GB"}, {"de", "DE"}, {"ga", "IE"}, {"nl", "NL"}};
+    for (const auto& [language, country] : languages)
+        QTest::newRow(language) << QString::fromLatin1(language) << QString::fromLatin1(country);
+}
+
+void TestClassicPaymentScreen::documentCaptionsAreNeverCut() {
+    QFETCH(QString, language);
+    QFETCH(QString, country);
+
+    PosLocaleController::setDeviceLocale(LocaleId(language, {}, country));
+    const auto restore = qScopeGuard([] {
+        PosLocaleController::setDeviceLocale(LocaleId::fromQLocale(QLocale(QLocale::Portuguese, QLocale::Portugal)));
+    });
+    QVERIFY(open(setup()));
+    auto* heading = m_screen->findChild<ClassicCanvasLabel*>(QStringLiteral("payment-parts-heading"));
+    QVERIFY(heading);
+    QCOMPARE(heading->shownText(), heading->text());
+    for (const char* key : {"missing", "seller", "warehouse", "series"}) {
+        auto* caption = m_screen->findChild<ClassicCanvasLabel*>(QStringLiteral("payment-caption-") + QString::fromLatin1(key));
+        QVERIFY2(caption, key);
+        QCOMPARE(caption->shownText(), caption->text());
+        QVERIFY2(caption->shownSize() >= 9.0, qPrintable(caption->text()));
+    }
+    QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("classic_payment_%1.png").arg(language)));
+}
+
 #include "tst_classic_payment_screen.moc"

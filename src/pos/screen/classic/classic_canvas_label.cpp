@@ -41,6 +41,32 @@ void ClassicCanvasLabel::setWordWrap(bool wrap) {
     update();
 }
 
+double ClassicCanvasLabel::shownSize() const {
+    if (!m_shrink)
+        return m_size;
+    const double scale = ClassicCanvas::scaleFor(this);
+    const QFont::Weight weight = m_bold ? QFont::Bold : QFont::Normal;
+    const double room = width() - 4 * scale;
+    double size = m_size;
+    for (; size > 6.0; size -= 1.0) {
+        if (QFontMetricsF(ClassicCanvas::font(size, scale, weight)).horizontalAdvance(m_text) <= room)
+            break;
+    }
+    return size;
+}
+
+QString ClassicCanvasLabel::shownText() const {
+    if (m_wrap)
+        return m_text;
+    const double scale = ClassicCanvas::scaleFor(this);
+    const QFontMetricsF metrics(ClassicCanvas::font(shownSize(), scale, m_bold ? QFont::Bold : QFont::Normal));
+    QString shown;
+    for (const QString& line : m_text.split(u'\n'))
+        shown += (shown.isEmpty() ? QString() : QStringLiteral("\n")) +
+                 metrics.elidedText(line, Qt::ElideRight, width() - 4 * scale);
+    return shown;
+}
+
 void ClassicCanvasLabel::paintEvent(QPaintEvent*) {
     const double scale = ClassicCanvas::scaleFor(this);
     QPainter painter(this);
@@ -52,25 +78,12 @@ void ClassicCanvasLabel::paintEvent(QPaintEvent*) {
     }
     if (m_text.isEmpty())
         return;
-    const QFont::Weight weight = m_bold ? QFont::Bold : QFont::Normal;
-    QFont font = ClassicCanvas::font(m_size, scale, weight);
     const QRectF area = QRectF(rect()).adjusted(2 * scale, 0, -2 * scale, 0);
-    if (m_shrink) {
-        for (double size = m_size; size > 6.0; size -= 1.0) {
-            font = ClassicCanvas::font(size, scale, weight);
-            if (QFontMetricsF(font).horizontalAdvance(m_text) <= area.width())
-                break;
-        }
-    }
-    painter.setFont(font);
+    painter.setFont(ClassicCanvas::font(shownSize(), scale, m_bold ? QFont::Bold : QFont::Normal));
     painter.setPen(m_colour);
     if (m_wrap) {
         painter.drawText(area, int(m_alignment) | Qt::TextWordWrap, m_text);
         return;
     }
-    QString shown;
-    for (const QString& line : m_text.split(u'\n'))
-        shown += (shown.isEmpty() ? QString() : QStringLiteral("\n")) +
-                 QFontMetricsF(font).elidedText(line, Qt::ElideRight, area.width());
-    painter.drawText(area, int(m_alignment), shown);
+    painter.drawText(area, int(m_alignment), shownText());
 }

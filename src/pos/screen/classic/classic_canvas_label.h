@@ -22,6 +22,10 @@ public:
     void setBox(const QColor& colour, double radius = 3.0);
     void setShrinkToFit(bool shrink);
     void setWordWrap(bool wrap);
+    // What a line of text is drawn as: the text, or elided where it does not fit.
+    QString shownText() const;
+    // The size the text is drawn at, in canvas units (smaller than set when it shrinks).
+    double shownSize() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -72,7 +72,7 @@ QCoro::Task<void> ClassicCustomerActions::selectEntity() {
         co_return;
     const PosText text = m_till->text();
     emit notice(vat.isEmpty() ? text.ui(QStringLiteral("selectedEntity"))
-                              : text.ui(QStringLiteral("taxId")) + QStringLiteral(": ") + vat);
+                              : text.labelled(text.ui(QStringLiteral("taxId")), vat));
 }
 
 QCoro::Task<void> ClassicCustomerActions::editVat() {

@@ -143,7 +143,10 @@ void ClassicPaymentScreen::build() {
     }
     m_canvas->place(rule(), {14, 135, 250, 1});
     m_canvas->place(rule(), {14, 181, 250, 1});
-    m_canvas->place(label(m_text.ui(QStringLiteral("missing")), 22), {14, 147, 120, 28});
+    auto* missingCaption = label(m_text.ui(QStringLiteral("missing")), 22);
+    missingCaption->setObjectName(QStringLiteral("payment-caption-missing"));
+    missingCaption->setShrinkToFit(true);
+    m_canvas->place(missingCaption, {14, 147, 120, 28});
     m_remaining = label(QString(), 22, false, Qt::AlignRight | Qt::AlignVCenter);
     m_remaining->setObjectName(QStringLiteral("payment-remaining"));
     m_canvas->place(m_remaining, {134, 147, 130, 28});
@@ -226,7 +229,14 @@ void ClassicPaymentScreen::build() {
         m_documentRows.append({widget, place});
     };
     row(label(m_text.ui(QStringLiteral("documentDetails")), 12, true, Qt::AlignCenter), {494, 211, 234, 20});
-    m_sellerCaption = label(m_text.ui(QStringLiteral("seller")));
+    // The captions of the document rows get smaller before a long word would be cut.
+    auto caption = [this](const char* key) {
+        ClassicCanvasLabel* made = label(m_text.ui(QString::fromLatin1(key)));
+        made->setObjectName(QStringLiteral("payment-caption-") + QString::fromLatin1(key));
+        made->setShrinkToFit(true);
+        return made;
+    };
+    m_sellerCaption = caption("seller");
     row(m_sellerCaption, {494, 243, 65, 20});
     m_sellerText = label(ClassicPaymentLookups::sellerText(m_sellerCode), 14);
     m_sellerText->setObjectName(QStringLiteral("payment-seller-text"));
@@ -237,7 +247,7 @@ void ClassicPaymentScreen::build() {
     connect(m_sellerChoice, &QComboBox::activated, this,
             [this](int index) { m_sellerCode = m_sellerChoice->itemData(index).toString(); });
     row(m_sellerChoice, {559, 238, 165, 24});
-    row(label(m_text.ui(QStringLiteral("warehouse"))), {494, 268, 65, 20});
+    row(caption("warehouse"), {494, 268, 65, 20});
     m_warehouseChoice = new QComboBox;
     m_warehouseChoice->setObjectName(QStringLiteral("payment-warehouse"));
     m_warehouseChoice->setPlaceholderText(m_text.ui(QStringLiteral("warehouse")));
@@ -245,7 +255,7 @@ void ClassicPaymentScreen::build() {
     connect(m_warehouseChoice, &QComboBox::activated, this,
             [this](int index) { m_warehouseCode = m_warehouseChoice->itemData(index).toString(); });
     row(m_warehouseChoice, {559, 263, 165, 24});
-    row(label(m_text.ui(QStringLiteral("series"))), {494, 293, 40, 20});
+    row(caption("series"), {494, 293, 40, 20});
     m_series = field("payment-series");
     m_series->setText(m_form.series);
     connect(m_series, &QLineEdit::textEdited, this, [this](const QString& text) { m_form.series = text; });
@@ -395,9 +405,10 @@ void ClassicPaymentScreen::redraw() {
     qDeleteAll(m_summaryRows);
     m_summaryRows.clear();
     double top = 194;
-    auto row = [&](const QString& left, const QString& right, double size, bool bold, double height) {
+    auto row = [&](const QString& left, const QString& right, double size, bool bold, double height,
+                   double width = 170) {
         auto* a = label(left, size, bold);
-        m_canvas->place(a, {14, top, 170, height});
+        m_canvas->place(a, {14, top, width, height});
         m_summaryRows.append(a);
         if (!right.isEmpty()) {
             auto* b = label(right, size, bold, Qt::AlignRight | Qt::AlignVCenter);
@@ -409,7 +420,8 @@ void ClassicPaymentScreen::redraw() {
     };
     row(m_text.ui(QStringLiteral("paymentTypeShort")) + QStringLiteral("  *               ") +
             m_text.ui(QStringLiteral("value")),
-        QString(), 12, true, 22);
+        QString(), 12, true, 22, 250)
+        ->setObjectName(QStringLiteral("payment-parts-heading"));
     for (int i = 0; i < m_form.paymentParts().size(); ++i) {
         const PosInvoicePaymentPart& part = m_form.paymentParts()[i];
         auto* button = new ClassicButton(part.type + QStringLiteral("   ") + part.method + QStringLiteral("   ") +

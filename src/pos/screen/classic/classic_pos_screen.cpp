@@ -336,7 +336,7 @@ void ClassicPosScreen::selectField(ClassicField field, bool select) {
                       : field == ClassicField::value  ? "price"
                       : field == ClassicField::discount ? "discountPercent"
                                                         : "reference";
-    m_fieldMessage = m_text.ui(QStringLiteral("keypad")) + QStringLiteral(": ") + m_text.ui(QString::fromLatin1(key));
+    m_fieldMessage = m_text.labelled(m_text.ui(QStringLiteral("keypad")), m_text.ui(QString::fromLatin1(key)));
     m_messageTimer->start();
     redraw();
 }

@@ -119,17 +119,37 @@ double ClassicButton::captionFontSize() const {
         return m_fontSize;
     const double scale = ClassicCanvas::scaleFor(this);
     const double room = width() - 2 * kCaptionMargin * scale;
-    const QStringList words = text().split(u' ', Qt::SkipEmptyParts);
+    // Each size is tried as it is drawn: laid out on this button, breaking between words
+    // only, every line must fit (measuring the words alone can differ by a pixel's rounding).
+    auto* device = const_cast<ClassicButton*>(this);
     double size = m_fontSize;
     for (; size > kSmallestCaption; size -= 0.5) {
-        const QFontMetricsF metrics(ClassicCanvas::font(size, scale, QFont::Bold));
-        double widest = 0;
-        for (const QString& word : words)
-            widest = std::max(widest, metrics.horizontalAdvance(word));
-        if (widest <= room)
+        QTextLayout layout(text(), ClassicCanvas::font(size, scale, QFont::Bold), device);
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        bool fits = true;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(room);
+            fits = fits && line.naturalTextWidth() <= room;
+        }
+        layout.endLayout();
+        if (fits)
             break;
     }
     return std::max(size, kSmallestCaption);
+}
+
+QStringList ClassicButton::captionLines() const {
+    const double scale = ClassicCanvas::scaleFor(this);
+    const double margin = kCaptionMargin * scale;
+    QTextLayout layout(text(), ClassicCanvas::font(captionFontSize(), scale, QFont::Bold),
+                       const_cast<ClassicButton*>(this));
+    QStringList captions;
+    for (const QTextLine& line : layOut(layout, width() - 2 * margin, maxCaptionLines(), captionWraps()))
+        captions.append(text().mid(line.textStart(), line.textLength()).trimmed());
+    return captions;
 }
 
 bool ClassicButton::captionWraps() const { return text() != u"Fechar"; }

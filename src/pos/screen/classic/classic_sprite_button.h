@@ -50,6 +50,8 @@ public:
     // 7) where a word of a caption that wraps would not fit the button's width, so that
     // lines break between words and not inside one.
     double captionFontSize() const;
+    // The caption's lines as they are drawn.
+    QStringList captionLines() const;
 
     QSize sizeHint() const override;
 

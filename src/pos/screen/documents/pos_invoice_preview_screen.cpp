@@ -69,7 +69,7 @@ void PosInvoicePreviewScreen::build() {
 
     auto* languageRow = new QHBoxLayout;
     languageRow->addStretch();
-    auto* languageLabel = new QLabel(texts.ui(QStringLiteral("secondLanguage")) + u':', this);
+    auto* languageLabel = new QLabel(texts.labelled(texts.ui(QStringLiteral("secondLanguage")), {}).trimmed(), this);
     languageRow->addWidget(languageLabel);
     m_languages = new QComboBox(this);
     m_languages->setObjectName(QStringLiteral("previewLanguage"));

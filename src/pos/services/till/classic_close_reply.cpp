@@ -72,12 +72,12 @@ QString ClassicCloseReply::refusalText(const Reading& reading) {
     const PosText text = PosText::of();
     const QString code = reading.error.toLower();
     if (code.contains(u"erro_talao_contribuinte_obrigatorio"))
-        return text.ui(QStringLiteral("taxId")) + QStringLiteral(": ") + text.ui(QStringLiteral("required"));
+        return text.labelled(text.ui(QStringLiteral("taxId")), text.ui(QStringLiteral("required")));
     if (code.contains(u"erro_nota_credito_referencia_obrigatoria"))
-        return QStringList{text.ui(QStringLiteral("documentType")), text.ui(QStringLiteral("series")),
-                           text.ui(QStringLiteral("number")), text.ui(QStringLiteral("reason"))}
-                   .join(QStringLiteral(", ")) +
-               QStringLiteral(": ") + text.ui(QStringLiteral("required"));
+        return text.labelled(QStringList{text.ui(QStringLiteral("documentType")), text.ui(QStringLiteral("series")),
+                                         text.ui(QStringLiteral("number")), text.ui(QStringLiteral("reason"))}
+                                 .join(QStringLiteral(", ")),
+                             text.ui(QStringLiteral("required")));
     if (code.contains(u"erro_alterar_documento_erro_numeracao") || code.contains(u"erro_talao_serie_nula"))
         return text.ui(QStringLiteral("serverCloseNumberingError"));
     return text.ui(QStringLiteral("serverCloseError"));

@@ -199,12 +199,13 @@ void ClassicPaymentForm::setSeriesOptions(const QStringList& options) {
 
 ClassicPaymentForm::Outcome ClassicPaymentForm::finish() {
     const PosText text = PosText::of();
-    const QString required = QStringLiteral(": ") + text.ui(QStringLiteral("required"));
+    const QString requiredText = text.ui(QStringLiteral("required"));
+    const auto required = [&](const QString& what) { return text.labelled(what, requiredText); };
     if (CustomerDocumentPolicy::requiresCustomer(m_documentType)) {
         if (!m_customer || !CustomerDocumentPolicy::hasCustomer(m_customer->code))
-            return text.ui(QStringLiteral("customer")) + required;
+            return required(text.ui(QStringLiteral("customer")));
         if (!CustomerDocumentPolicy::hasTaxId(taxId))
-            return text.ui(QStringLiteral("taxId")) + required;
+            return required(text.ui(QStringLiteral("taxId")));
     }
     if (isCreditNote()) {
         if (originalDocumentType != u"VB" && originalDocumentType != u"RC")
