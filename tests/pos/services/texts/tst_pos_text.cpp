@@ -79,6 +79,8 @@ private slots:
     void ofFollowsTheController();
     void placeholdersAreFilledInOrder_data();
     void placeholdersAreFilledInOrder();
+    void labelsJoinAsTheLanguageWrites_data();
+    void labelsJoinAsTheLanguageWrites();
 
     void loginTextsSkipEnglish_data();
     void loginTextsSkipEnglish();
@@ -94,6 +96,22 @@ private slots:
     void loadRejectsMalformedFiles();
     void shippedAssetsLoad();
 };
+
+// A caption and its value: French writes a no-break space before the colon.
+void TestPosText::labelsJoinAsTheLanguageWrites_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("joined");
+    QTest::newRow("Portuguese") << "pt-PT" << QStringLiteral("NIF: 123");
+    QTest::newRow("French") << "fr-FR" << QStringLiteral("NIF\u00a0: 123");
+    QTest::newRow("Swiss French") << "fr-CH" << QStringLiteral("NIF\u00a0: 123");
+    QTest::newRow("Italian") << "it-IT" << QStringLiteral("NIF: 123");
+}
+
+void TestPosText::labelsJoinAsTheLanguageWrites() {
+    QFETCH(QString, code);
+    QFETCH(QString, joined);
+    QCOMPARE(PosText::fromCode(code).labelled(QStringLiteral("NIF"), QStringLiteral("123")), joined);
+}
 
 void TestPosText::initTestCase() {
     // The tables are built on first use with the settings of that moment.
