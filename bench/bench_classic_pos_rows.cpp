@@ -1,9 +1,12 @@
 // Reading the record rows of a large "Mob" reply whose rows travel as XML held as text
 // (escaped once in the result, once more in an XML_ field), and the families of a large
-// layout held the same way, at growing sizes: the time per row should stay flat. Prints
-// figures only.
+// layout held the same way, at growing sizes: the time per row should stay flat. Beside
+// each, a bare reader of the same text: three nested QXmlStreamReader passes (the
+// envelope, the result, the XML_ field) keeping each row's fields as name and text.
+// Prints figures only.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -57,6 +60,52 @@ QString layoutReply(int articles) {
                     QStringLiteral("</XML_Familias></S>"));
 }
 
+// The text of the first element called `name` in `xml`.
+QString innerText(const QString& xml, QStringView name) {
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == name)
+            return reader.readElementText();
+    }
+    return {};
+}
+
+qsizetype bareRows(const QString& reply) {
+    const QString set = innerText(innerText(reply, u"MobResult"), u"XML_Rows");
+    QXmlStreamReader reader(set);
+    QList<QList<std::pair<QString, QString>>> rows;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != u"Table")
+            continue;
+        QList<std::pair<QString, QString>> row;
+        while (reader.readNextStartElement()) {
+            const QString field = reader.name().toString();
+            row.append({field, reader.readElementText()});
+        }
+        rows.append(std::move(row));
+    }
+    return rows.size();
+}
+
+qsizetype bareLayout(const QString& reply) {
+    const QString families = innerText(innerText(reply, u"MobResult"), u"XML_Familias");
+    QXmlStreamReader reader(families);
+    QList<std::pair<QString, QList<std::pair<QString, QString>>>> made;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (reader.name() == u"Codigo_Familia")
+            made.append(std::pair<QString, QList<std::pair<QString, QString>>>(reader.attributes().value(QLatin1String("Codigo")).toString(), {}));
+        else if (reader.name() == u"Produto" && !made.isEmpty())
+            made.last().second.append({reader.attributes().value(QLatin1String("Codigo_Produto")).toString(),
+                                       reader.attributes().value(QLatin1String("Descricao_Produto")).toString()});
+    }
+    qsizetype articles = 0;
+    for (const auto& family : made)
+        articles += family.second.size();
+    return articles;
+}
+
 double medianMs(const std::function<qsizetype()>& f, qsizetype expected) {
     std::vector<double> times;
     for (int run = 0; run < 7; ++run) {
@@ -76,12 +125,13 @@ double medianMs(const std::function<qsizetype()>& f, qsizetype expected) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    std::printf("%-10s %8s %12s %14s %12s %14s\n", "size", "MB", "rows ms", "us per row", "layout ms",
-                "us per article");
+    std::printf("%-8s %7s %10s %10s %7s %10s %10s %7s\n", "size", "MB", "rows ms", "bare ms", "ratio",
+                "layout ms", "bare ms", "ratio");
     for (int count : {2500, 5000, 10000, 20000, 40000}) {
         const QString rows = rowsReply(count);
         const QString layout = layoutReply(count);
         const double rowsMs = medianMs([&] { return ClassicPosRepository::rows(rows).size(); }, count);
+        const double bareRowsMs = medianMs([&] { return bareRows(rows); }, count);
         const double layoutMs = medianMs(
             [&] {
                 qsizetype articles = 0;
@@ -90,9 +140,11 @@ int main(int argc, char** argv) {
                 return articles;
             },
             count);
-        std::printf("%-10d %8.2f %12.1f %14.2f %12.1f %14.2f\n", count,
-                    double(rows.size() * 2) / (1024.0 * 1024.0), rowsMs, rowsMs * 1000.0 / count, layoutMs,
-                    layoutMs * 1000.0 / count);
+        const double bareLayoutMs = medianMs([&] { return bareLayout(layout); }, count);
+        std::printf("%-8d %7.2f %10.1f %10.1f %7.2f %10.1f %10.1f %7.2f\n", count,
+                    double(rows.size() * 2) / (1024.0 * 1024.0), rowsMs, bareRowsMs, rowsMs / bareRowsMs, layoutMs,
+                    bareLayoutMs, layoutMs / bareLayoutMs);
     }
+    std::printf("(bare: three nested QXmlStreamReader passes keeping the fields as name and text)\n");
     return 0;
 }

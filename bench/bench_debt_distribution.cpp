@@ -1,5 +1,7 @@
 // Selecting and distributing an amount over 500 debts and writing their "Selections"
-// text, next to summing the same 500 amounts as plain integers. Prints figures only.
+// text, next to a bare version of the same work on the same rows: the amounts parsed
+// from their text into integer cents, the debts taken in their order, the amount shared
+// out greedily and the same rows written. Prints figures only.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
@@ -30,6 +32,61 @@ QList<Row> makeDebts() {
     return rows;
 }
 
+// "1234.56" or "-12.5" to cents; the rows hold nothing else.
+qint64 bareCents(const QString& text) {
+    qint64 units = 0;
+    int decimals = -1;
+    bool negative = false;
+    for (const QChar c : text) {
+        if (c == u'-') {
+            negative = true;
+        } else if (c == u'.') {
+            decimals = 0;
+        } else {
+            units = units * 10 + (c.unicode() - u'0');
+            if (decimals >= 0)
+                ++decimals;
+        }
+    }
+    for (int d = std::max(decimals, 0); d < 2; ++d)
+        units *= 10;
+    return negative ? -units : units;
+}
+
+QString bareAmount(qint64 cents) {
+    const qint64 magnitude = cents < 0 ? -cents : cents;
+    return (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100) + u'.' +
+           QString::number(magnitude % 100).rightJustified(2, u'0');
+}
+
+QString bareEscaped(const QString& text) { return text.toHtmlEscaped(); }
+
+// The same selection without the client's types: skip system documents, take each debt
+// in its order while the amount lasts, and write the chosen rows.
+qint64 bareDistribute(const QList<Row>& rows, const QString& amount) {
+    qint64 left = bareCents(amount);
+    QString xml = QStringLiteral("<rows>");
+    qint64 total = 0;
+    for (const Row& row : rows) {
+        if (left == 0)
+            break;
+        if (row.value(u"Sistema") == u"1")
+            continue;
+        const qint64 debt = bareCents(row.value(u"Valor_Divida"));
+        const qint64 take = std::min(debt < 0 ? -debt : debt, left);
+        if (take == 0)
+            continue;
+        left -= take;
+        total += take;
+        xml += QStringLiteral("<row Documento=\"") + bareEscaped(row.value(u"Documento")) +
+               QStringLiteral("\" Sequencia=\"") + bareEscaped(row.value(u"Sequencia")) +
+               QStringLiteral("\" Valor=\"") + bareAmount(debt < 0 ? -take : take) + QStringLiteral("\" Data=\"") +
+               bareEscaped(row.value(u"Data")) + QStringLiteral("\"/>");
+    }
+    xml += QStringLiteral("</rows>");
+    return total + xml.size();
+}
+
 double elapsedUs(const std::function<qint64()>& f, qint64* sink) {
     QElapsedTimer timer;
     timer.start();
@@ -48,38 +105,37 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = 41;
     const QList<Row> rows = makeDebts();
-    std::vector<qint64> plain;
-    for (const Row& row : rows)
-        plain.push_back(debtCents(row.value(u"Valor_Divida")).units());
 
     // The whole step of "Selecionar mais antigos" then "Processar": the selection over
     // the list, the distribution of most of the debts, the total and the XML.
-    const auto distribute = [&rows]() -> qint64 {
+    const QString amount = QStringLiteral("400.000,00");
+    const auto distribute = [&rows, &amount]() -> qint64 {
         DebtSelection selection(rows);
-        selection.distribute(QStringLiteral("400.000,00"));
+        selection.distribute(amount);
         const QString xml = DebtReceipt::selectionsXml(selection);
         return selection.total().units() + xml.size();
     };
-    const auto sum = [&plain]() -> qint64 {
-        qint64 total = 0;
-        for (const qint64 cents : plain)
-            total += cents;
-        return total;
-    };
+    const auto bare = [&rows]() -> qint64 { return bareDistribute(rows, QStringLiteral("400000.00")); };
+    if (distribute() != bare()) {
+        std::fprintf(stderr, "the two versions do not write the same rows\n");
+        return 1;
+    }
 
+    // Runs alternate so that both versions see the same load on the machine.
     qint64 sink = 0;
     std::vector<double> distributing;
-    std::vector<double> summing;
+    std::vector<double> bareTimes;
     for (int run = 0; run < runs; ++run) {
         distributing.push_back(elapsedUs(distribute, &sink));
-        summing.push_back(elapsedUs(sum, &sink));
+        bareTimes.push_back(elapsedUs(bare, &sink));
     }
     const double d = median(distributing);
-    const double s = std::max(median(summing), 0.001);
+    const double b = median(bareTimes);
     std::printf("debts: %d, runs: %d (median)\n", kDebts, runs);
-    std::printf("select, distribute and write Selections: %.1f us\n", d);
-    std::printf("sum of the plain integers:               %.3f us\n", s);
-    std::printf("ratio:                                   %.0f\n", d / s);
+    std::printf("%-44s %10s\n", "", "us");
+    std::printf("%-44s %10.1f\n", "bare parse, share out and write (baseline)", b);
+    std::printf("%-44s %10.1f\n", "DebtSelection distribute and Selections", d);
+    std::printf("ratio (client / bare): %.2f\n", d / b);
     std::printf("(checksum %lld)\n", static_cast<long long>(sink % 1000));
     return 0;
 }

@@ -1,6 +1,8 @@
-// Building the ESC/POS bytes of a 40-line 58 mm ticket next to building its 32-column
-// fiscal text alone (PosInvoicePortugalTextFormatter::format); the ESC/POS figure includes
-// building that text. Prints figures only.
+// Building the ESC/POS bytes of a 58 mm ticket next to a bare encoder of the same ticket:
+// both start from the invoice and build the same 32-column fiscal text
+// (PosInvoicePortugalTextFormatter::format); the bare one then turns each line into
+// Windows-1252 by a table and adds the raw printer commands (initialise, code page,
+// alignment, emphasis, the QR symbol, the cut). Prints figures only.
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
@@ -42,19 +44,58 @@ PosInvoice makeInvoice() {
 
 PosFiscalTextSettings settings() { return {QStringLiteral("9999/AT"), QStringLiteral("Volte sempre!")}; }
 
-// The 32-column text alone, as the ticket prints it.
-qsizetype textAlone(const PosInvoice& in) {
-    qsizetype n = 0;
-    for (const QString& line :
-         PosInvoicePortugalTextFormatter::format(in, PosDocumentLanguage::none, settings()))
-        n += line.size();
-    return n;
-}
-
 // The ESC/POS bytes of the 58 mm ticket, its fiscal text included.
 qsizetype escPosBytes(const PosInvoice& in) {
     return ThermalInvoiceTicket::build(in, PrinterPaperSize::mm58, PosDocumentLanguage::none, settings())
         .size();
+}
+
+// Windows-1252 by hand: Latin-1 where it agrees, the 0x80-0x9F letters from a table.
+QByteArray windows1252(const QString& text) {
+    static const char16_t high[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                      0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        char byte = '?';
+        if (u < 0x80 || (u >= 0xA0 && u < 0x100)) {
+            byte = char(u);
+        } else {
+            for (int i = 0; i < 32; ++i) {
+                if (high[i] == u && u != 0)
+                    byte = char(0x80 + i);
+            }
+        }
+        bytes.append(byte);
+    }
+    return bytes;
+}
+
+qsizetype bareTicket(const PosInvoice& in) {
+    const QStringList lines = PosInvoicePortugalTextFormatter::format(in, PosDocumentLanguage::none, settings());
+    QByteArray bytes("\x1b@\x1bt\x10", 5);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const bool centred = lines[i].startsWith(u' ');
+        bytes += centred ? QByteArray("\x1b" "a\x01", 3) : QByteArray("\x1b" "a\x00", 3);
+        const bool emphasised = lines[i].contains(u"TOTAL");
+        if (emphasised)
+            bytes += QByteArray("\x1b" "E\x01", 3);
+        bytes += windows1252(lines[i]);
+        bytes += '\n';
+        if (emphasised)
+            bytes += QByteArray("\x1b" "E\x00", 3);
+    }
+    const QByteArray qr = in.qrData.value_or(QString()).toLatin1();
+    const int length = int(qr.size()) + 3;
+    bytes += QByteArray("\x1d(k\x04\x00" "1A2\x00", 9);
+    bytes += QByteArray("\x1d(k\x03\x00" "1C\x06", 8);
+    bytes += QByteArray("\x1d(k\x03\x00" "1E1", 8);
+    bytes += QByteArray("\x1d(k", 3) + char(length % 256) + char(length / 256) + QByteArray("1P0", 3) + qr;
+    bytes += QByteArray("\x1d(k\x03\x00" "1Q0", 8);
+    bytes += QByteArray("\n\n\n\x1dV\x00", 6);
+    return bytes.size();
 }
 
 double elapsedUs(const std::function<qsizetype()>& f, int repeat) {
@@ -74,21 +115,22 @@ int main(int argc, char** argv) {
     const int runs = 15;
 
     // Runs alternate so that both builds see the same load on the machine.
-    std::vector<double> textTimes;
+    std::vector<double> bareTimes;
     std::vector<double> bytesTimes;
     for (int i = 0; i < runs; ++i) {
-        textTimes.push_back(elapsedUs([&] { return textAlone(invoice); }, repeat));
+        bareTimes.push_back(elapsedUs([&] { return bareTicket(invoice); }, repeat));
         bytesTimes.push_back(elapsedUs([&] { return escPosBytes(invoice); }, repeat));
     }
-    const double text = median(textTimes);
+    const double bare = median(bareTimes);
     const double bytes = median(bytesTimes);
 
-    std::printf("ticket: %lld lines of %d columns, %lld ESC/POS bytes; median of %d runs of %d builds\n",
+    std::printf("ticket: %lld lines of %d columns, %lld ESC/POS bytes (bare %lld); median of %d runs of %d builds\n",
                 static_cast<long long>(lineCount), PosInvoicePortugalTextFormatter::kWidth,
-                static_cast<long long>(escPosBytes(invoice)), runs, repeat);
-    std::printf("%-40s %12s\n", "", "us/ticket");
-    std::printf("%-40s %12.1f\n", "32-column text alone (baseline)", text);
-    std::printf("%-40s %12.1f\n", "ESC/POS bytes, 58 mm (text included)", bytes);
-    std::printf("ratio (ESC/POS / text): %.2f\n", bytes / text);
+                static_cast<long long>(escPosBytes(invoice)), static_cast<long long>(bareTicket(invoice)), runs,
+                repeat);
+    std::printf("%-44s %12s\n", "", "us/ticket");
+    std::printf("%-44s %12.1f\n", "fiscal text, bare Windows-1252 and commands", bare);
+    std::printf("%-44s %12.1f\n", "ESC/POS bytes, 58 mm (fiscal text included)", bytes);
+    std::printf("ratio (ESC/POS / bare): %.2f\n", bytes / bare);
     return 0;
 }

@@ -1,13 +1,19 @@
 // Reading the rows of a large "NV" reply: the client's reader (strict UTF-8 check, parse
-// into the reply document, rows of "Empresa") next to a bare QXmlStreamReader walk of
-// the same bytes. Prints figures only.
+// into the reply document, rows of "Empresa") next to two bare QXmlStreamReader walks of
+// the same bytes: one that builds nothing, and one that keeps every row's fields as pairs
+// of strings, as the client must. Beside the times, each reader's peak memory above what
+// the process held before it (measured in a child process of its own). Prints figures only.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "services/norvane_service.h"
 #include "services/reply_document.h"
@@ -54,6 +60,23 @@ qsizetype bareWalk(const QByteArray& xml) {
     return reader.hasError() ? -1 : seen;
 }
 
+// The rows of "Empresa" as lists of (field, text) pairs.
+qsizetype pairsWalk(const QByteArray& xml) {
+    QXmlStreamReader reader(xml);
+    QList<QList<std::pair<QString, QString>>> rows;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != u"Empresa")
+            continue;
+        QList<std::pair<QString, QString>> row;
+        while (reader.readNextStartElement()) {
+            const QString field = reader.name().toString();
+            row.append({field, reader.readElementText()});
+        }
+        rows.append(std::move(row));
+    }
+    return reader.hasError() ? -1 : rows.size();
+}
+
 qsizetype clientRead(const QByteArray& xml) {
     const std::optional<ReplyDocument> document = ReplyDocument::parse(xml);
     return document ? NorvaneService::rows(*document, u"Empresa").size() : -1;
@@ -67,6 +90,43 @@ double elapsedMs(const std::function<qsizetype()>& f) {
         std::exit(1);
     }
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// A figure of /proc/self/status in kB ("VmRSS", "VmHWM").
+long statusKb(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// The peak resident memory that one call of `f` adds, in MB: run in a child process, whose
+// high-water mark starts at what it holds at the fork.
+double peakMb(const std::function<qsizetype()>& f) {
+    int channel[2];
+    if (pipe(channel) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const long before = statusKb("VmRSS");
+        const qsizetype made = f();
+        const long peak = made < 0 ? -1 : statusKb("VmHWM") - before;
+        const ssize_t written = write(channel[1], &peak, sizeof peak);
+        _exit(written == sizeof peak ? 0 : 1);
+    }
+    close(channel[1]);
+    long peak = -1;
+    if (read(channel[0], &peak, sizeof peak) != sizeof peak)
+        peak = -1;
+    close(channel[0]);
+    waitpid(child, nullptr, 0);
+    return double(peak) / 1024.0;
 }
 
 double median(std::vector<double> times) {
@@ -87,21 +147,30 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "expected %d rows\n", rowCount);
         return 1;
     }
-    // Runs alternate so that both readers see the same load on the machine.
+    // Runs alternate so that the readers see the same load on the machine.
     std::vector<double> bareTimes;
+    std::vector<double> pairTimes;
     std::vector<double> clientTimes;
     for (int i = 0; i < runs; ++i) {
         bareTimes.push_back(elapsedMs([&] { return bareWalk(xml); }));
+        pairTimes.push_back(elapsedMs([&] { return pairsWalk(xml); }));
         clientTimes.push_back(elapsedMs([&] { return clientRead(xml); }));
     }
     const double bare = median(bareTimes);
+    const double pairs = median(pairTimes);
     const double client = median(clientTimes);
+    const double barePeak = peakMb([&] { return bareWalk(xml); });
+    const double pairPeak = peakMb([&] { return pairsWalk(xml); });
+    const double clientPeak = peakMb([&] { return clientRead(xml); });
 
-    std::printf("reply: %d rows, %.2f MB, median of %d runs\n", rowCount, megabytes, runs);
-    std::printf("%-34s %10s %10s\n", "", "ms", "MB/s");
-    std::printf("%-34s %10.1f %10.1f\n", "bare QXmlStreamReader walk", bare, megabytes / (bare / 1000.0));
-    std::printf("%-34s %10.1f %10.1f\n", "NorvaneService rows of Empresa", client,
-                megabytes / (client / 1000.0));
-    std::printf("ratio (client / bare): %.2f\n", client / bare);
+    std::printf("reply: %d rows, %.2f MB, median of %d runs; peak: memory one read adds\n", rowCount, megabytes, runs);
+    std::printf("%-36s %9s %9s %9s %11s\n", "", "ms", "MB/s", "peak MB", "x reply");
+    const auto row = [megabytes](const char* what, double ms, double peak) {
+        std::printf("%-36s %9.1f %9.1f %9.1f %11.1f\n", what, ms, megabytes / (ms / 1000.0), peak, peak / megabytes);
+    };
+    row("bare walk, builds nothing", bare, barePeak);
+    row("bare walk keeping pairs (baseline)", pairs, pairPeak);
+    row("NorvaneService rows of Empresa", client, clientPeak);
+    std::printf("ratio (client / pairs): time %.2f, peak memory %.2f\n", client / pairs, clientPeak / pairPeak);
     return 0;
 }

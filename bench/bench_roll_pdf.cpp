@@ -1,7 +1,8 @@
-// The roll PDF of a 40-line 80 mm ticket (PosInvoicePdf::build: the sheet laid out in two
-// passes, vector QR, two embedded faces) next to a bare QPdfWriter page that draws the
-// same 40 lines with the same two faces, one drawText a line. Prints figures only; with a
-// path argument it also writes the roll PDF there.
+// The roll PDF of an 80 mm ticket of 40 and of 200 lines (PosInvoicePdf::build: the sheet
+// laid out in two passes, vector QR, two embedded faces) next to a bare QPdfWriter page
+// that draws the same lines with the same two faces, one drawText a line, and the same QR
+// symbol encoded and drawn module by module as rectangles. Prints figures only; with a
+// path argument it also writes the 40-line roll PDF there.
 #include <QBuffer>
 #include <QFile>
 #include <QFont>
@@ -19,6 +20,7 @@
 #include "pos/models/pos_invoice.h"
 #include "pos/services/output/pos_document_sheet.h"
 #include "pos/services/output/pos_invoice_pdf.h"
+#include "pos/services/output/pos_qr_code.h"
 
 namespace {
 
@@ -52,15 +54,15 @@ qsizetype rollPdf(const PosInvoice& in) {
     return PosInvoicePdf::build(in, PosInvoicePdfPaperSize::mm80, PosDocumentLanguage::none, kSettings).size();
 }
 
-// The same lines on one page of the same size, bold lines in the medium face.
-qsizetype barePage(const QList<std::pair<QString, bool>>& lines) {
+// The same lines on one page of the same size, bold lines in the medium face, and the QR.
+qsizetype barePage(const QList<std::pair<QString, bool>>& lines, const QString& qrText) {
     const PosInvoicePdf::Families families = PosInvoicePdf::fonts();
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
         writer.setResolution(72);
-        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(80, 40 * 4.2 + 20), QPageSize::Millimeter),
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(80, lines.size() * 4.2 + 60), QPageSize::Millimeter),
                                          QPageLayout::Portrait, QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
         QPainter painter(&writer);
         QFont regular(families.regular);
@@ -74,24 +76,25 @@ qsizetype barePage(const QList<std::pair<QString, bool>>& lines) {
             painter.drawText(QPointF(0, y), text);
             y += 11.5;
         }
+        const PosQrCode qr = PosQrCode::encode(qrText);
+        const qreal module = 85.0 / qr.width();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        for (int row = 0; row < qr.width(); ++row) {
+            for (int column = 0; column < qr.width(); ++column) {
+                if (qr.dark(column, row))
+                    painter.drawRect(QRectF(40 + column * module, y + row * module, module, module));
+            }
+        }
     }
     return buffer.data().size();
 }
 
-double elapsedMs(const std::function<qsizetype()>& f, int repeat) {
-    return BenchTiming::nanosecondsPerCall(f, repeat) / 1e6;
-}
-
-using BenchTiming::median;
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    // Items until the sheet holds 40 lines of text.
+// Items until the sheet holds `target` lines of text, and those lines.
+std::pair<PosInvoice, QList<std::pair<QString, bool>>> ticketOf(int target) {
     PosInvoice invoice;
     QList<std::pair<QString, bool>> lines;
-    for (int items = 1; items < 40; ++items) {
+    for (int items = 1; items < target; ++items) {
         invoice = makeInvoice(items);
         const PosDocumentSheet sheet = PosDocumentSheet::build(invoice, PosDocumentSheet::Flavour::pdf, false,
                                                                PosDocumentLanguage::none, kSettings);
@@ -107,33 +110,49 @@ int main(int argc, char** argv) {
                                                                  role != PosDocumentSheet::Role::small &&
                                                                  role != PosDocumentSheet::Role::footer});
         }
-        if (lines.size() >= 40)
+        if (lines.size() >= target)
             break;
     }
-    if (argc > 1) {
-        QFile out(QString::fromLocal8Bit(argv[1]));
-        if (out.open(QIODevice::WriteOnly))
-            out.write(PosInvoicePdf::build(invoice, PosInvoicePdfPaperSize::mm80, PosDocumentLanguage::none, kSettings));
-    }
-    rollPdf(invoice);  // fonts registered, caches warm
-    barePage(lines);
+    return {invoice, lines};
+}
 
-    const int repeat = 20;
+double elapsedMs(const std::function<qsizetype()>& f, int repeat) {
+    return BenchTiming::nanosecondsPerCall(f, repeat) / 1e6;
+}
+
+using BenchTiming::median;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
     const int runs = 11;
-    std::vector<double> bareTimes;
-    std::vector<double> rollTimes;
-    for (int i = 0; i < runs; ++i) {
-        bareTimes.push_back(elapsedMs([&] { return barePage(lines); }, repeat));
-        rollTimes.push_back(elapsedMs([&] { return rollPdf(invoice); }, repeat));
+    std::printf("%-8s %8s %12s %12s %8s %12s %12s\n", "lines", "items", "bare ms", "roll ms", "ratio",
+                "bare us/ln", "roll us/ln");
+    for (const int target : {40, 200}) {
+        const auto [invoice, lines] = ticketOf(target);
+        const QString qrText = invoice.qrData.value_or(QString());
+        if (argc > 1 && target == 40) {
+            QFile out(QString::fromLocal8Bit(argv[1]));
+            if (out.open(QIODevice::WriteOnly))
+                out.write(PosInvoicePdf::build(invoice, PosInvoicePdfPaperSize::mm80, PosDocumentLanguage::none, kSettings));
+        }
+        rollPdf(invoice);  // fonts registered, caches warm
+        barePage(lines, qrText);
+
+        const int repeat = target > 100 ? 5 : 20;
+        std::vector<double> bareTimes;
+        std::vector<double> rollTimes;
+        for (int i = 0; i < runs; ++i) {
+            bareTimes.push_back(elapsedMs([&] { return barePage(lines, qrText); }, repeat));
+            rollTimes.push_back(elapsedMs([&] { return rollPdf(invoice); }, repeat));
+        }
+        const double bare = median(bareTimes);
+        const double roll = median(rollTimes);
+        std::printf("%-8lld %8lld %12.2f %12.2f %8.2f %12.1f %12.1f\n", static_cast<long long>(lines.size()),
+                    static_cast<long long>(invoice.items.size()), bare, roll, roll / bare,
+                    bare * 1000.0 / lines.size(), roll * 1000.0 / lines.size());
     }
-    const double bare = median(bareTimes);
-    const double roll = median(rollTimes);
-    std::printf("ticket: %lld lines, %lld items, roll PDF %lld bytes, bare page %lld bytes; median of %d runs of %d\n",
-                static_cast<long long>(lines.size()), static_cast<long long>(invoice.items.size()),
-                static_cast<long long>(rollPdf(invoice)), static_cast<long long>(barePage(lines)), runs, repeat);
-    std::printf("%-44s %12s\n", "", "ms/file");
-    std::printf("%-44s %12.2f\n", "bare QPdfWriter page, same lines (baseline)", bare);
-    std::printf("%-44s %12.2f\n", "roll PDF, 80 mm (two passes, vector QR)", roll);
-    std::printf("ratio (roll / bare): %.2f\n", roll / bare);
+    std::printf("(median of %d runs; bare: a QPdfWriter page, one drawText a line, the QR as rectangles)\n", runs);
     return 0;
 }

@@ -1,12 +1,21 @@
 // The time from a tap on an article to the till's updated ticket panel, with the stand-in
-// back office answering at once, next to a bare round trip of the same requests (the line
-// change and the ticket read that follows it), and their ratio. The 450 ms debounce of the
-// reload is a wait on purpose, not work: the program's clock is moved past it as soon as
-// the change is sent, so the figures hold what the till does on top of the requests.
-// Prints figures only.
+// back office answering at once, next to two round trips of the same requests (the line
+// change and the ticket read that follows it): the client's own services, and a bare
+// QNetworkAccessManager POST of the same envelopes ("Connection: close", as every POS
+// request opens its own connection) whose replies are read with a plain QXmlStreamReader
+// walk. Beside them, what a new TLS connection costs: the same bare POST on a connection
+// kept open. The 450 ms debounce of the reload is a wait on purpose, not work: the
+// program's clock is moved past it as soon as the change is sent, so the figures hold what
+// the till does on top of the requests. Prints figures only.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QXmlStreamReader>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -55,6 +64,37 @@ QCoro::Task<void> bareRoundTrip(GlobalData data) {
         std::fprintf(stderr, "empty ticket\n");
 }
 
+// The same requests, sent bare: the envelope bytes and SOAP headers the client sent.
+struct BareRequest {
+    QByteArray body;
+    QByteArray action;
+};
+
+// One POST, its reply read to the end and walked; the elements seen, or -1.
+qsizetype barePost(QNetworkAccessManager& manager, const QUrl& endpoint, const BareRequest& sent, bool close) {
+    QNetworkRequest request(endpoint);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("text/xml; charset=utf-8"));
+    request.setRawHeader("SOAPAction", sent.action);
+    if (close)
+        request.setRawHeader("Connection", "close");
+    QNetworkReply* reply = manager.post(request, sent.body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray body = reply->readAll();
+    const bool ok = reply->error() == QNetworkReply::NoError;
+    reply->deleteLater();
+    if (!ok)
+        return -1;
+    QXmlStreamReader reader(body);
+    qsizetype seen = 0;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            ++seen;
+    }
+    return seen;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,8 +132,33 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The envelopes of one round trip as the client sends them.
+    backOffice.clearRequests();
+    TestSupport::waitFor(bareRoundTrip(data));
+    QList<BareRequest> envelopes;
+    for (const ReceivedRequest& request : backOffice.requests())
+        envelopes.append({request.body, request.header("SOAPAction")});
+    if (envelopes.size() < 2) {
+        std::fprintf(stderr, "the round trip sent %lld requests\n", static_cast<long long>(envelopes.size()));
+        return 1;
+    }
+    QNetworkAccessManager manager;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    QList<QSslCertificate> authorities = tls.caCertificates();
+    authorities += QSslCertificate::fromPath(certificate.certificatePath);
+    tls.setCaCertificates(authorities);
+    QSslConfiguration::setDefaultConfiguration(tls);
+    const QUrl endpoint = backOffice.endpoint();
+    if (barePost(manager, endpoint, envelopes.first(), true) < 0) {
+        std::fprintf(stderr, "the bare POST failed\n");
+        return 1;
+    }
+
     std::vector<double> taps;
     std::vector<double> bare;
+    std::vector<double> nam;
+    std::vector<double> fresh;
+    std::vector<double> kept;
     ClassicTicketPanel* panel = till->till()->panel();
     ClassicLineChangeQueue* queue = till->till()->queue();
     for (int run = 0; run < kRuns; ++run) {
@@ -121,13 +186,32 @@ int main(int argc, char** argv) {
         timer.restart();
         TestSupport::waitFor(bareRoundTrip(data));
         bare.push_back(double(timer.nsecsElapsed()) / 1e6);
+
+        timer.restart();
+        for (const BareRequest& request : envelopes)
+            barePost(manager, endpoint, request, true);
+        nam.push_back(double(timer.nsecsElapsed()) / 1e6);
+
+        // The read alone, on a new connection and on one kept open.
+        timer.restart();
+        barePost(manager, endpoint, envelopes.last(), true);
+        fresh.push_back(double(timer.nsecsElapsed()) / 1e6);
+        barePost(manager, endpoint, envelopes.last(), false);
+        timer.restart();
+        barePost(manager, endpoint, envelopes.last(), false);
+        kept.push_back(double(timer.nsecsElapsed()) / 1e6);
+        manager.clearConnectionCache();
     }
     const double tap = median(taps);
     const double trip = median(bare);
-    std::printf("%-34s %10s\n", "median of 41 runs", "ms");
-    std::printf("%-34s %10.2f\n", "tap to updated ticket panel", tap);
-    std::printf("%-34s %10.2f\n", "bare round trip (insert + read)", trip);
-    std::printf("%-34s %10.2f\n", "ratio", tap / trip);
+    const double namTrip = median(nam);
+    const double connection = median(fresh) - median(kept);
+    std::printf("%-46s %10s\n", "median of 41 runs", "ms");
+    std::printf("%-46s %10.2f\n", "tap to updated ticket panel", tap);
+    std::printf("%-46s %10.2f\n", "client round trip (insert + read)", trip);
+    std::printf("%-46s %10.2f\n", "bare QNetworkAccessManager round trip (baseline)", namTrip);
+    std::printf("%-46s %10.2f\n", "of which a new TLS connection, per request", connection);
+    std::printf("ratio (tap / bare): %.2f, (client trip / bare): %.2f\n", tap / namTrip, trip / namTrip);
     delete till;
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -92,8 +93,11 @@ LoginScreen::LoginScreen(NorvaneService* service, QWidget* parent) : QWidget(par
     m_logo = new QLabel(card);
     m_logo->setObjectName(QStringLiteral("logo"));
     m_logo->setAccessibleName(QStringLiteral("Norvane"));
-    m_logo->setPixmap(QPixmap(QStringLiteral(":/assets/logo-nv.png"))
-                          .scaled(160, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // Read as the PNG it is, without guessing its format: guessing loads every image
+    // format plugin before the first window shows.
+    QImageReader logo(QStringLiteral(":/assets/logo-nv.png"), "png");
+    logo.setAutoDetectImageFormat(false);
+    m_logo->setPixmap(QPixmap::fromImage(logo.read()).scaled(160, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     m_logo->setAlignment(Qt::AlignCenter);
     m_cardLayout->addWidget(m_logo, 0, Qt::AlignCenter);
 

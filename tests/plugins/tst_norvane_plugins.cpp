@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QImage>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -6,6 +7,11 @@
 #include "plugins/norvane_plugins.h"
 #include "plugins/speech_engine_plugin.h"
 #include "plugins/web_view_plugin.h"
+#include "pos/models/pos_invoice.h"
+#include "pos/services/barcode/pos_barcode_reader.h"
+#include "pos/services/output/pos_email_delivery_service.h"
+#include "pos/services/output/pos_qr_code.h"
+#include "pos/services/output/qt_bluetooth_printer_link.h"
 #include "pos/services/speech/pos_speech_engine.h"
 #include "wait_for.h"
 
@@ -17,7 +23,9 @@ private slots:
     void initTestCase();
     void cleanup();
 
-    // First, before anything has found the speech plugin.
+    // First, before anything has found the plugins.
+    void devicesWithoutTheirPluginsSaySo_data();
+    void devicesWithoutTheirPluginsSaySo();
     void speechWithoutItsPluginFails_data();
     void speechWithoutItsPluginFails();
     void missingModuleIsNamed();
@@ -31,6 +39,56 @@ private:
 void TestNorvanePlugins::initTestCase() { QVERIFY(m_empty.isValid()); }
 
 void TestNorvanePlugins::cleanup() { qunsetenv("NORVANE_PLUGIN_DIR"); }
+
+// The SMTP client, the QR encoder, the barcode decoder and Bluetooth live in plugins:
+// without one, the step that needs it fails with a sentence that names the module and
+// where it was looked for, and nothing else breaks.
+void TestNorvanePlugins::devicesWithoutTheirPluginsSaySo_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("failure");  // %1: the plugin directory
+    QTest::newRow("QR code") << "qr" << "O código QR não está disponível: o módulo norvane_qr não foi encontrado em %1.";
+    QTest::newRow("e-mail") << "mail" << "O envio de email não está disponível: o módulo norvane_mail não foi encontrado em %1.";
+    QTest::newRow("Bluetooth") << "bluetooth" << "o Bluetooth não está disponível: o módulo norvane_bluetooth não foi encontrado em %1";
+    QTest::newRow("barcode reader") << "barcode" << "";
+}
+
+void TestNorvanePlugins::devicesWithoutTheirPluginsSaySo() {
+    QFETCH(QString, device);
+    QFETCH(QString, failure);
+    qputenv("NORVANE_PLUGIN_DIR", m_empty.path().toUtf8());
+    QString said;
+    if (device == u"qr") {
+        try {
+            PosQrCode::encode(QStringLiteral("A:500000000*B:999999990"));
+        } catch (const std::runtime_error& error) {
+            said = QString::fromUtf8(error.what());
+        }
+    } else if (device == u"mail") {
+        PosInvoice invoice;
+        invoice.documentId = QStringLiteral("123");
+        try {
+            TestSupport::waitFor(PosEmailDeliveryService::sendInvoice(
+                GlobalData{}, invoice, QStringLiteral("pt"), QByteArray("%PDF"), QStringLiteral("FS_1.pdf"),
+                QStringLiteral("cliente@example.pt"), {}));
+        } catch (const std::runtime_error& error) {
+            said = QString::fromUtf8(error.what());
+        }
+    } else if (device == u"bluetooth") {
+        QVERIFY(!QtBluetoothPrinterLink::hasAdapter());
+        QtBluetoothPrinterLink link;
+        try {
+            TestSupport::waitFor(link.hasPermission());
+        } catch (const BluetoothUnavailableError& error) {
+            said = error.reason();
+        }
+        TestSupport::waitFor(link.disconnect());
+    } else {
+        QImage picture(120, 60, QImage::Format_Grayscale8);
+        picture.fill(Qt::white);
+        QCOMPARE(PosBarcodeReader::read(picture), QList<PosScannedCode>());
+    }
+    QCOMPARE(said, failure.isEmpty() ? QString() : failure.arg(QDir::toNativeSeparators(m_empty.path())));
+}
 
 void TestNorvanePlugins::speechWithoutItsPluginFails_data() {
     QTest::addColumn<QString>("operation");

@@ -1,19 +1,15 @@
 #include "pos/screen/shared/pos_barcode_scanner_screen.h"
 
-#include <QCamera>
-#include <QCameraDevice>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoSink>
 #include <memory>
 #include <utility>
 
+#include "plugins/camera_scanner_plugin.h"
+#include "plugins/norvane_plugins.h"
 #include "pos/services/barcode/pos_barcode_reader.h"
 #include "pos/services/texts/pos_text.h"
 #include "widgets/page_stack.h"
@@ -39,8 +35,7 @@ QToolButton* barButton(const QString& objectName, const QString& text, const QSt
 
 }  // namespace
 
-PosBarcodeScannerScreen::PosBarcodeScannerScreen(QWidget* parent)
-    : QWidget(parent), m_session(new QMediaCaptureSession(this)), m_sink(new QVideoSink(this)) {
+PosBarcodeScannerScreen::PosBarcodeScannerScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("barcodeScanner"));
     const PosText text = PosText::of();
     auto* layout = new QVBoxLayout(this);
@@ -91,24 +86,34 @@ PosBarcodeScannerScreen::PosBarcodeScannerScreen(QWidget* parent)
     layout->addLayout(body, 1);
 
     connect(m_back, &QToolButton::clicked, this, [this] { finish(std::nullopt); });
+    QString missing;
+    CameraScannerPlugin* plugin = NorvanePlugins::load<CameraScannerPlugin>(QStringLiteral("norvane_camera"), &missing);
+    if (!plugin) {
+        m_torch->hide();
+        m_switch->hide();
+        m_help->hide();
+        showMessage(QStringLiteral("A câmara não está disponível: %1.").arg(missing));
+        return;
+    }
+    m_feed = plugin->createFeed([this](const QImage& picture) { showFrame(picture); },
+                                [this](const QString& description) {
+                                    m_help->hide();
+                                    showMessage(PosText::of().ui(QStringLiteral("cameraError"),
+                                                                 {{QStringLiteral("error"), description}}));
+                                });
     connect(m_torch, &QToolButton::toggled, this, [this](bool on) {
-        if (m_camera)
-            m_camera->setTorchMode(on ? QCamera::TorchOn : QCamera::TorchOff);
+        if (m_cameraOn)
+            m_feed->setTorch(on);
     });
     connect(m_switch, &QToolButton::clicked, this, [this] {
-        const qsizetype count = QMediaDevices::videoInputs().size();
+        const int count = m_feed->cameraCount();
         if (count > 1)
-            startCamera(static_cast<int>((m_cameraIndex + 1) % count));
+            startCamera((m_cameraIndex + 1) % count);
     });
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, &PosBarcodeScannerScreen::showFrame);
-    m_session->setVideoSink(m_sink);
     startCamera(0);
 }
 
-PosBarcodeScannerScreen::~PosBarcodeScannerScreen() {
-    if (m_camera)
-        m_camera->stop();
-}
+PosBarcodeScannerScreen::~PosBarcodeScannerScreen() = default;
 
 QCoro::Task<std::optional<QString>> PosBarcodeScannerScreen::scan(QPointer<QWidget> owner) {
     auto* page = new PosBarcodeScannerScreen;
@@ -119,48 +124,32 @@ QCoro::Task<std::optional<QString>> PosBarcodeScannerScreen::scan(QPointer<QWidg
     co_return *result;
 }
 
-bool PosBarcodeScannerScreen::hasCamera() const { return m_camera != nullptr; }
+bool PosBarcodeScannerScreen::hasCamera() const { return m_cameraOn; }
 
 QString PosBarcodeScannerScreen::message() const { return m_message->isVisible() ? m_message->text() : QString(); }
 
 void PosBarcodeScannerScreen::startCamera(int index) {
-    const QList<QCameraDevice> inputs = QMediaDevices::videoInputs();
-    m_switch->setVisible(inputs.size() > 1);
-    if (m_camera) {
-        m_camera->stop();
-        m_session->setCamera(nullptr);
-        delete m_camera;
-        m_camera = nullptr;
-    }
-    if (index < 0 || index >= inputs.size()) {
+    m_switch->setVisible(m_feed->cameraCount() > 1);
+    m_cameraOn = m_feed->start(index);
+    if (!m_cameraOn) {
         m_torch->hide();
         m_help->hide();
         showMessage(PosText::of().ui(QStringLiteral("noCamera")));
         return;
     }
     m_cameraIndex = index;
-    m_camera = new QCamera(inputs.at(index), this);
-    connect(m_camera, &QCamera::errorOccurred, this, [this](QCamera::Error error, const QString& description) {
-        if (error == QCamera::NoError)
-            return;
-        m_help->hide();
-        showMessage(PosText::of().ui(QStringLiteral("cameraError"), {{QStringLiteral("error"), description}}));
-    });
-    m_session->setCamera(m_camera);
     m_torch->setChecked(false);
-    m_torch->setVisible(m_camera->isTorchModeSupported(QCamera::TorchOn));
+    m_torch->setVisible(m_feed->hasTorch());
     m_message->hide();
     m_help->show();
-    m_camera->start();
 }
 
-void PosBarcodeScannerScreen::showFrame(const QVideoFrame& frame) {
-    if (m_done || !frame.isValid())
+void PosBarcodeScannerScreen::showFrame(const QImage& picture) {
+    if (m_done)
         return;
-    const QImage picture = frame.toImage();
     if (++m_frameCount % kReadEvery == 0)
         readPicture(picture);
-    else if (!m_done) {
+    else {
         m_picture = picture;
         update();
     }
@@ -200,8 +189,8 @@ void PosBarcodeScannerScreen::finish(std::optional<QString> result) {
         return;
     m_done = true;
     m_result = std::move(result);
-    if (m_camera)
-        m_camera->stop();
+    if (m_feed)
+        m_feed->stop();
     emit finished();
     PageStack::closePage(this);
 }

@@ -5,20 +5,19 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
-class QCamera;
+class CameraFeed;
 class QLabel;
-class QMediaCaptureSession;
 class QToolButton;
-class QVideoFrame;
-class QVideoSink;
 
 // The full-page camera scanner of the till: the camera picture fills the page under a
 // frame that shows where to hold the code, and the first barcode read (EAN-13, EAN-8,
 // Code 39, Code 128, UPC-A or UPC-E) closes the page with its text. The title bar holds
 // the way back, the torch and the switch to another camera where the device has them.
 // Without a camera, or when the camera fails, the page says so and waits for the way back.
+// The camera and the decoder come from the camera plugin, loaded when the page first opens.
 class PosBarcodeScannerScreen : public QWidget {
     Q_OBJECT
 
@@ -57,7 +56,7 @@ protected:
 
 private:
     void startCamera(int index);
-    void showFrame(const QVideoFrame& frame);
+    void showFrame(const QImage& picture);
     void showMessage(const QString& text);
     void finish(std::optional<QString> result);
 
@@ -67,9 +66,8 @@ private:
     QLabel* m_title;
     QLabel* m_help;
     QLabel* m_message;
-    QCamera* m_camera = nullptr;
-    QMediaCaptureSession* m_session;
-    QVideoSink* m_sink;
+    std::unique_ptr<CameraFeed> m_feed;
+    bool m_cameraOn = false;
     int m_cameraIndex = 0;
     int m_frameCount = 0;
     QImage m_picture;

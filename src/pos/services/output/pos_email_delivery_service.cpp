@@ -12,8 +12,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include <curl/curl.h>
-
+#include "plugins/mail_sender_plugin.h"
+#include "plugins/norvane_plugins.h"
 #include "pos/services/documents/pos_document_reference.h"
 #include "pos/services/output/pos_document_email_payload.h"
 #include "pos/services/output/pos_email_suggestion_service.h"
@@ -41,77 +41,11 @@ QByteArray fileNameParameter(const QString& name) {
 
 // What one SMTP send needs on its worker thread; the password is overwritten at the end.
 struct SmtpJob {
-    QByteArray url;
-    QByteArray user;
-    QByteArray password;
-    QByteArray from;
-    QByteArray recipient;
-    QByteArray message;
-    QByteArray authorities;  // PEM
-    bool implicitTls = false;
-    PosEmailDeliveryService::Limits limits;
-    qsizetype sent = 0;
+    SmtpMessage message;
     QString error;
 
-    ~SmtpJob() { password.fill('\0'); }
+    ~SmtpJob() { message.password.fill('\0'); }
 };
-
-size_t readMessage(char* buffer, size_t size, size_t count, void* user) {
-    auto* job = static_cast<SmtpJob*>(user);
-    const qsizetype room = qsizetype(size * count);
-    const qsizetype n = std::min(room, job->message.size() - job->sent);
-    std::memcpy(buffer, job->message.constData() + job->sent, size_t(n));
-    job->sent += n;
-    return size_t(n);
-}
-
-void runSmtp(SmtpJob& job) {
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    if (!initialised) {
-        job.error = QStringLiteral("o cliente SMTP não arrancou");
-        return;
-    }
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-    if (!curl) {
-        job.error = QStringLiteral("o cliente SMTP não arrancou");
-        return;
-    }
-    char errors[CURL_ERROR_SIZE] = {};
-    curl_slist* recipients = curl_slist_append(nullptr, job.recipient.constData());
-    CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, job.url.constData());
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errors);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
-    // Never in the clear: STARTTLS is required when the connection does not start encrypted.
-    curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_blob authorities{job.authorities.data(), size_t(job.authorities.size()), CURL_BLOB_NOCOPY};
-    curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &authorities);
-    curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
-    curl_easy_setopt(c, CURLOPT_USERNAME, job.user.constData());
-    curl_easy_setopt(c, CURLOPT_PASSWORD, job.password.constData());
-    curl_easy_setopt(c, CURLOPT_MAIL_FROM, job.from.constData());
-    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients);
-    curl_easy_setopt(c, CURLOPT_READFUNCTION, &readMessage);
-    curl_easy_setopt(c, CURLOPT_READDATA, &job);
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(job.limits.connect.count()));
-    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long((job.limits.response.count() + 999) / 1000));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(job.limits.total.count()));
-    const CURLcode result = curl_easy_perform(c);
-    curl_slist_free_all(recipients);
-    // The handle keeps copies of the login; they go with it, and the buffer is cleared.
-    curl_easy_setopt(c, CURLOPT_PASSWORD, "");
-    if (result != CURLE_OK) {
-        // libcurl's texts name the step that failed, never the login's values.
-        const QString detail = QString::fromUtf8(errors).trimmed();
-        job.error = QString::fromUtf8(curl_easy_strerror(result));
-        if (!detail.isEmpty() && detail != job.error)
-            job.error += QStringLiteral(" (") + detail + u')';
-    }
-}
 
 }  // namespace
 
@@ -226,6 +160,12 @@ QCoro::Task<void> PosEmailDeliveryService::sendInvoice(GlobalData data, PosInvoi
         fail(QStringLiteral("Falta o ID interno do documento."));
     if (!PosEmailSuggestionService::isValidEmailAddress(recipient))
         fail(QStringLiteral("Indique um email válido."));
+    // The SMTP client is a plugin, loaded the first time a document is sent; without it
+    // the back office is not even asked for the mail account.
+    QString missing;
+    MailSenderPlugin* sender = NorvanePlugins::load<MailSenderPlugin>(QStringLiteral("norvane_mail"), &missing);
+    if (!sender)
+        fail(QStringLiteral("O envio de email não está disponível: %1.").arg(missing));
     QCoro::Task<PosService::Reply> request = PosService::getDocumentEmailPayload(data, *id, languageCode);
     PosService::Reply reply = co_await request;
     if (!reply || reply->body.trimmed().isEmpty())
@@ -242,24 +182,26 @@ QCoro::Task<void> PosEmailDeliveryService::sendInvoice(GlobalData data, PosInvoi
     reply.reset();
 
     auto job = std::make_shared<SmtpJob>();
-    job->implicitTls = payload->implicitTls();
+    SmtpMessage& message = job->message;
     const QString host = payload->smtpHost.contains(u':') && !payload->smtpHost.startsWith(u'[')
                              ? u'[' + payload->smtpHost + u']'
                              : payload->smtpHost;
-    job->url = (job->implicitTls ? "smtps://" : "smtp://") + host.toUtf8() + ':' +
-               QByteArray::number(payload->smtpPort);
-    job->user = payload->smtpUser.toUtf8();
-    job->password = payload->smtpPassword.toUtf8();
+    message.url = (payload->implicitTls() ? "smtps://" : "smtp://") + host.toUtf8() + ':' +
+                  QByteArray::number(payload->smtpPort);
+    message.user = payload->smtpUser.toUtf8();
+    message.password = payload->smtpPassword.toUtf8();
     // The sender comes from the back office: nothing of it may end the SMTP command.
     QString from = payload->fromEmail.trimmed();
     from.remove(u'\r').remove(u'\n').remove(u'<').remove(u'>');
-    job->from = '<' + from.toUtf8() + '>';
-    job->recipient = '<' + recipient.trimmed().toUtf8() + '>';
+    message.from = '<' + from.toUtf8() + '>';
+    message.recipient = '<' + recipient.trimmed().toUtf8() + '>';
     const QByteArray seed = QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-    job->message = mimeMessage(*payload, recipient, pdf, pdfFileName, promotionalFooter, seed);
-    job->limits = limits;
+    message.message = mimeMessage(*payload, recipient, pdf, pdfFileName, promotionalFooter, seed);
+    message.connect = limits.connect;
+    message.response = limits.response;
+    message.total = limits.total;
     for (const QSslCertificate& authority : QSslConfiguration::defaultConfiguration().caCertificates())
-        job->authorities += authority.toPem();
+        message.authorities += authority.toPem();
     payload->clearSecrets();
     payload.reset();
 
@@ -267,15 +209,15 @@ QCoro::Task<void> PosEmailDeliveryService::sendInvoice(GlobalData data, PosInvoi
     // for the thread's future (which is ready at once if the thread was quicker).
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> done = promise->future();
-    std::unique_ptr<QThread> worker(QThread::create([job, promise] {
+    std::unique_ptr<QThread> worker(QThread::create([job, promise, sender] {
         promise->start();
-        runSmtp(*job);
+        job->error = sender->send(job->message);
         promise->finish();
     }));
     worker->start();
     co_await done;
     worker->wait();
-    job->password.fill('\0');
+    job->message.password.fill('\0');
     if (!job->error.isEmpty())
         fail(QStringLiteral("Falha no envio do email: ") + job->error);
 }

@@ -1,24 +1,20 @@
 #include "pos/services/output/pos_qr_code.h"
 
 #include <QPainter>
-#include <memory>
 #include <stdexcept>
 
-#include <qrencode.h>
+#include "plugins/norvane_plugins.h"
+#include "plugins/qr_encoder_plugin.h"
 
 PosQrCode PosQrCode::encode(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(static_cast<int>(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()),
-                          0, QR_ECLEVEL_M),
-        &QRcode_free);
-    if (!code)
-        throw std::runtime_error("O texto do código QR não cabe num código QR.");
+    // The encoder is a plugin, loaded the first time a code is made.
+    QString missing;
+    QrEncoderPlugin* encoder = NorvanePlugins::load<QrEncoderPlugin>(QStringLiteral("norvane_qr"), &missing);
+    if (!encoder)
+        throw std::runtime_error(QStringLiteral("O código QR não está disponível: %1.").arg(missing).toStdString());
     PosQrCode qr;
-    qr.m_width = code->width;
-    qr.m_modules.resize(qsizetype(code->width) * code->width);
-    for (int i = 0; i < qr.m_modules.size(); ++i)
-        qr.m_modules[i] = code->data[i] & 1;
+    if (!encoder->encode(text.toUtf8(), &qr.m_width, &qr.m_modules))
+        throw std::runtime_error("O texto do código QR não cabe num código QR.");
     return qr;
 }
 

@@ -8,7 +8,7 @@
 class QPainter;
 
 // A QR code of a text: the text's UTF-8 bytes in byte mode at error correction level M,
-// in the smallest version that holds them (libqrencode). Drawn as filled squares, so it
+// in the smallest version that holds them (the QR plugin). Drawn as filled squares, so it
 // stays a vector drawing in a PDF.
 class PosQrCode {
 public:

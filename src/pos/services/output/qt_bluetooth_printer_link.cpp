@@ -1,44 +1,34 @@
 #include "pos/services/output/qt_bluetooth_printer_link.h"
 
-#include <QBluetoothAddress>
-#include <QBluetoothDeviceDiscoveryAgent>
-#include <QBluetoothDeviceInfo>
-#include <QBluetoothLocalDevice>
-#include <QBluetoothSocket>
-#include <QBluetoothUuid>
 #include <QCoro/QCoroSignal>
-#include <functional>
 #include <tuple>
 #include <utility>
 
+#include "plugins/bluetooth_serial_plugin.h"
+#include "plugins/norvane_plugins.h"
 #include "services/clock_timer.h"
 
 namespace {
 
 const QString noAdapterText = QStringLiteral("nenhum adaptador Bluetooth encontrado");
 
-void requireAdapter() {
-    if (!QtBluetoothPrinterLink::hasAdapter()) {
-        throw BluetoothUnavailableError(noAdapterText);
-    }
+BluetoothSerialPlugin* plugin(QString* missing = nullptr) {
+    return NorvanePlugins::load<BluetoothSerialPlugin>(QStringLiteral("norvane_bluetooth"), missing);
 }
 
-// Waits, at most `limit` on the program's clock, until `done` holds; it is checked again
-// each time one of the sources' signals wakes the wait. Answers whether it held.
-template <typename... Wakers>
-QCoro::Task<bool> waitUntil(std::function<bool()> done, std::chrono::milliseconds limit, Wakers... wakers) {
-    if (done()) {
+// The plugin's waits run on the program's clock: a timer for the limit, woken by the
+// plugin's signals to check again.
+QCoro::Task<bool> waitOnTheClock(std::function<bool()> done, std::chrono::milliseconds limit,
+                                 std::function<void(QObject*, std::function<void()>)> subscribe) {
+    if (done())
         co_return true;
-    }
     ClockTimer timer;
     timer.setSingleShot(true);
     QCoro::Task<std::tuple<>> woken = qCoro(&timer, &ClockTimer::timeout);
-    const auto wake = [&timer, done] {
-        if (done()) {
+    subscribe(&timer, [&timer, done] {
+        if (done())
             timer.start(std::chrono::milliseconds(0));
-        }
-    };
-    (QObject::connect(wakers.first, wakers.second, &timer, wake), ...);
+    });
     timer.start(limit);
     co_await std::move(woken);
     co_return done();
@@ -50,115 +40,58 @@ QtBluetoothPrinterLink::QtBluetoothPrinterLink() : QtBluetoothPrinterLink(Limits
 
 QtBluetoothPrinterLink::QtBluetoothPrinterLink(Limits limits) : m_limits(limits) {}
 
-QtBluetoothPrinterLink::~QtBluetoothPrinterLink() {
-    if (m_socket) {
-        m_socket->abort();
-    }
-}
+QtBluetoothPrinterLink::~QtBluetoothPrinterLink() = default;
 
 bool QtBluetoothPrinterLink::hasAdapter() {
-    return !QBluetoothLocalDevice::allDevices().isEmpty() && QBluetoothLocalDevice().isValid();
+    BluetoothSerialPlugin* bluetooth = plugin();
+    return bluetooth && bluetooth->hasAdapter();
+}
+
+BluetoothSerialLink& QtBluetoothPrinterLink::link() {
+    QString missing;
+    BluetoothSerialPlugin* bluetooth = plugin(&missing);
+    if (!bluetooth)
+        throw BluetoothUnavailableError(QStringLiteral("o Bluetooth não está disponível: %1").arg(missing));
+    if (!bluetooth->hasAdapter())
+        throw BluetoothUnavailableError(noAdapterText);
+    if (!m_link)
+        m_link = bluetooth->createLink(&waitOnTheClock);
+    return *m_link;
 }
 
 QCoro::Task<bool> QtBluetoothPrinterLink::hasPermission() {
     // A desktop system grants Bluetooth to every program of the user; it has no
     // run-time permission to ask for.
-    requireAdapter();
+    link();
     co_return true;
 }
 
-QCoro::Task<bool> QtBluetoothPrinterLink::isEnabled() {
-    requireAdapter();
-    co_return QBluetoothLocalDevice().hostMode() != QBluetoothLocalDevice::HostPoweredOff;
-}
+QCoro::Task<bool> QtBluetoothPrinterLink::isEnabled() { co_return link().isPoweredOn(); }
 
 QCoro::Task<void> QtBluetoothPrinterLink::disconnect() {
-    if (m_socket) {
-        m_socket->abort();
-        m_socket.reset();
-    }
+    if (m_link)
+        m_link->disconnect();
     co_return;
 }
 
 QCoro::Task<QList<PairedBluetoothDevice>> QtBluetoothPrinterLink::pairedDevices() {
-    requireAdapter();
-    QBluetoothLocalDevice local;
-    QBluetoothDeviceDiscoveryAgent agent;
-    QList<PairedBluetoothDevice> paired;
-    bool ended = false;
-    QString failure;
-    const auto add = [&](const QBluetoothDeviceInfo& info) {
-        if (local.pairingStatus(info.address()) == QBluetoothLocalDevice::Unpaired) {
-            return;
-        }
-        const QString mac = info.address().toString();
-        for (const PairedBluetoothDevice& known : std::as_const(paired)) {
-            if (known.mac == mac) {
-                return;
-            }
-        }
-        paired.append({info.name(), mac});
-    };
-    QObject::connect(&agent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, &agent, add);
-    QObject::connect(&agent, &QBluetoothDeviceDiscoveryAgent::finished, &agent, [&ended] { ended = true; });
-    QObject::connect(&agent, &QBluetoothDeviceDiscoveryAgent::canceled, &agent, [&ended] { ended = true; });
-    QObject::connect(&agent, &QBluetoothDeviceDiscoveryAgent::errorOccurred, &agent,
-                     [&ended, &failure, &agent](QBluetoothDeviceDiscoveryAgent::Error) {
-                         failure = agent.errorString();
-                         ended = true;
-                     });
-    // The agent may fail at once, inside start().
-    agent.start(QBluetoothDeviceDiscoveryAgent::ClassicMethod);
-    QCoro::Task<bool> waiting =
-        waitUntil([&ended] { return ended; }, m_limits.discovery,
-                  std::pair{&agent, &QBluetoothDeviceDiscoveryAgent::finished},
-                  std::pair{&agent, &QBluetoothDeviceDiscoveryAgent::canceled},
-                  std::pair{&agent, &QBluetoothDeviceDiscoveryAgent::errorOccurred});
-    if (!co_await std::move(waiting)) {
-        agent.stop();  // the devices found so far stand
-    }
-    if (!failure.isEmpty() && paired.isEmpty()) {
-        throw BluetoothUnavailableError(failure);
-    }
-    co_return paired;
+    QCoro::Task<BluetoothSerialLink::Paired> finding = link().pairedDevices(m_limits.discovery);
+    const BluetoothSerialLink::Paired paired = co_await std::move(finding);
+    if (!paired.failure.isEmpty() && paired.devices.isEmpty())
+        throw BluetoothUnavailableError(paired.failure);
+    co_return paired.devices;
 }
 
 QCoro::Task<bool> QtBluetoothPrinterLink::connectTo(QString mac) {
-    requireAdapter();
-    QCoro::Task<void> closing = disconnect();
-    co_await std::move(closing);
-    m_socket = std::make_unique<QBluetoothSocket>(QBluetoothServiceInfo::RfcommProtocol);
-    QBluetoothSocket* socket = m_socket.get();
-    bool failed = false;
-    QObject::connect(socket, &QBluetoothSocket::errorOccurred, socket, [&failed] { failed = true; });
-    socket->connectToService(QBluetoothAddress(mac), QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort));
-    QCoro::Task<bool> waiting = waitUntil(
-        [socket, &failed] { return failed || socket->state() == QBluetoothSocket::SocketState::ConnectedState; },
-        m_limits.connect, std::pair{socket, &QBluetoothSocket::connected},
-        std::pair{socket, &QBluetoothSocket::errorOccurred});
-    co_await std::move(waiting);
-    co_return m_socket && m_socket->state() == QBluetoothSocket::SocketState::ConnectedState;
+    QCoro::Task<bool> connecting = link().connectTo(std::move(mac), m_limits.connect);
+    co_return co_await std::move(connecting);
 }
 
-QCoro::Task<bool> QtBluetoothPrinterLink::isConnected() {
-    co_return m_socket && m_socket->state() == QBluetoothSocket::SocketState::ConnectedState;
-}
+QCoro::Task<bool> QtBluetoothPrinterLink::isConnected() { co_return m_link && m_link->isConnected(); }
 
 QCoro::Task<bool> QtBluetoothPrinterLink::write(QByteArray bytes) {
-    if (!m_socket || m_socket->state() != QBluetoothSocket::SocketState::ConnectedState) {
+    if (!m_link || !m_link->isConnected())
         co_return false;
-    }
-    QBluetoothSocket* socket = m_socket.get();
-    if (socket->write(bytes) != bytes.size()) {
-        co_return false;
-    }
-    QCoro::Task<bool> waiting = waitUntil(
-        [socket] {
-            return socket->bytesToWrite() == 0 || socket->state() != QBluetoothSocket::SocketState::ConnectedState;
-        },
-        m_limits.write, std::pair{socket, &QBluetoothSocket::bytesWritten},
-        std::pair{socket, &QBluetoothSocket::errorOccurred}, std::pair{socket, &QBluetoothSocket::disconnected});
-    co_await std::move(waiting);
-    co_return m_socket && m_socket->bytesToWrite() == 0 &&
-        m_socket->state() == QBluetoothSocket::SocketState::ConnectedState;
+    QCoro::Task<bool> writing = m_link->write(std::move(bytes), m_limits.write);
+    co_return co_await std::move(writing);
 }

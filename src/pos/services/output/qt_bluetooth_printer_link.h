@@ -5,13 +5,13 @@
 
 #include "pos/services/output/bluetooth_printer_link.h"
 
-class QBluetoothSocket;
+class BluetoothSerialLink;
 
-// The computer's own Bluetooth through QtBluetooth: the paired devices of the default
-// adapter and an RFCOMM serial link (serial port profile) to one of them. Without an
-// adapter every step but disconnect throws BluetoothUnavailableError. The object keeps the
-// open link between its steps, so whoever awaits a step keeps the object alive (the
-// printer service holds it for the whole print).
+// The computer's own Bluetooth through the Bluetooth plugin (QtBluetooth): the paired
+// devices of the default adapter and an RFCOMM serial link (serial port profile) to one of
+// them. Without an adapter, or without the plugin, every step but disconnect throws
+// BluetoothUnavailableError. The object keeps the open link between its steps, so whoever
+// awaits a step keeps the object alive (the printer service holds it for the whole print).
 class QtBluetoothPrinterLink : public BluetoothPrinterLink {
 public:
     struct Limits {
@@ -24,7 +24,8 @@ public:
     explicit QtBluetoothPrinterLink(Limits limits);
     ~QtBluetoothPrinterLink() override;
 
-    // Whether the computer has a Bluetooth adapter the program can use.
+    // Whether the computer has a Bluetooth adapter the program can use (false without the
+    // plugin).
     static bool hasAdapter();
 
     QCoro::Task<bool> hasPermission() override;
@@ -36,6 +37,10 @@ public:
     QCoro::Task<bool> write(QByteArray bytes) override;
 
 private:
+    // The plugin's link, made on first use; throws BluetoothUnavailableError without an
+    // adapter or without the plugin.
+    BluetoothSerialLink& link();
+
     Limits m_limits;
-    std::unique_ptr<QBluetoothSocket> m_socket;
+    std::unique_ptr<BluetoothSerialLink> m_link;
 };
