@@ -41,17 +41,24 @@ public:
 
     enum class Connection { ofClient, ofRequest };
 
+    // What a reader made of a part of the body: end the exchange there (as a failure), wait
+    // for more, or count the part as progress (a whole line, say), which starts the body
+    // limit again.
+    enum class BodyStep { stop, waiting, advanced };
+
     struct Options {
         std::chrono::milliseconds deadline{30000};
         Connection connection = Connection::ofClient;
         // A reply read as it comes: onHead gets the status and the Content-Type once the
-        // head is in, onBody every part of the body as it arrives (the reply's body then
-        // stays empty); either may return false to end the exchange there, as a failure.
-        // The deadline then covers the head alone; after it, `idleLimit` is the longest
-        // wait for the next bytes.
+        // head is in (false ends the exchange there, as a failure), onBody every part of the
+        // body as it arrives (the reply's body then stays empty). The deadline then covers
+        // the head alone; after it, the body must end within `bodyLimit` of the head, or of
+        // the last part that onBody counted as progress. More bytes alone give no more time,
+        // so a server that trickles them is still timed out. The body limit runs on the
+        // program's clock (ClockTimer).
         std::function<bool(int status, const QByteArray& contentType)> onHead{};
-        std::function<bool(const QByteArray& part)> onBody{};
-        std::chrono::milliseconds idleLimit{180000};
+        std::function<BodyStep(const QByteArray& part)> onBody{};
+        std::chrono::milliseconds bodyLimit{180000};
     };
 
     static constexpr qint64 maxReplyBytes = 32LL * 1024 * 1024;
