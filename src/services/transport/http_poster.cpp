@@ -9,6 +9,7 @@
 #include <QSslSocket>
 #include <QTimer>
 #include <optional>
+#include <poll.h>
 
 #include "services/clock_timer.h"
 #include "services/transport/http_reply_reader.h"
@@ -54,6 +55,18 @@ QByteArray requestTarget(const QUrl& url) {
         target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
     }
     return target;
+}
+
+// Whether nothing waits to be read on an idle connection, down to the operating system:
+// the server's close (its TLS close_notify, its FIN) may have arrived without the event
+// loop having read it yet, and such a connection would fail the request written on it.
+bool nothingPending(QSslSocket* socket) {
+    if (socket->bytesAvailable() > 0)
+        return false;
+    pollfd descriptor{};
+    descriptor.fd = int(socket->socketDescriptor());
+    descriptor.events = POLLIN;
+    return descriptor.fd >= 0 && ::poll(&descriptor, 1, 0) == 0;
 }
 
 struct LaterDeleter {
@@ -284,13 +297,13 @@ struct HttpPoster::Client {
     }
 
     // An open connection to `server` that no request uses, or nothing. Connections that
-    // have closed or waited too long go on the way.
+    // have closed (or have anything to read), or have waited too long, go on the way.
     QSslSocket* takeIdle(const QString& server) {
         for (qsizetype i = 0; i < idle.size(); ++i) {
             const Idle connection = idle[i];
             const bool usable = connection.socket && !connection.expiry.hasExpired() &&
                                 connection.socket->state() == QAbstractSocket::ConnectedState &&
-                                connection.socket->isEncrypted() && connection.socket->bytesAvailable() == 0;
+                                connection.socket->isEncrypted() && nothingPending(connection.socket);
             if (usable && connection.server != server) {
                 continue;
             }

@@ -30,7 +30,9 @@ struct HttpPostReply {
 //
 // Requests of the client (Connection::ofClient, the ERP client's) belong to this poster:
 // a connection that the server keeps open after a complete reply serves the client's next
-// request to the same server (one request at a time, idle for at most 30 s), and close()
+// request to the same server (one request at a time, idle for at most 30 s, and only while
+// nothing waits to be read on it: a server's close that has arrived unread, or bytes it was
+// never asked for, send the request over a new connection instead), and close()
 // or the poster's destruction ends those under way, as connection failures on a later turn
 // of the event loop, and closes the idle ones. A request with a connection of its own
 // (Connection::ofRequest, the point of sale's) asks the server to close it after the reply
