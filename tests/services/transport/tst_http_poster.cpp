@@ -75,11 +75,7 @@ public:
     // These run on the peer's thread.
     bool listen(const TestCertificate& certificate) {
         m_server = new QSslServer(this);
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.setLocalCertificate(certificate.certificate);
-        configuration.setPrivateKey(certificate.key);
-        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
-        m_server->setSslConfiguration(configuration);
+        m_server->setSslConfiguration(certificate.serverConfiguration());
         connect(m_server, &QSslServer::pendingConnectionAvailable, this, [this] {
             while (m_server->hasPendingConnections()) {
                 auto* socket = qobject_cast<QSslSocket*>(m_server->nextPendingConnection());
