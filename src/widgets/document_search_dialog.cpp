@@ -467,7 +467,12 @@ QCoro::Task<void> DocumentSearchDialog::search() {
             // An answer for a text no longer in the field is dropped: the newer text
             // searches on its own.
             if (m_searchEdit->text().trimmed() == text) {
-                setRows(result, m_settings.requiresConfirmation ? preferredSelectedRow(result) : -1);
+                const int preferred = m_settings.requiresConfirmation ? preferredSelectedRow(result) : -1;
+                // With confirmation the selection follows the new rows: none when none came,
+                // so "OK" cannot answer with a row no longer listed.
+                if (m_settings.requiresConfirmation && preferred < 0)
+                    m_selected.reset();
+                setRows(result, preferred);
             }
         }
         m_searching = false;

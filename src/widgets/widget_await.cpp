@@ -39,4 +39,9 @@ QCoro::Task<std::optional<int>> finished(QDialog* dialog) {
     co_return result;
 }
 
+QCoro::Task<bool> whileAlive(QPointer<QObject> owner, QCoro::Task<void> task) {
+    co_await task;
+    co_return !owner.isNull();
+}
+
 }  // namespace WidgetAwait

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <optional>
+#include <utility>
 
 class QDialog;
 class QObject;
@@ -16,5 +18,23 @@ QCoro::Task<void> destroyed(QObject* object);
 // Opens `dialog` (window-modal) and returns its result once it has finished, or none
 // when it was destroyed first.
 QCoro::Task<std::optional<int>> finished(QDialog* dialog);
+
+// A step of a member coroutine of `owner`: the result of `task` while `owner` still exists,
+// none once it has gone, so that the coroutine returns without touching its members. A
+// failure of the task passes on either way (the catch checks the owner as ever).
+//   QCoro::Task<std::optional<QList<Row>>> reading = WidgetAwait::whileAlive(this, read());
+//   const std::optional<QList<Row>> rows = co_await reading;
+//   if (!rows)
+//       co_return;
+template <typename T>
+QCoro::Task<std::optional<T>> whileAlive(QPointer<QObject> owner, QCoro::Task<T> task) {
+    T result = co_await task;
+    if (!owner)
+        co_return std::nullopt;
+    co_return std::optional<T>(std::move(result));
+}
+
+// The same for a step without a result: true while `owner` still exists.
+QCoro::Task<bool> whileAlive(QPointer<QObject> owner, QCoro::Task<void> task);
 
 }  // namespace WidgetAwait

@@ -95,6 +95,7 @@ private slots:
     void currentAccount();
     void debtReceipt();
     void receiptNotConfirmed();
+    void receiptClosedWhileAPaymentIsAdded();
     void distributionDifference();
     void classChange_data();
     void classChange();
@@ -383,6 +384,32 @@ void TestFinanceWorkspace::receiptNotConfirmed() {
     QTRY_VERIFY(!m_window->findChild<ReceiptDialog*>());
     TestSupport::settleEvents();
     QCOMPARE(TestSupport::requestsOf(*m_backOffice, "DebtReceipt.Query"), searches);
+}
+
+// The dialog goes while its payment is on its way: the answer finds nothing to read for.
+void TestFinanceWorkspace::receiptClosedWhileAPaymentIsAdded() {
+    QVERIFY(enter());
+    choose(WorkspaceModules::debtReceipt);
+    searchDebts();
+    QPointer<ReceiptDialog> dialog = processReceipt();
+    QVERIFY(dialog);
+    QVERIFY(chooseInCombo(dialog->findChild<QComboBox*>(QStringLiteral("receiptPaymentType")), QStringLiteral("Numerário")));
+    m_backOffice->script(QStringLiteral("DebtReceipt.Payment.Add"), ScriptedReply::holdBack());
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("receiptAdd")), Qt::LeftButton);
+    QTRY_COMPARE(m_backOffice->heldCount(), 1);
+    const int reads = TestSupport::requestsOf(*m_backOffice, "DebtReceipt.Payment.Query");
+    delete dialog.data();
+    m_backOffice->releaseHeld();
+
+    // A whole search later the answer has long come back; the payments were not read again.
+    const int searches = TestSupport::requestsOf(*m_backOffice, "DebtReceipt.Query");
+    QTRY_VERIFY(find<QPushButton>("debtSearch")->isEnabled());
+    QTest::mouseClick(find<QPushButton>("debtSearch"), Qt::LeftButton);
+    auto* view = find<DebtReceiptView>("debtReceiptView");
+    QTRY_VERIFY(TestSupport::requestsOf(*m_backOffice, "DebtReceipt.Query") == searches + 1 && !view->isBusy());
+    TestSupport::settleEvents();
+    QCOMPARE(TestSupport::requestsOf(*m_backOffice, "DebtReceipt.Payment.Add"), 1);
+    QCOMPARE(TestSupport::requestsOf(*m_backOffice, "DebtReceipt.Payment.Query"), reads);
 }
 
 // An amount the debts cannot take whole is distributed as far as it goes, and the user

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "services/clock_timer.h"
+
 namespace {
 
 QByteArray headerValue(const QList<std::pair<QByteArray, QByteArray>>& headers, const QByteArray& name,
@@ -300,13 +302,18 @@ void HttpConnection::respondInParts(int status, const QByteArray& contentType, c
             return;
         }
         const Part& part = parts[index];
-        QTimer::singleShot(part.delayMs, self.data(), [self, part, index, step] {
+        // On the program's clock: a test that moves the clock by hand trickles the parts.
+        auto* timer = new ClockTimer(self.data());
+        timer->setSingleShot(true);
+        QObject::connect(timer, &ClockTimer::timeout, self.data(), [self, timer, part, index, step] {
+            timer->deleteLater();
             if (!self || !self->m_socket)
                 return;
             if (!part.bytes.isEmpty())
                 self->m_socket->write(QByteArray::number(part.bytes.size(), 16) + "\r\n" + part.bytes + "\r\n");
             (*step)(index + 1);
         });
+        timer->start(std::chrono::milliseconds(part.delayMs));
     };
     (*next)(0);
 }

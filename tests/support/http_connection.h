@@ -46,8 +46,9 @@ public:
     // or, when `chunkSize` is 0, without a length, ending the body by closing the connection.
     void respondUnsized(int status, const QByteArray& body, int chunkSize);
     // Sends the head at once, then each part (as one chunk) after its delay from the one
-    // before; then the last chunk and the connection is closed, unless `stallAtEnd` keeps it
-    // open without a word more.
+    // before, on the program's clock (a ManualClock trickles them as the test moves it);
+    // then the last chunk and the connection is closed, unless `stallAtEnd` keeps it open
+    // without a word more.
     struct Part {
         int delayMs = 0;
         QByteArray bytes;

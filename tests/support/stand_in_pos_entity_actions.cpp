@@ -43,6 +43,8 @@ std::shared_ptr<StandInEntityStore> seeded() {
             {QStringLiteral("Codigo_Postal"), QStringLiteral("1100-%1").arg(serial, 3, 10, QLatin1Char('0'))},
             {QStringLiteral("Descricao_Postal"), QStringLiteral("Lisboa")},
             {QStringLiteral("E_Mail"), code.toLower() + QStringLiteral("@exemplo.pt")},
+            // The English copy, as every record saved through a form carries it.
+            {QStringLiteral("Email"), code.toLower() + QStringLiteral("@exemplo.pt")},
             {QStringLiteral("Cor"), QString()},
         });
     }

@@ -488,6 +488,19 @@ void TestDocumentSearchDialog::selectionSurvivesSearches() {
     dialog->searchEdit()->setText(QStringLiteral("an"));
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     QCOMPARE(dialog->answer()->value(u"Codigo"), QStringLiteral("C0013"));
+
+    // A search that finds nothing leaves nothing selected: OK is off under "Sem resultados.".
+    DocumentSearchDialog* second = open(settings);
+    waitForSearch(second);
+    QVERIFY(second->selectedRow());
+    second->searchEdit()->setText(QStringLiteral("zzzzzz"));
+    waitForSearch(second);
+    QCOMPARE(second->rows().size(), 0);
+    QCOMPARE(second->findChild<QLabel*>(QStringLiteral("messageLabel"))->text(), QStringLiteral("Sem resultados."));
+    QVERIFY(!second->selectedRow());
+    QVERIFY(!second->okButton()->isEnabled());
+    saveScreenshot(second, QStringLiteral("document_search_no_results.png"));
+    second->reject();
 }
 
 void TestDocumentSearchDialog::closingAnswersNothing_data() {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <exception>
 #include <utility>
 
 #include "screens/workspace/catalog/catalog_form_dialog.h"
@@ -13,8 +14,6 @@
 #include "screens/workspace_flow_layout.h"
 #include "screens/workspace_modules.h"
 #include "services/erp/erp_catalog.h"
-#include "services/format_exception.h"
-#include "services/norvane_exception.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
@@ -155,9 +154,10 @@ QCoro::Task<void> WorkspaceCatalogPage::loadCategories() {
     try {
         QCoro::Task<QList<LookupValue>> reading = ErpCatalog::readCategories(host().pageService(), host().pageSession());
         categories = co_await reading;
-    } catch (const NorvaneException&) {
-        // Without categories the catalogue asks for a search text instead.
-    } catch (const FormatException&) {
+    } catch (const std::exception&) {
+        // Any failure leaves no categories: the catalogue asks for a search text instead,
+        // and the loading ends in every case.
+        categories.clear();
     }
     if (!self)
         co_return;

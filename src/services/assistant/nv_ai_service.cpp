@@ -48,7 +48,7 @@ void requireHttps(const QUrl& url) {
 // the reply's type says. Everything it uses lives in its own frame.
 QCoro::Task<NvAiResponse> exchange(std::shared_ptr<HttpPoster> poster, QUrl endpoint, QByteArray body, bool stream,
                                    NvAiService::StatusCallback onStatus, std::chrono::milliseconds headLimit,
-                                   std::chrono::milliseconds idleLimit) {
+                                   std::chrono::milliseconds bodyLimit) {
     requireHttps(endpoint);
     struct Reading {
         int status = 0;
@@ -60,7 +60,7 @@ QCoro::Task<NvAiResponse> exchange(std::shared_ptr<HttpPoster> poster, QUrl endp
     auto reading = std::make_shared<Reading>();
     HttpPoster::Options options;
     options.deadline = headLimit;
-    options.idleLimit = idleLimit;
+    options.bodyLimit = bodyLimit;
     options.connection = HttpPoster::Connection::ofRequest;
     options.onHead = [reading, onStatus](int status, const QByteArray& contentType) {
         reading->status = status;
@@ -71,19 +71,20 @@ QCoro::Task<NvAiResponse> exchange(std::shared_ptr<HttpPoster> poster, QUrl endp
             reading->reader.emplace(onStatus);
         return true;
     };
+    // A body read whole has its one limit from the head; a body read as lines gets another
+    // with each line it ends.
     options.onBody = [reading](const QByteArray& part) {
         if (!reading->lines) {
             reading->whole.append(part);
-            return true;
+            return HttpPoster::BodyStep::waiting;
         }
         try {
-            reading->reader->feed(part);
+            return reading->reader->feed(part) > 0 ? HttpPoster::BodyStep::advanced : HttpPoster::BodyStep::waiting;
         } catch (const FormatException&) {
             // Passed on once the exchange has ended; the rest of the body is not read.
             reading->error = std::current_exception();
-            return false;
+            return HttpPoster::BodyStep::stop;
         }
-        return true;
     };
     QList<HttpPoster::Header> headers{
         {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=utf-8")},
@@ -152,21 +153,21 @@ NvAiService::NvAiService(QUrl endpoint, QUrl feedbackEndpoint)
 
 NvAiService::~NvAiService() = default;
 
-void NvAiService::setLimits(std::chrono::milliseconds head, std::chrono::milliseconds idle) {
+void NvAiService::setLimits(std::chrono::milliseconds head, std::chrono::milliseconds body) {
     m_headLimit = head;
-    m_idleLimit = idle;
+    m_bodyLimit = body;
 }
 
 QCoro::Task<NvAiResponse> NvAiService::ask(NorvaneSession session, QString prompt, QString model, QString module,
                                            StatusCallback onStatus, QString program) {
     return exchange(m_poster, m_endpoint, payload(session, prompt, model, false, module, program), true,
-                    std::move(onStatus), m_headLimit, m_idleLimit);
+                    std::move(onStatus), m_headLimit, m_bodyLimit);
 }
 
 QCoro::Task<QStringList> NvAiService::topQuestions(NorvaneSession session, QString model) {
     QCoro::Task<NvAiResponse> request =
         exchange(m_poster, m_endpoint, payload(session, QStringLiteral("command select_top_perguntas"), model, true),
-                 false, {}, m_headLimit, m_idleLimit);
+                 false, {}, m_headLimit, m_bodyLimit);
     const NvAiResponse answer = co_await request;
     co_return parseTopQuestions(answer.text);
 }
@@ -174,7 +175,7 @@ QCoro::Task<QStringList> NvAiService::topQuestions(NorvaneSession session, QStri
 QCoro::Task<void> NvAiService::clearHistory(NorvaneSession session, QString model, QString module, QString program) {
     QCoro::Task<NvAiResponse> request =
         exchange(m_poster, m_endpoint, payload(session, QStringLiteral("command clear history"), model, false, module, program),
-                 false, {}, m_headLimit, m_idleLimit);
+                 false, {}, m_headLimit, m_bodyLimit);
     co_await request;
 }
 

@@ -26,8 +26,10 @@ public:
     NvAiService(QUrl endpoint, QUrl feedbackEndpoint);
     ~NvAiService();
 
-    // The limits of one exchange: the reply's head, then the longest wait for more of it.
-    void setLimits(std::chrono::milliseconds head, std::chrono::milliseconds idle);
+    // The limits of one exchange: the reply's head; then a body read whole must end within
+    // `body` of the head, and a body read as lines must bring each line within `body` of
+    // the one before (the first of the head). Bytes that end no line give no more time.
+    void setLimits(std::chrono::milliseconds head, std::chrono::milliseconds body);
 
     QCoro::Task<NvAiResponse> ask(NorvaneSession session, QString prompt, QString model, QString module,
                                   StatusCallback onStatus, QString program);
@@ -55,5 +57,5 @@ private:
     QUrl m_endpoint;
     QUrl m_feedbackEndpoint;
     std::chrono::milliseconds m_headLimit{30000};
-    std::chrono::milliseconds m_idleLimit{180000};
+    std::chrono::milliseconds m_bodyLimit{180000};
 };

@@ -6,20 +6,23 @@
 
 NvAiStreamReader::NvAiStreamReader(std::function<void(const QString&)> onStatus) : m_onStatus(std::move(onStatus)) {}
 
-void NvAiStreamReader::feed(QByteArrayView bytes) {
+qsizetype NvAiStreamReader::feed(QByteArrayView bytes) {
     const QString text = m_decoder.decode(bytes);
     if (m_decoder.hasError())
         throw FormatException(QStringLiteral("A resposta do serviço IA não está em UTF-8 válido."));
+    qsizetype ended = 0;
     for (const QChar c : text) {
         if (std::exchange(m_skipLineFeed, false) && c == u'\n')
             continue;  // the second half of "\r\n"
         if (c == u'\n' || c == u'\r') {
             m_skipLineFeed = c == u'\r';
             line(std::exchange(m_pending, QString()));
+            ++ended;
             continue;
         }
         m_pending.append(c);
     }
+    return ended;
 }
 
 void NvAiStreamReader::line(const QString& raw) {

@@ -17,8 +17,9 @@ class NvAiStreamReader {
 public:
     explicit NvAiStreamReader(std::function<void(const QString&)> onStatus = {});
 
-    // The next bytes of the body; malformed UTF-8 fails with FormatException.
-    void feed(QByteArrayView bytes);
+    // The next bytes of the body; how many lines they ended. Malformed UTF-8 fails with
+    // FormatException.
+    qsizetype feed(QByteArrayView bytes);
     // The body has ended: the answer of the last answer line, else of the whole body.
     NvAiResponse finish();
 

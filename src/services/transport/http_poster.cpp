@@ -9,7 +9,9 @@
 #include <QSslSocket>
 #include <QTimer>
 #include <optional>
+#include <poll.h>
 
+#include "services/clock_timer.h"
 #include "services/transport/http_reply_reader.h"
 #include "services/transport/transport_failure.h"
 
@@ -55,6 +57,18 @@ QByteArray requestTarget(const QUrl& url) {
     return target;
 }
 
+// Whether nothing waits to be read on an idle connection, down to the operating system:
+// the server's close (its TLS close_notify, its FIN) may have arrived without the event
+// loop having read it yet, and such a connection would fail the request written on it.
+bool nothingPending(QSslSocket* socket) {
+    if (socket->bytesAvailable() > 0)
+        return false;
+    pollfd descriptor{};
+    descriptor.fd = int(socket->socketDescriptor());
+    descriptor.events = POLLIN;
+    return descriptor.fd >= 0 && ::poll(&descriptor, 1, 0) == 0;
+}
+
 struct LaterDeleter {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
@@ -74,7 +88,7 @@ public:
           m_deadline(options.deadline),
           m_onHead(std::move(options.onHead)),
           m_onBody(std::move(options.onBody)),
-          m_idleLimit(options.idleLimit) {}
+          m_bodyLimit(options.bodyLimit) {}
 
     // Starts on a new connection, or on `connected`, an idle one of the same server that
     // this exchange then owns.
@@ -105,11 +119,12 @@ private:
     QByteArray m_request;
     std::chrono::milliseconds m_deadline;
     std::function<bool(int, const QByteArray&)> m_onHead;
-    std::function<bool(const QByteArray&)> m_onBody;
-    std::chrono::milliseconds m_idleLimit;
+    std::function<HttpPoster::BodyStep(const QByteArray&)> m_onBody;
+    std::chrono::milliseconds m_bodyLimit;
     bool m_headGiven = false;
     QSslSocket* m_socket = nullptr;
     QTimer m_timer;
+    ClockTimer m_bodyTimer;
     bool m_done = false;
     HttpReplyReader m_reader{HttpPoster::maxReplyBytes};
 };
@@ -117,10 +132,13 @@ private:
 void HttpExchange::start(QSslSocket* connected) {
     m_timer.setSingleShot(true);
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-        fail(TransportFailure::Kind::timedOut, m_headGiven ? QStringLiteral("no more of the reply within the limit")
-                                                           : QStringLiteral("no complete reply within the deadline"));
+        fail(TransportFailure::Kind::timedOut, QStringLiteral("no complete reply within the deadline"));
     });
     m_timer.start(m_deadline);
+    m_bodyTimer.setSingleShot(true);
+    QObject::connect(&m_bodyTimer, &ClockTimer::timeout, this, [this] {
+        fail(TransportFailure::Kind::timedOut, QStringLiteral("the body did not go on within the limit"));
+    });
 
     if (connected) {
         m_socket = connected;
@@ -187,17 +205,27 @@ bool HttpExchange::stream() {
         return true;
     if (!m_headGiven) {
         m_headGiven = true;
+        m_timer.stop();
+        m_bodyTimer.start(m_bodyLimit);
         if (m_onHead && !m_onHead(m_reader.status(), m_reader.contentType())) {
             fail(TransportFailure::Kind::connection, QStringLiteral("the reader ended the reply"));
             return false;
         }
     }
-    // Each arrival gives the server another idle limit.
-    m_timer.start(m_idleLimit);
-    QByteArray part = m_reader.takeBodyPart();
-    if (!part.isEmpty() && !m_onBody(part)) {
-        fail(TransportFailure::Kind::connection, QStringLiteral("the reader ended the reply"));
-        return false;
+    const QByteArray part = m_reader.takeBodyPart();
+    if (part.isEmpty())
+        return !m_done;
+    switch (m_onBody(part)) {
+        case HttpPoster::BodyStep::stop:
+            fail(TransportFailure::Kind::connection, QStringLiteral("the reader ended the reply"));
+            return false;
+        case HttpPoster::BodyStep::advanced:
+            // Progress, not bytes, gives the server another limit.
+            if (!m_done)
+                m_bodyTimer.start();
+            break;
+        case HttpPoster::BodyStep::waiting:
+            break;
     }
     return !m_done;
 }
@@ -227,6 +255,7 @@ void HttpExchange::fail(TransportFailure::Kind kind, const QString& why) {
 void HttpExchange::end() {
     m_done = true;
     m_timer.stop();
+    m_bodyTimer.stop();
     if (m_socket) {
         m_socket->disconnect(this);
         // A connection the server keeps open may serve the client's next request; any
@@ -268,13 +297,13 @@ struct HttpPoster::Client {
     }
 
     // An open connection to `server` that no request uses, or nothing. Connections that
-    // have closed or waited too long go on the way.
+    // have closed (or have anything to read), or have waited too long, go on the way.
     QSslSocket* takeIdle(const QString& server) {
         for (qsizetype i = 0; i < idle.size(); ++i) {
             const Idle connection = idle[i];
             const bool usable = connection.socket && !connection.expiry.hasExpired() &&
                                 connection.socket->state() == QAbstractSocket::ConnectedState &&
-                                connection.socket->isEncrypted() && connection.socket->bytesAvailable() == 0;
+                                connection.socket->isEncrypted() && nothingPending(connection.socket);
             if (usable && connection.server != server) {
                 continue;
             }

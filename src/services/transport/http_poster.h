@@ -30,7 +30,9 @@ struct HttpPostReply {
 //
 // Requests of the client (Connection::ofClient, the ERP client's) belong to this poster:
 // a connection that the server keeps open after a complete reply serves the client's next
-// request to the same server (one request at a time, idle for at most 30 s), and close()
+// request to the same server (one request at a time, idle for at most 30 s, and only while
+// nothing waits to be read on it: a server's close that has arrived unread, or bytes it was
+// never asked for, send the request over a new connection instead), and close()
 // or the poster's destruction ends those under way, as connection failures on a later turn
 // of the event loop, and closes the idle ones. A request with a connection of its own
 // (Connection::ofRequest, the point of sale's) asks the server to close it after the reply
@@ -41,17 +43,24 @@ public:
 
     enum class Connection { ofClient, ofRequest };
 
+    // What a reader made of a part of the body: end the exchange there (as a failure), wait
+    // for more, or count the part as progress (a whole line, say), which starts the body
+    // limit again.
+    enum class BodyStep { stop, waiting, advanced };
+
     struct Options {
         std::chrono::milliseconds deadline{30000};
         Connection connection = Connection::ofClient;
         // A reply read as it comes: onHead gets the status and the Content-Type once the
-        // head is in, onBody every part of the body as it arrives (the reply's body then
-        // stays empty); either may return false to end the exchange there, as a failure.
-        // The deadline then covers the head alone; after it, `idleLimit` is the longest
-        // wait for the next bytes.
+        // head is in (false ends the exchange there, as a failure), onBody every part of the
+        // body as it arrives (the reply's body then stays empty). The deadline then covers
+        // the head alone; after it, the body must end within `bodyLimit` of the head, or of
+        // the last part that onBody counted as progress. More bytes alone give no more time,
+        // so a server that trickles them is still timed out. The body limit runs on the
+        // program's clock (ClockTimer).
         std::function<bool(int status, const QByteArray& contentType)> onHead{};
-        std::function<bool(const QByteArray& part)> onBody{};
-        std::chrono::milliseconds idleLimit{180000};
+        std::function<BodyStep(const QByteArray& part)> onBody{};
+        std::chrono::milliseconds bodyLimit{180000};
     };
 
     static constexpr qint64 maxReplyBytes = 32LL * 1024 * 1024;

@@ -15,6 +15,7 @@
 #include "pos/screen/classic/classic_sprite_button.h"
 #include "pos/screen/pedidos/pos_partial_close_screen.h"
 #include "pos/services/till/classic_payment_tax_id_check.h"
+#include "pos/services/requests/pos_service.h"
 #include "pos/services/till/classic_ticket_customer.h"
 #include "pos_test_support.h"
 #include "screen_test_setup.h"
@@ -46,6 +47,19 @@ ScriptedReply seriesRows(const QStringList& series, bool hold) {
     return reply;
 }
 
+// The close's discount as the payment screen meets it: "POS.Discount" for the first
+// demo ticket (table 1, ticket 1001), then the ticket's new total.
+QCoro::Task<ClassicDiscountResult> discountTicket(GlobalData data, QList<LinhaPos> lines, double percent,
+                                                  double amount) {
+    PosService::EditValues values;
+    values.percent = percent;
+    values.discountAmount = amount;
+    QCoro::Task<PosFieldMap> editing = PosService::editTicket(
+        QStringLiteral("POS.Discount"), PosService::newComId(data), data, QStringLiteral("1"), QStringLiteral("1001"), values);
+    co_await editing;
+    co_return ClassicDiscountResult{4.59, lines};
+}
+
 }  // namespace
 
 // The payment screen as the user meets it against the stand-in: the choices it reads from
@@ -65,6 +79,7 @@ private slots:
     void partialChoosesTheLinesToPay();
     void documentCaptionsAreNeverCut_data();
     void documentCaptionsAreNeverCut();
+    void busyUntilTheDiscountAnswers();
 
 private:
     ClassicPaymentScreen* open(ClassicPaymentSetup setup);
@@ -312,7 +327,47 @@ void TestClassicPaymentScreen::partialChoosesTheLinesToPay() {
     QCOMPARE((*m_result)->partialLines.at(0).selectedQuantity, 1.0);
 }
 
-QTEST_MAIN(TestClassicPaymentScreen)
+void TestClassicPaymentScreen::busyUntilTheDiscountAnswers() {
+    ClassicPaymentSetup values = setup();
+    values.onDiscount = [data = m_data, lines = values.lines](double percent, double amount) {
+        return discountTicket(data, lines, percent, amount);
+    };
+    QVERIFY(open(values));
+    QVERIFY(waitForLookUps());
+    m_backOffice->script(QStringLiteral("POS.Discount"), ScriptedReply::holdBack());
+    m_screen->findChild<QLineEdit*>(QStringLiteral("discount-percent"))->setText(QStringLiteral("10"));
+    tap(QStringLiteral("discount-execute"));
+    QTRY_COMPARE(m_backOffice->heldCount(), 1);
+
+    // Until the discount answers, neither the document nor the payment can change.
+    QVERIFY(m_screen->discountBusy());
+    const QList<ClassicButton*> buttons = m_screen->findChildren<ClassicButton*>();
+    int choices = 0;
+    for (ClassicButton* button : buttons) {
+        const QString name = button->objectName();
+        if (name.startsWith(u"payment-document-") || name.startsWith(u"payment-type-")) {
+            ++choices;
+            QVERIFY2(!button->isEnabled(), qPrintable(name));
+        }
+    }
+    QVERIFY(choices > 5);
+    QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("classic_payment_discount_busy.png")));
+    tap(QStringLiteral("payment-document-3"));  // "G. Transp."
+    tap(QStringLiteral("payment-type-C"));
+    QCOMPARE(m_screen->form().documentType(), QStringLiteral("FS"));
+    const QString payment = m_screen->form().paymentCode();
+
+    m_backOffice->releaseHeld();
+    QTRY_VERIFY(!m_screen->discountBusy());
+    QCOMPARE(m_screen->form().documentType(), QStringLiteral("FS"));
+    QCOMPARE(m_screen->form().paymentCode(), payment);
+    QCOMPARE(m_screen->findChild<ClassicCanvasLabel*>(QStringLiteral("payment-amount-display"))->text(), QStringLiteral("4,59"));
+    auto* guide = m_screen->findChild<ClassicButton*>(QStringLiteral("payment-document-3"));
+    QVERIFY(guide->isEnabled());
+    tap(QStringLiteral("payment-document-3"));
+    QCOMPARE(m_screen->form().documentType(), QStringLiteral("GT"));
+}
+
 // The captions of the document rows show whole in every language of the till ("Magatz…"
 // was cut in Catalan, "Magazz…" in Italian): they get smaller, never unreadably so.
 void TestClassicPaymentScreen::documentCaptionsAreNeverCut_data() {
@@ -346,4 +401,5 @@ void TestClassicPaymentScreen::documentCaptionsAreNeverCut() {
     QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("classic_payment_%1.png").arg(language)));
 }
 
+QTEST_MAIN(TestClassicPaymentScreen)
 #include "tst_classic_payment_screen.moc"

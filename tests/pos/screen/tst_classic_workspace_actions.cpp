@@ -233,12 +233,12 @@ void TestClassicWorkspaceActions::barcodeLookUp_data() {
                                          << "TOS01" << "";
     QTest::newRow("two articles: told, nothing queued")
         << PosBarcodeSymbology::code39 << "BOLO" << std::optional<ScriptedReply>() << ""
-        << "Ler código de barras|Existe mais do que um artigo para este código de barras.";
+        << "Código de barras|Existe mais do que um artigo para este código de barras.";
     QTest::newRow("no article") << PosBarcodeSymbology::ean13 << "5601234567892" << std::optional<ScriptedReply>()
-                                << "" << "Ler código de barras|Nenhum artigo encontrado para este código de barras.";
+                                << "" << "Código de barras|Nenhum artigo encontrado para este código de barras.";
     QTest::newRow("no reply counts as no article")
         << PosBarcodeSymbology::ean8 << "96385074" << std::optional(ScriptedReply::raw(QByteArray())) << ""
-        << "Ler código de barras|Nenhum artigo encontrado para este código de barras.";
+        << "Código de barras|Nenhum artigo encontrado para este código de barras.";
 }
 
 void TestClassicWorkspaceActions::barcodeLookUp() {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "assistant_stand_in.h"
+#include "manual_clock.h"
 #include "services/assistant/nv_ai_exception.h"
 #include "services/assistant/nv_ai_service.h"
 #include "services/format_exception.h"
@@ -21,9 +22,38 @@ NorvaneSession session(const QString& language = QStringLiteral("PT"), const Row
                           language, access);
 }
 
+// How an answer ended: its text, the failure's message, or "timed out"; the statuses
+// shown on the way.
+struct Asked {
+    bool done = false;
+    QString outcome;
+    QStringList statuses;
+};
+
+QCoro::Task<void> askInto(NvAiService* service, std::shared_ptr<Asked> into) {
+    try {
+        QCoro::Task<NvAiResponse> asking =
+            service->ask(session(), QStringLiteral("q"), QStringLiteral("medio"), QStringLiteral("Geral"),
+                         [into](const QString& status) { into->statuses.append(status); }, QStringLiteral("Dalvix"));
+        into->outcome = (co_await asking).text;
+    } catch (const TransportFailure& failure) {
+        into->outcome = failure.timedOut() ? QStringLiteral("timed out") : failure.detail();
+    } catch (const NvAiException& error) {
+        into->outcome = error.message();
+    }
+    into->done = true;
+}
+
+// A part of a trickled answer: its delay after the one before, in seconds of the clock.
+struct Trickle {
+    int afterSeconds = 0;
+    QByteArray bytes;
+};
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Row)
+Q_DECLARE_METATYPE(QList<Trickle>)
 
 // The assistant's client against the assistant stand-in over TLS: what a request carries,
 // answers whole and streamed, refusals, stalls, and the ratings.
@@ -42,6 +72,8 @@ private slots:
     void replies_data();
     void replies();
     void stallPastTheIdleLimit();
+    void trickledAnswers_data();
+    void trickledAnswers();
     void commands();
     void ratings_data();
     void ratings();
@@ -208,6 +240,67 @@ void TestNvAiService::stallPastTheIdleLimit() {
         QVERIFY(failure.timedOut());
     }
     QCOMPARE(statuses, QStringList{"a pensar"});
+}
+
+void TestNvAiService::trickledAnswers_data() {
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QList<Trickle>>("parts");  // the first goes with the head
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<int>("statuses");
+
+    const QByteArray lines = "application/x-ndjson";
+    const QByteArray whole = "application/json";
+    QTest::newRow("lines, each within 180 s of the one before: answered, though the whole took 300 s")
+        << lines
+        << QList<Trickle>{{0, "{\"fim\":0,\"resposta\":\"a\"}\n"},
+                          {150, "{\"fim\":0,\"resposta\":\"b\"}\n"},
+                          {150, "{\"resposta\":\"fim\"}\n"}}
+        << "fim" << 2;
+    QTest::newRow("a line trickled in bytes: timed out 180 s after the line before")
+        << lines << QList<Trickle>{{0, "{\"fim\":0,"}, {100, "\"resposta\""}, {100, ":\"a\"}\n"}} << "timed out"
+        << 0;
+    QTest::newRow("no line for 181 s after the one before: timed out")
+        << lines
+        << QList<Trickle>{{0, "{\"fim\":0,\"resposta\":\"a\"}\n"},
+                          {150, "{\"fim\":0,\"resposta\":\"b\"}\n"},
+                          {181, "{\"resposta\":\"fim\"}\n"}}
+        << "timed out" << 2;
+    QTest::newRow("a body read whole, complete 170 s after the head: answered")
+        << whole << QList<Trickle>{{0, "{\"resposta\":"}, {90, "\"inteira\""}, {80, "}"}} << "inteira" << 0;
+    QTest::newRow("a body read whole, trickled past 180 s: timed out")
+        << whole << QList<Trickle>{{0, "{\"resposta\":"}, {100, "\"inteira\""}, {100, "}"}} << "timed out" << 0;
+}
+
+void TestNvAiService::trickledAnswers() {
+    QFETCH(QByteArray, contentType);
+    QFETCH(QList<Trickle>, parts);
+    QFETCH(QString, outcome);
+    QFETCH(int, statuses);
+
+    // The stand-in trickles its parts and the client keeps its limits on this clock.
+    ManualClock clock;
+    AssistantStandIn::Reply reply;
+    reply.contentType = contentType;
+    for (const Trickle& part : parts)
+        reply.parts.append({part.afterSeconds * 1000, part.bytes});
+    m_server->script(reply);
+    const auto asked = std::make_shared<Asked>();
+    QCoro::Task<void> asking = askInto(m_service.get(), asked);
+    for (qsizetype i = 1; i < parts.size() && !asked->done; ++i) {
+        // Once the client has read what came so far: the stand-in's next part and the
+        // client's limit run on the clock.
+        QTRY_COMPARE(clock.runningTimers(), 2);
+        if (contentType == "application/x-ndjson") {
+            qsizetype ended = 0;
+            for (qsizetype j = 0; j < i; ++j)
+                ended += parts[j].bytes.count('\n');
+            QTRY_COMPARE(asked->statuses.size(), std::min<qsizetype>(ended, statuses));
+        }
+        clock.advance(std::chrono::seconds(parts[i].afterSeconds));
+    }
+    QTRY_VERIFY(asked->done);
+    QCOMPARE(asked->outcome, outcome);
+    QCOMPARE(asked->statuses.size(), statuses);
 }
 
 void TestNvAiService::commands() {

@@ -114,7 +114,8 @@ void TestEntityRecord::savedRecord() {
     QCOMPARE(record.value(u"Activo"), QStringLiteral("1"));
     QCOMPARE(record.value(u"Privado"), QStringLiteral("0"));
     const QStringList tail = record.keys().mid(37);
-    QCOMPARE(tail, QStringList({"Codigo", "Entity", "Name", "VatNumber", "Country", "Activity", "Address", "Number",
+    // The copies in the order the back office reads them, not in the order of their keys.
+    QCOMPARE(tail, QStringList({"Codigo", "Entity", "Name", "Country", "Activity", "VatNumber", "Address", "Number",
                                 "Address_", "District", "State", "City", "ZipCode", "Zip", "Contact", "Phone",
                                 "Mobile", "Email", "Note", "Type", "Activo", "Privado"}));
 }

@@ -1,9 +1,18 @@
 #include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
+
+#include "http_connection.h"
 
 #include "services/norvane_config.h"
 #include "services/transport/http_poster.h"
@@ -52,6 +61,59 @@ QByteArray envelope(const QString& session) {
 
 const QByteArray kSoapReply = "<?xml version=\"1.0\" encoding=\"utf-8\"?><r>Jo\xc3\xa3o</r>";
 
+// A TLS peer on a thread of its own that keeps each connection open after its answer and
+// closes the idle ones when told, as servers do after a pause. Its thread closes them while
+// the client's thread is blocked, so the client's event loop has not yet read the close when
+// its next request goes.
+class IdleClosingPeer : public QObject {
+public:
+    std::atomic<int> connections{0};
+    std::atomic<int> requests{0};
+    std::atomic<bool> dropNextRequest{false};  // read it, then close without an answer
+    QSemaphore closed;                         // one for each connection that has closed
+
+    // These run on the peer's thread.
+    bool listen(const TestCertificate& certificate) {
+        m_server = new QSslServer(this);
+        m_server->setSslConfiguration(certificate.serverConfiguration());
+        connect(m_server, &QSslServer::pendingConnectionAvailable, this, [this] {
+            while (m_server->hasPendingConnections()) {
+                auto* socket = qobject_cast<QSslSocket*>(m_server->nextPendingConnection());
+                if (!socket)
+                    continue;
+                ++connections;
+                auto* connection = new HttpConnection(socket, this);
+                m_connections.append(connection);
+                connect(socket, &QSslSocket::disconnected, this, [this] { closed.release(); });
+                connect(connection, &HttpConnection::requestReady, connection, [this, connection] {
+                    ++requests;
+                    if (dropNextRequest.exchange(false))
+                        connection->drop();
+                    else
+                        connection->respond(200, kSoapReply);
+                });
+            }
+        });
+        if (!m_server->listen(QHostAddress::LocalHost))
+            return false;
+        m_port = m_server->serverPort();
+        return true;
+    }
+    void closeIdle() {
+        for (const QPointer<HttpConnection>& connection : std::exchange(m_connections, {})) {
+            if (connection)
+                connection->drop();
+        }
+    }
+
+    QUrl endpoint() const { return QUrl(QStringLiteral("https://127.0.0.1:%1/service.asmx").arg(m_port)); }
+
+private:
+    QSslServer* m_server = nullptr;
+    QList<QPointer<HttpConnection>> m_connections;
+    std::atomic<quint16> m_port{0};
+};
+
 }  // namespace
 
 Q_DECLARE_METATYPE(ScriptedReply)
@@ -74,6 +136,8 @@ private slots:
     void closeEndsOnlyTheClientsRequests();
     void connections_data();
     void connections();
+    void idleConnectionsTheServerClosed_data();
+    void idleConnectionsTheServerClosed();
 
 private:
     Outcome post(HttpPoster& poster, HttpPoster::Options options, QUrl url = {});
@@ -314,6 +378,59 @@ void TestHttpPoster::connections() {
     }
     QCOMPARE(m_backOffice->requests().size(), 3);
     QCOMPARE(m_backOffice->connectionCount(), expectedConnections);
+}
+
+void TestHttpPoster::idleConnectionsTheServerClosed_data() {
+    QTest::addColumn<bool>("serverClosesIdle");
+    QTest::addColumn<bool>("serverDropsTheRequest");
+    QTest::addColumn<std::optional<TransportFailure::Kind>>("failure");  // of the second request
+    QTest::addColumn<int>("expectedConnections");
+
+    const std::optional<TransportFailure::Kind> none;
+    QTest::newRow("still open: the next request goes over it") << false << false << none << 1;
+    QTest::newRow("closed by the server while idle: the next request goes over a new one")
+        << true << false << none << 2;
+    QTest::newRow("a request written and dropped by the server: a connection failure, never sent again")
+        << false << true << std::optional(TransportFailure::Kind::connection) << 1;
+}
+
+void TestHttpPoster::idleConnectionsTheServerClosed() {
+    QFETCH(bool, serverClosesIdle);
+    QFETCH(bool, serverDropsTheRequest);
+    QFETCH(std::optional<TransportFailure::Kind>, failure);
+    QFETCH(int, expectedConnections);
+
+    QThread thread;
+    thread.start();
+    auto* peer = new IdleClosingPeer;
+    peer->moveToThread(&thread);
+    const auto stop = qScopeGuard([&] {
+        QMetaObject::invokeMethod(peer, [peer] { delete peer; }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    });
+    bool listening = false;
+    QMetaObject::invokeMethod(
+        peer, [&] { listening = peer->listen(m_certificate); }, Qt::BlockingQueuedConnection);
+    QVERIFY(listening);
+
+    HttpPoster poster;
+    const Outcome first = post(poster, {30s, HttpPoster::Connection::ofClient}, peer->endpoint());
+    QVERIFY(first.reply);
+    if (serverClosesIdle) {
+        // This thread runs no event loop until the next request is written.
+        QMetaObject::invokeMethod(peer, [peer] { peer->closeIdle(); }, Qt::BlockingQueuedConnection);
+        QVERIFY(peer->closed.tryAcquire(1, 5000));
+    }
+    peer->dropNextRequest = serverDropsTheRequest;
+    const Outcome second = post(poster, {30s, HttpPoster::Connection::ofClient}, peer->endpoint());
+
+    QCOMPARE(second.failure, failure);
+    QCOMPARE(bool(second.reply), !failure);
+    if (second.reply)
+        QCOMPARE(second.reply->body, kSoapReply);
+    QCOMPARE(peer->requests.load(), 2);
+    QCOMPARE(peer->connections.load(), expectedConnections);
 }
 
 QTEST_GUILESS_MAIN(TestHttpPoster)

@@ -363,11 +363,15 @@ void ClassicPaymentScreen::build() {
 
 void ClassicPaymentScreen::redraw() {
     const QString type = m_form.documentType();
-    for (ClassicButton* button : m_documentButtons)
+    // While a discount runs the screen is busy: the document and the payment wait for its answer.
+    for (ClassicButton* button : m_documentButtons) {
         button->setSelected(button->property("code").toString() == type);
+        button->setEnabled(!m_discountBusy);
+    }
     for (ClassicButton* button : m_paymentButtons) {
         const QString code = button->property("code").toString();
         button->setSelected(code == u"VM" ? type == u"VM" : code == m_form.paymentCode());
+        button->setEnabled(!m_discountBusy);
     }
     m_partial->setSelected(!m_form.partialLines().isEmpty());
     m_remaining->setText(ClassicPaymentForm::money(m_form.remainingAmount()));

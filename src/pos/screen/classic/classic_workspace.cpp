@@ -398,7 +398,7 @@ QCoro::Task<void> ClassicWorkspace::readBarcode(QPointer<ClassicKeypad> keypad, 
     }
     if (!self)
         co_return;
-    const QString title = m_till->text().ui(QStringLiteral("scanBarcode"));
+    const QString title = m_till->text().ui(QStringLiteral("barcode"));
     if (products.size() == 1) {
         queueArticle(products.first().reference, products.first().description, keypad, position);
     } else if (products.size() > 1) {

@@ -1086,10 +1086,11 @@ QCoro::Task<void> ConfigScreen::save() {
         const QString language = record.speechLocale;
         QCoro::Task<void> writing = ConfigService::save(std::move(record));
         co_await std::move(writing);
+        // The stored language applies at once, also when the screen has closed meanwhile.
+        PosLocaleController::useConfiguredCode(language);
         if (!self) {
             co_return;
         }
-        PosLocaleController::useConfiguredCode(language);
         m_saving = false;
         refresh();
         emit saveFinished(true);

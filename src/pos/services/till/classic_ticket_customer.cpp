@@ -10,6 +10,7 @@
 #include "pos/services/parsers/pos_soap_rows.h"
 #include "pos/services/parsers/pos_xml_element.h"
 #include "pos/services/requests/classic_pos_repository.h"
+#include "pos/services/requests/pos_nv_entity_service.h"
 #include "pos/services/requests/pos_service.h"
 #include "services/entities/entity_tax_id_service.h"
 
@@ -76,9 +77,9 @@ QCoro::Task<PosEntitySearchResult> ClassicTicketCustomer::loadEntityEmail(Global
                                                                           PosEntitySearchResult entity) {
     if (entity.code.trimmed().isEmpty())
         co_return entity;
-    PosService::Reply reply;
+    std::optional<PosReply> reply;
     try {
-        QCoro::Task<PosService::Reply> reading = PosService::readEntityDetail(data, entity.code);
+        QCoro::Task<std::optional<PosReply>> reading = PosNvEntityService::readEntityDetail(data, entity.code);
         reply = co_await reading;
     } catch (const PosSessionExpiredException&) {
         throw;

@@ -35,9 +35,9 @@ public:
     // name is not blank, or none (also when the reply cannot be read). A session expiry
     // passes.
     static QCoro::Task<std::optional<PosEntitySearchResult>> findEntityByVat(GlobalData data, QString vat);
-    // The entity with the first e-mail found by the entity read of its code; the entity
-    // unchanged when it has no code, the read brings none, or anything fails but a
-    // session expiry.
+    // The entity with the first e-mail found by the entity read of its code (the "NV"
+    // "Entity.Read"); the entity unchanged when it has no code, the read brings none, or
+    // anything fails but a session expiry.
     static QCoro::Task<PosEntitySearchResult> loadEntityEmail(GlobalData data, PosEntitySearchResult entity);
     // "Pos.Vat" for the ticket; throws PosStateError unless the reply's fault and status
     // structure accept it (ClassicPosRepository::requireNoFault).

@@ -22,6 +22,7 @@
 #include "services/format_exception.h"
 #include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
+#include "widgets/widget_await.h"
 
 namespace {
 
@@ -322,13 +323,16 @@ QCoro::Task<void> ReceiptDialog::add() {
                                          fieldText(QStringLiteral("Numero_Deposito")),
                                          fieldText(QStringLiteral("Data_Pagamento")),
                                          fieldText(QStringLiteral("Valor"))};
-        QCoro::Task<void> adding = ReceiptProtocol::addPayment(m_service, m_session, payment, m_total, m_remaining);
-        co_await adding;
-        QCoro::Task<QList<Row>> reading = ReceiptProtocol::payments(m_service, m_session);
-        const QList<Row> rows = co_await reading;
-        if (!self)
+        QCoro::Task<bool> adding = WidgetAwait::whileAlive(
+            this, ReceiptProtocol::addPayment(m_service, m_session, payment, m_total, m_remaining));
+        if (!co_await adding)
             co_return;
-        takePayments(rows);
+        QCoro::Task<std::optional<QList<Row>>> reading =
+            WidgetAwait::whileAlive(this, ReceiptProtocol::payments(m_service, m_session));
+        const std::optional<QList<Row>> rows = co_await reading;
+        if (!rows)
+            co_return;
+        takePayments(*rows);
         field(QStringLiteral("Valor"))->setText(debtMoney(m_remaining));
         m_error.clear();
     } catch (...) {
@@ -342,11 +346,12 @@ QCoro::Task<void> ReceiptDialog::add() {
         refresh();
         // What was staged is known only after reading it again.
         try {
-            QCoro::Task<QList<Row>> reading = ReceiptProtocol::payments(m_service, m_session);
-            const QList<Row> rows = co_await reading;
-            if (!self)
+            QCoro::Task<std::optional<QList<Row>>> reading =
+                WidgetAwait::whileAlive(this, ReceiptProtocol::payments(m_service, m_session));
+            const std::optional<QList<Row>> rows = co_await reading;
+            if (!rows)
                 co_return;
-            takePayments(rows);
+            takePayments(*rows);
             m_loaded = true;
             field(QStringLiteral("Valor"))->setText(debtMoney(m_remaining));
         } catch (...) {

@@ -5,13 +5,12 @@
 
 namespace {
 
-EntityRecordKey shown(const char* key, const char* label, QStringList aliases = {}, QStringList copies = {},
-                      bool required = false, int maxLength = 0) {
-    return EntityRecordKey{QString::fromUtf8(key), QString::fromUtf8(label), std::move(aliases), std::move(copies),
-                           required, maxLength};
+EntityRecordKey shown(const char* key, const char* label, QStringList aliases = {}, bool required = false,
+                      int maxLength = 0) {
+    return EntityRecordKey{QString::fromUtf8(key), QString::fromUtf8(label), std::move(aliases), required, maxLength};
 }
 
-EntityRecordKey hidden(const char* key) { return EntityRecordKey{QString::fromUtf8(key), {}, {}, {}, false, 0}; }
+EntityRecordKey hidden(const char* key) { return EntityRecordKey{QString::fromUtf8(key), {}, {}, false, 0}; }
 
 const QStringList kNameKeys = {QStringLiteral("Descricao"), QStringLiteral("Description"), QStringLiteral("Nome"),
                                QStringLiteral("Name")};
@@ -22,26 +21,26 @@ namespace EntityRecord {
 
 const QList<EntityRecordKey>& keys() {
     static const QList<EntityRecordKey> all = {
-        shown("Entidade", "Entidade", {"Codigo", "Entity"}, {"Codigo", "Entity"}, false, 8),
-        shown("Nome", "Nome", {"Descricao", "Name"}, {"Name"}, true),
+        shown("Entidade", "Entidade", {"Codigo", "Entity"}, false, 8),
+        shown("Nome", "Nome", {"Descricao", "Name"}, true),
         shown("Alias", "Nome Fantasia"),
-        shown("Contribuinte", "NIF/DNI/VAT", {"VatNumber", "NIF"}, {"VatNumber"}),
-        shown("Pais", "País", {"Country"}, {"Country"}),
-        shown("Actividade", "Atividade", {"Activity"}, {"Activity"}),
+        shown("Contribuinte", "NIF/DNI/VAT", {"VatNumber", "NIF"}),
+        shown("Pais", "País", {"Country"}),
+        shown("Actividade", "Atividade", {"Activity"}),
         shown("Tipo_Preco", "Tipo de Preço"),
-        shown("Morada1", "Morada", {"Morada", "Address"}, {"Address"}, true),
-        shown("Numero", "Número", {}, {"Number"}),
-        shown("Morada2", "Complemento", {"Address_"}, {"Address_"}),
-        shown("Localidade", "Localidade", {"District"}, {"District"}, true),
-        shown("Estado", "Estado", {"State"}, {"State"}),
-        shown("Municipio", "Município", {"City"}, {"City"}),
-        shown("Codigo_Postal", "Código Postal", {"ZipCode", "CP"}, {"ZipCode"}, true),
-        shown("Descricao_Postal", "Descrição postal", {"Zip"}, {"Zip"}, true),
-        shown("Nome_Contacto", "Contacto", {"Contact"}, {"Contact"}),
-        shown("Telefone", "Telefone", {"Phone"}, {"Phone"}),
-        shown("Telemovel", "Telemovel", {"Mobile"}, {"Mobile"}),
+        shown("Morada1", "Morada", {"Morada", "Address"}, true),
+        shown("Numero", "Número"),
+        shown("Morada2", "Complemento", {"Address_"}),
+        shown("Localidade", "Localidade", {"District"}, true),
+        shown("Estado", "Estado", {"State"}),
+        shown("Municipio", "Município", {"City"}),
+        shown("Codigo_Postal", "Código Postal", {"ZipCode", "CP"}, true),
+        shown("Descricao_Postal", "Descrição postal", {"Zip"}, true),
+        shown("Nome_Contacto", "Contacto", {"Contact"}),
+        shown("Telefone", "Telefone", {"Phone"}),
+        shown("Telemovel", "Telemovel", {"Mobile"}),
         shown("Fax", "Fax"),
-        shown("E_Mail", "E-mail", {"Email"}, {"Email"}),
+        shown("E_Mail", "E-mail", {"Email"}),
         shown("Prazo_Pagamento", "Prazo Pagamento"),
         shown("Codigo_Iva_Empresa", "IVA da Empresa", {"IVA_Empresa"}),
         shown("Tipo_Entidade", "Tipo", {"Type"}),
@@ -51,14 +50,14 @@ const QList<EntityRecordKey>& keys() {
         shown("Desconto2", "Desc. 2 Geral (%)"),
         hidden("Vendedor"),
         shown("Zona", "Área"),
-        shown("Suframa", "BI/Etc", {}, {}, false, 25),
+        shown("Suframa", "BI/Etc", {}, false, 25),
         shown("Codigo_Regime_Tributario", "CRT"),
         hidden("Data"),
         hidden("IE"),
         hidden("Numero_Estadual"),
         hidden("X"),
         hidden("Y"),
-        shown("Observacoes", "Observações", {"Note"}, {"Note"}),
+        shown("Observacoes", "Observações", {"Note"}),
     };
     return all;
 }
@@ -122,10 +121,19 @@ Row values(const Row& texts, const QString& type, bool active, bool isPrivate) {
     Row record;
     for (const EntityRecordKey& entry : keys())
         record.insert(entry.key, entry.key == u"Tipo_Entidade" ? type : texts.value(entry.key));
-    for (const EntityRecordKey& entry : keys()) {
-        for (const QString& copy : entry.copies)
-            record.insert(copy, texts.value(entry.key));
-    }
+    // The back office reads the elements in order: the copies go in this order, not in
+    // the order of their keys ("VatNumber" after "Country" and "Activity").
+    static const std::pair<const char*, const char*> copies[] = {
+        {"Codigo", "Entidade"},    {"Entity", "Entidade"},       {"Name", "Nome"},
+        {"Country", "Pais"},       {"Activity", "Actividade"},   {"VatNumber", "Contribuinte"},
+        {"Address", "Morada1"},    {"Number", "Numero"},         {"Address_", "Morada2"},
+        {"District", "Localidade"}, {"State", "Estado"},         {"City", "Municipio"},
+        {"ZipCode", "Codigo_Postal"}, {"Zip", "Descricao_Postal"}, {"Contact", "Nome_Contacto"},
+        {"Phone", "Telefone"},     {"Mobile", "Telemovel"},      {"Email", "E_Mail"},
+        {"Note", "Observacoes"},
+    };
+    for (const auto& [copy, key] : copies)
+        record.insert(QString::fromLatin1(copy), texts.value(QString::fromLatin1(key)));
     record.insert(QStringLiteral("Type"), type);
     record.insert(QStringLiteral("Activo"), active ? QStringLiteral("1") : QStringLiteral("0"));
     record.insert(QStringLiteral("Privado"), isPrivate ? QStringLiteral("1") : QStringLiteral("0"));

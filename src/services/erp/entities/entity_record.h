@@ -9,13 +9,12 @@
 #include "models/lookup_value.h"
 #include "services/row.h"
 
-// One text of the entity record: its key, how the record tab labels it, the keys it is
-// read from when the key itself is empty and the English copies it is also sent as.
+// One text of the entity record: its key, how the record tab labels it and the keys it is
+// read from when the key itself is empty.
 struct EntityRecordKey {
     QString key;
     QString label;        // empty for a key the record tab does not show
     QStringList aliases;  // tried in order when the key's own value is empty
-    QStringList copies;   // appended to the saved record with the same text
     bool required = false;
     int maxLength = 0;  // 0: no limit
 };
@@ -56,7 +55,9 @@ bool flag(const Row& row, QStringView key, bool fallback);
 QString initialType(const Row& row);
 
 // The record that is saved: every key with its text (untrimmed) in key order, the English
-// copies, "Type" and "Tipo_Entidade" as `type`, "Activo" and "Privado" as "1"/"0".
+// copies in their own fixed order ("Codigo", "Entity", "Name", "Country", "Activity",
+// "VatNumber", "Address", ...), "Type" and "Tipo_Entidade" as `type`, "Activo" and
+// "Privado" as "1"/"0".
 Row values(const Row& texts, const QString& type, bool active, bool isPrivate);
 
 // The seven look-ups read when the form opens, in their order, and the two that follow

@@ -19,6 +19,7 @@
 
 Q_DECLARE_METATYPE(std::optional<PosEntitySearchResult>)
 Q_DECLARE_METATYPE(Row)
+Q_DECLARE_METATYPE(std::optional<ScriptedReply>)
 
 namespace {
 
@@ -51,6 +52,8 @@ private slots:
     void checksTheTaxNumber();
     void editDuringTheLookUpDropsItsAnswer();
     void findsThePartyWithAName();
+    void fillsTheEmailFromTheEntityRead_data();
+    void fillsTheEmailFromTheEntityRead();
     void readsTheTicketsCustomer_data();
     void readsTheTicketsCustomer();
 
@@ -214,10 +217,59 @@ void TestClassicPaymentLookups::findsThePartyWithAName() {
     QVERIFY(found);
     QCOMPARE(found->code, QStringLiteral("C2"));
     QCOMPARE(found->email, QStringLiteral("bento@example.pt"));
-    // The e-mail read gives the first e-mail of the record.
-    const PosEntitySearchResult filled = TestSupport::waitFor(ClassicTicketCustomer::loadEntityEmail(
-        m_data, PosEntitySearchResult{QStringLiteral("C0001"), QStringLiteral("X"), vat, QString()}));
-    QCOMPARE(filled.email, QStringLiteral("c0001@clientes.example"));
+}
+
+void TestClassicPaymentLookups::fillsTheEmailFromTheEntityRead_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<std::optional<ScriptedReply>>("answer");  // none: the stand-in's record
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<int>("reads");
+
+    const auto record = [](const Row& fields) {
+        Row row{{QStringLiteral("Entidade"), QStringLiteral("C0001")}, {QStringLiteral("Nome"), QStringLiteral("Ana")}};
+        for (const auto& [name, value] : fields)
+            row.insert(name, value);
+        return std::optional(ScriptedReply::withRows({row}));
+    };
+    QTest::newRow("the customer's record gives its e-mail")
+        << "C0001" << std::optional<ScriptedReply>() << "c0001@exemplo.pt" << 1;
+    QTest::newRow("the first e-mail key with a value wins")
+        << " C0001 " << record(Row{{"Email", " "}, {"E_mail", " ana@exemplo.pt "}, {"Mail", "outro@exemplo.pt"}})
+        << "ana@exemplo.pt" << 1;
+    QTest::newRow("a record without an e-mail leaves it empty")
+        << "C0001" << record(Row{{"Telefone", "210000000"}}) << "" << 1;
+    QTest::newRow("a fault leaves it empty")
+        << "C0001" << std::optional(ScriptedReply::fault(QStringLiteral("Entidade inexistente"))) << "" << 1;
+    QTest::newRow("an exception text in the reply leaves it empty")
+        << "C0001" << record(Row{{"Email", "ana@exemplo.pt"}, {"Erro", "SqlException: timeout"}}) << "" << 1;
+    QTest::newRow("no code: nothing is read") << "  " << std::optional<ScriptedReply>() << "" << 0;
+}
+
+void TestClassicPaymentLookups::fillsTheEmailFromTheEntityRead() {
+    QFETCH(QString, code);
+    QFETCH(std::optional<ScriptedReply>, answer);
+    QFETCH(QString, email);
+    QFETCH(int, reads);
+
+    if (answer)
+        m_backOffice->script(QStringLiteral("Entity.Read"), *answer);
+    const PosEntitySearchResult entity{code, QStringLiteral("Ana"), QStringLiteral("123456789"), QString()};
+    const PosEntitySearchResult filled =
+        TestSupport::waitFor(ClassicTicketCustomer::loadEntityEmail(m_data, entity));
+    QCOMPARE(filled.email, email);
+    QCOMPARE(filled.code, code);
+    QCOMPARE(filled.name, entity.name);
+    QCOMPARE(filled.taxId, entity.taxId);
+    // The customer's record, the "NV" read of its code; never the party search of the tax number.
+    QList<ReceivedRequest> read;
+    for (const ReceivedRequest& request : m_backOffice->requests()) {
+        QVERIFY2(request.action != u"ReadEntity", "the e-mail was read with the party search");
+        if (request.action == u"Entity.Read")
+            read.append(request);
+    }
+    QCOMPARE(read.size(), reads);
+    if (!read.isEmpty())
+        QCOMPARE(read.first().content.value(u"Query"), code.trimmed());
 }
 
 void TestClassicPaymentLookups::readsTheTicketsCustomer_data() {
