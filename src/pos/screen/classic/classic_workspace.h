@@ -66,7 +66,7 @@ public:
     // language shown); nothing while a guarded step runs.
     void dispatchAction(const QString& name, ClassicKeypad* keypad, const QString& position);
     // The "Fechar" and "Quick" buttons: closes the ticket in hand.
-    void closeTicket(const QString& position, bool quick);
+    QCoro::Task<void> closeTicket(QString position, bool quick);
 
 signals:
     // The start-up has ended.
@@ -105,6 +105,7 @@ private:
     ClassicPosScreen* m_screen;
     ClassicCustomerActions* m_customer;
     PosLoadingGif* m_loading;
+    QLabel* m_busyStep;
     QLabel* m_notice;
     ClockTimer* m_noticeTimer;
     bool m_started = false;

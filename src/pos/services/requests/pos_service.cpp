@@ -306,7 +306,7 @@ QCoro::Task<PosService::Reply> PosService::closePOS(GlobalData data, PosCloseVal
 }
 
 QCoro::Task<PosReply> PosService::closePOSRepeatSafe(GlobalData data, PosCloseValues values, QString tag,
-                                                              std::shared_ptr<QString> requestId) {
+                                                     std::shared_ptr<QString> requestId, QString ticketState) {
     // Errors of the values pass before the store is read.
     (void)closeEnvelope(data, values, QString());
     PosCloseAttemptStore::BodyBuilder buildBody = [data, values, requestId](const QString& sessionId,
@@ -327,12 +327,14 @@ QCoro::Task<PosReply> PosService::closePOSRepeatSafe(GlobalData data, PosCloseVa
     const QString ticket = values.ticket;
     QCoro::Task<PosReply> sending = PosCloseAttemptStore::send(std::move(acknowledges), std::move(buildBody),
                                                                std::move(tag), data, &PosService::newComId,
-                                                               ticket, std::move(post));
+                                                               ticket, std::move(post),
+                                                               PosCloseAttemptStore::Attempt{ticketState, true});
     PosReply reply = co_await sending;
     co_return reply;
 }
 
-QCoro::Task<PosPartialCloseAck> PosService::partialClosePOS(GlobalData data, PosPartialCloseValues values) {
+QCoro::Task<PosPartialCloseAck> PosService::partialClosePOS(GlobalData data, PosPartialCloseValues values,
+                                                            QString ticketState) {
     if (!CustomerDocumentPolicy::canIssue(values.documentType, values.taxId)) {
         throw FormatException(QStringLiteral("TAX_ID_REQUIRED"));
     }
@@ -367,7 +369,8 @@ QCoro::Task<PosPartialCloseAck> PosService::partialClosePOS(GlobalData data, Pos
     const QString ticket = values.ticket;
     QCoro::Task<PosReply> sending =
         PosCloseAttemptStore::send(std::move(acknowledges), std::move(buildBody), tag, data,
-                                   &PosService::newComId, ticket, std::move(post));
+                                   &PosService::newComId, ticket, std::move(post),
+                                   PosCloseAttemptStore::Attempt{ticketState, false});
     const PosReply reply = co_await sending;
 
     PosPartialCloseAck ack = PosPartialCloseContract::parseAck(reply.body, *lastRequestId);

@@ -125,9 +125,12 @@ public:
     // closePOS posted repeat-safe through PosCloseAttemptStore under the caller's `tag`: a
     // repetition of the same close goes out under the request id of its first attempt,
     // written to `requestId` (when given); a reply is kept once ClassicCloseReply accepts
-    // it. Throws what closeEnvelope and PosCloseAttemptStore::send throw.
+    // it. `ticketState` is the ticket as read just before (PosCloseAttemptStore::Attempt);
+    // the record is a full close's: it never needs the secure store. Throws what
+    // closeEnvelope and PosCloseAttemptStore::send throw.
     static QCoro::Task<PosReply> closePOSRepeatSafe(GlobalData data, PosCloseValues values, QString tag,
-                                                    std::shared_ptr<QString> requestId = {});
+                                                    std::shared_ptr<QString> requestId = {},
+                                                    QString ticketState = {});
 
     // "POS.PartialClose" (PosPartialCloseContract), posted repeat-safe through
     // PosCloseAttemptStore with a time-out of 120 s, and its acknowledgement. Only a reply
@@ -138,7 +141,9 @@ public:
     // FormatException of parseAck, or "POS.PartialClose retornou HTTP <status>." for an
     // acceptable reply of another status. The till calls PosCloseAttemptStore::confirm
     // once it has built the closed document.
-    static QCoro::Task<PosPartialCloseAck> partialClosePOS(GlobalData data, PosPartialCloseValues values);
+    // `ticketState`: the ticket as read just before (PosCloseAttemptStore::Attempt).
+    static QCoro::Task<PosPartialCloseAck> partialClosePOS(GlobalData data, PosPartialCloseValues values,
+                                                           QString ticketState = {});
 
     // The table rule shared by every POS request: the trimmed text must be one to six
     // decimal digits; gives its value without leading zeros, or nothing. Callers raise

@@ -43,6 +43,7 @@ PosPartialCloseValues ClassicPartialClose::values(const QString& ticket, const Q
     return values;
 }
 
-QCoro::Task<PosPartialCloseAck> ClassicPartialClose::send(GlobalData data, PosPartialCloseValues values) {
-    return PosService::partialClosePOS(std::move(data), std::move(values));
+QCoro::Task<PosPartialCloseAck> ClassicPartialClose::send(GlobalData data, PosPartialCloseValues values,
+                                                          QString ticketState) {
+    return PosService::partialClosePOS(std::move(data), std::move(values), std::move(ticketState));
 }

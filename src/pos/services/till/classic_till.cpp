@@ -78,6 +78,7 @@ QCoro::Task<void> ClassicTill::startSteps() {
         co_return;
     setMesa(ClassicTerminalRules::startTable(m_terminal, m_mesa));
 
+    setBusyStep(QStringLiteral("A ler a configuração do posto…"));
     QCoro::Task<ClassicTillSettings> reading = ClassicTicketReader::readSettings(m_data, text());
     const ClassicTillSettings settings = co_await reading;
     if (!self)
@@ -85,6 +86,7 @@ QCoro::Task<void> ClassicTill::startSteps() {
     m_documentType = settings.documentType;
     m_tableCount = settings.tableCount;
 
+    setBusyStep(QStringLiteral("A carregar os artigos…"));
     QCoro::Task<ClassicLayout> layoutRead = ClassicPosRepository::loadLayout(m_data);
     ClassicLayout layout = co_await layoutRead;
     if (!self)
@@ -119,6 +121,7 @@ QCoro::Task<void> ClassicTill::run(Step step) {
         co_return;
     QPointer<ClassicTill> self(this);
     m_busy = true;
+    m_busyStep.clear();
     m_errorText.reset();
     emit changed();
     std::optional<QString> failure;
@@ -133,6 +136,7 @@ QCoro::Task<void> ClassicTill::run(Step step) {
     if (failure)
         fail(*failure);
     m_busy = false;
+    m_busyStep.clear();
     emit changed();
 }
 
@@ -161,6 +165,10 @@ QCoro::Task<void> ClassicTill::loadTicket(ClassicTicketReload reload) {
     if (reload.table.isEmpty())
         co_return;
     QPointer<ClassicTill> self(this);
+    // A step that waits for more than the ticket keeps its own name.
+    if (m_busy && (m_busyStep.isEmpty() || m_busyStep.startsWith(u"A carregar")))
+        setBusyStep(orderCard() ? QStringLiteral("A ler o talão da comanda %1…").arg(reload.table)
+                                : QStringLiteral("A ler o talão da mesa %1…").arg(reload.table));
     QCoro::Task<ClassicTicket> loading =
         ClassicTicketReader::load(m_data, m_terminal, reload.table, m_documentType, text());
     const ClassicTicket ticket = co_await loading;
@@ -239,17 +247,25 @@ void ClassicTill::updateTicketPanel(const QList<ClassicTicketLine>& lines, std::
 }
 
 QCoro::Task<void> ClassicTill::choosePosition(QString position) {
-    return run([this, position] { return positionSteps(position); });
+    return run([this, position] { return positionSteps(position, false); });
 }
 
-QCoro::Task<void> ClassicTill::positionSteps(QString position) {
+QCoro::Task<void> ClassicTill::takeTypedCard(QString card) {
+    return run([this, card] { return positionSteps(card, true); });
+}
+
+QCoro::Task<void> ClassicTill::positionSteps(QString position, bool keepCustomer) {
     QPointer<ClassicTill> self(this);
-    m_customer = ClassicTicketCustomerState();
+    // The customer chosen at the till for a card not yet in hand is that card's.
+    const ClassicTicketCustomerState chosen = keepCustomer ? m_customer : ClassicTicketCustomerState();
+    m_customer = chosen;
     setMesa(position);
     // Another table never shows the ticket of the one before: its read may be overtaken
     // by a refresh that then fails, and an overtaken read writes nothing.
-    if (m_ticketTable != activeMesa())
+    if (m_ticketTable != activeMesa()) {
         clearTicket();
+        m_customer = chosen;
+    }
     emit changed();
     QCoro::Task<void> loading = reloadTicket();
     co_await loading;
@@ -326,6 +342,13 @@ void ClassicTill::action(const QString& name, ClassicKeypad* keypad, const QStri
 
 void ClassicTill::setStatusText(const QString& text) {
     m_statusText = text;
+    emit changed();
+}
+
+void ClassicTill::setBusyStep(const QString& text) {
+    if (m_busyStep == text)
+        return;
+    m_busyStep = text;
     emit changed();
 }
 

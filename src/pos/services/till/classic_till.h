@@ -77,6 +77,10 @@ public:
     // The status text of a long step (empty: none).
     const QString& statusText() const { return m_statusText; }
     void setStatusText(const QString& text);
+    // What a guarded step is waiting for ("A fechar o documento…"), shown while the till is
+    // busy; emptied when the step ends.
+    const QString& busyStep() const { return m_busyStep; }
+    void setBusyStep(const QString& text);
     // Forgets the ticket in hand after its close; the table stays chosen.
     void clearTicket();
     // After an entry-only terminal's commit: no ticket, the next line inserts.
@@ -100,6 +104,9 @@ public:
     QCoro::Task<void> reloadTicket();
     // As a guarded step: the table or card becomes `position` and its ticket is loaded.
     QCoro::Task<void> choosePosition(QString position);
+    // As a guarded step, with no table or card in hand: the card typed becomes the one in
+    // hand and its ticket is loaded; the customer chosen at the till stays for its ticket.
+    QCoro::Task<void> takeTypedCard(QString card);
     // The articles of a category.
     void chooseCategory(const QString& code);
 
@@ -128,7 +135,7 @@ private:
     QCoro::Task<void> startSteps();
     QCoro::Task<void> syncConfiguredLocale();
     QCoro::Task<void> loadTicket(ClassicTicketReload reload);
-    QCoro::Task<void> positionSteps(QString position);
+    QCoro::Task<void> positionSteps(QString position, bool keepCustomer);
     QCoro::Task<void> closeSteps(Step step);
     void setMesa(const QString& mesa);
     void applyTicket(const ClassicTicket& ticket);
@@ -155,6 +162,7 @@ private:
     std::optional<QDateTime> m_ticketOpenedAt;
     ClassicTicketCustomerState m_customer;
     QString m_statusText;
+    QString m_busyStep;
     std::optional<QString> m_localeCode;
     std::optional<Money> m_subtotal;
     std::optional<Money> m_tax;

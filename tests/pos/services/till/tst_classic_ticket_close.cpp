@@ -9,6 +9,7 @@
 #include "pos/services/config/preferences_store.h"
 #include "pos/services/errors/pos_close_uncertain_exception.h"
 #include "pos/services/till/classic_keypad.h"
+#include "pos/services/till/classic_partial_close.h"
 #include "pos/services/till/classic_ticket_close.h"
 #include "pos/services/till/classic_till.h"
 #include "pos_test_support.h"
@@ -100,6 +101,14 @@ private slots:
     void customerWrittenAndReadBack_data();
     void customerWrittenAndReadBack();
     void changedTicketClosesAfterAnUnclearAttempt();
+    void okThatClosedNothingNeverBlocksTheTicket_data();
+    void okThatClosedNothingNeverBlocksTheTicket();
+    void partialCloseCarriedOutUnheardThenAnotherClose_data();
+    void partialCloseCarriedOutUnheardThenAnotherClose();
+    void withoutTheSecureStore_data();
+    void withoutTheSecureStore();
+    void namesTheStepItWaitsFor_data();
+    void namesTheStepItWaitsFor();
 
 private:
     bool openTable();
@@ -107,6 +116,8 @@ private:
     // with `longWaitsWhen`, to timers beyond the fiscal wait only while it says so.
     bool runClose(std::optional<ClassicPaymentRequest> request, std::function<bool()> longWaitsWhen = {});
     QList<ReceivedRequest> requestsOf(const QString& action) const;
+    // One of the first line's quantity, paid in cash: a partial close of the ticket in hand.
+    ClassicPaymentRequest partialOfFirstLine() const;
 
     QTemporaryDir m_dir;
     TestCertificate m_certificate;
@@ -311,6 +322,15 @@ void TestClassicTicketClose::lostReplyRepeatedUnderTheSameRequestId() {
     QVERIFY(m_till->ticketId().isEmpty());
 }
 
+ClassicPaymentRequest TestClassicTicketClose::partialOfFirstLine() const {
+    ClassicPaymentRequest request;
+    request.paymentCode = QStringLiteral("N");
+    request.partialLines = {PosPartialCloseLine::fromLinha(m_till->ticketRows().first(), 1)};
+    request.amount = ClassicPartialClose::amount(request.partialLines);
+    request.paymentParts = {PosInvoicePaymentPart{QStringLiteral("N"), QStringLiteral("Dinheiro"), request.amount}};
+    return request;
+}
+
 void TestClassicTicketClose::customerWrittenAndReadBack_data() {
     QTest::addColumn<Setup>("setup");
     QTest::addColumn<bool>("held");  // the back office keeps its answer to itself
@@ -401,6 +421,182 @@ void TestClassicTicketClose::changedTicketClosesAfterAnUnclearAttempt() {
     const QList<ReceivedRequest> sent = requestsOf(QStringLiteral("POS.Close"));
     QCOMPARE(sent.size(), 2);
     QVERIFY(sent[1].comId != sent[0].comId);
+}
+
+void TestClassicTicketClose::okThatClosedNothingNeverBlocksTheTicket_data() {
+    QTest::addColumn<bool>("answerKept");  // the back office answers the request id again with that OK
+    QTest::addColumn<QStringList>("ids");  // the request id of each attempt: "first" or "fresh"
+
+    QTest::newRow("the same request id, sent again, closes")
+        << false << QStringList{QStringLiteral("first"), QStringLiteral("first")};
+    QTest::newRow("the same OK again for that id: a fresh request id closes")
+        << true << QStringList{QStringLiteral("first"), QStringLiteral("first"), QStringLiteral("fresh")};
+}
+
+// The back office says OK to the close and closes nothing: the ticket stays open and
+// unchanged, the cashier closes again, and one document comes out in the end.
+void TestClassicTicketClose::okThatClosedNothingNeverBlocksTheTicket() {
+    QFETCH(bool, answerKept);
+    QFETCH(QStringList, ids);
+
+    QVERIFY(openTable());
+    m_backOffice->script(QStringLiteral("POS.Close"), command(QStringLiteral("<Status>OK</Status>")));
+    for (int attempt = 0; attempt < ids.size(); ++attempt) {
+        if (!answerKept)
+            m_backOffice->clearMobAnswers();
+        QVERIFY(runClose(std::nullopt));
+        const bool last = attempt == ids.size() - 1;
+        QCOMPARE(m_till->errorText().value_or(QString()),
+                 last ? QString() : QStringLiteral("Fecho pendente de confirmação. Consulte o histórico."));
+        QCOMPARE(m_shown.size(), last ? 1 : 0);
+        QCOMPARE(m_till->ticketId().isEmpty(), last);
+    }
+    const QList<ReceivedRequest> sent = requestsOf(QStringLiteral("POS.Close"));
+    QCOMPARE(sent.size(), ids.size());
+    for (int attempt = 1; attempt < ids.size(); ++attempt)
+        QCOMPARE(sent[attempt].comId == sent[0].comId, ids[attempt] == u"first");
+    // Each attempt cleared the payments before adding them again: one part on the ticket.
+    QCOMPARE(requestsOf(QStringLiteral("POS.Payment.Clear")).size(), ids.size());
+}
+
+void TestClassicTicketClose::partialCloseCarriedOutUnheardThenAnotherClose_data() {
+    QTest::addColumn<bool>("thenPartial");  // else the full (quick) close of what is left
+
+    QTest::newRow("then another partial close") << true;
+    QTest::newRow("then the full close of the rest") << false;
+}
+
+// A partial close carried out whose reply never came: the ticket has moved on, so its
+// record holds no close that could still be repeated, and the next close goes through.
+void TestClassicTicketClose::partialCloseCarriedOutUnheardThenAnotherClose() {
+    QFETCH(bool, thenPartial);
+
+    QVERIFY(openTable());
+    const int linesBefore = m_till->panel()->value().lines.size();
+    m_backOffice->script(QStringLiteral("POS.PartialClose"), ScriptedReply::drop());
+    QVERIFY(runClose(partialOfFirstLine()));
+    QCOMPARE(m_till->errorText().value_or(QString()), PosCloseUncertainException::text());
+    QVERIFY(m_shown.isEmpty());
+    TestSupport::waitFor(m_till->reloadTicket());
+    QCOMPARE(m_till->ticketId(), QStringLiteral("1001"));
+    QVERIFY(m_till->panel()->value().lines.size() < linesBefore ||
+            m_till->ticketRows().first().quantity != u"2");
+
+    if (thenPartial)
+        QVERIFY(runClose(partialOfFirstLine()));
+    else
+        QVERIFY(runClose(std::nullopt));
+    QCOMPARE(m_till->errorText(), std::nullopt);
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(requestsOf(QStringLiteral("POS.PartialClose")).size(), thenPartial ? 2 : 1);
+    QCOMPARE(requestsOf(QStringLiteral("POS.Close")).size(), thenPartial ? 0 : 1);
+    if (thenPartial) {
+        const QList<ReceivedRequest> sent = requestsOf(QStringLiteral("POS.PartialClose"));
+        QVERIFY(sent[1].comId != sent[0].comId);
+    } else {
+        QVERIFY(m_till->ticketId().isEmpty());
+    }
+}
+
+void TestClassicTicketClose::withoutTheSecureStore_data() {
+    QTest::addColumn<bool>("partial");
+    QTest::addColumn<bool>("firstReplyLost");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("the full close closes") << false << false << QString();
+    QTest::newRow("the full close after a lost reply: the same request id again") << false << true << QString();
+    QTest::newRow("the partial close is refused in words, nothing posted")
+        << true << false
+        << QStringLiteral("O fecho parcial precisa do cofre de chaves do sistema, que não está disponível neste "
+                          "posto: sem ele não é possível garantir que o documento não sai duas vezes. Feche o talão "
+                          "completo ou peça ao técnico que ative o cofre de chaves (chaveiro) do sistema.");
+}
+
+// A till machine with no keyring service: every read, write and removal of the store fails.
+void TestClassicTicketClose::withoutTheSecureStore() {
+    QFETCH(bool, partial);
+    QFETCH(bool, firstReplyLost);
+    QFETCH(QString, error);
+
+    auto store = std::make_shared<MemorySecureStore>();
+    store->setFailReads(true);
+    store->setFailWrites(true);
+    store->setFailRemoves(true);
+    SecureStore::setShared(store);
+    QVERIFY(openTable());
+    const std::optional<ClassicPaymentRequest> request =
+        partial ? std::optional<ClassicPaymentRequest>(partialOfFirstLine()) : std::nullopt;
+    if (firstReplyLost) {
+        m_backOffice->script(QStringLiteral("POS.Close"), ScriptedReply::httpStatus(502));
+        QVERIFY(runClose(request));
+        QCOMPARE(m_till->errorText().value_or(QString()), PosCloseUncertainException::text());
+        m_backOffice->clearMobAnswers();
+    }
+    QVERIFY(runClose(request));
+    QCOMPARE(m_till->errorText().value_or(QString()), error);
+    QCOMPARE(m_shown.size(), error.isEmpty() ? 1 : 0);
+    QCOMPARE(requestsOf(QStringLiteral("POS.PartialClose")).size(), 0);
+    const QList<ReceivedRequest> sent = requestsOf(QStringLiteral("POS.Close"));
+    QCOMPARE(sent.size(), partial ? 0 : firstReplyLost ? 2 : 1);
+    if (firstReplyLost)
+        QCOMPARE(sent[1].comId, sent[0].comId);
+    QVERIFY(store->table()->isEmpty());
+}
+
+void TestClassicTicketClose::namesTheStepItWaitsFor_data() {
+    QTest::addColumn<QString>("action");  // whose answer is held back
+    QTest::addColumn<QString>("step");
+
+    QTest::newRow("the payments") << QStringLiteral("POS.Payment.Add") << QStringLiteral("A registar os pagamentos…");
+    QTest::newRow("the close itself") << QStringLiteral("POS.Close") << QStringLiteral("A fechar o documento…");
+    QTest::newRow("the issued document's fiscal data")
+        << QStringLiteral("Pos.IVA") << QStringLiteral("A ler os dados fiscais do documento…");
+}
+
+// While the back office takes its time, the till says what it is waiting for.
+void TestClassicTicketClose::namesTheStepItWaitsFor() {
+    QFETCH(QString, action);
+    QFETCH(QString, step);
+
+    QVERIFY(openTable());
+    QCOMPARE(m_till->busyStep(), QString());
+    m_backOffice->script(action, ScriptedReply::holdBack());
+    QSignalSpy held(m_backOffice.get(), &StandInBackOffice::replyHeld);
+    QStringList seen;
+    connect(m_till.get(), &ClassicTill::changed, this, [this, &seen] {
+        if (m_till->isBusy() && (seen.isEmpty() || seen.last() != m_till->busyStep()))
+            seen.append(m_till->busyStep());
+    });
+    ClassicTicketClose::Hooks hooks;
+    hooks.showDocument = [this](PosInvoice invoice) -> QCoro::Task<void> {
+        m_shown.append(invoice);
+        co_return;
+    };
+    bool done = false;
+    auto closing = [&]() -> QCoro::Task<void> {
+        QCoro::Task<void> task =
+            ClassicTicketClose::close(QPointer<ClassicTill>(m_till.get()), hooks, QStringLiteral("01"), true);
+        co_await task;
+        done = true;
+    };
+    auto task = closing();
+    // The clock moves on to each wait of the close until the answer is held.
+    const auto moveClockUntil = [this](const std::function<bool()>& reached) {
+        return QTest::qWaitFor([&] {
+            if (!reached() && m_clock->runningTimers() > 0)
+                m_clock->advance(*m_clock->nextTimeout());
+            return reached();
+        }, 10000);
+    };
+    QVERIFY(moveClockUntil([&held] { return held.count() > 0; }));
+    QVERIFY(m_till->isBusy());
+    QCOMPARE(m_till->busyStep(), step);
+    m_backOffice->releaseHeld();
+    QVERIFY(moveClockUntil([&done] { return done; }));
+    QCOMPARE(m_till->errorText(), std::nullopt);
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_till->busyStep(), QString());
+    QVERIFY2(seen.contains(step), qPrintable(seen.join(u" | ")));
 }
 
 QTEST_MAIN(TestClassicTicketClose)
