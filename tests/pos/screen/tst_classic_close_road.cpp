@@ -71,6 +71,8 @@ private slots:
     void partialCloseOfTwoLines();
     void entryOnlyCloseCommitsTheEntry_data();
     void entryOnlyCloseCommitsTheEntry();
+    void typedOrderCardCloses_data();
+    void typedOrderCardCloses();
 
 private:
     ClassicWorkspace* openTill(PosTerminal terminal);
@@ -427,6 +429,50 @@ void TestClassicCloseRoad::entryOnlyCloseCommitsTheEntry() {
     QVERIFY(pumpUntil([&] { return (selector = qobject_cast<ClassicTerminalSelectorScreen*>(m_stack->currentWidget())); }));
     QVERIFY(till->till()->panel()->value().lines.isEmpty());
     QCOMPARE(till->till()->activeMesa(), QString());
+}
+
+void TestClassicCloseRoad::typedOrderCardCloses_data() {
+    QTest::addColumn<QString>("action");
+
+    QTest::newRow("Quick") << QStringLiteral("Quick");
+    QTest::newRow("Fechar, then the payment screen") << QStringLiteral("Fechar");
+}
+
+// On a counter terminal with no card in hand, card 42 typed on the keys and the close
+// pressed: that card is taken and its ticket closes, the customer chosen for it kept.
+void TestClassicCloseRoad::typedOrderCardCloses() {
+    QFETCH(QString, action);
+
+    ClassicWorkspace* till = openTill(PosTerminal::balcao);
+    QVERIFY(till);
+    QVERIFY(till->till()->activeMesa().isEmpty());
+    const Row party = ErpDemoData::entities().first();
+    till->till()->setTicketCustomer(
+        PosEntitySearchResult{party.value(u"Codigo"), party.value(u"Nome"), party.value(u"Contribuinte"), QString()},
+        party.value(u"Contribuinte"));
+    for (const char* key : {"4", "2"})
+        tap(till, QStringLiteral("key-") + QLatin1String(key));
+    QCOMPARE(till->findChild<QLineEdit*>(QStringLiteral("command-position-input"))->text(), QStringLiteral("42"));
+
+    tap(till, QStringLiteral("key-") + action);
+    if (action == u"Fechar") {
+        ClassicPaymentScreen* payment = nullptr;
+        QVERIFY(pumpUntil([&] { return (payment = qobject_cast<ClassicPaymentScreen*>(m_stack->currentWidget())); }));
+        QVERIFY(pumpUntil([payment] { return !payment->form().seriesLoading(); }));
+        QCOMPARE(payment->form().displayText(), QStringLiteral("6,40"));
+        tap(payment, QStringLiteral("payment-insert-close"));
+    }
+    PosInvoicePreviewScreen* preview = nullptr;
+    QVERIFY2(pumpUntil([&] { return (preview = qobject_cast<PosInvoicePreviewScreen*>(m_stack->currentWidget())); }),
+             qPrintable(till->errorText()));
+    QCOMPARE(till->till()->activeMesa(), QStringLiteral("42"));
+    QCOMPARE(preview->invoice().items.size(), 2);
+    QCOMPARE(preview->invoice().customer.vat, party.value(u"Contribuinte"));
+    const QList<ReceivedRequest> closes = requestsOf(QStringLiteral("POS.Close"));
+    QCOMPARE(closes.size(), 1);
+    QCOMPARE(closes.first().content.value(u"Query"), QStringLiteral("1042"));
+    QCOMPARE(TestSupport::requestField(requestsOf(QStringLiteral("Pos.Vat")).last(), QStringLiteral("Entity")),
+             party.value(u"Codigo"));
 }
 
 QTEST_MAIN(TestClassicCloseRoad)
