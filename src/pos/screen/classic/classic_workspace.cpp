@@ -153,6 +153,8 @@ ClassicWorkspace::ClassicWorkspace(PosTerminal key, GlobalData data, PosTerminal
 
     connect(m_till, &ClassicTill::changed, this, &ClassicWorkspace::redraw);
     connect(m_till, &ClassicTill::notice, this, &ClassicWorkspace::showNotice);
+    connect(m_till, &ClassicTill::closeOutcome, this,
+            [this](const ClassicCloseOutcome& outcome) { tellCloseOutcome(outcome); });
     connect(m_till, &ClassicTill::othersRequested, this, &ClassicWorkspace::openOthers);
     connect(m_screen, &ClassicPosScreen::insertRequested, m_till, &ClassicTill::insert);
     connect(m_screen, &ClassicPosScreen::actionRequested, this, &ClassicWorkspace::dispatchAction);
@@ -493,6 +495,34 @@ QCoro::Task<void> ClassicWorkspace::notice(QString title, QString message) {
     QCoro::Task<std::optional<int>> closed = WidgetAwait::finished(box);
     co_await closed;
     delete guard.data();
+}
+
+QCoro::Task<void> ClassicWorkspace::tellCloseOutcome(ClassicCloseOutcome outcome) {
+    QPointer<ClassicWorkspace> self(this);
+    const bool issued = outcome.kind == ClassicCloseOutcome::Kind::issued;
+    auto* box = new QMessageBox(issued ? QMessageBox::Information : QMessageBox::Warning,
+                                issued ? QStringLiteral("Documento emitido") : QStringLiteral("Fecho por confirmar"),
+                                outcome.text, QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("tillCloseOutcome"));
+    box->setTextFormat(Qt::PlainText);
+    QPushButton* show = nullptr;
+    if (outcome.document) {
+        show = box->addButton(QStringLiteral("Ver e imprimir"), QMessageBox::AcceptRole);
+        show->setObjectName(QStringLiteral("tillCloseOutcomeShow"));
+    }
+    QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
+    ok->setObjectName(QStringLiteral("tillCloseOutcomeOk"));
+    box->setDefaultButton(show ? show : ok);
+    QPointer<QMessageBox> guard(box);
+    QCoro::Task<std::optional<int>> closed = WidgetAwait::finished(box);
+    co_await closed;
+    const bool showing = guard && show && guard->clickedButton() == show;
+    delete guard.data();
+    if (!self || !showing)
+        co_return;
+    auto* preview = new PosInvoicePreviewScreen(std::move(*outcome.document), m_data);
+    QCoro::Task<void> shown = PageStack::show(QPointer<QWidget>(this), preview);
+    co_await shown;
 }
 
 void ClassicWorkspace::selectEntity() { m_customer->selectEntity(); }

@@ -10,11 +10,13 @@
 
 #include "pos/services/errors/pos_close_uncertain_exception.h"
 #include "services/format_exception.h"
+#include "services/norvane_service.h"
 #include "services/secure_store.h"
 
 namespace {
 
 const QString kKeyPrefix = QStringLiteral("pos.close.pending.");
+const QString kPositionPrefix = QStringLiteral("pos.close.position.");
 
 QString sha256Hex(const QString& text) {
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
@@ -183,6 +185,16 @@ QString PosCloseAttemptStore::key(const GlobalData& data, const QString& ticket)
     return kKeyPrefix + sha256Hex(data.apiUrl + u'|' + data.companyCode + u'|' + ticket);
 }
 
+QString PosCloseAttemptStore::positionKey(const GlobalData& data, const QString& position) {
+    // "05" and "5" are one table.
+    QString name = position.trimmed();
+    bool number = false;
+    const qlonglong value = name.toLongLong(&number);
+    if (number && value >= 0)
+        name = QString::number(value);
+    return kPositionPrefix + sha256Hex(data.apiUrl + u'|' + data.companyCode + u'|' + name);
+}
+
 QCoro::Task<PosReply> PosCloseAttemptStore::send(AckCheck acknowledges, BodyBuilder buildBody, QString tag,
                                                  GlobalData data, ComIdSource newComId, QString ticket,
                                                  Post post, Attempt attempt) {
@@ -230,6 +242,18 @@ QCoro::Task<PosReply> PosCloseAttemptStore::send(AckCheck acknowledges, BodyBuil
         // repeated safely.
         QCoro::Task<void> writing = writeEntry(store, inMemory(), attemptKey, encode(*record), storeOptional);
         co_await writing;
+        if (!attempt.position.trimmed().isEmpty()) {
+            QJsonObject name{{QStringLiteral("ticket"), ticket},
+                             {QStringLiteral("kind"), attempt.full ? QStringLiteral("close") : QStringLiteral("partial")}};
+            if (!attempt.full) {
+                name.insert(QStringLiteral("request"), buildBody(QString(), record->comId));
+            }
+            // The name only helps to find the close later: it never stops one.
+            QCoro::Task<void> naming =
+                writeEntry(store, inMemory(), positionKey(data, attempt.position),
+                           QString::fromUtf8(QJsonDocument(name).toJson(QJsonDocument::Compact)), true);
+            co_await naming;
+        }
     }
 
     const QString body = buildBody(data.sessionId, record->comId);
@@ -267,4 +291,69 @@ QCoro::Task<PosReply> PosCloseAttemptStore::send(AckCheck acknowledges, BodyBuil
 QCoro::Task<void> PosCloseAttemptStore::confirm(GlobalData data, QString ticket, bool storeOptional) {
     QCoro::Task<void> removing = removeEntry(SecureStore::shared(), inMemory(), key(data, ticket), storeOptional);
     co_await removing;
+}
+
+QCoro::Task<std::optional<PosPendingClose>> PosCloseAttemptStore::pendingAt(GlobalData data, QString position) {
+    const std::shared_ptr<SecureStore> store = SecureStore::shared();
+    const QString nameKey = positionKey(data, position);
+    QCoro::Task<std::optional<QString>> naming = readEntry(store, inMemory(), nameKey, true);
+    const std::optional<QString> name = co_await naming;
+    if (!name) {
+        co_return std::nullopt;
+    }
+    const QJsonObject object = QJsonDocument::fromJson(name->toUtf8()).object();
+    PosPendingClose pending;
+    pending.ticket = object.value(u"ticket").toString();
+    pending.partial = object.value(u"kind").toString() == u"partial";
+    pending.request = object.value(u"request").toString();
+    if (!pending.ticket.isEmpty() && running().contains(key(data, pending.ticket))) {
+        co_return std::nullopt;
+    }
+    std::optional<QString> stored;
+    if (!pending.ticket.isEmpty()) {
+        QCoro::Task<std::optional<QString>> reading = readEntry(store, inMemory(), key(data, pending.ticket), true);
+        stored = co_await reading;
+    }
+    std::optional<Record> record;
+    if (stored) {
+        try {
+            record = decode(*stored);
+        } catch (const FormatException& unread) {
+            qWarning().noquote() << QStringLiteral("Registo do fecho pendente ilegível: ") + unread.message();
+        }
+    }
+    if (!record || record->comId.isEmpty()) {
+        // Settled, or never a close that could be asked about: the name goes.
+        QCoro::Task<void> removing = removeEntry(store, inMemory(), nameKey, true);
+        co_await removing;
+        co_return std::nullopt;
+    }
+    pending.comId = record->comId;
+    pending.state = record->state;
+    pending.response = record->response;
+    co_return pending;
+}
+
+QCoro::Task<void> PosCloseAttemptStore::forget(GlobalData data, QString position, QString ticket) {
+    const std::shared_ptr<SecureStore> store = SecureStore::shared();
+    QCoro::Task<void> removing = removeEntry(store, inMemory(), key(data, ticket), true);
+    co_await removing;
+    QCoro::Task<void> unnaming = removeEntry(store, inMemory(), positionKey(data, position), true);
+    co_await unnaming;
+}
+
+QCoro::Task<std::optional<PosReply>> PosCloseAttemptStore::repeat(GlobalData data, PosPendingClose pending, Post post) {
+    const QString attemptKey = key(data, pending.ticket);
+    if (pending.request.isEmpty() || running().contains(attemptKey)) {
+        co_return std::nullopt;
+    }
+    running().insert(attemptKey);
+    const RunningGuard guard(running(), attemptKey);
+    // The request was kept with an empty session: it goes out under the session in hand.
+    QString body = pending.request;
+    body.replace(QStringLiteral("<Session></Session>"),
+                 QStringLiteral("<Session>") + NorvaneService::xmlText(data.sessionId) + QStringLiteral("</Session>"));
+    QCoro::Task<std::optional<PosReply>> posting = post(body);
+    std::optional<PosReply> reply = co_await posting;
+    co_return reply;
 }

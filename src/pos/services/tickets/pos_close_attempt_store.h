@@ -22,6 +22,20 @@ struct PosCloseAttempt {
     // partial close) the store is needed, a different close is refused and an
     // acknowledged record gives its reply back without posting.
     bool full = false;
+    // The table or order card of the ticket (empty: none). A new record is also named
+    // under it, so that a close whose reply never came is found when the position is
+    // opened again, even once its ticket has left it (PosCloseAttemptStore::pendingAt).
+    QString position;
+};
+
+// An unsettled close found under a table or order card.
+struct PosPendingClose {
+    QString ticket;
+    bool partial = false;
+    QString comId;
+    QString state;                    // the ticket as read when the close was sent (empty: not known)
+    std::optional<QString> response;  // the acknowledged reply, when one came
+    QString request;                  // a partial close's request, without its session
 };
 
 // Makes a ticket close repeat-safe. Before a close is posted, a pending-attempt record is
@@ -82,6 +96,16 @@ public:
     // record may never have reached the store): then it is only logged.
     static QCoro::Task<void> confirm(GlobalData data, QString ticket, bool storeOptional = false);
 
+    // The unsettled close last sent for `position` on the back office and company of
+    // `data`, if its record is still there; none while its send runs in this process. A
+    // name whose record has gone is removed. A store that cannot be read counts as none.
+    static QCoro::Task<std::optional<PosPendingClose>> pendingAt(GlobalData data, QString position);
+    // Forgets the close of `ticket` found under `position`: its record and the name.
+    static QCoro::Task<void> forget(GlobalData data, QString position, QString ticket);
+    // Posts the pending partial close again under its own request id and session of
+    // `data`: the back office carries a request id out once, so it answers what it did.
+    static QCoro::Task<std::optional<PosReply>> repeat(GlobalData data, PosPendingClose pending, Post post);
+
 private:
     PosCloseAttemptStore() = delete;
 
@@ -89,6 +113,8 @@ private:
 
     // The store key of a ticket's record.
     static QString key(const GlobalData& data, const QString& ticket);
+    // The store key naming the last close of a table or card.
+    static QString positionKey(const GlobalData& data, const QString& position);
     // The keys whose send is in progress in this process.
     static QSet<QString>& running();
     // The records of full closes kept while the secure store could not be used.

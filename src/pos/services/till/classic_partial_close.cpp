@@ -45,5 +45,6 @@ PosPartialCloseValues ClassicPartialClose::values(const QString& ticket, const Q
 
 QCoro::Task<PosPartialCloseAck> ClassicPartialClose::send(GlobalData data, PosPartialCloseValues values,
                                                           QString ticketState) {
-    return PosService::partialClosePOS(std::move(data), std::move(values), std::move(ticketState));
+    const QString table = values.table;
+    return PosService::partialClosePOS(std::move(data), std::move(values), std::move(ticketState), table);
 }

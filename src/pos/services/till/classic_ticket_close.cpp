@@ -515,7 +515,7 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
         bool storeUncertain = false;
         try {
             QCoro::Task<PosReply> sending =
-                PosService::closePOSRepeatSafe(data, values, tag, requestId, run->snapshot);
+                PosService::closePOSRepeatSafe(data, values, tag, requestId, run->snapshot, table);
             const PosReply reply = co_await sending;
             reading = ClassicCloseReply::readClose(reply, *requestId);
         } catch (const PosCloseUncertainException&) {
@@ -585,8 +585,13 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
         netText, documentTicket, QStringLiteral("0"), totalSent, options);
 
     // 10. The till after the close.
-    QCoro::Task<void> confirming = PosCloseAttemptStore::confirm(data, ticket, !partial);
-    co_await confirming;
+    if (partial) {
+        // A partial close needs its record: a failure to remove it is shown.
+        QCoro::Task<void> confirming = PosCloseAttemptStore::confirm(data, ticket);
+        co_await confirming;
+    }
+    QCoro::Task<void> forgetting = PosCloseAttemptStore::forget(data, table, ticket);
+    co_await forgetting;
     if (!till)
         co_return;
     if (partial) {

@@ -14,6 +14,7 @@
 #include "pos/services/till/classic_keypad.h"
 #include "pos/services/till/classic_pending_mutation.h"
 #include "pos/services/till/classic_terminal_rules.h"
+#include "pos/services/till/classic_ticket_close.h"
 #include "services/clock.h"
 #include "services/secure_store.h"
 
@@ -99,7 +100,38 @@ QCoro::Task<void> ClassicTill::startSteps() {
     if (!activeMesa().isEmpty()) {
         QCoro::Task<void> loading = reloadTicket();
         co_await loading;
+        if (self)
+            checkPendingClose();
     }
+}
+
+QCoro::Task<void> ClassicTill::checkPendingClose() {
+    if (entryOnly() || activeMesa().isEmpty() || m_ticketTable != activeMesa())
+        co_return;
+    QPointer<ClassicTill> self(this);
+    const QString position = activeMesa();
+    ++m_closeChecks;
+    const QString state = ClassicTicketClose::ticketSnapshot(activeMesa(), m_ticketId, m_total, m_ticketRows);
+    std::optional<ClassicCloseOutcome> outcome;
+    try {
+        QCoro::Task<std::optional<ClassicCloseOutcome>> checking =
+            ClassicCloseRecovery::check(m_data, activeMesa(), m_ticketId, state);
+        outcome = co_await checking;
+    } catch (const std::exception& error) {
+        // The position stays usable; the close is looked up again when it is next opened.
+        if (self) {
+            --m_closeChecks;
+            emit notice(classicFailureText(error));
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    --m_closeChecks;
+    // Told on the position it belongs to.
+    if (outcome && activeMesa() == position)
+        emit closeOutcome(*outcome);
+    emit changed();
 }
 
 QCoro::Task<void> ClassicTill::syncConfiguredLocale() {
@@ -269,11 +301,17 @@ QCoro::Task<void> ClassicTill::positionSteps(QString position, bool keepCustomer
     emit changed();
     QCoro::Task<void> loading = reloadTicket();
     co_await loading;
-    if (!self || m_ticketTable == activeMesa())
+    if (!self)
         co_return;
+    if (m_ticketTable == activeMesa()) {
+        checkPendingClose();
+        co_return;
+    }
     // Overtaken, and nothing of the table read since: once more, its failure shown.
     QCoro::Task<void> again = reloadTicket();
     co_await again;
+    if (self)
+        checkPendingClose();
 }
 
 void ClassicTill::setMesa(const QString& mesa) {

@@ -16,6 +16,7 @@
 #include "pos/models/linha_pos.h"
 #include "pos/services/requests/classic_pos_repository.h"
 #include "pos/services/texts/pos_text.h"
+#include "pos/services/till/classic_close_recovery.h"
 #include "pos/services/till/classic_line_change_queue.h"
 #include "pos/services/till/classic_ticket_customer.h"
 #include "pos/services/till/classic_ticket_line.h"
@@ -63,6 +64,8 @@ public:
     const std::optional<QString>& errorText() const { return m_errorText; }
     bool isBusy() const { return m_busy; }
     bool isClosing() const { return m_closing; }
+    // Whether a close left unsettled on a position is being looked up.
+    bool isCheckingClose() const { return m_closeChecks > 0; }
     const QString& documentType() const { return m_documentType; }
     int tableCount() const { return m_tableCount; }
     const std::optional<QDateTime>& ticketOpenedAt() const { return m_ticketOpenedAt; }
@@ -130,6 +133,9 @@ signals:
     void othersRequested();
     // A ticket read was written (not sent for reloads dropped as late).
     void ticketShown();
+    // A close left unsettled on the position just opened was looked up in the back office:
+    // what became of it, for the cashier.
+    void closeOutcome(const ClassicCloseOutcome& outcome);
 
 private:
     QCoro::Task<void> startSteps();
@@ -137,6 +143,10 @@ private:
     QCoro::Task<void> loadTicket(ClassicTicketReload reload);
     QCoro::Task<void> positionSteps(QString position, bool keepCustomer);
     QCoro::Task<void> closeSteps(Step step);
+    // Once the ticket of the position in hand has been read: a close left unsettled there is
+    // looked up (ClassicCloseRecovery) beside the till's steps, never holding it busy, and
+    // its outcome told.
+    QCoro::Task<void> checkPendingClose();
     void setMesa(const QString& mesa);
     void applyTicket(const ClassicTicket& ticket);
     void updateTicketPanel(const QList<ClassicTicketLine>& lines, std::optional<Money> subtotal,
@@ -157,6 +167,7 @@ private:
     std::optional<QString> m_errorText;
     bool m_busy = false;
     bool m_closing = false;
+    int m_closeChecks = 0;
     QString m_documentType;
     int m_tableCount = 10;
     std::optional<QDateTime> m_ticketOpenedAt;

@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -109,6 +110,8 @@ private slots:
     void withoutTheSecureStore();
     void namesTheStepItWaitsFor_data();
     void namesTheStepItWaitsFor();
+    void pendingCloseToldWhenTheTableOpensAgain_data();
+    void pendingCloseToldWhenTheTableOpensAgain();
 
 private:
     bool openTable();
@@ -125,6 +128,8 @@ private:
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<ClassicTill> m_till;
     QList<PosInvoice> m_shown;
+    QList<ClassicCloseOutcome> m_outcomes;
+    std::shared_ptr<MemorySecureStore> m_secureStore;
     int m_store = 0;
 };
 
@@ -135,7 +140,8 @@ void TestClassicTicketClose::initTestCase() {
 
 void TestClassicTicketClose::init() {
     PreferencesStore::setFilePath(m_dir.filePath(QStringLiteral("prefs-%1.ini").arg(++m_store)));
-    SecureStore::setShared(std::make_shared<MemorySecureStore>());
+    m_secureStore = std::make_shared<MemorySecureStore>();
+    SecureStore::setShared(m_secureStore);
     m_backOffice = std::make_unique<StandInBackOffice>();
     installPosDemoActions(*m_backOffice);
     installPosLayoutActions(*m_backOffice);
@@ -143,6 +149,7 @@ void TestClassicTicketClose::init() {
     QVERIFY(m_backOffice->listen(m_certificate));
     m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 12, 20), QTime(12, 30), Qt::LocalTime));
     m_shown.clear();
+    m_outcomes.clear();
 }
 
 void TestClassicTicketClose::cleanup() {
@@ -154,6 +161,8 @@ void TestClassicTicketClose::cleanup() {
 
 bool TestClassicTicketClose::openTable() {
     m_till = std::make_unique<ClassicTill>(TestSupport::demoPosData(*m_backOffice), PosTerminal::restaurante);
+    connect(m_till.get(), &ClassicTill::closeOutcome, this,
+            [this](const ClassicCloseOutcome& outcome) { m_outcomes.append(outcome); });
     m_till->start();
     if (!QTest::qWaitFor([this] { return !m_till->isBusy(); }, 10000))
         return false;
@@ -597,6 +606,107 @@ void TestClassicTicketClose::namesTheStepItWaitsFor() {
     QCOMPARE(m_shown.size(), 1);
     QCOMPARE(m_till->busyStep(), QString());
     QVERIFY2(seen.contains(step), qPrintable(seen.join(u" | ")));
+}
+
+void TestClassicTicketClose::pendingCloseToldWhenTheTableOpensAgain_data() {
+    QTest::addColumn<bool>("partial");
+    QTest::addColumn<bool>("carriedOut");  // else the request never reached the back office
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<int>("sent");  // close requests in all
+
+    QTest::newRow("a full close carried out, the program gone before its reply: issued, offered")
+        << false << true << QStringLiteral("O documento FS A/1001 foi emitido.") << 1;
+    QTest::newRow("a partial close carried out, the program gone before its reply: asked again, issued")
+        << true << true << QStringLiteral("O documento FS A/1010 foi emitido.") << 2;
+    QTest::newRow("a full close that never arrived: not issued, the ticket closes again")
+        << false << false
+        << QStringLiteral("O documento do talão 1001 não foi emitido: o talão continua aberto e pode ser fechado de "
+                          "novo.")
+        << 1;
+    QTest::newRow("a partial close that never arrived: not issued, nothing asked again")
+        << true << false
+        << QStringLiteral("O documento do talão 1001 não foi emitido: o talão continua aberto e pode ser fechado de "
+                          "novo.")
+        << 1;
+}
+
+// The program stops while a close is on its way, or the close never arrives; started again
+// and the table opened, the till asks the back office what became of it and tells the
+// cashier, offering the document that was issued.
+void TestClassicTicketClose::pendingCloseToldWhenTheTableOpensAgain() {
+    QFETCH(bool, partial);
+    QFETCH(bool, carriedOut);
+    QFETCH(QString, told);
+    QFETCH(int, sent);
+
+    QVERIFY(openTable());
+    const QString action = partial ? QStringLiteral("POS.PartialClose") : QStringLiteral("POS.Close");
+    if (carriedOut) {
+        // Carried out; the program dies before the answer leaves.
+        m_backOffice->setMobHandler(action, [this, previous = m_backOffice->mobHandler(action)](
+                                                const StandInBackOffice::MobCall& call) {
+            QTimer::singleShot(0, this, [this] { m_till.reset(); });
+            return previous(call);
+        });
+        m_backOffice->script(action, ScriptedReply::drop());
+    } else {
+        ScriptedReply lost = ScriptedReply::raw({});
+        lost.dropConnection = true;
+        m_backOffice->script(action, lost);
+    }
+    const std::optional<ClassicPaymentRequest> request =
+        partial ? std::optional<ClassicPaymentRequest>(partialOfFirstLine()) : std::nullopt;
+    ClassicTicketClose::Hooks hooks;
+    hooks.choosePayment = [request](ClassicPaymentSetup) -> QCoro::Task<std::optional<ClassicPaymentRequest>> {
+        co_return request;
+    };
+    bool done = false;
+    auto closing = [&]() -> QCoro::Task<void> {
+        QCoro::Task<void> task = ClassicTicketClose::close(QPointer<ClassicTill>(m_till.get()), hooks,
+                                                           QStringLiteral("01"), !request);
+        co_await task;
+        done = true;
+    };
+    auto task = closing();
+    QVERIFY(QTest::qWaitFor([&] {
+        if (!done && m_clock->runningTimers() > 0 && m_till)
+            m_clock->advance(*m_clock->nextTimeout());
+        return done;
+    }, 10000));
+    QCOMPARE(bool(m_till), !carriedOut);
+    if (m_till)
+        QCOMPARE(m_till->errorText().value_or(QString()), PosCloseUncertainException::text());
+    QVERIFY(!m_secureStore->table()->isEmpty());
+
+    // Started again, the table opened.
+    m_till.reset();
+    QVERIFY(openTable() || m_till->ticketId().isEmpty());
+    QVERIFY(QTest::qWaitFor([this] { return !m_till->isBusy() && !m_till->isCheckingClose(); }, 10000));
+    QCOMPARE(m_outcomes.size(), 1);
+    const ClassicCloseOutcome& outcome = m_outcomes.first();
+    QCOMPARE(outcome.text, told);
+    QCOMPARE(outcome.kind, carriedOut ? ClassicCloseOutcome::Kind::issued : ClassicCloseOutcome::Kind::notIssued);
+    QCOMPARE(outcome.document.has_value(), carriedOut);
+    if (outcome.document) {
+        QCOMPARE(outcome.document->items.size(), partial ? 1 : 2);
+        QVERIFY(outcome.document->copyMark.isEmpty());
+    }
+    const QList<ReceivedRequest> closes = requestsOf(action);
+    QCOMPARE(closes.size(), sent);
+    if (sent == 2)
+        QCOMPARE(closes[1].comId, closes[0].comId);
+    // Told once: the record is settled.
+    QVERIFY2(m_secureStore->table()->isEmpty(), qPrintable(m_secureStore->table()->keys().join(u", ")));
+    m_till->choosePosition(QStringLiteral("1"));
+    QVERIFY(QTest::qWaitFor([this] { return !m_till->isBusy() && !m_till->isCheckingClose(); }, 10000));
+    QCOMPARE(m_outcomes.size(), 1);
+
+    if (!carriedOut) {
+        // Nothing was issued: the ticket closes.
+        QVERIFY(runClose(request));
+        QCOMPARE(m_till->errorText(), std::nullopt);
+        QCOMPARE(m_shown.size(), 1);
+    }
 }
 
 QTEST_MAIN(TestClassicTicketClose)
