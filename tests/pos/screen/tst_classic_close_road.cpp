@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -73,6 +74,8 @@ private slots:
     void entryOnlyCloseCommitsTheEntry();
     void typedOrderCardCloses_data();
     void typedOrderCardCloses();
+    void busyTillNamesWhatItWaitsFor();
+    void unsettledCloseToldWhenTheTillStartsAgain();
 
 private:
     ClassicWorkspace* openTill(PosTerminal terminal);
@@ -473,6 +476,67 @@ void TestClassicCloseRoad::typedOrderCardCloses() {
     QCOMPARE(closes.first().content.value(u"Query"), QStringLiteral("1042"));
     QCOMPARE(TestSupport::requestField(requestsOf(QStringLiteral("Pos.Vat")).last(), QStringLiteral("Entity")),
              party.value(u"Codigo"));
+}
+
+// The close waits for the back office: the till says for what, under its animation.
+void TestClassicCloseRoad::busyTillNamesWhatItWaitsFor() {
+    ClassicWorkspace* till = openTill(PosTerminal::restaurante);
+    QVERIFY(till);
+    QVERIFY(chooseTable(till, QStringLiteral("1"), QStringLiteral("1001")));
+    auto* step = till->findChild<QLabel*>(QStringLiteral("tillBusyStep"));
+    QVERIFY(step);
+    QVERIFY(!step->isVisible());
+    m_backOffice->script(QStringLiteral("POS.Close"), ScriptedReply::holdBack());
+    QSignalSpy held(m_backOffice.get(), &StandInBackOffice::replyHeld);
+    tap(till, QStringLiteral("key-Quick"));
+    QVERIFY(pumpUntil([&held] { return held.count() > 0; }));
+    QVERIFY(till->isLoading());
+    QVERIFY(step->isVisible());
+    QCOMPARE(step->text(), QStringLiteral("A fechar o documento…"));
+    QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("till_busy_step.png")));
+    m_backOffice->releaseHeld();
+    QVERIFY(pumpUntil([this] { return qobject_cast<PosInvoicePreviewScreen*>(m_stack->currentWidget()); }));
+}
+
+// The program stops once the back office has carried the close out, before its answer
+// comes; started again, the table opened: the cashier is told the document was issued and
+// can see and print it.
+void TestClassicCloseRoad::unsettledCloseToldWhenTheTillStartsAgain() {
+    ClassicWorkspace* till = openTill(PosTerminal::restaurante);
+    QVERIFY(till);
+    QVERIFY(chooseTable(till, QStringLiteral("1"), QStringLiteral("1001")));
+    QPointer<ClassicWorkspace> first(till);
+    m_backOffice->setMobHandler(QStringLiteral("POS.Close"),
+                                [first, previous = m_backOffice->mobHandler(QStringLiteral("POS.Close"))](
+                                    const StandInBackOffice::MobCall& call) {
+                                    if (first)
+                                        first->deleteLater();
+                                    return previous(call);
+                                });
+    m_backOffice->script(QStringLiteral("POS.Close"), ScriptedReply::drop());
+    tap(till, QStringLiteral("key-Quick"));
+    QVERIFY(pumpUntil([&first] { return !first; }));
+    QCOMPARE(requestsOf(QStringLiteral("POS.Close")).size(), 1);
+
+    till = openTill(PosTerminal::restaurante);
+    QVERIFY(till);
+    QVERIFY(chooseTable(till, QStringLiteral("1"), QString()));
+    QMessageBox* told = nullptr;
+    QVERIFY(pumpUntil([&] {
+        told = till->findChild<QMessageBox*>(QStringLiteral("tillCloseOutcome"));
+        return told && told->isVisible();
+    }));
+    QCOMPARE(told->text(), QStringLiteral("O documento FS A/1001 foi emitido."));
+    QVERIFY(TestSupport::saveScreenshot(told, QStringLiteral("till_close_outcome.png")));
+    auto* show = told->findChild<QPushButton*>(QStringLiteral("tillCloseOutcomeShow"));
+    QVERIFY(show);
+    QCOMPARE(show->text(), QStringLiteral("Ver e imprimir"));
+    QTest::mouseClick(show, Qt::LeftButton);
+    PosInvoicePreviewScreen* preview = nullptr;
+    QVERIFY(pumpUntil([&] { return (preview = qobject_cast<PosInvoicePreviewScreen*>(m_stack->currentWidget())); }));
+    QCOMPARE(preview->invoice().items.size(), 2);
+    QVERIFY(preview->invoice().copyMark.isEmpty());
+    QCOMPARE(requestsOf(QStringLiteral("POS.Close")).size(), 1);
 }
 
 QTEST_MAIN(TestClassicCloseRoad)
