@@ -118,6 +118,11 @@ private:
     // Runs a close to its end, moving the clock on while it waits: to every timer, or,
     // with `longWaitsWhen`, to timers beyond the fiscal wait only while it says so.
     bool runClose(std::optional<ClassicPaymentRequest> request, std::function<bool()> longWaitsWhen = {});
+    // Starts a close of the ticket in hand (quick without a request); `done` is set once it
+    // has ended.
+    QCoro::Task<void> startClose(std::optional<ClassicPaymentRequest> request, std::shared_ptr<bool> done);
+    // Runs the event loop until `reached`, moving the clock on to each wait meanwhile.
+    bool moveClockUntil(const std::function<bool()>& reached);
     QList<ReceivedRequest> requestsOf(const QString& action) const;
     // One of the first line's quantity, paid in cash: a partial close of the ticket in hand.
     ClassicPaymentRequest partialOfFirstLine() const;
@@ -170,8 +175,8 @@ bool TestClassicTicketClose::openTable() {
     return QTest::qWaitFor([this] { return !m_till->isBusy() && m_till->ticketId() == u"1001"; }, 10000);
 }
 
-bool TestClassicTicketClose::runClose(std::optional<ClassicPaymentRequest> request,
-                                      std::function<bool()> longWaitsWhen) {
+QCoro::Task<void> TestClassicTicketClose::startClose(std::optional<ClassicPaymentRequest> request,
+                                                     std::shared_ptr<bool> done) {
     ClassicTicketClose::Hooks hooks;
     hooks.choosePayment = [request](ClassicPaymentSetup) -> QCoro::Task<std::optional<ClassicPaymentRequest>> {
         co_return request;
@@ -180,14 +185,25 @@ bool TestClassicTicketClose::runClose(std::optional<ClassicPaymentRequest> reque
         m_shown.append(invoice);
         co_return;
     };
-    bool done = false;
-    auto closing = [&]() -> QCoro::Task<void> {
-        QCoro::Task<void> task = ClassicTicketClose::close(QPointer<ClassicTill>(m_till.get()), hooks,
-                                                           QStringLiteral("01"), !request);
-        co_await task;
-        done = true;
-    };
-    auto task = closing();
+    QCoro::Task<void> task =
+        ClassicTicketClose::close(QPointer<ClassicTill>(m_till.get()), hooks, QStringLiteral("01"), !request);
+    co_await task;
+    *done = true;
+}
+
+bool TestClassicTicketClose::moveClockUntil(const std::function<bool()>& reached) {
+    return QTest::qWaitFor([&] {
+        if (!reached() && m_clock->runningTimers() > 0)
+            m_clock->advance(*m_clock->nextTimeout());
+        return reached();
+    }, 10000);
+}
+
+bool TestClassicTicketClose::runClose(std::optional<ClassicPaymentRequest> request,
+                                      std::function<bool()> longWaitsWhen) {
+    auto finished = std::make_shared<bool>(false);
+    auto task = startClose(std::move(request), finished);
+    bool& done = *finished;
     for (int turn = 0; turn < 2000 && !done; ++turn) {
         QTest::qWait(5);
         if (m_clock->runningTimers() == 0)
@@ -576,32 +592,13 @@ void TestClassicTicketClose::namesTheStepItWaitsFor() {
         if (m_till->isBusy() && (seen.isEmpty() || seen.last() != m_till->busyStep()))
             seen.append(m_till->busyStep());
     });
-    ClassicTicketClose::Hooks hooks;
-    hooks.showDocument = [this](PosInvoice invoice) -> QCoro::Task<void> {
-        m_shown.append(invoice);
-        co_return;
-    };
-    bool done = false;
-    auto closing = [&]() -> QCoro::Task<void> {
-        QCoro::Task<void> task =
-            ClassicTicketClose::close(QPointer<ClassicTill>(m_till.get()), hooks, QStringLiteral("01"), true);
-        co_await task;
-        done = true;
-    };
-    auto task = closing();
-    // The clock moves on to each wait of the close until the answer is held.
-    const auto moveClockUntil = [this](const std::function<bool()>& reached) {
-        return QTest::qWaitFor([&] {
-            if (!reached() && m_clock->runningTimers() > 0)
-                m_clock->advance(*m_clock->nextTimeout());
-            return reached();
-        }, 10000);
-    };
+    auto done = std::make_shared<bool>(false);
+    auto task = startClose(std::nullopt, done);
     QVERIFY(moveClockUntil([&held] { return held.count() > 0; }));
     QVERIFY(m_till->isBusy());
     QCOMPARE(m_till->busyStep(), step);
     m_backOffice->releaseHeld();
-    QVERIFY(moveClockUntil([&done] { return done; }));
+    QVERIFY(moveClockUntil([done] { return *done; }));
     QCOMPARE(m_till->errorText(), std::nullopt);
     QCOMPARE(m_shown.size(), 1);
     QCOMPARE(m_till->busyStep(), QString());
@@ -656,23 +653,9 @@ void TestClassicTicketClose::pendingCloseToldWhenTheTableOpensAgain() {
     }
     const std::optional<ClassicPaymentRequest> request =
         partial ? std::optional<ClassicPaymentRequest>(partialOfFirstLine()) : std::nullopt;
-    ClassicTicketClose::Hooks hooks;
-    hooks.choosePayment = [request](ClassicPaymentSetup) -> QCoro::Task<std::optional<ClassicPaymentRequest>> {
-        co_return request;
-    };
-    bool done = false;
-    auto closing = [&]() -> QCoro::Task<void> {
-        QCoro::Task<void> task = ClassicTicketClose::close(QPointer<ClassicTill>(m_till.get()), hooks,
-                                                           QStringLiteral("01"), !request);
-        co_await task;
-        done = true;
-    };
-    auto task = closing();
-    QVERIFY(QTest::qWaitFor([&] {
-        if (!done && m_clock->runningTimers() > 0 && m_till)
-            m_clock->advance(*m_clock->nextTimeout());
-        return done;
-    }, 10000));
+    auto done = std::make_shared<bool>(false);
+    auto task = startClose(request, done);
+    QVERIFY(moveClockUntil([done] { return *done; }));
     QCOMPARE(bool(m_till), !carriedOut);
     if (m_till)
         QCOMPARE(m_till->errorText().value_or(QString()), PosCloseUncertainException::text());
