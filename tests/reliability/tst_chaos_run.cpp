@@ -439,6 +439,10 @@ void TestChaosRun::chaosRun() {
     installErpDocumentSectionActions(*m_backOffice);
     m_ledger = ChaosLedger::install(*m_backOffice, m_book);
     m_plan = std::make_unique<ChaosFaultPlan>(m_seed, kFaultPercent, kClientTimeout);
+    // The writes whose outcome the client reads back: an OK that closed nothing, or set no
+    // customer, must never reach the cashier as done.
+    m_plan->setOkWithoutApplying({QStringLiteral("POS.Close"), QStringLiteral("POS.PartialClose"),
+                                  QStringLiteral("Pos.Vat")});
     m_killRandom.seed(m_seed ^ 0x5eedULL);
     m_backOffice->setFaultPlan([this](const ReceivedRequest& request) -> std::optional<ScriptedReply> {
         const bool write = m_backOffice->isMobWriteAction(request.action) ||
@@ -455,8 +459,11 @@ void TestChaosRun::chaosRun() {
                                        : ChaosFaultPlan::Kind::dropAfterApplying);
         }
         std::optional<ScriptedReply> fault = m_plan->next(request);
-        if (fault)
+        if (fault) {
             m_ledger->note(QStringLiteral("fault %1 on %2").arg(m_plan->lastKindName(), request.action));
+            if (m_plan->lastKindName() == ChaosFaultPlan::name(ChaosFaultPlan::Kind::okWithoutApplying))
+                m_ledger->countOkWithoutApplying(request.action);
+        }
         return fault;
     });
     QVERIFY(m_backOffice->listen(m_certificate));
@@ -632,6 +639,17 @@ void TestChaosRun::chaosRun() {
     qInfo().noquote() << QStringLiteral("chaos run: seed %1, %2 steps in %3 s").arg(m_seed).arg(steps).arg(chaosMs / 1000.0, 0, 'f', 1);
     qInfo().noquote() << QStringLiteral("faults injected: %1 (%2)").arg(m_plan->total()).arg(m_plan->summary().join(u", "));
     qInfo().noquote() << QStringLiteral("restarts: %1").arg(m_restarts);
+    QStringList unapplied;
+    int unappliedTotal = 0;
+    for (auto it = m_ledger->okWithoutApplying().cbegin(); it != m_ledger->okWithoutApplying().cend(); ++it) {
+        unapplied.append(QStringLiteral("%1=%2").arg(it.key()).arg(it.value()));
+        unappliedTotal += it.value();
+    }
+    unapplied.sort();
+    qInfo().noquote() << QStringLiteral("answered OK, nothing carried out: %1 (%2)")
+                             .arg(unappliedTotal)
+                             .arg(unapplied.join(u", "));
+    QCOMPARE(unappliedTotal, m_plan->count(ChaosFaultPlan::Kind::okWithoutApplying));
     qInfo().noquote() << QStringLiteral("writes: %1 confirmed, %2 unclear, %3 failed (of %4)").arg(done).arg(unclear).arg(failed).arg(writes);
     qInfo().noquote() << QStringLiteral("by kind (confirmed/unclear/failed): ") + kinds.join(QStringLiteral(", "));
     if (!m_broken.isEmpty()) {

@@ -10,13 +10,19 @@ std::optional<ScriptedReply> ChaosFaultPlan::next(const ReceivedRequest& request
     if (percent(m_random) >= m_percent)
         return std::nullopt;
     std::uniform_int_distribution<int> kinds(0, kKinds - 1);
-    const Kind kind = Kind(kinds(m_random));
+    Kind kind = Kind(kinds(m_random));
+    if (kind == Kind::okWithoutApplying && !takesOkWithoutApplying(request))
+        kind = Kind::serverFault;
     ++m_counts[int(kind)];
     m_last = kind;
-    return replyOf(kind);
+    return replyOf(kind, request);
 }
 
-ScriptedReply ChaosFaultPlan::replyOf(Kind kind) const {
+bool ChaosFaultPlan::takesOkWithoutApplying(const ReceivedRequest& request) const {
+    return request.operation == u"Mob" && !request.comId.isEmpty() && m_okWithoutApplying.contains(request.action);
+}
+
+ScriptedReply ChaosFaultPlan::replyOf(Kind kind, const ReceivedRequest& request) const {
     switch (kind) {
         case Kind::dropBeforeApplying: {
             // Raw bytes replace the answer, so nothing is carried out; none of them leave.
@@ -37,6 +43,11 @@ ScriptedReply ChaosFaultPlan::replyOf(Kind kind) const {
             reply.cutBody = true;
             return reply;
         }
+        case Kind::okWithoutApplying:
+            if (!takesOkWithoutApplying(request))
+                return replyOf(Kind::serverFault, request);
+            return ScriptedReply::resultXml(QStringLiteral("<PosCommand><Status>OK</Status><ComId>") +
+                                            request.comId.toHtmlEscaped() + QStringLiteral("</ComId></PosCommand>"));
     }
     return {};
 }
@@ -62,6 +73,8 @@ QString ChaosFaultPlan::name(Kind kind) {
             return QStringLiteral("serverError");
         case Kind::cutBody:
             return QStringLiteral("cutBody");
+        case Kind::okWithoutApplying:
+            return QStringLiteral("okWithoutApplying");
     }
     return {};
 }

@@ -12,7 +12,11 @@
 // A seeded plan of back-office faults: for each request, with a given chance, one of the
 // ways a server and its network fail. Faults that come before the request is carried out
 // (a request lost on the way, a server error) leave the back office as it was; the others
-// come after it (a lost or cut reply, a reply later than the client waits).
+// come after it (a lost or cut reply, a reply later than the client waits). One more
+// answers a point-of-sale write with an OK that echoes its request id and carries nothing
+// out: only a read-back tells the client that nothing happened. It goes to the writes
+// named by setOkWithoutApplying (none at first); other requests get a server fault in its
+// place.
 class ChaosFaultPlan {
 public:
     enum class Kind {
@@ -22,16 +26,21 @@ public:
         serverFault,         // HTTP 500 with a SOAP fault; nothing carried out
         serverError,         // HTTP 500 with an error page; nothing carried out
         cutBody,             // carried out, half of the reply sent, then the connection closes
+        okWithoutApplying,   // a point-of-sale write answered "OK" with its ComId; nothing carried out
     };
-    static constexpr int kKinds = 6;
+    static constexpr int kKinds = 7;
 
     // `percent` of the requests get a fault; a delay is `clientTimeout` plus a margin.
     ChaosFaultPlan(quint64 seed, int percent, std::chrono::milliseconds clientTimeout);
 
     // The fault for the next request, if any (logins are never disturbed).
     std::optional<ScriptedReply> next(const ReceivedRequest& request);
-    // The fault of one kind.
-    ScriptedReply replyOf(Kind kind) const;
+    // The fault of one kind for `request`.
+    ScriptedReply replyOf(Kind kind, const ReceivedRequest& request = {}) const;
+    // The "Mob" write actions that may be answered OK without being carried out.
+    void setOkWithoutApplying(const QStringList& actions) { m_okWithoutApplying = actions; }
+    // Whether the OK without applying goes to `request` (one of those, with a request id).
+    bool takesOkWithoutApplying(const ReceivedRequest& request) const;
 
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
@@ -51,4 +60,5 @@ private:
     bool m_enabled = true;
     QHash<int, int> m_counts;
     Kind m_last = Kind::dropBeforeApplying;
+    QStringList m_okWithoutApplying;
 };

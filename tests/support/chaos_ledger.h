@@ -39,6 +39,12 @@ public:
     // "document line:quantity in thousandths" of each line the partial close issued.
     QStringList issuedLines(const QString& name) const { return m_issuedLines.value(name); }
 
+    // A write answered "OK" that the back office never carried out: counted by its action,
+    // never as the write itself.
+    void countOkWithoutApplying(const QString& action) { ++m_okWithoutApplying[action]; }
+    int okWithoutApplying(const QString& action) const { return m_okWithoutApplying.value(action); }
+    const QHash<QString, int>& okWithoutApplying() const { return m_okWithoutApplying; }
+
     // A trace of the point-of-sale requests the handlers answered and of the faults put in
     // their way, each line led by the step the run was at: what a broken promise is read
     // against.
@@ -48,6 +54,7 @@ public:
 
 private:
     QHash<QString, int> m_counts;
+    QHash<QString, int> m_okWithoutApplying;  // by action
     QHash<QString, QStringList> m_payments;  // by ticket, as they stand
     QHash<QString, QStringList> m_paymentsAtClose;
     QHash<QString, QString> m_customers;  // by ticket, as they stand

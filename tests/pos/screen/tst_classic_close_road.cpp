@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -71,6 +72,10 @@ private slots:
     void partialCloseOfTwoLines();
     void entryOnlyCloseCommitsTheEntry_data();
     void entryOnlyCloseCommitsTheEntry();
+    void typedOrderCardCloses_data();
+    void typedOrderCardCloses();
+    void busyTillNamesWhatItWaitsFor();
+    void unsettledCloseToldWhenTheTillStartsAgain();
 
 private:
     ClassicWorkspace* openTill(PosTerminal terminal);
@@ -427,6 +432,111 @@ void TestClassicCloseRoad::entryOnlyCloseCommitsTheEntry() {
     QVERIFY(pumpUntil([&] { return (selector = qobject_cast<ClassicTerminalSelectorScreen*>(m_stack->currentWidget())); }));
     QVERIFY(till->till()->panel()->value().lines.isEmpty());
     QCOMPARE(till->till()->activeMesa(), QString());
+}
+
+void TestClassicCloseRoad::typedOrderCardCloses_data() {
+    QTest::addColumn<QString>("action");
+
+    QTest::newRow("Quick") << QStringLiteral("Quick");
+    QTest::newRow("Fechar, then the payment screen") << QStringLiteral("Fechar");
+}
+
+// On a counter terminal with no card in hand, card 42 typed on the keys and the close
+// pressed: that card is taken and its ticket closes, the customer chosen for it kept.
+void TestClassicCloseRoad::typedOrderCardCloses() {
+    QFETCH(QString, action);
+
+    ClassicWorkspace* till = openTill(PosTerminal::balcao);
+    QVERIFY(till);
+    QVERIFY(till->till()->activeMesa().isEmpty());
+    const Row party = ErpDemoData::entities().first();
+    till->till()->setTicketCustomer(
+        PosEntitySearchResult{party.value(u"Codigo"), party.value(u"Nome"), party.value(u"Contribuinte"), QString()},
+        party.value(u"Contribuinte"));
+    for (const char* key : {"4", "2"})
+        tap(till, QStringLiteral("key-") + QLatin1String(key));
+    QCOMPARE(till->findChild<QLineEdit*>(QStringLiteral("command-position-input"))->text(), QStringLiteral("42"));
+
+    tap(till, QStringLiteral("key-") + action);
+    if (action == u"Fechar") {
+        ClassicPaymentScreen* payment = nullptr;
+        QVERIFY(pumpUntil([&] { return (payment = qobject_cast<ClassicPaymentScreen*>(m_stack->currentWidget())); }));
+        QVERIFY(pumpUntil([payment] { return !payment->form().seriesLoading(); }));
+        QCOMPARE(payment->form().displayText(), QStringLiteral("6,40"));
+        tap(payment, QStringLiteral("payment-insert-close"));
+    }
+    PosInvoicePreviewScreen* preview = nullptr;
+    QVERIFY2(pumpUntil([&] { return (preview = qobject_cast<PosInvoicePreviewScreen*>(m_stack->currentWidget())); }),
+             qPrintable(till->errorText()));
+    QCOMPARE(till->till()->activeMesa(), QStringLiteral("42"));
+    QCOMPARE(preview->invoice().items.size(), 2);
+    QCOMPARE(preview->invoice().customer.vat, party.value(u"Contribuinte"));
+    const QList<ReceivedRequest> closes = requestsOf(QStringLiteral("POS.Close"));
+    QCOMPARE(closes.size(), 1);
+    QCOMPARE(closes.first().content.value(u"Query"), QStringLiteral("1042"));
+    QCOMPARE(TestSupport::requestField(requestsOf(QStringLiteral("Pos.Vat")).last(), QStringLiteral("Entity")),
+             party.value(u"Codigo"));
+}
+
+// The close waits for the back office: the till says for what, under its animation.
+void TestClassicCloseRoad::busyTillNamesWhatItWaitsFor() {
+    ClassicWorkspace* till = openTill(PosTerminal::restaurante);
+    QVERIFY(till);
+    QVERIFY(chooseTable(till, QStringLiteral("1"), QStringLiteral("1001")));
+    auto* step = till->findChild<QLabel*>(QStringLiteral("tillBusyStep"));
+    QVERIFY(step);
+    QVERIFY(!step->isVisible());
+    m_backOffice->script(QStringLiteral("POS.Close"), ScriptedReply::holdBack());
+    QSignalSpy held(m_backOffice.get(), &StandInBackOffice::replyHeld);
+    tap(till, QStringLiteral("key-Quick"));
+    QVERIFY(pumpUntil([&held] { return held.count() > 0; }));
+    QVERIFY(till->isLoading());
+    QVERIFY(step->isVisible());
+    QCOMPARE(step->text(), QStringLiteral("A fechar o documento…"));
+    QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("till_busy_step.png")));
+    m_backOffice->releaseHeld();
+    QVERIFY(pumpUntil([this] { return qobject_cast<PosInvoicePreviewScreen*>(m_stack->currentWidget()); }));
+}
+
+// The program stops once the back office has carried the close out, before its answer
+// comes; started again, the table opened: the cashier is told the document was issued and
+// can see and print it.
+void TestClassicCloseRoad::unsettledCloseToldWhenTheTillStartsAgain() {
+    ClassicWorkspace* till = openTill(PosTerminal::restaurante);
+    QVERIFY(till);
+    QVERIFY(chooseTable(till, QStringLiteral("1"), QStringLiteral("1001")));
+    QPointer<ClassicWorkspace> first(till);
+    m_backOffice->setMobHandler(QStringLiteral("POS.Close"),
+                                [first, previous = m_backOffice->mobHandler(QStringLiteral("POS.Close"))](
+                                    const StandInBackOffice::MobCall& call) {
+                                    if (first)
+                                        first->deleteLater();
+                                    return previous(call);
+                                });
+    m_backOffice->script(QStringLiteral("POS.Close"), ScriptedReply::drop());
+    tap(till, QStringLiteral("key-Quick"));
+    QVERIFY(pumpUntil([&first] { return !first; }));
+    QCOMPARE(requestsOf(QStringLiteral("POS.Close")).size(), 1);
+
+    till = openTill(PosTerminal::restaurante);
+    QVERIFY(till);
+    QVERIFY(chooseTable(till, QStringLiteral("1"), QString()));
+    QMessageBox* told = nullptr;
+    QVERIFY(pumpUntil([&] {
+        told = till->findChild<QMessageBox*>(QStringLiteral("tillCloseOutcome"));
+        return told && told->isVisible();
+    }));
+    QCOMPARE(told->text(), QStringLiteral("O documento FS A/1001 foi emitido."));
+    QVERIFY(TestSupport::saveScreenshot(told, QStringLiteral("till_close_outcome.png")));
+    auto* show = told->findChild<QPushButton*>(QStringLiteral("tillCloseOutcomeShow"));
+    QVERIFY(show);
+    QCOMPARE(show->text(), QStringLiteral("Ver e imprimir"));
+    QTest::mouseClick(show, Qt::LeftButton);
+    PosInvoicePreviewScreen* preview = nullptr;
+    QVERIFY(pumpUntil([&] { return (preview = qobject_cast<PosInvoicePreviewScreen*>(m_stack->currentWidget())); }));
+    QCOMPARE(preview->invoice().items.size(), 2);
+    QVERIFY(preview->invoice().copyMark.isEmpty());
+    QCOMPARE(requestsOf(QStringLiteral("POS.Close")).size(), 1);
 }
 
 QTEST_MAIN(TestClassicCloseRoad)

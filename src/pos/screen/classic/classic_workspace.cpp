@@ -64,6 +64,8 @@ const QStringList kLineActions{QStringLiteral("Inserir"), QStringLiteral("Elimin
                                QStringLiteral("Inserir referência")};
 
 constexpr double kLoadingSize = 430.0;
+constexpr double kBusyStepWidth = 520.0;
+constexpr double kBusyStepHeight = 44.0;
 
 // The guarded step of "Elim. tudo": the queued line changes go first, then every line
 // is deleted and the ticket shown again.
@@ -110,6 +112,7 @@ ClassicWorkspace::ClassicWorkspace(PosTerminal key, GlobalData data, PosTerminal
       m_screen(new ClassicPosScreen(m_till->panel(), m_till->text(), this)),
       m_customer(new ClassicCustomerActions(this, m_till)),
       m_loading(new PosLoadingGif(kLoadingSize)),
+      m_busyStep(new QLabel),
       m_notice(new QLabel(this)),
       m_noticeTimer(new ClockTimer(this)) {
     setObjectName(QStringLiteral("classicWorkspace"));
@@ -123,6 +126,19 @@ ClassicWorkspace::ClassicWorkspace(PosTerminal key, GlobalData data, PosTerminal
     m_screen->canvas()->place(m_loading, {(ClassicCanvas::unitsWide - kLoadingSize) / 2,
                                           (ClassicCanvas::unitsHigh - kLoadingSize) / 2, kLoadingSize, kLoadingSize});
     m_loading->hide();
+    // What the till waits for, below the animation.
+    m_busyStep->setObjectName(QStringLiteral("tillBusyStep"));
+    m_busyStep->setTextFormat(Qt::PlainText);
+    m_busyStep->setAlignment(Qt::AlignCenter);
+    m_busyStep->setWordWrap(true);
+    m_busyStep->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_busyStep->setStyleSheet(QStringLiteral(
+        "QLabel { background: rgba(43, 46, 58, 215); color: white; border-radius: 6px; padding: 6px 12px; "
+        "font-weight: 600; }"));
+    m_screen->canvas()->place(m_busyStep, {(ClassicCanvas::unitsWide - kBusyStepWidth) / 2,
+                                           (ClassicCanvas::unitsHigh + kLoadingSize) / 2 - kBusyStepHeight,
+                                           kBusyStepWidth, kBusyStepHeight});
+    m_busyStep->hide();
 
     m_notice->setObjectName(QStringLiteral("tillNotice"));
     m_notice->setTextFormat(Qt::PlainText);
@@ -137,6 +153,8 @@ ClassicWorkspace::ClassicWorkspace(PosTerminal key, GlobalData data, PosTerminal
 
     connect(m_till, &ClassicTill::changed, this, &ClassicWorkspace::redraw);
     connect(m_till, &ClassicTill::notice, this, &ClassicWorkspace::showNotice);
+    connect(m_till, &ClassicTill::closeOutcome, this,
+            [this](const ClassicCloseOutcome& outcome) { tellCloseOutcome(outcome); });
     connect(m_till, &ClassicTill::othersRequested, this, &ClassicWorkspace::openOthers);
     connect(m_screen, &ClassicPosScreen::insertRequested, m_till, &ClassicTill::insert);
     connect(m_screen, &ClassicPosScreen::actionRequested, this, &ClassicWorkspace::dispatchAction);
@@ -198,6 +216,10 @@ void ClassicWorkspace::redraw() {
     m_loading->setVisible(m_till->isBusy());
     if (m_till->isBusy())
         m_loading->raise();
+    m_busyStep->setText(m_till->busyStep());
+    m_busyStep->setVisible(m_till->isBusy() && !m_till->busyStep().isEmpty());
+    if (m_busyStep->isVisible())
+        m_busyStep->raise();
 }
 
 void ClassicWorkspace::showNotice(const QString& text) {
@@ -475,17 +497,52 @@ QCoro::Task<void> ClassicWorkspace::notice(QString title, QString message) {
     delete guard.data();
 }
 
+QCoro::Task<void> ClassicWorkspace::tellCloseOutcome(ClassicCloseOutcome outcome) {
+    QPointer<ClassicWorkspace> self(this);
+    const bool issued = outcome.kind == ClassicCloseOutcome::Kind::issued;
+    auto* box = new QMessageBox(issued ? QMessageBox::Information : QMessageBox::Warning,
+                                issued ? QStringLiteral("Documento emitido") : QStringLiteral("Fecho por confirmar"),
+                                outcome.text, QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("tillCloseOutcome"));
+    box->setTextFormat(Qt::PlainText);
+    QPushButton* show = nullptr;
+    if (outcome.document) {
+        show = box->addButton(QStringLiteral("Ver e imprimir"), QMessageBox::AcceptRole);
+        show->setObjectName(QStringLiteral("tillCloseOutcomeShow"));
+    }
+    QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
+    ok->setObjectName(QStringLiteral("tillCloseOutcomeOk"));
+    box->setDefaultButton(show ? show : ok);
+    QPointer<QMessageBox> guard(box);
+    QCoro::Task<std::optional<int>> closed = WidgetAwait::finished(box);
+    co_await closed;
+    const bool showing = guard && show && guard->clickedButton() == show;
+    delete guard.data();
+    if (!self || !showing)
+        co_return;
+    auto* preview = new PosInvoicePreviewScreen(std::move(*outcome.document), m_data);
+    QCoro::Task<void> shown = PageStack::show(QPointer<QWidget>(this), preview);
+    co_await shown;
+}
+
 void ClassicWorkspace::selectEntity() { m_customer->selectEntity(); }
 
-void ClassicWorkspace::closeTicket(const QString& position, bool quick) {
-    // An order card typed but not chosen yet becomes the card in hand.
-    if (m_till->orderCard() && m_till->activeMesa().isEmpty()) {
-        if (const std::optional<QString> card = classicCommandCode(position))
-            m_till->choosePosition(*card);
-    }
+QCoro::Task<void> ClassicWorkspace::closeTicket(QString position, bool quick) {
+    QPointer<ClassicWorkspace> self(this);
     if (m_till->isBusy() || (quick && m_till->entryOnly()))
-        return;
-    runClose(position, quick);
+        co_return;
+    // An order card typed but not chosen yet becomes the card in hand, and its ticket is
+    // the one closed.
+    if (m_till->orderCard() && m_till->activeMesa().isEmpty()) {
+        if (const std::optional<QString> card = classicCommandCode(position)) {
+            QCoro::Task<void> taking = m_till->takeTypedCard(*card);
+            co_await taking;
+            if (!self || m_till->errorText() || m_till->activeMesa().isEmpty())
+                co_return;
+        }
+    }
+    QCoro::Task<void> closing = runClose(std::move(position), quick);
+    co_await closing;
 }
 
 QCoro::Task<void> ClassicWorkspace::runClose(QString position, bool quick) {

@@ -8,6 +8,7 @@
 
 #include "pos/models/app_config_enums.h"
 #include "pos/models/global_data.h"
+#include "pos/services/till/classic_close_recovery.h"
 
 class ClassicKeypad;
 class ClassicCustomerActions;
@@ -66,7 +67,7 @@ public:
     // language shown); nothing while a guarded step runs.
     void dispatchAction(const QString& name, ClassicKeypad* keypad, const QString& position);
     // The "Fechar" and "Quick" buttons: closes the ticket in hand.
-    void closeTicket(const QString& position, bool quick);
+    QCoro::Task<void> closeTicket(QString position, bool quick);
 
 signals:
     // The start-up has ended.
@@ -88,6 +89,9 @@ private:
     QCoro::Task<void> configure();
     // A dialog with a title, a message and an OK button; completes when it has closed.
     QCoro::Task<void> notice(QString title, QString message);
+    // What became of a close left unsettled on the position just opened; an issued document
+    // is offered for preview and print.
+    QCoro::Task<void> tellCloseOutcome(ClassicCloseOutcome outcome);
     // Hook of the ticket's customer ("Entidades"): the customer flow fills it.
     void selectEntity();
     void queueArticle(const QString& code, const QString& description, ClassicKeypad* keypad,
@@ -105,6 +109,7 @@ private:
     ClassicPosScreen* m_screen;
     ClassicCustomerActions* m_customer;
     PosLoadingGif* m_loading;
+    QLabel* m_busyStep;
     QLabel* m_notice;
     ClockTimer* m_noticeTimer;
     bool m_started = false;

@@ -306,7 +306,8 @@ QCoro::Task<PosService::Reply> PosService::closePOS(GlobalData data, PosCloseVal
 }
 
 QCoro::Task<PosReply> PosService::closePOSRepeatSafe(GlobalData data, PosCloseValues values, QString tag,
-                                                              std::shared_ptr<QString> requestId) {
+                                                     std::shared_ptr<QString> requestId, QString ticketState,
+                                                     QString position) {
     // Errors of the values pass before the store is read.
     (void)closeEnvelope(data, values, QString());
     PosCloseAttemptStore::BodyBuilder buildBody = [data, values, requestId](const QString& sessionId,
@@ -327,12 +328,14 @@ QCoro::Task<PosReply> PosService::closePOSRepeatSafe(GlobalData data, PosCloseVa
     const QString ticket = values.ticket;
     QCoro::Task<PosReply> sending = PosCloseAttemptStore::send(std::move(acknowledges), std::move(buildBody),
                                                                std::move(tag), data, &PosService::newComId,
-                                                               ticket, std::move(post));
+                                                               ticket, std::move(post),
+                                                               PosCloseAttemptStore::Attempt{ticketState, true, position});
     PosReply reply = co_await sending;
     co_return reply;
 }
 
-QCoro::Task<PosPartialCloseAck> PosService::partialClosePOS(GlobalData data, PosPartialCloseValues values) {
+QCoro::Task<PosPartialCloseAck> PosService::partialClosePOS(GlobalData data, PosPartialCloseValues values,
+                                                            QString ticketState, QString position) {
     if (!CustomerDocumentPolicy::canIssue(values.documentType, values.taxId)) {
         throw FormatException(QStringLiteral("TAX_ID_REQUIRED"));
     }
@@ -367,12 +370,31 @@ QCoro::Task<PosPartialCloseAck> PosService::partialClosePOS(GlobalData data, Pos
     const QString ticket = values.ticket;
     QCoro::Task<PosReply> sending =
         PosCloseAttemptStore::send(std::move(acknowledges), std::move(buildBody), tag, data,
-                                   &PosService::newComId, ticket, std::move(post));
+                                   &PosService::newComId, ticket, std::move(post),
+                                   PosCloseAttemptStore::Attempt{ticketState, false, position});
     const PosReply reply = co_await sending;
 
     PosPartialCloseAck ack = PosPartialCloseContract::parseAck(reply.body, *lastRequestId);
     if (!reply.isOk()) {
         throw FormatException(QStringLiteral("POS.PartialClose retornou HTTP %1.").arg(reply.status));
     }
+    co_return ack;
+}
+
+QCoro::Task<std::optional<PosPartialCloseAck>> PosService::repeatPartialClose(GlobalData data,
+                                                                            PosPendingClose pending) {
+    PosCloseAttemptStore::Post post = [address = apiOverride(data)](QString body) {
+        return SharedFunctions::soapPost(SharedFunctions::soapActionOf(u"Mob"), std::move(body), address,
+                                         SharedFunctions::closeTimeout);
+    };
+    const QString comId = pending.comId;
+    QCoro::Task<std::optional<PosReply>> repeating =
+        PosCloseAttemptStore::repeat(std::move(data), std::move(pending), std::move(post));
+    const std::optional<PosReply> reply = co_await repeating;
+    if (!reply || reply->body.trimmed().isEmpty())
+        co_return std::nullopt;
+    PosPartialCloseAck ack = PosPartialCloseContract::parseAck(reply->body, comId);
+    if (!reply->isOk())
+        throw FormatException(QStringLiteral("POS.PartialClose retornou HTTP %1.").arg(reply->status));
     co_return ack;
 }

@@ -11,6 +11,7 @@
 #include "pos/models/pos_invoice_payment_part.h"
 #include "pos/services/transport/pos_envelope.h"
 #include "pos/services/parsers/pos_field_map.h"
+#include "pos/services/tickets/pos_close_attempt_store.h"
 #include "pos/services/tickets/pos_partial_close_ack.h"
 #include "pos/services/tickets/pos_partial_close_contract.h"
 
@@ -125,9 +126,13 @@ public:
     // closePOS posted repeat-safe through PosCloseAttemptStore under the caller's `tag`: a
     // repetition of the same close goes out under the request id of its first attempt,
     // written to `requestId` (when given); a reply is kept once ClassicCloseReply accepts
-    // it. Throws what closeEnvelope and PosCloseAttemptStore::send throw.
+    // it. `ticketState` is the ticket as read just before (PosCloseAttemptStore::Attempt);
+    // the record is a full close's: it never needs the secure store; it is also named under
+    // `position` (the table or card). Throws what
+    // closeEnvelope and PosCloseAttemptStore::send throw.
     static QCoro::Task<PosReply> closePOSRepeatSafe(GlobalData data, PosCloseValues values, QString tag,
-                                                    std::shared_ptr<QString> requestId = {});
+                                                    std::shared_ptr<QString> requestId = {},
+                                                    QString ticketState = {}, QString position = {});
 
     // "POS.PartialClose" (PosPartialCloseContract), posted repeat-safe through
     // PosCloseAttemptStore with a time-out of 120 s, and its acknowledgement. Only a reply
@@ -138,7 +143,14 @@ public:
     // FormatException of parseAck, or "POS.PartialClose retornou HTTP <status>." for an
     // acceptable reply of another status. The till calls PosCloseAttemptStore::confirm
     // once it has built the closed document.
-    static QCoro::Task<PosPartialCloseAck> partialClosePOS(GlobalData data, PosPartialCloseValues values);
+    // `ticketState`: the ticket as read just before, and `position` the table or card the
+    // record is named under (PosCloseAttemptStore::Attempt).
+    static QCoro::Task<PosPartialCloseAck> partialClosePOS(GlobalData data, PosPartialCloseValues values,
+                                                           QString ticketState = {}, QString position = {});
+    // The pending partial close posted again under its own request id (PosCloseAttemptStore::
+    // repeat): its acknowledgement, or nothing without a reply. A reply that acknowledges
+    // nothing throws the FormatException of parseAck.
+    static QCoro::Task<std::optional<PosPartialCloseAck>> repeatPartialClose(GlobalData data, PosPendingClose pending);
 
     // The table rule shared by every POS request: the trimmed text must be one to six
     // decimal digits; gives its value without leading zeros, or nothing. Callers raise

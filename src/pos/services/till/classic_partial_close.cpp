@@ -43,6 +43,8 @@ PosPartialCloseValues ClassicPartialClose::values(const QString& ticket, const Q
     return values;
 }
 
-QCoro::Task<PosPartialCloseAck> ClassicPartialClose::send(GlobalData data, PosPartialCloseValues values) {
-    return PosService::partialClosePOS(std::move(data), std::move(values));
+QCoro::Task<PosPartialCloseAck> ClassicPartialClose::send(GlobalData data, PosPartialCloseValues values,
+                                                          QString ticketState) {
+    const QString table = values.table;
+    return PosService::partialClosePOS(std::move(data), std::move(values), std::move(ticketState), table);
 }

@@ -45,8 +45,11 @@ public:
     // The chosen lines' amount, as values() sends it.
     static QString amount(const QList<PosPartialCloseLine>& lines);
     // Sends the close through PosService::partialClosePOS and gives its acknowledgement;
-    // its errors pass (PosCloseUncertainException when the outcome is not known).
-    static QCoro::Task<PosPartialCloseAck> send(GlobalData data, PosPartialCloseValues values);
+    // its errors pass (PosCloseUncertainException when the outcome is not known). A record
+    // left by an attempt made while the ticket read otherwise than `ticketState` is dropped;
+    // the record is named under the table of `values`.
+    static QCoro::Task<PosPartialCloseAck> send(GlobalData data, PosPartialCloseValues values,
+                                                QString ticketState = {});
 
 private:
     ClassicPartialClose() = delete;

@@ -32,11 +32,16 @@
 #include "services/clock_timer.h"
 #include "services/entities/entity_tax_id_service.h"
 #include "services/format_exception.h"
+#include "services/secure_store.h"
 
 namespace {
 
 const QString kDraining = QStringLiteral("A terminar pedidos pendentes...");
 const QString kUnclear = QStringLiteral(" Consulte o histórico antes de repetir.");
+const QString kNoSecureStore = QStringLiteral(
+    "O fecho parcial precisa do cofre de chaves do sistema, que não está disponível neste posto: sem ele não é "
+    "possível garantir que o documento não sai duas vezes. Feche o talão completo ou peça ao técnico que ative o "
+    "cofre de chaves (chaveiro) do sistema.");
 
 QString pointAmount(double value) { return QString::number(value, 'f', 2); }
 
@@ -345,6 +350,7 @@ QCoro::Task<QList<PosIvaSummary>> ClassicTicketClose::readVatSummary(GlobalData 
 
 QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hooks, std::shared_ptr<Run> run) {
     // 1. Nobody changed the ticket since the payment screen opened.
+    till->setBusyStep(QStringLiteral("A confirmar o talão antes do fecho…"));
     QCoro::Task<void> reloading = till->reloadTicket();
     co_await reloading;
     if (!till)
@@ -409,6 +415,7 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
         auto saving = [data, orderCard = till->orderCard(), ticket, table, entity, taxId]() -> QCoro::Task<void> {
             return saveVat(data, orderCard, ticket, table, entity, taxId);
         };
+        till->setBusyStep(QStringLiteral("A registar o cliente no talão…"));
         QCoro::Task<void> setting = ClassicTimeLimit::run(saving, kVatLimit, QStringLiteral("Pos.Vat sem resposta em 15 s."));
         co_await setting;
         if (!till)
@@ -427,6 +434,7 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
     if (!partial && !takesNoPayment(documentType)) {
         if (registered.isEmpty())
             registered = {PosInvoicePaymentPart{paymentCode, paymentLabel(paymentCode), amount}};
+        till->setBusyStep(QStringLiteral("A registar os pagamentos…"));
         QCoro::Task<void> paying = registerPayments(data, registered, ticket);
         co_await paying;
         if (!till)
@@ -436,6 +444,7 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
     }
 
     // 7. The close, repeat-safe.
+    till->setBusyStep(QStringLiteral("A fechar o documento…"));
     const QString tag = (partial ? QStringLiteral("classic-partial|") : QStringLiteral("classic-close|")) + run->snapshot;
     QString documentTicket = ticket;
     if (partial) {
@@ -458,11 +467,16 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
         std::optional<PosPartialCloseAck> ack;
         std::optional<QString> refusal;
         try {
-            QCoro::Task<PosPartialCloseAck> sending = ClassicPartialClose::send(data, values);
+            QCoro::Task<PosPartialCloseAck> sending = ClassicPartialClose::send(data, values, run->snapshot);
             ack = co_await sending;
         } catch (const FormatException& unread) {
             // A reply that acknowledges nothing: only the ticket tells what happened.
             refusal = unread.message();
+        } catch (const SecureStoreError& store) {
+            // Nothing was posted: without its record a partial close could not be repeated
+            // safely.
+            qWarning().noquote() << QStringLiteral("Fecho parcial sem armazenamento seguro: ") + store.message();
+            throw PosStateError(kNoSecureStore);
         }
         if (!till)
             co_return;
@@ -500,7 +514,8 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
         ClassicCloseReply::Reading reading;
         bool storeUncertain = false;
         try {
-            QCoro::Task<PosReply> sending = PosService::closePOSRepeatSafe(data, values, tag, requestId);
+            QCoro::Task<PosReply> sending =
+                PosService::closePOSRepeatSafe(data, values, tag, requestId, run->snapshot, table);
             const PosReply reply = co_await sending;
             reading = ClassicCloseReply::readClose(reply, *requestId);
         } catch (const PosCloseUncertainException&) {
@@ -511,7 +526,7 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
         if (reading.verdict == ClassicCloseReply::Verdict::refused) {
             qWarning().noquote() << QStringLiteral("Classic POS.Close erro: ") + ClassicCloseReply::consoleExcerpt(reading);
             // Nothing was issued: the record goes, so that a corrected close can be sent.
-            QCoro::Task<void> forgetting = PosCloseAttemptStore::confirm(data, ticket);
+            QCoro::Task<void> forgetting = PosCloseAttemptStore::confirm(data, ticket, true);
             co_await forgetting;
             throw PosStateError(ClassicCloseReply::refusalText(reading));
         }
@@ -519,6 +534,7 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
             qWarning().noquote() << QStringLiteral("Classic POS.Close erro: ") + ClassicCloseReply::consoleExcerpt(reading);
 
         // 8. The read-back: the ticket must leave the table (a preview reopens a copy).
+        till->setBusyStep(QStringLiteral("A confirmar o fecho…"));
         QCoro::Task<bool> confirming = confirmLeft(till, ticket);
         const bool left = co_await confirming;
         if (!till)
@@ -536,6 +552,7 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
     }
 
     // 9. The issued document: fiscal data, VAT summary and the printable model.
+    till->setBusyStep(QStringLiteral("A ler os dados fiscais do documento…"));
     QCoro::Task<PosFiscalData> reading = readFiscalData(data, documentTicket);
     const PosFiscalData fiscal = co_await reading;
     if (!till)
@@ -568,8 +585,13 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
         netText, documentTicket, QStringLiteral("0"), totalSent, options);
 
     // 10. The till after the close.
-    QCoro::Task<void> confirming = PosCloseAttemptStore::confirm(data, ticket);
-    co_await confirming;
+    if (partial) {
+        // A partial close needs its record: a failure to remove it is shown.
+        QCoro::Task<void> confirming = PosCloseAttemptStore::confirm(data, ticket);
+        co_await confirming;
+    }
+    QCoro::Task<void> forgetting = PosCloseAttemptStore::forget(data, table, ticket);
+    co_await forgetting;
     if (!till)
         co_return;
     if (partial) {
@@ -582,6 +604,7 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
     }
 
     // 11. The document, with the till busy until its preview closes.
+    till->setBusyStep(QStringLiteral("A mostrar o documento…"));
     if (hooks.showDocument) {
         QCoro::Task<void> showing = hooks.showDocument(invoice);
         co_await showing;

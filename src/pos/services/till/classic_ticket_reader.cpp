@@ -161,9 +161,13 @@ QCoro::Task<ClassicTicket> load(GlobalData data, PosTerminal terminal, QString t
     if (lineRows.isEmpty()) {
         QCoro::Task<PosService::Reply> tableLinesRead = PosService::getMesaLinhas(data, table);
         const PosService::Reply tableLines = co_await tableLinesRead;
-        if (!tableLines || !tableLines->isOk())
+        const bool read = tableLines && tableLines->isOk();
+        // No ticket is open on the position: there are no lines to confirm, and an
+        // unanswered look at the table's loose lines is no failure of the cashier's.
+        if (!read && !ticketId.isEmpty())
             throw PosStateError(text.ui(QStringLiteral("ticketLinesConfirmFailed")));
-        lineRows = ClassicPosRepository::rows(tableLines->body);
+        if (read)
+            lineRows = ClassicPosRepository::rows(tableLines->body);
     }
 
     ClassicTicket ticket = fromLineRows(lineRows, ticketId);

@@ -70,7 +70,7 @@ QCoro::Task<ClassicTillSettings> readSettings(GlobalData data, PosText text);
 // the temporary lines of the store; else "POS.Get" of the table (ticketConfirmFailed
 // without a reply), the open tickets of all tables when it has no rows, the ticket's
 // lines by its id, and "POS.Lines" of the table when those are none
-// (ticketLinesConfirmFailed without a reply).
+// (ticketLinesConfirmFailed without a reply, when a ticket is open; with none, no lines).
 QCoro::Task<ClassicTicket> load(GlobalData data, PosTerminal terminal, QString table, QString documentType,
                                 PosText text);
 

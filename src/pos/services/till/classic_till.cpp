@@ -14,6 +14,7 @@
 #include "pos/services/till/classic_keypad.h"
 #include "pos/services/till/classic_pending_mutation.h"
 #include "pos/services/till/classic_terminal_rules.h"
+#include "pos/services/till/classic_ticket_close.h"
 #include "services/clock.h"
 #include "services/secure_store.h"
 
@@ -78,6 +79,7 @@ QCoro::Task<void> ClassicTill::startSteps() {
         co_return;
     setMesa(ClassicTerminalRules::startTable(m_terminal, m_mesa));
 
+    setBusyStep(QStringLiteral("A ler a configuração do posto…"));
     QCoro::Task<ClassicTillSettings> reading = ClassicTicketReader::readSettings(m_data, text());
     const ClassicTillSettings settings = co_await reading;
     if (!self)
@@ -85,6 +87,7 @@ QCoro::Task<void> ClassicTill::startSteps() {
     m_documentType = settings.documentType;
     m_tableCount = settings.tableCount;
 
+    setBusyStep(QStringLiteral("A carregar os artigos…"));
     QCoro::Task<ClassicLayout> layoutRead = ClassicPosRepository::loadLayout(m_data);
     ClassicLayout layout = co_await layoutRead;
     if (!self)
@@ -97,7 +100,38 @@ QCoro::Task<void> ClassicTill::startSteps() {
     if (!activeMesa().isEmpty()) {
         QCoro::Task<void> loading = reloadTicket();
         co_await loading;
+        if (self)
+            checkPendingClose();
     }
+}
+
+QCoro::Task<void> ClassicTill::checkPendingClose() {
+    if (entryOnly() || activeMesa().isEmpty() || m_ticketTable != activeMesa())
+        co_return;
+    QPointer<ClassicTill> self(this);
+    const QString position = activeMesa();
+    ++m_closeChecks;
+    const QString state = ClassicTicketClose::ticketSnapshot(activeMesa(), m_ticketId, m_total, m_ticketRows);
+    std::optional<ClassicCloseOutcome> outcome;
+    try {
+        QCoro::Task<std::optional<ClassicCloseOutcome>> checking =
+            ClassicCloseRecovery::check(m_data, activeMesa(), m_ticketId, state);
+        outcome = co_await checking;
+    } catch (const std::exception& error) {
+        // The position stays usable; the close is looked up again when it is next opened.
+        if (self) {
+            --m_closeChecks;
+            emit notice(classicFailureText(error));
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    --m_closeChecks;
+    // Told on the position it belongs to.
+    if (outcome && activeMesa() == position)
+        emit closeOutcome(*outcome);
+    emit changed();
 }
 
 QCoro::Task<void> ClassicTill::syncConfiguredLocale() {
@@ -119,6 +153,7 @@ QCoro::Task<void> ClassicTill::run(Step step) {
         co_return;
     QPointer<ClassicTill> self(this);
     m_busy = true;
+    m_busyStep.clear();
     m_errorText.reset();
     emit changed();
     std::optional<QString> failure;
@@ -133,6 +168,7 @@ QCoro::Task<void> ClassicTill::run(Step step) {
     if (failure)
         fail(*failure);
     m_busy = false;
+    m_busyStep.clear();
     emit changed();
 }
 
@@ -161,6 +197,10 @@ QCoro::Task<void> ClassicTill::loadTicket(ClassicTicketReload reload) {
     if (reload.table.isEmpty())
         co_return;
     QPointer<ClassicTill> self(this);
+    // A step that waits for more than the ticket keeps its own name.
+    if (m_busy && (m_busyStep.isEmpty() || m_busyStep.startsWith(u"A carregar")))
+        setBusyStep(orderCard() ? QStringLiteral("A ler o talão da comanda %1…").arg(reload.table)
+                                : QStringLiteral("A ler o talão da mesa %1…").arg(reload.table));
     QCoro::Task<ClassicTicket> loading =
         ClassicTicketReader::load(m_data, m_terminal, reload.table, m_documentType, text());
     const ClassicTicket ticket = co_await loading;
@@ -239,25 +279,39 @@ void ClassicTill::updateTicketPanel(const QList<ClassicTicketLine>& lines, std::
 }
 
 QCoro::Task<void> ClassicTill::choosePosition(QString position) {
-    return run([this, position] { return positionSteps(position); });
+    return run([this, position] { return positionSteps(position, false); });
 }
 
-QCoro::Task<void> ClassicTill::positionSteps(QString position) {
+QCoro::Task<void> ClassicTill::takeTypedCard(QString card) {
+    return run([this, card] { return positionSteps(card, true); });
+}
+
+QCoro::Task<void> ClassicTill::positionSteps(QString position, bool keepCustomer) {
     QPointer<ClassicTill> self(this);
-    m_customer = ClassicTicketCustomerState();
+    // The customer chosen at the till for a card not yet in hand is that card's.
+    const ClassicTicketCustomerState chosen = keepCustomer ? m_customer : ClassicTicketCustomerState();
+    m_customer = chosen;
     setMesa(position);
     // Another table never shows the ticket of the one before: its read may be overtaken
     // by a refresh that then fails, and an overtaken read writes nothing.
-    if (m_ticketTable != activeMesa())
+    if (m_ticketTable != activeMesa()) {
         clearTicket();
+        m_customer = chosen;
+    }
     emit changed();
     QCoro::Task<void> loading = reloadTicket();
     co_await loading;
-    if (!self || m_ticketTable == activeMesa())
+    if (!self)
         co_return;
+    if (m_ticketTable == activeMesa()) {
+        checkPendingClose();
+        co_return;
+    }
     // Overtaken, and nothing of the table read since: once more, its failure shown.
     QCoro::Task<void> again = reloadTicket();
     co_await again;
+    if (self)
+        checkPendingClose();
 }
 
 void ClassicTill::setMesa(const QString& mesa) {
@@ -326,6 +380,13 @@ void ClassicTill::action(const QString& name, ClassicKeypad* keypad, const QStri
 
 void ClassicTill::setStatusText(const QString& text) {
     m_statusText = text;
+    emit changed();
+}
+
+void ClassicTill::setBusyStep(const QString& text) {
+    if (m_busyStep == text)
+        return;
+    m_busyStep = text;
     emit changed();
 }
 

@@ -16,6 +16,7 @@
 #include "pos/models/linha_pos.h"
 #include "pos/services/requests/classic_pos_repository.h"
 #include "pos/services/texts/pos_text.h"
+#include "pos/services/till/classic_close_recovery.h"
 #include "pos/services/till/classic_line_change_queue.h"
 #include "pos/services/till/classic_ticket_customer.h"
 #include "pos/services/till/classic_ticket_line.h"
@@ -63,6 +64,8 @@ public:
     const std::optional<QString>& errorText() const { return m_errorText; }
     bool isBusy() const { return m_busy; }
     bool isClosing() const { return m_closing; }
+    // Whether a close left unsettled on a position is being looked up.
+    bool isCheckingClose() const { return m_closeChecks > 0; }
     const QString& documentType() const { return m_documentType; }
     int tableCount() const { return m_tableCount; }
     const std::optional<QDateTime>& ticketOpenedAt() const { return m_ticketOpenedAt; }
@@ -77,6 +80,10 @@ public:
     // The status text of a long step (empty: none).
     const QString& statusText() const { return m_statusText; }
     void setStatusText(const QString& text);
+    // What a guarded step is waiting for ("A fechar o documento…"), shown while the till is
+    // busy; emptied when the step ends.
+    const QString& busyStep() const { return m_busyStep; }
+    void setBusyStep(const QString& text);
     // Forgets the ticket in hand after its close; the table stays chosen.
     void clearTicket();
     // After an entry-only terminal's commit: no ticket, the next line inserts.
@@ -100,6 +107,9 @@ public:
     QCoro::Task<void> reloadTicket();
     // As a guarded step: the table or card becomes `position` and its ticket is loaded.
     QCoro::Task<void> choosePosition(QString position);
+    // As a guarded step, with no table or card in hand: the card typed becomes the one in
+    // hand and its ticket is loaded; the customer chosen at the till stays for its ticket.
+    QCoro::Task<void> takeTypedCard(QString card);
     // The articles of a category.
     void chooseCategory(const QString& code);
 
@@ -123,13 +133,20 @@ signals:
     void othersRequested();
     // A ticket read was written (not sent for reloads dropped as late).
     void ticketShown();
+    // A close left unsettled on the position just opened was looked up in the back office:
+    // what became of it, for the cashier.
+    void closeOutcome(const ClassicCloseOutcome& outcome);
 
 private:
     QCoro::Task<void> startSteps();
     QCoro::Task<void> syncConfiguredLocale();
     QCoro::Task<void> loadTicket(ClassicTicketReload reload);
-    QCoro::Task<void> positionSteps(QString position);
+    QCoro::Task<void> positionSteps(QString position, bool keepCustomer);
     QCoro::Task<void> closeSteps(Step step);
+    // Once the ticket of the position in hand has been read: a close left unsettled there is
+    // looked up (ClassicCloseRecovery) beside the till's steps, never holding it busy, and
+    // its outcome told.
+    QCoro::Task<void> checkPendingClose();
     void setMesa(const QString& mesa);
     void applyTicket(const ClassicTicket& ticket);
     void updateTicketPanel(const QList<ClassicTicketLine>& lines, std::optional<Money> subtotal,
@@ -150,11 +167,13 @@ private:
     std::optional<QString> m_errorText;
     bool m_busy = false;
     bool m_closing = false;
+    int m_closeChecks = 0;
     QString m_documentType;
     int m_tableCount = 10;
     std::optional<QDateTime> m_ticketOpenedAt;
     ClassicTicketCustomerState m_customer;
     QString m_statusText;
+    QString m_busyStep;
     std::optional<QString> m_localeCode;
     std::optional<Money> m_subtotal;
     std::optional<Money> m_tax;

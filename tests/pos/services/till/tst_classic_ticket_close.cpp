@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -9,6 +10,7 @@
 #include "pos/services/config/preferences_store.h"
 #include "pos/services/errors/pos_close_uncertain_exception.h"
 #include "pos/services/till/classic_keypad.h"
+#include "pos/services/till/classic_partial_close.h"
 #include "pos/services/till/classic_ticket_close.h"
 #include "pos/services/till/classic_till.h"
 #include "pos_test_support.h"
@@ -100,13 +102,30 @@ private slots:
     void customerWrittenAndReadBack_data();
     void customerWrittenAndReadBack();
     void changedTicketClosesAfterAnUnclearAttempt();
+    void okThatClosedNothingNeverBlocksTheTicket_data();
+    void okThatClosedNothingNeverBlocksTheTicket();
+    void partialCloseCarriedOutUnheardThenAnotherClose_data();
+    void partialCloseCarriedOutUnheardThenAnotherClose();
+    void withoutTheSecureStore_data();
+    void withoutTheSecureStore();
+    void namesTheStepItWaitsFor_data();
+    void namesTheStepItWaitsFor();
+    void pendingCloseToldWhenTheTableOpensAgain_data();
+    void pendingCloseToldWhenTheTableOpensAgain();
 
 private:
     bool openTable();
     // Runs a close to its end, moving the clock on while it waits: to every timer, or,
     // with `longWaitsWhen`, to timers beyond the fiscal wait only while it says so.
     bool runClose(std::optional<ClassicPaymentRequest> request, std::function<bool()> longWaitsWhen = {});
+    // Starts a close of the ticket in hand (quick without a request); `done` is set once it
+    // has ended.
+    QCoro::Task<void> startClose(std::optional<ClassicPaymentRequest> request, std::shared_ptr<bool> done);
+    // Runs the event loop until `reached`, moving the clock on to each wait meanwhile.
+    bool moveClockUntil(const std::function<bool()>& reached);
     QList<ReceivedRequest> requestsOf(const QString& action) const;
+    // One of the first line's quantity, paid in cash: a partial close of the ticket in hand.
+    ClassicPaymentRequest partialOfFirstLine() const;
 
     QTemporaryDir m_dir;
     TestCertificate m_certificate;
@@ -114,6 +133,8 @@ private:
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<ClassicTill> m_till;
     QList<PosInvoice> m_shown;
+    QList<ClassicCloseOutcome> m_outcomes;
+    std::shared_ptr<MemorySecureStore> m_secureStore;
     int m_store = 0;
 };
 
@@ -124,7 +145,8 @@ void TestClassicTicketClose::initTestCase() {
 
 void TestClassicTicketClose::init() {
     PreferencesStore::setFilePath(m_dir.filePath(QStringLiteral("prefs-%1.ini").arg(++m_store)));
-    SecureStore::setShared(std::make_shared<MemorySecureStore>());
+    m_secureStore = std::make_shared<MemorySecureStore>();
+    SecureStore::setShared(m_secureStore);
     m_backOffice = std::make_unique<StandInBackOffice>();
     installPosDemoActions(*m_backOffice);
     installPosLayoutActions(*m_backOffice);
@@ -132,6 +154,7 @@ void TestClassicTicketClose::init() {
     QVERIFY(m_backOffice->listen(m_certificate));
     m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 12, 20), QTime(12, 30), Qt::LocalTime));
     m_shown.clear();
+    m_outcomes.clear();
 }
 
 void TestClassicTicketClose::cleanup() {
@@ -143,6 +166,8 @@ void TestClassicTicketClose::cleanup() {
 
 bool TestClassicTicketClose::openTable() {
     m_till = std::make_unique<ClassicTill>(TestSupport::demoPosData(*m_backOffice), PosTerminal::restaurante);
+    connect(m_till.get(), &ClassicTill::closeOutcome, this,
+            [this](const ClassicCloseOutcome& outcome) { m_outcomes.append(outcome); });
     m_till->start();
     if (!QTest::qWaitFor([this] { return !m_till->isBusy(); }, 10000))
         return false;
@@ -150,8 +175,8 @@ bool TestClassicTicketClose::openTable() {
     return QTest::qWaitFor([this] { return !m_till->isBusy() && m_till->ticketId() == u"1001"; }, 10000);
 }
 
-bool TestClassicTicketClose::runClose(std::optional<ClassicPaymentRequest> request,
-                                      std::function<bool()> longWaitsWhen) {
+QCoro::Task<void> TestClassicTicketClose::startClose(std::optional<ClassicPaymentRequest> request,
+                                                     std::shared_ptr<bool> done) {
     ClassicTicketClose::Hooks hooks;
     hooks.choosePayment = [request](ClassicPaymentSetup) -> QCoro::Task<std::optional<ClassicPaymentRequest>> {
         co_return request;
@@ -160,14 +185,25 @@ bool TestClassicTicketClose::runClose(std::optional<ClassicPaymentRequest> reque
         m_shown.append(invoice);
         co_return;
     };
-    bool done = false;
-    auto closing = [&]() -> QCoro::Task<void> {
-        QCoro::Task<void> task = ClassicTicketClose::close(QPointer<ClassicTill>(m_till.get()), hooks,
-                                                           QStringLiteral("01"), !request);
-        co_await task;
-        done = true;
-    };
-    auto task = closing();
+    QCoro::Task<void> task =
+        ClassicTicketClose::close(QPointer<ClassicTill>(m_till.get()), hooks, QStringLiteral("01"), !request);
+    co_await task;
+    *done = true;
+}
+
+bool TestClassicTicketClose::moveClockUntil(const std::function<bool()>& reached) {
+    return QTest::qWaitFor([&] {
+        if (!reached() && m_clock->runningTimers() > 0)
+            m_clock->advance(*m_clock->nextTimeout());
+        return reached();
+    }, 10000);
+}
+
+bool TestClassicTicketClose::runClose(std::optional<ClassicPaymentRequest> request,
+                                      std::function<bool()> longWaitsWhen) {
+    auto finished = std::make_shared<bool>(false);
+    auto task = startClose(std::move(request), finished);
+    bool& done = *finished;
     for (int turn = 0; turn < 2000 && !done; ++turn) {
         QTest::qWait(5);
         if (m_clock->runningTimers() == 0)
@@ -311,6 +347,15 @@ void TestClassicTicketClose::lostReplyRepeatedUnderTheSameRequestId() {
     QVERIFY(m_till->ticketId().isEmpty());
 }
 
+ClassicPaymentRequest TestClassicTicketClose::partialOfFirstLine() const {
+    ClassicPaymentRequest request;
+    request.paymentCode = QStringLiteral("N");
+    request.partialLines = {PosPartialCloseLine::fromLinha(m_till->ticketRows().first(), 1)};
+    request.amount = ClassicPartialClose::amount(request.partialLines);
+    request.paymentParts = {PosInvoicePaymentPart{QStringLiteral("N"), QStringLiteral("Dinheiro"), request.amount}};
+    return request;
+}
+
 void TestClassicTicketClose::customerWrittenAndReadBack_data() {
     QTest::addColumn<Setup>("setup");
     QTest::addColumn<bool>("held");  // the back office keeps its answer to itself
@@ -401,6 +446,250 @@ void TestClassicTicketClose::changedTicketClosesAfterAnUnclearAttempt() {
     const QList<ReceivedRequest> sent = requestsOf(QStringLiteral("POS.Close"));
     QCOMPARE(sent.size(), 2);
     QVERIFY(sent[1].comId != sent[0].comId);
+}
+
+void TestClassicTicketClose::okThatClosedNothingNeverBlocksTheTicket_data() {
+    QTest::addColumn<bool>("answerKept");  // the back office answers the request id again with that OK
+    QTest::addColumn<QStringList>("ids");  // the request id of each attempt: "first" or "fresh"
+
+    QTest::newRow("the same request id, sent again, closes")
+        << false << QStringList{QStringLiteral("first"), QStringLiteral("first")};
+    QTest::newRow("the same OK again for that id: a fresh request id closes")
+        << true << QStringList{QStringLiteral("first"), QStringLiteral("first"), QStringLiteral("fresh")};
+}
+
+// The back office says OK to the close and closes nothing: the ticket stays open and
+// unchanged, the cashier closes again, and one document comes out in the end.
+void TestClassicTicketClose::okThatClosedNothingNeverBlocksTheTicket() {
+    QFETCH(bool, answerKept);
+    QFETCH(QStringList, ids);
+
+    QVERIFY(openTable());
+    m_backOffice->script(QStringLiteral("POS.Close"), command(QStringLiteral("<Status>OK</Status>")));
+    for (int attempt = 0; attempt < ids.size(); ++attempt) {
+        if (!answerKept)
+            m_backOffice->clearMobAnswers();
+        QVERIFY(runClose(std::nullopt));
+        const bool last = attempt == ids.size() - 1;
+        QCOMPARE(m_till->errorText().value_or(QString()),
+                 last ? QString() : QStringLiteral("Fecho pendente de confirmação. Consulte o histórico."));
+        QCOMPARE(m_shown.size(), last ? 1 : 0);
+        QCOMPARE(m_till->ticketId().isEmpty(), last);
+    }
+    const QList<ReceivedRequest> sent = requestsOf(QStringLiteral("POS.Close"));
+    QCOMPARE(sent.size(), ids.size());
+    for (int attempt = 1; attempt < ids.size(); ++attempt)
+        QCOMPARE(sent[attempt].comId == sent[0].comId, ids[attempt] == u"first");
+    // Each attempt cleared the payments before adding them again: one part on the ticket.
+    QCOMPARE(requestsOf(QStringLiteral("POS.Payment.Clear")).size(), ids.size());
+}
+
+void TestClassicTicketClose::partialCloseCarriedOutUnheardThenAnotherClose_data() {
+    QTest::addColumn<bool>("thenPartial");  // else the full (quick) close of what is left
+
+    QTest::newRow("then another partial close") << true;
+    QTest::newRow("then the full close of the rest") << false;
+}
+
+// A partial close carried out whose reply never came: the ticket has moved on, so its
+// record holds no close that could still be repeated, and the next close goes through.
+void TestClassicTicketClose::partialCloseCarriedOutUnheardThenAnotherClose() {
+    QFETCH(bool, thenPartial);
+
+    QVERIFY(openTable());
+    const int linesBefore = m_till->panel()->value().lines.size();
+    m_backOffice->script(QStringLiteral("POS.PartialClose"), ScriptedReply::drop());
+    QVERIFY(runClose(partialOfFirstLine()));
+    QCOMPARE(m_till->errorText().value_or(QString()), PosCloseUncertainException::text());
+    QVERIFY(m_shown.isEmpty());
+    TestSupport::waitFor(m_till->reloadTicket());
+    QCOMPARE(m_till->ticketId(), QStringLiteral("1001"));
+    QVERIFY(m_till->panel()->value().lines.size() < linesBefore ||
+            m_till->ticketRows().first().quantity != u"2");
+
+    if (thenPartial)
+        QVERIFY(runClose(partialOfFirstLine()));
+    else
+        QVERIFY(runClose(std::nullopt));
+    QCOMPARE(m_till->errorText(), std::nullopt);
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(requestsOf(QStringLiteral("POS.PartialClose")).size(), thenPartial ? 2 : 1);
+    QCOMPARE(requestsOf(QStringLiteral("POS.Close")).size(), thenPartial ? 0 : 1);
+    if (thenPartial) {
+        const QList<ReceivedRequest> sent = requestsOf(QStringLiteral("POS.PartialClose"));
+        QVERIFY(sent[1].comId != sent[0].comId);
+    } else {
+        QVERIFY(m_till->ticketId().isEmpty());
+    }
+}
+
+void TestClassicTicketClose::withoutTheSecureStore_data() {
+    QTest::addColumn<bool>("partial");
+    QTest::addColumn<bool>("firstReplyLost");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("the full close closes") << false << false << QString();
+    QTest::newRow("the full close after a lost reply: the same request id again") << false << true << QString();
+    QTest::newRow("the partial close is refused in words, nothing posted")
+        << true << false
+        << QStringLiteral("O fecho parcial precisa do cofre de chaves do sistema, que não está disponível neste "
+                          "posto: sem ele não é possível garantir que o documento não sai duas vezes. Feche o talão "
+                          "completo ou peça ao técnico que ative o cofre de chaves (chaveiro) do sistema.");
+}
+
+// A till machine with no keyring service: every read, write and removal of the store fails.
+void TestClassicTicketClose::withoutTheSecureStore() {
+    QFETCH(bool, partial);
+    QFETCH(bool, firstReplyLost);
+    QFETCH(QString, error);
+
+    auto store = std::make_shared<MemorySecureStore>();
+    store->setFailReads(true);
+    store->setFailWrites(true);
+    store->setFailRemoves(true);
+    SecureStore::setShared(store);
+    QVERIFY(openTable());
+    const std::optional<ClassicPaymentRequest> request =
+        partial ? std::optional<ClassicPaymentRequest>(partialOfFirstLine()) : std::nullopt;
+    if (firstReplyLost) {
+        m_backOffice->script(QStringLiteral("POS.Close"), ScriptedReply::httpStatus(502));
+        QVERIFY(runClose(request));
+        QCOMPARE(m_till->errorText().value_or(QString()), PosCloseUncertainException::text());
+        m_backOffice->clearMobAnswers();
+    }
+    QVERIFY(runClose(request));
+    QCOMPARE(m_till->errorText().value_or(QString()), error);
+    QCOMPARE(m_shown.size(), error.isEmpty() ? 1 : 0);
+    QCOMPARE(requestsOf(QStringLiteral("POS.PartialClose")).size(), 0);
+    const QList<ReceivedRequest> sent = requestsOf(QStringLiteral("POS.Close"));
+    QCOMPARE(sent.size(), partial ? 0 : firstReplyLost ? 2 : 1);
+    if (firstReplyLost)
+        QCOMPARE(sent[1].comId, sent[0].comId);
+    QVERIFY(store->table()->isEmpty());
+}
+
+void TestClassicTicketClose::namesTheStepItWaitsFor_data() {
+    QTest::addColumn<QString>("action");  // whose answer is held back
+    QTest::addColumn<QString>("step");
+
+    QTest::newRow("the payments") << QStringLiteral("POS.Payment.Add") << QStringLiteral("A registar os pagamentos…");
+    QTest::newRow("the close itself") << QStringLiteral("POS.Close") << QStringLiteral("A fechar o documento…");
+    QTest::newRow("the issued document's fiscal data")
+        << QStringLiteral("Pos.IVA") << QStringLiteral("A ler os dados fiscais do documento…");
+}
+
+// While the back office takes its time, the till says what it is waiting for.
+void TestClassicTicketClose::namesTheStepItWaitsFor() {
+    QFETCH(QString, action);
+    QFETCH(QString, step);
+
+    QVERIFY(openTable());
+    QCOMPARE(m_till->busyStep(), QString());
+    m_backOffice->script(action, ScriptedReply::holdBack());
+    QSignalSpy held(m_backOffice.get(), &StandInBackOffice::replyHeld);
+    QStringList seen;
+    connect(m_till.get(), &ClassicTill::changed, this, [this, &seen] {
+        if (m_till->isBusy() && (seen.isEmpty() || seen.last() != m_till->busyStep()))
+            seen.append(m_till->busyStep());
+    });
+    auto done = std::make_shared<bool>(false);
+    auto task = startClose(std::nullopt, done);
+    QVERIFY(moveClockUntil([&held] { return held.count() > 0; }));
+    QVERIFY(m_till->isBusy());
+    QCOMPARE(m_till->busyStep(), step);
+    m_backOffice->releaseHeld();
+    QVERIFY(moveClockUntil([done] { return *done; }));
+    QCOMPARE(m_till->errorText(), std::nullopt);
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_till->busyStep(), QString());
+    QVERIFY2(seen.contains(step), qPrintable(seen.join(u" | ")));
+}
+
+void TestClassicTicketClose::pendingCloseToldWhenTheTableOpensAgain_data() {
+    QTest::addColumn<bool>("partial");
+    QTest::addColumn<bool>("carriedOut");  // else the request never reached the back office
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<int>("sent");  // close requests in all
+
+    QTest::newRow("a full close carried out, the program gone before its reply: issued, offered")
+        << false << true << QStringLiteral("O documento FS A/1001 foi emitido.") << 1;
+    QTest::newRow("a partial close carried out, the program gone before its reply: asked again, issued")
+        << true << true << QStringLiteral("O documento FS A/1010 foi emitido.") << 2;
+    QTest::newRow("a full close that never arrived: not issued, the ticket closes again")
+        << false << false
+        << QStringLiteral("O documento do talão 1001 não foi emitido: o talão continua aberto e pode ser fechado de "
+                          "novo.")
+        << 1;
+    QTest::newRow("a partial close that never arrived: not issued, nothing asked again")
+        << true << false
+        << QStringLiteral("O documento do talão 1001 não foi emitido: o talão continua aberto e pode ser fechado de "
+                          "novo.")
+        << 1;
+}
+
+// The program stops while a close is on its way, or the close never arrives; started again
+// and the table opened, the till asks the back office what became of it and tells the
+// cashier, offering the document that was issued.
+void TestClassicTicketClose::pendingCloseToldWhenTheTableOpensAgain() {
+    QFETCH(bool, partial);
+    QFETCH(bool, carriedOut);
+    QFETCH(QString, told);
+    QFETCH(int, sent);
+
+    QVERIFY(openTable());
+    const QString action = partial ? QStringLiteral("POS.PartialClose") : QStringLiteral("POS.Close");
+    if (carriedOut) {
+        // Carried out; the program dies before the answer leaves.
+        m_backOffice->setMobHandler(action, [this, previous = m_backOffice->mobHandler(action)](
+                                                const StandInBackOffice::MobCall& call) {
+            QTimer::singleShot(0, this, [this] { m_till.reset(); });
+            return previous(call);
+        });
+        m_backOffice->script(action, ScriptedReply::drop());
+    } else {
+        ScriptedReply lost = ScriptedReply::raw({});
+        lost.dropConnection = true;
+        m_backOffice->script(action, lost);
+    }
+    const std::optional<ClassicPaymentRequest> request =
+        partial ? std::optional<ClassicPaymentRequest>(partialOfFirstLine()) : std::nullopt;
+    auto done = std::make_shared<bool>(false);
+    auto task = startClose(request, done);
+    QVERIFY(moveClockUntil([done] { return *done; }));
+    QCOMPARE(bool(m_till), !carriedOut);
+    if (m_till)
+        QCOMPARE(m_till->errorText().value_or(QString()), PosCloseUncertainException::text());
+    QVERIFY(!m_secureStore->table()->isEmpty());
+
+    // Started again, the table opened.
+    m_till.reset();
+    QVERIFY(openTable() || m_till->ticketId().isEmpty());
+    QVERIFY(QTest::qWaitFor([this] { return !m_till->isBusy() && !m_till->isCheckingClose(); }, 10000));
+    QCOMPARE(m_outcomes.size(), 1);
+    const ClassicCloseOutcome& outcome = m_outcomes.first();
+    QCOMPARE(outcome.text, told);
+    QCOMPARE(outcome.kind, carriedOut ? ClassicCloseOutcome::Kind::issued : ClassicCloseOutcome::Kind::notIssued);
+    QCOMPARE(outcome.document.has_value(), carriedOut);
+    if (outcome.document) {
+        QCOMPARE(outcome.document->items.size(), partial ? 1 : 2);
+        QVERIFY(outcome.document->copyMark.isEmpty());
+    }
+    const QList<ReceivedRequest> closes = requestsOf(action);
+    QCOMPARE(closes.size(), sent);
+    if (sent == 2)
+        QCOMPARE(closes[1].comId, closes[0].comId);
+    // Told once: the record is settled.
+    QVERIFY2(m_secureStore->table()->isEmpty(), qPrintable(m_secureStore->table()->keys().join(u", ")));
+    m_till->choosePosition(QStringLiteral("1"));
+    QVERIFY(QTest::qWaitFor([this] { return !m_till->isBusy() && !m_till->isCheckingClose(); }, 10000));
+    QCOMPARE(m_outcomes.size(), 1);
+
+    if (!carriedOut) {
+        // Nothing was issued: the ticket closes.
+        QVERIFY(runClose(request));
+        QCOMPARE(m_till->errorText(), std::nullopt);
+        QCOMPARE(m_shown.size(), 1);
+    }
 }
 
 QTEST_MAIN(TestClassicTicketClose)

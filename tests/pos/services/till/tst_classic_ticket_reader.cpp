@@ -69,6 +69,8 @@ private slots:
     void tableWithoutRowsFallsBackOnAllOpenTickets();
     void failedReadKeepsTheTicket_data();
     void failedReadKeepsTheTicket();
+    void linesUnansweredFailOnlyAnOpenTicket_data();
+    void linesUnansweredFailOnlyAnOpenTicket();
     void actionAskedWhileAnotherRunsIsDropped();
     void otherTableNeverShowsTheTicketBefore();
     void configuredLanguage_data();
@@ -293,6 +295,37 @@ void TestClassicTicketReader::failedReadKeepsTheTicket_data() {
 
 // A read that failed tells nothing about the ticket: the ticket in hand stays, and the
 // failure is shown. (Read as "no ticket", a close being confirmed would count as done.)
+void TestClassicTicketReader::linesUnansweredFailOnlyAnOpenTicket_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QList<ScriptedReply>>("ticketReads");  // the next POS.Get answers, in order
+    QTest::addColumn<QString>("ticket");  // the ticket in hand after the read
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("a free table: no ticket, no failure") << QStringLiteral("9") << QList<ScriptedReply>{} << QString()
+                                                         << QString();
+    QTest::newRow("an open ticket whose lines never come: the failure")
+        << QStringLiteral("5") << QList<ScriptedReply>{ScriptedReply{}, ScriptedReply::fault(QStringLiteral("Erro."))}
+        << QString() << QStringLiteral("Não foi possível confirmar as linhas do talão.");
+}
+
+// The table's loose lines ("POS.Lines") go unanswered: only a ticket that is open has
+// lines that could not be confirmed.
+void TestClassicTicketReader::linesUnansweredFailOnlyAnOpenTicket() {
+    QFETCH(QString, table);
+    QFETCH(QList<ScriptedReply>, ticketReads);
+    QFETCH(QString, ticket);
+    QFETCH(QString, error);
+    ClassicTill till(m_data, PosTerminal::restaurante);
+    TestSupport::waitFor(till.start());
+    for (const ScriptedReply& read : ticketReads)
+        m_backOffice->script(QStringLiteral("POS.Get"), read);
+    m_backOffice->script(QStringLiteral("POS.Lines"), ScriptedReply::httpStatus(500));
+    TestSupport::waitFor(till.choosePosition(table));
+    QCOMPARE(till.errorText().value_or(QString()), error);
+    QCOMPARE(till.ticketId(), ticket);
+    QVERIFY(till.panel()->value().lines.isEmpty());
+}
+
 void TestClassicTicketReader::failedReadKeepsTheTicket() {
     QFETCH(QList<ScriptedReply>, reads);
     QFETCH(QString, error);
