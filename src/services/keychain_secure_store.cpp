@@ -18,7 +18,7 @@ QCoro::Task<void> run(QKeychain::Job* job) {
 
 QString failure(const QKeychain::Job& job, const char* what) {
     return QStringLiteral("O armazenamento seguro falhou (%1): %2")
-        .arg(QString::fromLatin1(what), job.errorString());
+        .arg(QString::fromUtf8(what), job.errorString());
 }
 
 }  // namespace

@@ -181,7 +181,14 @@ void TestSecureStoreKeyring::withoutKeyringEveryCallFails() {
     QVERIFY_THROWS_EXCEPTION(SecureStoreError, read(store, QStringLiteral("any")));
     QVERIFY_THROWS_EXCEPTION(SecureStoreError,
                              TestSupport::waitFor(store.write(QStringLiteral("any"), QStringLiteral("x"))));
-    QVERIFY_THROWS_EXCEPTION(SecureStoreError, TestSupport::waitFor(store.remove(QStringLiteral("any"))));
+    // The failure names the step in words, accents and all ("remoção", not "remoÃ§Ã£o").
+    QString removal;
+    try {
+        TestSupport::waitFor(store.remove(QStringLiteral("any")));
+    } catch (const SecureStoreError& error) {
+        removal = QString::fromUtf8(error.what());
+    }
+    QVERIFY2(removal.startsWith(QStringLiteral("O armazenamento seguro falhou (remoção): ")), qPrintable(removal));
     ConfigurationPinService service(std::make_shared<KeychainSecureStore>());
     QVERIFY_THROWS_EXCEPTION(SecureStoreError, TestSupport::waitFor(service.isEnabled()));
 }
