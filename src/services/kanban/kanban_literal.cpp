@@ -1,5 +1,6 @@
 #include "services/kanban/kanban_literal.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "services/kanban/kanban_format_error.h"
@@ -14,6 +15,39 @@ bool isWordStart(QChar ch) {
 bool isWordPart(QChar ch) { return isWordStart(ch) || (ch.unicode() >= u'0' && ch.unicode() <= u'9'); }
 
 bool isDigit(QChar ch) { return ch.unicode() >= u'0' && ch.unicode() <= u'9'; }
+
+// A well-formed number that no double holds: beyond the range (the sign's infinity) or so
+// near zero that it reads as zero with its sign. The decimal exponent of its first
+// significant digit tells which.
+double outOfRange(QStringView number) {
+    const bool negative = number.startsWith(u'-');
+    const qsizetype end = std::max(number.indexOf(u'e'), number.indexOf(u'E'));
+    const QStringView mantissa = number.mid(negative ? 1 : 0, end < 0 ? -1 : end - (negative ? 1 : 0));
+    qint64 exponent = 0;
+    if (end >= 0) {
+        QStringView digits = number.mid(end + 1);
+        const bool down = digits.startsWith(u'-');
+        if (down || digits.startsWith(u'+'))
+            digits = digits.mid(1);
+        for (const QChar d : digits)
+            exponent = std::min<qint64>(exponent * 10 + (d.unicode() - u'0'), qint64(1) << 40);
+        if (down)
+            exponent = -exponent;
+    }
+    const qsizetype point = mantissa.indexOf(u'.');
+    const qsizetype wholeDigits = point < 0 ? mantissa.size() : point;
+    qsizetype digit = 0;  // index of the first significant digit among the mantissa's digits
+    for (const QChar d : mantissa) {
+        if (d == u'.')
+            continue;
+        if (d != u'0')
+            break;
+        ++digit;
+    }
+    const bool beyond = exponent + qint64(wholeDigits) - qint64(digit) - 1 > 0;
+    const double magnitude = beyond ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -magnitude : magnitude;
+}
 
 }  // namespace
 
@@ -201,13 +235,8 @@ KanbanValue KanbanLiteral::scalar() {
                 return KanbanValue::integer(whole);
         }
         bool ok = false;
-        double value = number.toDouble(&ok);
-        if (!ok) {
-            // Beyond the range of a double: the sign's infinity.
-            value = number.startsWith(u'-') ? -std::numeric_limits<double>::infinity()
-                                            : std::numeric_limits<double>::infinity();
-        }
-        return KanbanValue::real(value);
+        const double value = number.toDouble(&ok);
+        return KanbanValue::real(ok ? value : outOfRange(number));
     }
     const QStringView rest = QStringView(m_text).mid(start);
     if (rest.startsWith(u"true")) {

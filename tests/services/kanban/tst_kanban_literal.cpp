@@ -1,4 +1,5 @@
 #include <QTest>
+#include <cmath>
 
 #include "services/kanban/kanban_format_error.h"
 #include "services/kanban/kanban_literal.h"
@@ -45,6 +46,8 @@ class TestKanbanLiteral : public QObject {
 private slots:
     void reads_data();
     void reads();
+    void tooSmallIsZeroWithItsSign_data();
+    void tooSmallIsZeroWithItsSign();
     void rejects_data();
     void rejects();
 };
@@ -76,6 +79,15 @@ void TestKanbanLiteral::reads_data() {
     QTest::newRow("2.5E-3 is real") << "2.5E-3" << "0.0025r";
     QTest::newRow("twenty nines are beyond 64 bits: real") << "99999999999999999999" << "1e+20r";
     QTest::newRow("beyond a double: infinity") << "1e999" << "Infinityr";
+    QTest::newRow("beyond a double below zero: minus infinity") << "-1.5e400" << "-Infinityr";
+    QTest::newRow("four hundred digits: infinity") << QString(u'9') + QString(400, u'0') << "Infinityr";
+    QTest::newRow("too small for a double: zero") << "1e-400" << "0.0r";
+    QTest::newRow("far behind the point: zero")
+        << QStringLiteral("0.") + QString(400, u'0') + QStringLiteral("1") << "0.0r";
+    QTest::newRow("many whole digits and a tiny exponent: zero")
+        << QStringLiteral("12345e-400") << "0.0r";
+    QTest::newRow("a tiny mantissa and a huge exponent: infinity")
+        << QStringLiteral("0.0001e99999999999999999999") << "Infinityr";
     QTest::newRow("-9223372036854775808 fits") << "-9223372036854775808" << "-9223372036854775808";
     QTest::newRow("value followed by blanks and line breaks") << " [true]\n\t\r " << "[true]";
     QTest::newRow("control characters count as blanks") << QStringLiteral("\x01[1]\x1f") << "[1]";
@@ -87,6 +99,24 @@ void TestKanbanLiteral::reads() {
     QFETCH(QString, text);
     QFETCH(QString, value);
     QCOMPARE(shape(KanbanLiteral::parse(text)), value);
+}
+
+void TestKanbanLiteral::tooSmallIsZeroWithItsSign_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("negative");
+    QTest::newRow("1e-400") << "1e-400" << false;
+    QTest::newRow("-1e-400") << "-1e-400" << true;
+    QTest::newRow("-0.000…1 far behind the point") << QStringLiteral("-0.") + QString(400, u'0') + u'1' << true;
+}
+
+// Only a number beyond the range of a double is an infinity; one too near zero is zero.
+void TestKanbanLiteral::tooSmallIsZeroWithItsSign() {
+    QFETCH(QString, text);
+    QFETCH(bool, negative);
+    const KanbanValue value = KanbanLiteral::parse(text);
+    QCOMPARE(value.type(), KanbanValue::Type::Real);
+    QCOMPARE(value.toReal(), 0.0);
+    QCOMPARE(std::signbit(value.toReal()), negative);
 }
 
 void TestKanbanLiteral::rejects_data() {
