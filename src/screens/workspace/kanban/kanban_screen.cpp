@@ -438,7 +438,7 @@ QWidget* KanbanScreen::column(const KanbanBoard& board) {
     const QList<KanbanCard> cards = KanbanBoardView::columnCards(board, filter(), m_hideNonMatching,
                                                                  m_reversed.contains(id), m_rotation.value(id));
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("%1 (%2 / %3)").arg(board.title()).arg(cards.size()).arg(board.capacity()),
+    auto* title = new QLabel(QStringLiteral("%1 (%2 / %3)").arg(board.title(), QString::number(cards.size()), board.capacity()),
                              frame);
     title->setObjectName(QStringLiteral("boardTitle"));
     title->setTextFormat(Qt::PlainText);
