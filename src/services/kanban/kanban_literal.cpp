@@ -1,9 +1,7 @@
 #include "services/kanban/kanban_literal.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "services/kanban/kanban_format_error.h"
+#include "services/kanban/kanban_object.h"
 
 namespace {
 
@@ -16,44 +14,11 @@ bool isWordPart(QChar ch) { return isWordStart(ch) || (ch.unicode() >= u'0' && c
 
 bool isDigit(QChar ch) { return ch.unicode() >= u'0' && ch.unicode() <= u'9'; }
 
-// A well-formed number that no double holds: beyond the range (the sign's infinity) or so
-// near zero that it reads as zero with its sign. The decimal exponent of its first
-// significant digit tells which.
-double outOfRange(QStringView number) {
-    const bool negative = number.startsWith(u'-');
-    const qsizetype end = std::max(number.indexOf(u'e'), number.indexOf(u'E'));
-    const QStringView mantissa = number.mid(negative ? 1 : 0, end < 0 ? -1 : end - (negative ? 1 : 0));
-    qint64 exponent = 0;
-    if (end >= 0) {
-        QStringView digits = number.mid(end + 1);
-        const bool down = digits.startsWith(u'-');
-        if (down || digits.startsWith(u'+'))
-            digits = digits.mid(1);
-        for (const QChar d : digits)
-            exponent = std::min<qint64>(exponent * 10 + (d.unicode() - u'0'), qint64(1) << 40);
-        if (down)
-            exponent = -exponent;
-    }
-    const qsizetype point = mantissa.indexOf(u'.');
-    const qsizetype wholeDigits = point < 0 ? mantissa.size() : point;
-    qsizetype digit = 0;  // index of the first significant digit among the mantissa's digits
-    for (const QChar d : mantissa) {
-        if (d == u'.')
-            continue;
-        if (d != u'0')
-            break;
-        ++digit;
-    }
-    const bool beyond = exponent + qint64(wholeDigits) - qint64(digit) - 1 > 0;
-    const double magnitude = beyond ? std::numeric_limits<double>::infinity() : 0.0;
-    return negative ? -magnitude : magnitude;
-}
-
 }  // namespace
 
-KanbanValue KanbanLiteral::parse(const QString& text) {
+JsonTextValue KanbanLiteral::parse(const QString& text) {
     KanbanLiteral reader(text);
-    KanbanValue result = reader.value();
+    JsonTextValue result = reader.value();
     reader.space();
     if (!reader.atEnd())
         reader.fail();
@@ -76,32 +41,32 @@ bool KanbanLiteral::take(QChar token) {
     return false;
 }
 
-KanbanValue KanbanLiteral::value() {
+JsonTextValue KanbanLiteral::value() {
     space();
     // The limit comes before anything of the deeper value is read.
     if (++m_depth > maxDepth)
         fail();
     if (atEnd())
         fail();
-    KanbanValue result;
+    JsonTextValue result;
     const QChar ch = m_text.at(m_position);
     if (take(u'{'))
         result = object();
     else if (take(u'['))
         result = list();
     else if (ch == u'"' || ch == u'\'')
-        result = KanbanValue::text(string());
+        result = JsonTextValue::string(string());
     else
         result = scalar();
     --m_depth;
     return result;
 }
 
-KanbanValue KanbanLiteral::object() {
+JsonTextValue KanbanLiteral::object() {
     KanbanObject members;
     for (;;) {
         if (take(u'}'))
-            return KanbanValue::object(members.members());
+            return JsonTextValue::object(members.members());
         space();
         if (atEnd())
             fail();
@@ -121,20 +86,20 @@ KanbanValue KanbanLiteral::object() {
             fail();
         members.insert(key, value());
         if (take(u'}'))
-            return KanbanValue::object(members.members());
+            return JsonTextValue::object(members.members());
         if (!take(u','))
             fail();
     }
 }
 
-KanbanValue KanbanLiteral::list() {
-    KanbanValue::List elements;
+JsonTextValue KanbanLiteral::list() {
+    JsonTextValue::List elements;
     for (;;) {
         if (take(u']'))
-            return KanbanValue::list(elements);
+            return JsonTextValue::list(elements);
         elements.append(value());
         if (take(u']'))
-            return KanbanValue::list(elements);
+            return JsonTextValue::list(elements);
         if (!take(u','))
             fail();
     }
@@ -197,7 +162,7 @@ QString KanbanLiteral::string() {
     }
 }
 
-KanbanValue KanbanLiteral::scalar() {
+JsonTextValue KanbanLiteral::scalar() {
     const qsizetype start = m_position;
     qsizetype p = start;
     const qsizetype n = m_text.size();
@@ -207,9 +172,7 @@ KanbanValue KanbanLiteral::scalar() {
     while (p < n && isDigit(m_text.at(p)))
         ++p;
     if (p > digitsStart) {
-        bool real = false;
         if (p < n && m_text.at(p) == u'.') {
-            real = true;
             ++p;
             while (p < n && isDigit(m_text.at(p)))
                 ++p;
@@ -221,35 +184,25 @@ KanbanValue KanbanLiteral::scalar() {
             const qsizetype expStart = q;
             while (q < n && isDigit(m_text.at(q)))
                 ++q;
-            if (q > expStart) {
-                real = true;
+            if (q > expStart)
                 p = q;
-            }
         }
         const QStringView number = QStringView(m_text).mid(start, p - start);
         m_position = p;
-        if (!real) {
-            bool ok = false;
-            const qint64 whole = number.toLongLong(&ok);
-            if (ok)
-                return KanbanValue::integer(whole);
-        }
-        bool ok = false;
-        const double value = number.toDouble(&ok);
-        return KanbanValue::real(ok ? value : outOfRange(number));
+        return JsonTextValue::number(number);
     }
     const QStringView rest = QStringView(m_text).mid(start);
     if (rest.startsWith(u"true")) {
         m_position = start + 4;
-        return KanbanValue::boolean(true);
+        return JsonTextValue::boolean(true);
     }
     if (rest.startsWith(u"false")) {
         m_position = start + 5;
-        return KanbanValue::boolean(false);
+        return JsonTextValue::boolean(false);
     }
     if (rest.startsWith(u"null")) {
         m_position = start + 4;
-        return KanbanValue();
+        return JsonTextValue();
     }
     fail();
 }

@@ -627,8 +627,8 @@ QCoro::Task<void> KanbanScreen::create() {
         m_busy = false;
         refresh();
         KanbanObject values;
-        values.insert(QStringLiteral("id"), KanbanValue::text(id));
-        values.insert(QStringLiteral("label"), KanbanValue::text(QStringLiteral("Novo cartão")));
+        values.insert(QStringLiteral("id"), JsonTextValue::string(id));
+        values.insert(QStringLiteral("label"), JsonTextValue::string(QStringLiteral("Novo cartão")));
         QCoro::Task<void> opening = open(KanbanCard(values, QString()));
         co_await opening;
         co_return;
