@@ -249,9 +249,7 @@ void TestAgendaScreen::monthCellsShowTwoAndTheRestCounted() {
 }
 
 void TestAgendaScreen::toolTipsShowOutsideTextAsPlainText_data() {
-    QTest::addColumn<QString>("typed");
-    for (const auto& [name, text] : TestSupport::hostileTexts())
-        QTest::newRow(qPrintable(name)) << text;
+    TestSupport::addHostileTextRows("typed");
 }
 
 // An appointment's name and a choice's description come from the back office: their

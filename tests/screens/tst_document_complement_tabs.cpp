@@ -259,9 +259,7 @@ void TestDocumentComplementTabs::everyTabShowsItsPanel() {
 }
 
 void TestDocumentComplementTabs::deliveryToolTipsShowOutsideTextAsPlainText_data() {
-    QTest::addColumn<QString>("text");
-    for (const auto& [name, text] : TestSupport::hostileTexts())
-        QTest::newRow(qPrintable(name)) << text;
+    TestSupport::addHostileTextRows("text");
 }
 
 // The addresses and dates of "Saída e entrega" come from the back office: their tooltips

@@ -586,9 +586,7 @@ void TestWorkspaceEntityForm::accessPasswordsAreMaskedAndForgotten() {
 }
 
 void TestWorkspaceEntityForm::subRecordToolTipsShowOutsideTextAsPlainText_data() {
-    QTest::addColumn<QString>("text");
-    for (const auto& [name, text] : TestSupport::hostileTexts())
-        QTest::newRow(qPrintable(name)) << text;
+    TestSupport::addHostileTextRows("text");
 }
 
 // The sub-record tables show every cell's text as its tooltip: a contact or an address

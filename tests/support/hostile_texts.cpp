@@ -1,5 +1,6 @@
 #include "hostile_texts.h"
 
+#include <QTest>
 #include <QTextDocument>
 
 namespace TestSupport {
@@ -29,6 +30,12 @@ QString asReadFromXml(const QString& text) {
     read.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     read.replace(u'\r', u'\n');
     return read;
+}
+
+void addHostileTextRows(const char* column) {
+    QTest::addColumn<QString>(column);
+    for (const auto& [name, text] : hostileTexts())
+        QTest::newRow(qPrintable(name)) << text;
 }
 
 namespace {

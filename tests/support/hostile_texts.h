@@ -10,6 +10,8 @@ namespace TestSupport {
 // markup, an image of a local file, a link, entities, control characters, line breaks and
 // 100,000 characters. Each with the name of its test row.
 QList<std::pair<QString, QString>> hostileTexts();
+// In a test's _data function: the text column `column` and one row per hostile text.
+void addHostileTextRows(const char* column);
 
 // The text as it reaches the client inside a back-office reply: without the characters
 // XML 1.0 cannot carry (the back office cannot send them), line ends read as line feeds.

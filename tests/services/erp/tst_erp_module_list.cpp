@@ -130,9 +130,7 @@ void TestErpModuleList::cells() {
 }
 
 void TestErpModuleList::toolTipsShowOutsideTextAsPlainText_data() {
-    QTest::addColumn<QString>("text");
-    for (const auto& [name, text] : TestSupport::hostileTexts())
-        QTest::newRow(qPrintable(name)) << text;
+    TestSupport::addHostileTextRows("text");
 }
 
 // Every module list shows its cells' texts as tooltips: a name typed in the back office is

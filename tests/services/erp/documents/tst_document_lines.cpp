@@ -159,9 +159,7 @@ void TestDocumentLines::cells() {
 }
 
 void TestDocumentLines::toolTipsShowOutsideTextAsPlainText_data() {
-    QTest::addColumn<QString>("text");
-    for (const auto& [name, text] : TestSupport::hostileTexts())
-        QTest::newRow(qPrintable(name)) << text;
+    TestSupport::addHostileTextRows("text");
 }
 
 // A line's description, reference or type typed in the back office is never read as
