@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromUtf8(bytes);
     if (const std::optional<JsonTextValue> value = JsonTextValue::parse(text)) {
         const std::optional<JsonTextValue> again = JsonTextValue::parse(value->text());
-        check(value->kind() == JsonTextValue::Kind::String || (again && again->text() == value->text()));
+        check(value->type() == JsonTextValue::Type::Text || (again && again->text() == value->text()));
     }
     const qsizetype cut = bytes.isEmpty() ? 0 : qsizetype(uint8_t(bytes[0])) % (bytes.size() + 1);
     try {

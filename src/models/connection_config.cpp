@@ -73,7 +73,8 @@ QCoro::Task<void> saveConnections(ConnectionConfig connections) {
 }  // namespace
 
 QUrl ApiConnection::uri() const {
-    return QUrl(QStringLiteral("https://%1/service.asmx").arg(normalizeServer(server)));
+    return QUrl(QStringLiteral("https://%1/service.asmx")
+                    .arg(ApiConfiguration::withoutUserQueryFragment(normalizeServer(server))));
 }
 
 QJsonObject ApiConnection::toJson() const {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "models/decimal_text.h"
+#include "models/plain_tool_tip.h"
 #include "services/erp/erp_modules.h"
 #include "services/pt_number_format.h"
 
@@ -118,8 +119,8 @@ QVariant WorkspaceModuleModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
         case Qt::ToolTipRole: {
             const QString text = tableValue(m_module, m_rows.at(index.row()), column);
-            if (role == Qt::ToolTipRole && text.isEmpty())
-                return {};
+            if (role == Qt::ToolTipRole)
+                return text.isEmpty() ? QVariant() : QVariant(plainToolTip(text));
             return text;
         }
         case Qt::TextAlignmentRole:

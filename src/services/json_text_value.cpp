@@ -2,6 +2,13 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLocale>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
 
 class JsonTextParser {
 public:
@@ -43,20 +50,25 @@ private:
         if (c == u'[')
             return parseArray(value, depth);
         if (c == u'"') {
-            value.m_kind = JsonTextValue::Kind::String;
-            return parseString(value.m_text);
+            QString text;
+            if (!parseString(text))
+                return false;
+            value = JsonTextValue::string(std::move(text));
+            return true;
         }
         if (c == u't' || c == u'f') {
-            value.m_kind = JsonTextValue::Kind::Bool;
-            value.m_text = c == u't' ? QStringLiteral("true") : QStringLiteral("false");
-            return literal(value.m_text);
+            value = JsonTextValue::boolean(c == u't');
+            return literal(c == u't' ? u"true" : u"false");
         }
         if (c == u'n') {
-            value.m_kind = JsonTextValue::Kind::Null;
+            value = JsonTextValue();
             return literal(u"null");
         }
-        value.m_kind = JsonTextValue::Kind::Number;
-        return parseNumber(value.m_text);
+        QStringView number;
+        if (!parseNumber(number))
+            return false;
+        value = JsonTextValue::number(number);
+        return true;
     }
 
     bool digits() {
@@ -66,7 +78,7 @@ private:
         return m_at > from;
     }
 
-    bool parseNumber(QString& text) {
+    bool parseNumber(QStringView& text) {
         const qsizetype from = m_at;
         if (peek() == u'-')
             ++m_at;
@@ -87,7 +99,7 @@ private:
             if (!digits())
                 return false;
         }
-        text = m_text.mid(from, m_at - from);
+        text = QStringView(m_text).mid(from, m_at - from);
         return true;
     }
 
@@ -140,7 +152,13 @@ private:
     }
 
     bool parseArray(JsonTextValue& value, int depth) {
-        value.m_kind = JsonTextValue::Kind::Array;
+        JsonTextValue::List items;
+        const bool read = parseItems(items, depth);
+        value = JsonTextValue::list(std::move(items));
+        return read;
+    }
+
+    bool parseItems(JsonTextValue::List& items, int depth) {
         ++m_at;
         skipBlanks();
         if (peek() == u']') {
@@ -152,7 +170,7 @@ private:
             skipBlanks();
             if (!parseValue(item, depth + 1))
                 return false;
-            value.m_items.append(std::move(item));
+            items.append(std::move(item));
             skipBlanks();
             if (peek() == u',') {
                 ++m_at;
@@ -167,7 +185,14 @@ private:
     }
 
     bool parseObject(JsonTextValue& value, int depth) {
-        value.m_kind = JsonTextValue::Kind::Object;
+        JsonTextValue::Object members;
+        const bool read = parseMembers(members, depth);
+        value = JsonTextValue::object(std::move(members));
+        return read;
+    }
+
+    // A name that repeats is kept twice, in its places; member() finds the first.
+    bool parseMembers(JsonTextValue::Object& members, int depth) {
         ++m_at;
         skipBlanks();
         if (peek() == u'}') {
@@ -189,7 +214,7 @@ private:
             JsonTextValue member;
             if (!parseValue(member, depth + 1))
                 return false;
-            value.m_members.append({std::move(name), std::move(member)});
+            members.append({std::move(name), std::move(member)});
             skipBlanks();
             if (peek() == u',') {
                 ++m_at;
@@ -207,8 +232,57 @@ private:
     qsizetype m_at = 0;
 };
 
+}  // namespace
+
 namespace {
 
+// A number that no double holds (the conversion refused it): beyond the range, the sign's
+// infinity; so near zero that it reads as zero, zero with its sign. The decimal exponent
+// of its first significant digit tells which.
+double outOfRange(QStringView number) {
+    const bool negative = number.startsWith(u'-');
+    const qsizetype start = negative ? 1 : 0;
+    const qsizetype end = std::max(number.indexOf(u'e'), number.indexOf(u'E'));
+    const QStringView mantissa = end < 0 ? number.mid(start) : number.mid(start, end - start);
+    qint64 exponent = 0;
+    if (end >= 0) {
+        QStringView digits = number.mid(end + 1);
+        const bool down = digits.startsWith(u'-');
+        if (down || digits.startsWith(u'+'))
+            digits = digits.mid(1);
+        for (const QChar d : digits)
+            exponent = std::min<qint64>(exponent * 10 + (d.unicode() - u'0'), qint64(1) << 40);
+        if (down)
+            exponent = -exponent;
+    }
+    const qsizetype point = mantissa.indexOf(u'.');
+    const qsizetype wholeDigits = point < 0 ? mantissa.size() : point;
+    qsizetype leadingZeros = 0;  // before the first significant digit, the point not counted
+    for (const QChar d : mantissa) {
+        if (d == u'.')
+            continue;
+        if (d != u'0')
+            break;
+        ++leadingZeros;
+    }
+    const bool beyond = exponent + qint64(wholeDigits) - qint64(leadingZeros) - 1 > 0;
+    const double magnitude = beyond ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -magnitude : magnitude;
+}
+
+// The shortest form that reads back, with at least one decimal.
+QString realText(double value) {
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(u'.') && !text.contains(u'e'))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+// A JSON string: quotes, backslashes and control characters escaped.
 QString quoted(const QString& text) {
     QString out = QStringLiteral("\"");
     for (const QChar c : text) {
@@ -229,16 +303,16 @@ QString quoted(const QString& text) {
 }
 
 QString compact(const JsonTextValue& value) {
-    switch (value.kind()) {
-        case JsonTextValue::Kind::String:
-            return quoted(value.text());
-        case JsonTextValue::Kind::Array: {
+    switch (value.type()) {
+        case JsonTextValue::Type::Text:
+            return quoted(value.toText());
+        case JsonTextValue::Type::List: {
             QStringList items;
             for (const JsonTextValue& item : value.items())
                 items.append(compact(item));
             return u'[' + items.join(u',') + u']';
         }
-        case JsonTextValue::Kind::Object: {
+        case JsonTextValue::Type::Object: {
             QStringList members;
             for (const auto& [name, member] : value.members())
                 members.append(quoted(name) + u':' + compact(member));
@@ -249,63 +323,152 @@ QString compact(const JsonTextValue& value) {
     }
 }
 
+// The display form's quotes: only the quote and the backslash are escaped.
+QString displayQuoted(const QString& text) {
+    QString out = QStringLiteral("\"");
+    for (const QChar ch : text) {
+        if (ch == u'"' || ch == u'\\')
+            out += u'\\';
+        out += ch;
+    }
+    return out + u'"';
+}
+
+QString displayElement(const JsonTextValue& value) {
+    return value.isText() ? displayQuoted(value.toText()) : value.textForm();
+}
+
 }  // namespace
 
 std::optional<JsonTextValue> JsonTextValue::parse(const QString& text) { return JsonTextParser(text).document(); }
 
-JsonTextValue JsonTextValue::string(QString text) {
-    JsonTextValue value;
-    value.m_kind = Kind::String;
-    value.m_text = std::move(text);
-    return value;
+JsonTextValue JsonTextValue::boolean(bool value) { return JsonTextValue(Data(value)); }
+JsonTextValue JsonTextValue::integer(qint64 value) { return JsonTextValue(Data(value)); }
+JsonTextValue JsonTextValue::real(double value) { return JsonTextValue(Data(value)); }
+JsonTextValue JsonTextValue::string(QString value) { return JsonTextValue(Data(std::move(value))); }
+
+JsonTextValue JsonTextValue::list(List value) {
+    return JsonTextValue(Data(std::make_shared<const List>(std::move(value))));
 }
 
-JsonTextValue JsonTextValue::object(QList<Member> members) {
-    JsonTextValue value;
-    value.m_kind = Kind::Object;
-    value.m_members = std::move(members);
-    return value;
+JsonTextValue JsonTextValue::object(Object value) {
+    return JsonTextValue(Data(std::make_shared<const Object>(std::move(value))));
 }
 
-QString JsonTextValue::text() const {
-    switch (m_kind) {
-        case Kind::Null:
-            return QStringLiteral("null");
-        case Kind::Array:
-        case Kind::Object:
-            return compact(*this);
-        default:
-            return m_text;
+JsonTextValue JsonTextValue::number(QStringView literal) {
+    JsonTextValue value;
+    const bool whole = !literal.contains(u'.') && !literal.contains(u'e') && !literal.contains(u'E');
+    bool ok = false;
+    if (whole) {
+        const qint64 integer = literal.toLongLong(&ok);
+        if (ok)
+            value = JsonTextValue::integer(integer);
     }
+    if (!ok) {
+        const double real = literal.toDouble(&ok);
+        value = JsonTextValue::real(ok ? real : outOfRange(literal));
+    }
+    value.m_literal = literal.toString();
+    return value;
+}
+
+bool JsonTextValue::toBool() const { return type() == Type::Bool && std::get<bool>(m_data); }
+
+qint64 JsonTextValue::toInteger() const {
+    if (type() == Type::Integer)
+        return std::get<qint64>(m_data);
+    return type() == Type::Real ? qint64(std::get<double>(m_data)) : 0;
+}
+
+double JsonTextValue::toReal() const {
+    if (type() == Type::Real)
+        return std::get<double>(m_data);
+    return type() == Type::Integer ? double(std::get<qint64>(m_data)) : 0.0;
+}
+
+QString JsonTextValue::toText() const { return type() == Type::Text ? std::get<QString>(m_data) : QString(); }
+
+const JsonTextValue::List& JsonTextValue::items() const {
+    static const List none;
+    return type() == Type::List ? *std::get<std::shared_ptr<const List>>(m_data) : none;
+}
+
+const JsonTextValue::Object& JsonTextValue::members() const {
+    static const Object none;
+    return type() == Type::Object ? *std::get<std::shared_ptr<const Object>>(m_data) : none;
 }
 
 const JsonTextValue* JsonTextValue::member(QStringView name) const {
-    for (const Member& m : m_members) {
+    for (const Member& m : members()) {
         if (m.first == name)
             return &m.second;
     }
     return nullptr;
 }
 
+QString JsonTextValue::text() const {
+    switch (type()) {
+        case Type::Null:
+            return QStringLiteral("null");
+        case Type::Integer:
+        case Type::Real:
+            return m_literal.isEmpty() ? textForm() : m_literal;
+        case Type::List:
+        case Type::Object:
+            return compact(*this);
+        default:
+            return textForm();
+    }
+}
+
+QString JsonTextValue::textForm(const QString& nullText) const {
+    switch (type()) {
+        case Type::Null:
+            return nullText;
+        case Type::Bool:
+            return toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        case Type::Integer:
+            return QString::number(std::get<qint64>(m_data));
+        case Type::Real:
+            return realText(std::get<double>(m_data));
+        case Type::Text:
+            return std::get<QString>(m_data);
+        case Type::List: {
+            QStringList parts;
+            for (const JsonTextValue& element : items())
+                parts.append(displayElement(element));
+            return u'[' + parts.join(u',') + u']';
+        }
+        case Type::Object: {
+            QStringList parts;
+            for (const Member& member : members())
+                parts.append(displayQuoted(member.first) + u':' + displayElement(member.second));
+            return u'{' + parts.join(u',') + u'}';
+        }
+    }
+    return nullText;
+}
+
 QJsonValue JsonTextValue::toJson() const {
-    switch (m_kind) {
-        case Kind::Null:
+    switch (type()) {
+        case Type::Null:
             return QJsonValue(QJsonValue::Null);
-        case Kind::Bool:
-            return m_text == u"true";
-        case Kind::Number:
-            return m_text.toDouble();
-        case Kind::String:
-            return m_text;
-        case Kind::Array: {
+        case Type::Bool:
+            return toBool();
+        case Type::Integer:
+        case Type::Real:
+            return m_literal.isEmpty() ? toReal() : m_literal.toDouble();
+        case Type::Text:
+            return toText();
+        case Type::List: {
             QJsonArray array;
-            for (const JsonTextValue& item : m_items)
+            for (const JsonTextValue& item : items())
                 array.append(item.toJson());
             return array;
         }
-        case Kind::Object: {
+        case Type::Object: {
             QJsonObject object;
-            for (const auto& [name, member] : m_members) {
+            for (const auto& [name, member] : members()) {
                 if (!object.contains(name))
                     object.insert(name, member.toJson());
             }
@@ -313,4 +476,17 @@ QJsonValue JsonTextValue::toJson() const {
         }
     }
     return {};
+}
+
+bool JsonTextValue::operator==(const JsonTextValue& other) const {
+    if (type() != other.type())
+        return false;
+    switch (type()) {
+        case Type::List:
+            return items() == other.items();
+        case Type::Object:
+            return members() == other.members();
+        default:
+            return m_data == other.m_data;
+    }
 }

@@ -285,7 +285,9 @@ void NorvaneService::checkErrors(const QList<Row>& rows) {
         }
         const QString message = row.firstPresent({u"Erro_Texto", u"Mensagem"}).trimmed();
         const QString code = row.contains(u"Codigo_Erro") ? row.value(u"Codigo_Erro") : kServiceError;
-        throw NorvaneException(message.isEmpty() ? flag : message, code, !message.isEmpty());
+        // A flag is no text for the user ("1" would reach the screen as it is).
+        throw NorvaneException(message.isEmpty() ? QStringLiteral("O servidor devolveu um erro sem descrição.") : message,
+                               code, !message.isEmpty());
     }
 }
 

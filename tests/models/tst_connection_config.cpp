@@ -317,6 +317,10 @@ void TestConnectionConfig::uri_data() {
     QTest::newRow("no trimming after the slashes")
         << QStringLiteral("sede.pt /") << QStringLiteral("sede.pt ")
         << QUrl(QStringLiteral("https://sede.pt /service.asmx"));
+    // A stored text cannot add a user, a query or a fragment to the service address.
+    QTest::newRow("user, query and fragment of a stored server never reach the address")
+        << QStringLiteral("user:pw@evil.example:1/x?y#z") << QStringLiteral("user:pw@evil.example:1/x?y#z")
+        << QUrl(QStringLiteral("https://evil.example:1/x/service.asmx"));
 }
 
 void TestConnectionConfig::uri() {

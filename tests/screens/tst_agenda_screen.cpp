@@ -9,6 +9,7 @@
 #include <QTest>
 #include <memory>
 
+#include "hostile_texts.h"
 #include "manual_clock.h"
 #include "pos/models/pos_locale_controller.h"
 #include "screen_test_setup.h"
@@ -43,6 +44,8 @@ private slots:
     void navigation_data();
     void navigation();
     void monthCellsShowTwoAndTheRestCounted();
+    void toolTipsShowOutsideTextAsPlainText_data();
+    void toolTipsShowOutsideTextAsPlainText();
     void filtersWaitForTheSearch();
     void invalidRangeIsRefused();
     void lookupFailureLoadsNothing();
@@ -243,6 +246,46 @@ void TestAgendaScreen::monthCellsShowTwoAndTheRestCounted() {
     QCOMPARE(lastQuery().content.value(u"Data_Inicio"), QStringLiteral("2024-05-11"));
     // Stored at "9:00": listed at nine.
     QVERIFY(find<QWidget>(QStringLiteral("agendaHour-09"))->findChild<QWidget*>(QStringLiteral("agendaTile-104")));
+}
+
+void TestAgendaScreen::toolTipsShowOutsideTextAsPlainText_data() {
+    TestSupport::addHostileTextRows("typed");
+}
+
+// An appointment's name and a choice's description come from the back office: their
+// tooltips (the month cell's name, the filter's entries) never read them as markup.
+void TestAgendaScreen::toolTipsShowOutsideTextAsPlainText() {
+    QFETCH(QString, typed);
+    // What a back-office reply can carry of it.
+    const QString text = TestSupport::asReadFromXml(typed);
+    for (Row& appointment : m_agenda->appointments)
+        appointment.insert(QStringLiteral("Nome"), text);
+    m_backOffice->script(QStringLiteral("Agenda.Lookup"),
+                         ScriptedReply::withRows({Row{{QStringLiteral("Kind"), QStringLiteral("Estado")},
+                                                      {QStringLiteral("Code"), QStringLiteral("M")},
+                                                      {QStringLiteral("Description"), text}}}));
+    open();
+    waitForLoad();
+    auto* states = find<QComboBox>(QStringLiteral("agendaStateFilter"));
+    const int marked = states->findData(QStringLiteral("M"));
+    QVERIFY(marked >= 0);
+    QString why;
+    QVERIFY2(TestSupport::showsAsPlainText(states->itemData(marked, Qt::ToolTipRole).toString(), text, &why),
+             qPrintable(why));
+
+    click("agendaView0");
+    waitForLoad();
+    const QList<QWidget*> boxes =
+        find<QWidget>(QStringLiteral("agendaDay-2024-05-10"))
+            ->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^agendaEvent-")));
+    QCOMPARE(boxes.size(), 2);
+    for (QWidget* box : boxes) {
+        auto* name = box->findChild<QLabel*>();
+        QVERIFY(name);
+        QCOMPARE(name->textFormat(), Qt::PlainText);
+        QCOMPARE(name->text(), text);
+        QVERIFY2(TestSupport::showsAsPlainText(name->toolTip(), text, &why), qPrintable(why));
+    }
 }
 
 void TestAgendaScreen::filtersWaitForTheSearch() {

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "hostile_texts.h"
 #include "manual_clock.h"
 #include "pos/models/pos_locale_controller.h"
 #include "screens/login_screen.h"
@@ -20,6 +21,7 @@
 #include "screens/workspace_drawer.h"
 #include "screens/workspace_modules.h"
 #include "screens/workspace_screen.h"
+#include "services/erp/documents/document_form_record.h"
 #include "services/norvane_service.h"
 #include "screen_test_support.h"
 #include "workspace_test_case.h"
@@ -66,6 +68,8 @@ private slots:
     void saveSeal_data();
     void saveSeal();
     void transportWithNow();
+    void deliveryToolTipsShowOutsideTextAsPlainText_data();
+    void deliveryToolTipsShowOutsideTextAsPlainText();
     void commands_data();
     void commands();
 
@@ -252,6 +256,30 @@ void TestDocumentComplementTabs::everyTabShowsItsPanel() {
     auto* summary = opened->findChild<DocumentDeliverySummary*>(QStringLiteral("documentDeliverySummary"));
     QVERIFY(summary->isVisible());
     QCOMPARE(summary->shownValue(QStringLiteral("Morada de saída")), QStringLiteral("—"));
+}
+
+void TestDocumentComplementTabs::deliveryToolTipsShowOutsideTextAsPlainText_data() {
+    TestSupport::addHostileTextRows("text");
+}
+
+// The addresses and dates of "Saída e entrega" come from the back office: their tooltips
+// never read them as markup.
+void TestDocumentComplementTabs::deliveryToolTipsShowOutsideTextAsPlainText() {
+    QFETCH(QString, text);
+    DocumentDeliverySummary summary;
+    const DocumentFormRecord record(Row{{QStringLiteral("Codigo_Morada_Carga"), QStringLiteral("M1")},
+                                        {QStringLiteral("Data_Carga"), text},
+                                        {QStringLiteral("Codigo_Morada_Entrega"), QStringLiteral("E1")},
+                                        {QStringLiteral("Hora_Entrega"), text}},
+                                    false, QDate(2026, 3, 14));
+    summary.showValues(record, {LookupValue{QStringLiteral("M1"), text}}, {LookupValue{QStringLiteral("E1"), text}});
+    const QList<QLineEdit*> values = summary.findChildren<QLineEdit*>();
+    QCOMPARE(values.size(), 4);
+    // The fields may cut a long text; the tooltip shows it whole.
+    for (QLineEdit* value : values) {
+        QString why;
+        QVERIFY2(TestSupport::showsAsPlainText(value->toolTip(), text, &why), qPrintable(why));
+    }
 }
 
 // --- payments --------------------------------------------------------------------------------

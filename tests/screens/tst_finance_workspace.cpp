@@ -454,7 +454,7 @@ void TestFinanceWorkspace::classChange() {
     // The system document's class cannot be changed.
     QVERIFY(!view->grid()->cellWidget(1, 7)->findChild<QToolButton*>(QStringLiteral("classButton"))->isEnabled());
     QToolButton* button = view->grid()->cellWidget(0, 7)->findChild<QToolButton*>(QStringLiteral("classButton"));
-    QCOMPARE(button->toolTip(), QStringLiteral("Classe A"));
+    QCOMPARE(button->toolTip(), QStringLiteral("<qt>Classe A</qt>"));
     QTest::mouseClick(button, Qt::LeftButton);
     QWidget* dialog = nullptr;
     QTRY_VERIFY((dialog = find<QWidget>("debtClassDialog")) != nullptr && dialog->isVisible());

@@ -17,12 +17,14 @@
 #include "screens/workspace/entities/entity_file_chooser.h"
 #include "screens/workspace/entities/entity_form.h"
 #include "screens/workspace/entities/entity_sub_record_dialog.h"
+#include "screens/workspace/entities/entity_table_model.h"
 #include "screens/workspace/entities/entity_text_field.h"
 #include "screens/workspace_drawer.h"
 #include "screens/workspace_modules.h"
 #include "screens/workspace_screen.h"
 #include "services/erp/entities/entity_sub_records.h"
 #include "services/norvane_service.h"
+#include "hostile_texts.h"
 #include "screen_test_support.h"
 #include "workspace_test_case.h"
 #include "stand_in_back_office.h"
@@ -77,6 +79,8 @@ private slots:
     void mapTabShowsTheAddress();
     void newSupplierIsFoundInTheList();
     void accessPasswordsAreMaskedAndForgotten();
+    void subRecordToolTipsShowOutsideTextAsPlainText_data();
+    void subRecordToolTipsShowOutsideTextAsPlainText();
     void screenshots_data();
     void screenshots();
 
@@ -579,6 +583,33 @@ void TestWorkspaceEntityForm::accessPasswordsAreMaskedAndForgotten() {
     QVERIFY(!html.contains(u"<b>"));
     QVERIFY(!html.contains(u"\"A\""));
     QVERIFY(html.contains(u"%3Cb%3E"));
+}
+
+void TestWorkspaceEntityForm::subRecordToolTipsShowOutsideTextAsPlainText_data() {
+    TestSupport::addHostileTextRows("text");
+}
+
+// The sub-record tables show every cell's text as its tooltip: a contact or an address
+// typed in the back office is never read as markup.
+void TestWorkspaceEntityForm::subRecordToolTipsShowOutsideTextAsPlainText() {
+    QFETCH(QString, text);
+    for (int tab = EntityTab::Contacts; tab <= EntityTab::ContactMethods; ++tab) {
+        const QList<NvColumn> columns = EntitySubRecords::columns(tab);
+        Row row;
+        for (const NvColumn& column : columns) {
+            for (const QString& key : column.keys)
+                row.insert(key, text);
+        }
+        EntityTableModel model(columns);
+        model.setRows({row});
+        for (int column = 0; column < int(columns.size()); ++column) {
+            const QModelIndex index = model.index(0, column);
+            QString why;
+            QVERIFY2(TestSupport::showsAsPlainText(model.data(index, Qt::ToolTipRole).toString(),
+                                                   model.data(index, Qt::DisplayRole).toString(), &why),
+                     qPrintable(QStringLiteral("tab %1, column %2: %3").arg(tab).arg(column).arg(why)));
+        }
+    }
 }
 
 void TestWorkspaceEntityForm::screenshots_data() {

@@ -1,10 +1,14 @@
 #include <QCoro/QCoroTask>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <memory>
 #include <QTest>
 
+#include "pos/models/pos_locale_controller.h"
+#include "pos/services/texts/pos_text.h"
 #include "services/clock.h"
 #include "services/norvane_config.h"
+#include "services/norvane_error_text.h"
 #include "services/norvane_service.h"
 #include "stand_in_back_office.h"
 #include "test_certificate.h"
@@ -85,6 +89,8 @@ private slots:
     void acceptedAtTheLimits();
     void replyFailures_data();
     void replyFailures();
+    void errorWithoutTextShowsASentence_data();
+    void errorWithoutTextShowsASentence();
     void rowFlags_data();
     void rowFlags();
     void catalogReadAppendsSecondRows_data();
@@ -200,6 +206,13 @@ void TestNorvaneService::executeFields_data() {
     QTest::newRow("blank values sent as empty elements when asked")
         << fields << true << QStringLiteral("<B>&lt;2&gt;</B><A></A><C>&quot;c&apos;</C>");
     QTest::newRow("no fields") << Row() << true << QString();
+    // A value pasted from another program can carry characters that XML 1.0 cannot carry in
+    // any form: they are dropped, so the request stays well-formed and the back office
+    // takes it.
+    QTest::newRow("control characters, non-characters and a lone surrogate dropped")
+        << Row{{QStringLiteral("Nome"), QStringLiteral("Ana\u0001\u0008\u000B\u000C\u001F\tLopes") + QChar(0xFFFE) +
+                                            QChar(0xFFFF) + QChar(0xD800) + QStringLiteral("\r\nLda")}}
+        << false << QStringLiteral("<Nome>Ana\tLopes\r\nLda</Nome>");
 }
 
 void TestNorvaneService::executeFields() {
@@ -211,6 +224,7 @@ void TestNorvaneService::executeFields() {
     NorvaneService::ExecuteOptions options;
     options.fields = fields;
     options.includeEmptyFields = includeEmpty;
+    // The stand-in reads every request as XML 1.0 and answers one it cannot read with a fault.
     TestSupport::waitFor(m_service->execute(session, QStringLiteral("Home.Read"), options));
     const QString body = QString::fromUtf8(m_backOffice->requests().last().body);
     const QString page = QStringLiteral("<Page>0</Page>");
@@ -361,9 +375,10 @@ void TestNorvaneService::replyFailures_data() {
                                     {QStringLiteral("Erro_Texto"), QStringLiteral("Ação desconhecida.")},
                                     {QStringLiteral("Codigo_Erro"), QStringLiteral("ACTION_UNKNOWN")}})
         << QStringLiteral("ACTION_UNKNOWN") << QStringLiteral("Ação desconhecida.") << true;
-    QTest::newRow("error row without any text raises the flag")
-        << ScriptedReply::errorRow({{QStringLiteral("Erro"), QStringLiteral("1")}}) << serviceError
-        << QStringLiteral("1") << false;
+    const QString noText = QStringLiteral("O servidor devolveu um erro sem descrição.");
+    QTest::newRow("error row without any text says so, never the flag")
+        << ScriptedReply::errorRow({{QStringLiteral("Erro"), QStringLiteral("1")}}) << serviceError << noText
+        << false;
     QTest::newRow("error row with Mensagem and a word flag")
         << ScriptedReply::errorRow({{QStringLiteral("Erro"), QStringLiteral(" sim ")},
                                     {QStringLiteral("Mensagem"), QStringLiteral("Sem permissão.")}})
@@ -372,10 +387,14 @@ void TestNorvaneService::replyFailures_data() {
         << ScriptedReply::errorRow({{QStringLiteral("Erro"), QStringLiteral("1")},
                                     {QStringLiteral("Erro_Texto"), QString()},
                                     {QStringLiteral("Mensagem"), QStringLiteral("ignorada")}})
-        << serviceError << QStringLiteral("1") << false;
+        << serviceError << noText << false;
     QTest::newRow("only Error set") << ScriptedReply::errorRow(
                                            {{QStringLiteral("Error"), QStringLiteral("true")}})
-                                    << serviceError << QStringLiteral("true") << false;
+                                    << serviceError << noText << false;
+    QTest::newRow("a flag without text keeps the row's code")
+        << ScriptedReply::errorRow({{QStringLiteral("Erro"), QStringLiteral("1")},
+                                    {QStringLiteral("Codigo_Erro"), QStringLiteral("Erro_Bloqueado")}})
+        << QStringLiteral("Erro_Bloqueado") << noText << false;
 }
 
 void TestNorvaneService::replyFailures() {
@@ -396,6 +415,40 @@ void TestNorvaneService::replyFailures() {
     // The client stays usable after any failure.
     const QList<Row> rows = TestSupport::waitFor(m_service->execute(session, QStringLiteral("Home.Read")));
     QVERIFY(!rows.isEmpty());
+}
+
+void TestNorvaneService::errorWithoutTextShowsASentence_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<Row>("row");
+    QTest::addColumn<QString>("shown");  // empty: the language's generic server error
+
+    const QString sentence = QStringLiteral("O servidor devolveu um erro sem descrição.");
+    QTest::newRow("Portuguese: the flag 1") << QStringLiteral("pt-PT") << Row{{"Erro", "1"}} << sentence;
+    QTest::newRow("Portuguese: the flag true in Error") << QStringLiteral("pt-PT") << Row{{"Error", "true"}}
+                                                        << sentence;
+    QTest::newRow("Portuguese: an empty Erro_Texto") << QStringLiteral("pt-PT")
+                                                     << Row{{"Erro", "-1"}, {"Erro_Texto", "  "}} << sentence;
+    QTest::newRow("English: the generic text") << QStringLiteral("en-GB") << Row{{"Erro", "1"}} << QString();
+}
+
+// A row whose error flag is set but that carries no text shows a sentence, never the bare
+// value of the flag.
+void TestNorvaneService::errorWithoutTextShowsASentence() {
+    QFETCH(QString, language);
+    QFETCH(Row, row);
+    QFETCH(QString, shown);
+    PosLocaleController::useConfiguredCode(language);
+    const auto restore = qScopeGuard([] { PosLocaleController::followDevice(); });
+    const NorvaneSession session = loginAs(QStringLiteral("demo"), QStringLiteral("x"));
+    m_backOffice->script(QStringLiteral("Home.Read"), ScriptedReply::errorRow(row));
+    const QString expected = shown.isEmpty() ? PosText::fromCode(language).serverError() : shown;
+    try {
+        TestSupport::waitFor(m_service->execute(session, QStringLiteral("Home.Read")));
+        QFAIL("the error row was taken as an answer");
+    } catch (const NorvaneException& e) {
+        QCOMPARE(e.message(), expected);
+        QCOMPARE(NorvaneErrorText::forDisplay(e), expected);
+    }
 }
 
 void TestNorvaneService::rowFlags_data() {

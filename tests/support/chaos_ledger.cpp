@@ -146,7 +146,7 @@ std::shared_ptr<ChaosLedger> ChaosLedger::install(StandInBackOffice& backOffice,
             QString talao = elementOf(reply, QStringLiteral("Talao"));
             if (talao.isEmpty() && !reply.rows.isEmpty())
                 talao = reply.rows.first().value(u"Talao");
-            words.append(QStringLiteral("-> %1 talao=%2 rows=%3").arg(statusOf(reply), talao).arg(reply.rows.size()));
+            words.append(QStringLiteral("-> %1 talao=%2 rows=%3").arg(statusOf(reply), talao, QString::number(reply.rows.size())));
             self->note(words.join(u' '));
         });
     }

@@ -165,8 +165,8 @@ struct StandInKanbanBoards::Store {
                               literal(c.values.value(QStringLiteral("progress"))),
                               literal(c.values.value(QStringLiteral("color"))),
                               literal(c.values.value(QStringLiteral("start_date"))),
-                              literal(c.values.value(QStringLiteral("end_date"))), literal(c.wait))
-                         .arg(literal(c.canceled));
+                              literal(c.values.value(QStringLiteral("end_date"))), literal(c.wait),
+                              literal(c.canceled));
         }
         QStringList drag;
         for (const QString& to : b.dragTo)
@@ -516,7 +516,7 @@ StandInKanbanBoards installKanbanActions(StandInBackOffice& backOffice) {
             return *e;
         if (auto e = denied(*card, call, QStringLiteral("Note.Insert")))
             return *e;
-        card->notes.append(Row{{QStringLiteral("IDMessage"), QStringLiteral("%1-n%2").arg(card->id).arg(card->notes.size() + 1)},
+        card->notes.append(Row{{QStringLiteral("IDMessage"), card->id + QStringLiteral("-n") + QString::number(card->notes.size() + 1)},
                                {QStringLiteral("From"), call.user},
                                {QStringLiteral("To"), sent(call, u"To")},
                                {QStringLiteral("Message"), sent(call, u"Message")},

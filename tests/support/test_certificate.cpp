@@ -44,7 +44,7 @@ TestCertificate TestCertificate::create(const QString& directory, const QString&
     for (int n = 2; QFileInfo::exists(dir.filePath(stem + QStringLiteral(".crt.pem"))) ||
                     QFileInfo::exists(dir.filePath(stem + QStringLiteral(".key.pem")));
          ++n) {
-        stem = QStringLiteral("%1-%2").arg(base).arg(n);
+        stem = base + u'-' + QString::number(n);
     }
     const QString certificatePath = dir.filePath(stem + QStringLiteral(".crt.pem"));
     const QString keyPath = dir.filePath(stem + QStringLiteral(".key.pem"));

@@ -1,6 +1,7 @@
 #include "pos/models/api_configuration.h"
 
 #include <QJsonValue>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include "pos/models/app_config_enums.h"
@@ -30,7 +31,8 @@ QString addressOf(const QString& text, bool* useHttps) {
     const QUrl url(trimmed, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"http" && scheme != u"https")) {
-        return ApiConfiguration::normalizeServer(trimmed);
+        return ApiConfiguration::normalizeServer(
+            ApiConfiguration::withoutUserQueryFragment(ApiConfiguration::normalizeServer(trimmed)));
     }
     if (useHttps) {
         *useHttps = scheme == u"https";
@@ -142,4 +144,27 @@ QString ApiConfiguration::normalizeServerUntrimmed(const QString& text) {
         server.chop(1);
     }
     return server;
+}
+
+bool ApiConfiguration::isHostAndPort(const QString& server) {
+    if (server.isEmpty() || server.contains(u'/') || server.contains(u'\\')) {
+        return false;
+    }
+    const QUrl url(QStringLiteral("https://") + server, QUrl::StrictMode);
+    return url.isValid() && !url.host().isEmpty() && url.userInfo().isEmpty() && url.path().isEmpty() &&
+           !url.hasQuery() && !url.hasFragment();
+}
+
+QString ApiConfiguration::withoutUserQueryFragment(const QString& server) {
+    QString text = server;
+    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[?#]")));
+    if (end >= 0) {
+        text.truncate(end);
+    }
+    const qsizetype slash = text.indexOf(u'/');
+    const qsizetype at = text.lastIndexOf(u'@', slash < 0 ? -1 : slash);
+    if (at >= 0) {
+        text.remove(0, at + 1);
+    }
+    return text;
 }

@@ -53,6 +53,12 @@ struct ApiConfiguration {
     static QString normalizeServer(const QString& text);
     // The same steps without the final trim (what the login's connections use).
     static QString normalizeServerUntrimmed(const QString& text);
+    // Whether a normalised server is a host with an optional port and nothing else: no
+    // user information, path, query or fragment ("loja.pt", "127.0.0.1:8443", "[::1]").
+    static bool isHostAndPort(const QString& server);
+    // A server text without user information, query and fragment ("ana@loja.pt/erp?x#y"
+    // gives "loja.pt/erp"): what a stored address may place in the service URL.
+    static QString withoutUserQueryFragment(const QString& server);
 
     bool operator==(const ApiConfiguration& other) const = default;
 };

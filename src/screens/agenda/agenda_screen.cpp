@@ -17,6 +17,7 @@
 #include <functional>
 #include <utility>
 
+#include "models/plain_tool_tip.h"
 #include "screens/agenda/agenda_editor.h"
 #include "screens/workspace_flow_layout.h"
 #include "services/agenda/agenda_lookups.h"
@@ -220,7 +221,7 @@ void AgendaScreen::fillFilters() {
         const QFontMetrics metrics(box->font());
         for (const LookupValue& option : AgendaLookups::filterOptions(m_lookups, kind)) {
             box->addItem(metrics.elidedText(option.description, Qt::ElideRight, filterWidth - 40), option.code);
-            box->setItemData(box->count() - 1, option.description, Qt::ToolTipRole);
+            box->setItemData(box->count() - 1, plainToolTip(option.description), Qt::ToolTipRole);
         }
         box->setCurrentIndex(std::max(0, box->findData(AgendaLookups::shownFilter(m_lookups, kind, value))));
     }
@@ -564,7 +565,7 @@ QWidget* AgendaScreen::eventBox(const AgendaEvent& event) {
     const QFontMetrics metrics(name->font());
     name->setMaximumHeight(metrics.lineSpacing() * 2 + 2);
     name->setText(event.name);
-    name->setToolTip(event.name);
+    name->setToolTip(plainToolTip(event.name));
     layout->addWidget(name);
     return box;
 }

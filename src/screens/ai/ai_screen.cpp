@@ -21,6 +21,7 @@
 #include <optional>
 #include <utility>
 
+#include "models/plain_tool_tip.h"
 #include "screens/ai/ai_icons.h"
 #include "screens/ai/ai_save_file_dialog.h"
 #include "screens/workspace/entities/entity_snack_bar.h"
@@ -335,7 +336,7 @@ QCoro::Task<void> AiScreen::loadEarlierQuestions() {
     m_earlierBox->clear();
     for (const QString& question : std::as_const(m_earlier)) {
         m_earlierBox->addItem(question);
-        m_earlierBox->setItemData(m_earlierBox->count() - 1, question, Qt::ToolTipRole);
+        m_earlierBox->setItemData(m_earlierBox->count() - 1, plainToolTip(question), Qt::ToolTipRole);
     }
     m_earlierBox->setCurrentIndex(-1);
     refreshControls();

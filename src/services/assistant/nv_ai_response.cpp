@@ -63,7 +63,7 @@ QString NvAiResponse::textFrom(const JsonTextValue& object) {
 
 bool NvAiResponse::isStatus(const JsonTextValue& object) {
     const JsonTextValue* fim = object.member(u"fim");
-    return fim && (fim->isString() || fim->isNumber()) && fim->text() == u"0";
+    return fim && (fim->isText() || fim->isNumber()) && fim->text() == u"0";
 }
 
 NvAiResponse NvAiResponse::fromBody(const QString& text) {

@@ -9,7 +9,7 @@ QString KanbanBoard::title() const { return kanbanText(m_values.value(u"title"))
 QList<KanbanCard> KanbanBoard::cards() const {
     QList<KanbanCard> cards;
     const QString board = id();
-    for (const KanbanValue& element : m_values.value(u"item").toList()) {
+    for (const JsonTextValue& element : m_values.value(u"item").toList()) {
         if (element.isObject())
             cards.append(KanbanCard(KanbanObject(element.toObject()), board));
     }
@@ -18,7 +18,7 @@ QList<KanbanCard> KanbanBoard::cards() const {
 
 QStringList KanbanBoard::destinations() const {
     QStringList ids;
-    for (const KanbanValue& element : m_values.value(u"dragTo").toList())
+    for (const JsonTextValue& element : m_values.value(u"dragTo").toList())
         ids.append(element.textForm());
     return ids;
 }

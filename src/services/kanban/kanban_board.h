@@ -5,7 +5,7 @@
 #include <QStringList>
 
 #include "services/kanban/kanban_card.h"
-#include "services/kanban/kanban_value.h"
+#include "services/kanban/kanban_object.h"
 
 // One board of a board template, shown as one column: a read-only view over one board
 // object of the board payload.

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "services/kanban/kanban_value.h"
+#include "services/kanban/kanban_object.h"
 
 // One kanban card: a read-only view over one card object of a board, and the id of the
 // board that listed it (empty for a card just created that no board has listed yet).

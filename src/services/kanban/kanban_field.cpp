@@ -10,7 +10,7 @@ QString KanbanField::type() const { return m_values.text(u"type", QStringLiteral
 
 QList<Row> KanbanField::options() const {
     QList<Row> options;
-    for (const KanbanValue& element : m_values.value(u"options").toList()) {
+    for (const JsonTextValue& element : m_values.value(u"options").toList()) {
         if (!element.isObject())
             continue;
         const KanbanObject option(element.toObject());
@@ -25,7 +25,7 @@ QList<Row> KanbanField::options() const {
 bool KanbanField::required() const { return m_values.text(u"required").toLower() == u"true"; }
 
 bool KanbanField::readOnly() const {
-    KanbanValue flag = m_values.value(u"ReadOnly");
+    JsonTextValue flag = m_values.value(u"ReadOnly");
     if (flag.isNull())
         flag = m_values.value(u"readonly");
     const QString text = flag.textForm().toLower();

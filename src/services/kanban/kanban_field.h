@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "services/kanban/kanban_value.h"
+#include "services/kanban/kanban_object.h"
 #include "services/row.h"
 
 // One field of a card's data form: the decoded field object of a "Kanban.Read" row and

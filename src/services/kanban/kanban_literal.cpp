@@ -1,8 +1,7 @@
 #include "services/kanban/kanban_literal.h"
 
-#include <limits>
-
 #include "services/kanban/kanban_format_error.h"
+#include "services/kanban/kanban_object.h"
 
 namespace {
 
@@ -17,9 +16,9 @@ bool isDigit(QChar ch) { return ch.unicode() >= u'0' && ch.unicode() <= u'9'; }
 
 }  // namespace
 
-KanbanValue KanbanLiteral::parse(const QString& text) {
+JsonTextValue KanbanLiteral::parse(const QString& text) {
     KanbanLiteral reader(text);
-    KanbanValue result = reader.value();
+    JsonTextValue result = reader.value();
     reader.space();
     if (!reader.atEnd())
         reader.fail();
@@ -42,32 +41,32 @@ bool KanbanLiteral::take(QChar token) {
     return false;
 }
 
-KanbanValue KanbanLiteral::value() {
+JsonTextValue KanbanLiteral::value() {
     space();
     // The limit comes before anything of the deeper value is read.
     if (++m_depth > maxDepth)
         fail();
     if (atEnd())
         fail();
-    KanbanValue result;
+    JsonTextValue result;
     const QChar ch = m_text.at(m_position);
     if (take(u'{'))
         result = object();
     else if (take(u'['))
         result = list();
     else if (ch == u'"' || ch == u'\'')
-        result = KanbanValue::text(string());
+        result = JsonTextValue::string(string());
     else
         result = scalar();
     --m_depth;
     return result;
 }
 
-KanbanValue KanbanLiteral::object() {
+JsonTextValue KanbanLiteral::object() {
     KanbanObject members;
     for (;;) {
         if (take(u'}'))
-            return KanbanValue::object(members.members());
+            return JsonTextValue::object(members.members());
         space();
         if (atEnd())
             fail();
@@ -87,20 +86,20 @@ KanbanValue KanbanLiteral::object() {
             fail();
         members.insert(key, value());
         if (take(u'}'))
-            return KanbanValue::object(members.members());
+            return JsonTextValue::object(members.members());
         if (!take(u','))
             fail();
     }
 }
 
-KanbanValue KanbanLiteral::list() {
-    KanbanValue::List elements;
+JsonTextValue KanbanLiteral::list() {
+    JsonTextValue::List elements;
     for (;;) {
         if (take(u']'))
-            return KanbanValue::list(elements);
+            return JsonTextValue::list(elements);
         elements.append(value());
         if (take(u']'))
-            return KanbanValue::list(elements);
+            return JsonTextValue::list(elements);
         if (!take(u','))
             fail();
     }
@@ -163,7 +162,7 @@ QString KanbanLiteral::string() {
     }
 }
 
-KanbanValue KanbanLiteral::scalar() {
+JsonTextValue KanbanLiteral::scalar() {
     const qsizetype start = m_position;
     qsizetype p = start;
     const qsizetype n = m_text.size();
@@ -173,9 +172,7 @@ KanbanValue KanbanLiteral::scalar() {
     while (p < n && isDigit(m_text.at(p)))
         ++p;
     if (p > digitsStart) {
-        bool real = false;
         if (p < n && m_text.at(p) == u'.') {
-            real = true;
             ++p;
             while (p < n && isDigit(m_text.at(p)))
                 ++p;
@@ -187,40 +184,25 @@ KanbanValue KanbanLiteral::scalar() {
             const qsizetype expStart = q;
             while (q < n && isDigit(m_text.at(q)))
                 ++q;
-            if (q > expStart) {
-                real = true;
+            if (q > expStart)
                 p = q;
-            }
         }
         const QStringView number = QStringView(m_text).mid(start, p - start);
         m_position = p;
-        if (!real) {
-            bool ok = false;
-            const qint64 whole = number.toLongLong(&ok);
-            if (ok)
-                return KanbanValue::integer(whole);
-        }
-        bool ok = false;
-        double value = number.toDouble(&ok);
-        if (!ok) {
-            // Beyond the range of a double: the sign's infinity.
-            value = number.startsWith(u'-') ? -std::numeric_limits<double>::infinity()
-                                            : std::numeric_limits<double>::infinity();
-        }
-        return KanbanValue::real(value);
+        return JsonTextValue::number(number);
     }
     const QStringView rest = QStringView(m_text).mid(start);
     if (rest.startsWith(u"true")) {
         m_position = start + 4;
-        return KanbanValue::boolean(true);
+        return JsonTextValue::boolean(true);
     }
     if (rest.startsWith(u"false")) {
         m_position = start + 5;
-        return KanbanValue::boolean(false);
+        return JsonTextValue::boolean(false);
     }
     if (rest.startsWith(u"null")) {
         m_position = start + 4;
-        return KanbanValue();
+        return JsonTextValue();
     }
     fail();
 }

@@ -2,10 +2,11 @@
 
 #include <QString>
 
-#include "services/kanban/kanban_value.h"
+#include "services/json_text_value.h"
 
-// The reader of the board list the back office sends: object-literal text close to JSON
-// (bare-word keys, texts in single quotes, a comma before a closing bracket allowed).
+// The lenient reader of JsonTextValue, for the board list the back office sends:
+// object-literal text close to JSON (bare-word keys, texts in single quotes, a comma
+// before a closing bracket allowed). Numbers are read as JsonTextValue::number reads them.
 // Every rejection is the one format error "Dados Kanban inválidos" with the offset where
 // the reader stood. A value may stand at most 40 levels deep (the top value is level 1);
 // the limit is checked before a deeper value is read.
@@ -13,16 +14,16 @@ class KanbanLiteral {
 public:
     static constexpr int maxDepth = 40;
 
-    static KanbanValue parse(const QString& text);
+    static JsonTextValue parse(const QString& text);
 
 private:
     explicit KanbanLiteral(const QString& text) : m_text(text) {}
 
-    KanbanValue value();
-    KanbanValue object();
-    KanbanValue list();
+    JsonTextValue value();
+    JsonTextValue object();
+    JsonTextValue list();
     QString string();
-    KanbanValue scalar();
+    JsonTextValue scalar();
     void space();
     bool take(QChar token);
     bool atEnd() const { return m_position >= m_text.size(); }

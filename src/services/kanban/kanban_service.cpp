@@ -56,11 +56,11 @@ QList<KanbanBoard> KanbanService::boardsOf(const QList<Row>& rows) {
         return {};
     if (!joined.trimmed().startsWith(u'['))
         joined = u'[' + joined + u']';
-    const KanbanValue value = KanbanLiteral::parse(joined);
+    const JsonTextValue value = KanbanLiteral::parse(joined);
     if (!value.isList())
         throw FormatException(QStringLiteral("Resposta do quadro Kanban inválida."));
     QList<KanbanBoard> boards;
-    for (const KanbanValue& element : value.toList()) {
+    for (const JsonTextValue& element : value.toList()) {
         if (element.isObject())
             boards.append(KanbanBoard(KanbanObject(element.toObject())));
     }
@@ -85,13 +85,13 @@ QList<KanbanField> KanbanService::fieldsOf(const QList<Row>& rows) {
         const QJsonDocument document = QJsonDocument::fromJson(payload.toUtf8(), &error);
         if (error.error != QJsonParseError::NoError || !document.isObject())
             throw FormatException(QStringLiteral("Dados Kanban inválidos"));
-        const KanbanValue value = KanbanLiteral::parse(payload);
+        const JsonTextValue value = KanbanLiteral::parse(payload);
         if (!value.isObject())
             throw FormatException(QStringLiteral("Dados Kanban inválidos"));
         KanbanObject object(value.toObject());
         const QString description = row.value(u"Descricao");
         if (!description.trimmed().isEmpty())
-            object.insert(QStringLiteral("label"), KanbanValue::text(description));
+            object.insert(QStringLiteral("label"), JsonTextValue::string(description));
         fields.append(KanbanField(object, row.value(u"Stamp")));
     }
     return fields;

@@ -1,6 +1,6 @@
 #include "services/kanban/kanban_text.h"
 
-QString kanbanText(const KanbanValue& value) { return kanbanText(value.textForm(QString())); }
+QString kanbanText(const JsonTextValue& value) { return kanbanText(value.textForm(QString())); }
 
 QString kanbanText(const QString& text) {
     QString out;

@@ -4,13 +4,29 @@
 
 namespace {
 
-bool isEscapedControl(char16_t c) {
-    return (c >= 0x01 && c <= 0x08) || c == 0x0B || c == 0x0C || (c >= 0x0E && c <= 0x1F) ||
-           (c >= 0x7F && c <= 0x84) || (c >= 0x86 && c <= 0x9F);
+bool isEscapedControl(char16_t c) { return (c >= 0x7F && c <= 0x84) || (c >= 0x86 && c <= 0x9F); }
+
+// Characters that XML 1.0 cannot carry in any form, not even as a reference: the control
+// characters but tab, line feed and carriage return, U+FFFE, U+FFFF and a surrogate
+// without its pair. A value pasted from another program can hold them; they are dropped.
+// `i` stands on a surrogate pair's first half: the caller then takes both halves.
+bool isForbidden(QStringView text, qsizetype i) {
+    const char16_t c = text[i].unicode();
+    if (c < 0x20)
+        return c != u'\t' && c != u'\n' && c != u'\r';
+    if (c == 0xFFFE || c == 0xFFFF)
+        return true;
+    if (QChar::isHighSurrogate(c))
+        return i + 1 >= text.size() || !QChar::isLowSurrogate(text[i + 1].unicode());
+    if (QChar::isLowSurrogate(c))
+        return i == 0 || !QChar::isHighSurrogate(text[i - 1].unicode());
+    return false;
 }
 
 void appendXmlText(QString& out, QStringView text) {
-    for (const QChar c : text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
         switch (c.unicode()) {
             case u'&':
                 out += u"&amp;";
@@ -28,7 +44,8 @@ void appendXmlText(QString& out, QStringView text) {
                 out += u"&apos;";
                 break;
             default:
-                out += c;
+                if (!isForbidden(text, i))
+                    out += c;
         }
     }
 }
@@ -49,7 +66,7 @@ void appendCompact(QString& out, QStringView text, bool attribute) {
             out += u"&#x";
             out += QString::number(c, 16).toUpper();
             out += u';';
-        } else {
+        } else if (!isForbidden(text, i)) {
             out += QChar(c);
         }
     }

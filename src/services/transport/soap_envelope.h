@@ -22,9 +22,10 @@
 //               that of the POS requests, the POS "NV" requests and the ticket close and
 //               partial close.
 //   compactText "&" and "<" as &amp; and &lt;, the ">" of "]]>" as &gt;, and the control
-//               characters U+0001-U+0008, U+000B, U+000C, U+000E-U+001F, U+007F-U+0084 and
-//               U+0086-U+009F as "&#x<upper-case hex>;"; a lone ">" and quotes stay. The
-//               rule of the echo contracts and the layout reads.
+//               characters U+007F-U+0084 and U+0086-U+009F as "&#x<upper-case hex>;"; a lone
+//               ">" and quotes stay. The rule of the echo contracts and the layout reads.
+// Both rules drop what XML 1.0 cannot carry in any form: U+0000-U+001F but tab, line feed
+// and carriage return, U+FFFE, U+FFFF and a surrogate without its pair.
 //   compactAttribute  compactText, and every double quote as &quot; (their ComId).
 class SoapEnvelope {
 public:

@@ -225,6 +225,14 @@ void TestAppConfig::fromUrl_data() {
         << QStringLiteral("127.0.0.1:8443/") << none << true << none
         << entry(QStringLiteral("api_1"), QStringLiteral("POS"), QStringLiteral("127.0.0.1:8443"))
         << QStringLiteral("https://127.0.0.1:8443/service.asmx");
+    QTest::newRow("a stored host text loses user, query and fragment, keeps port and path")
+        << QStringLiteral(" ana:segredo@erp.exemplo.pt:8443/erp/?x=1#topo ") << none << true << none
+        << entry(QStringLiteral("api_1"), QStringLiteral("POS"), QStringLiteral("erp.exemplo.pt:8443/erp"))
+        << QStringLiteral("https://erp.exemplo.pt:8443/erp/service.asmx");
+    QTest::newRow("an at sign after the host's path is no user")
+        << QStringLiteral("erp.exemplo.pt/a@b") << none << true << none
+        << entry(QStringLiteral("api_1"), QStringLiteral("POS"), QStringLiteral("erp.exemplo.pt/a@b"))
+        << QStringLiteral("https://erp.exemplo.pt/a@b/service.asmx");
     QTest::newRow("an IPv6 address keeps its brackets")
         << QStringLiteral("https://[::1]:8443/") << none << false << none
         << entry(QStringLiteral("api_1"), QStringLiteral("POS"), QStringLiteral("[::1]"))

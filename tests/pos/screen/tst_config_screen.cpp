@@ -790,12 +790,53 @@ void TestConfigScreen::addressValidators_data() {
         << ""
         << "https://loja.example.com/service.asmx"
         << "loja.example.com";
-    QTest::newRow("host with a path accepted") << "Loja"
-                                               << " loja.example.com/erp/ "
-                                               << ""
-                                               << ""
-                                               << "https://loja.example.com/erp/service.asmx"
-                                               << "loja.example.com/erp";
+    QTest::newRow("host and port accepted") << "Loja"
+                                            << " loja.example.com:8443/ "
+                                            << ""
+                                            << ""
+                                            << "https://loja.example.com:8443/service.asmx"
+                                            << "loja.example.com:8443";
+    QTest::newRow("IPv6 address and port accepted") << "Loja"
+                                                    << "[::1]:8443"
+                                                    << ""
+                                                    << ""
+                                                    << "https://[::1]:8443/service.asmx"
+                                                    << "[::1]:8443";
+    // A server is a host and an optional port: whatever else is typed could steer the
+    // service address, and nothing of it is saved.
+    QTest::newRow("host with a path refused") << "Loja"
+                                              << " loja.example.com/erp/ "
+                                              << "" << pt("serverOnly")
+                                              << "https://loja.example.com/erp/service.asmx"
+                                              << "";
+    QTest::newRow("user, password, port, path, query and fragment refused")
+        << "Loja"
+        << "user:pw@evil.example:1/x?y#z"
+        << "" << pt("serverOnly") << "https://user:pw@evil.example:1/x?y#z/service.asmx"
+        << "";
+    QTest::newRow("user information refused") << "Loja"
+                                              << "ana@loja.example.com"
+                                              << "" << pt("serverOnly")
+                                              << "https://ana@loja.example.com/service.asmx"
+                                              << "";
+    QTest::newRow("query refused") << "Loja"
+                                   << "loja.example.com?x=1"
+                                   << "" << pt("serverOnly") << "https://loja.example.com?x=1/service.asmx"
+                                   << "";
+    QTest::newRow("fragment refused") << "Loja"
+                                      << "loja.example.com#topo"
+                                      << "" << pt("serverOnly") << "https://loja.example.com#topo/service.asmx"
+                                      << "";
+    QTest::newRow("a port that is no number refused")
+        << "Loja"
+        << "loja.example.com:porta"
+        << "" << pt("serverOnly") << "https://loja.example.com:porta/service.asmx"
+        << "";
+    QTest::newRow("a blank inside the host refused") << "Loja"
+                                                     << "loja example.com"
+                                                     << "" << pt("serverOnly")
+                                                     << "https://loja example.com/service.asmx"
+                                                     << "";
 }
 
 void TestConfigScreen::addressValidators() {

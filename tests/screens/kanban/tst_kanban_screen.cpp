@@ -78,6 +78,8 @@ private slots:
 
     void opensFromTheWorkspace();
     void showsTheBoardsOfTheTemplate();
+    void boardTitleIsShownAsTyped_data();
+    void boardTitleIsShownAsTyped();
     void withoutATemplateNothingLoads();
     void filtersTheCards();
     void columnViewSettingsAndReset();
@@ -263,6 +265,30 @@ void TestKanbanScreen::showsTheBoardsOfTheTemplate() {
     QCOMPARE(requests(QStringLiteral("Kanban.Query")), sent);
     QCOMPARE(screen->boards().size(), 3);
     shot(m_window.get(), QStringLiteral("kanban-board-error"));
+}
+
+void TestKanbanScreen::boardTitleIsShownAsTyped_data() {
+    QTest::addColumn<QString>("title");
+    QTest::newRow("a first placeholder") << QStringLiteral("Plano %1");
+    QTest::newRow("the placeholders of the count") << QStringLiteral("Fila %2 / %3");
+    QTest::newRow("every placeholder and a percent") << QStringLiteral("%1%2%3 a 100%");
+}
+
+// The column header puts the count beside the board's title: a title holding "%1" or "%2"
+// is shown as typed, and the count stays right.
+void TestKanbanScreen::boardTitleIsShownAsTyped() {
+    QFETCH(QString, title);
+    QString quoted = title;
+    m_backOffice->script(QStringLiteral("Kanban.Query"),
+                         ScriptedReply::withRows({Row{{QStringLiteral("Payload"),
+                                                       QStringLiteral("{id: '1', title: '") + quoted +
+                                                           QStringLiteral("', color: 'Khaki', max: 10, dragTo: [], "
+                                                                          "item: [{id: 'c1', label: 'Um'}]}")}}}));
+    KanbanScreen* screen = openScreen();
+    QVERIFY(screen);
+    auto* header = find<QLabel>(find<QWidget>(screen, QStringLiteral("kanbanBoard-1")), QStringLiteral("boardTitle"));
+    QVERIFY(header);
+    QCOMPARE(header->text(), title + QStringLiteral(" (1 / 10)"));
 }
 
 void TestKanbanScreen::withoutATemplateNothingLoads() {

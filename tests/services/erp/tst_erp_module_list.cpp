@@ -9,6 +9,7 @@
 #include "services/erp/erp_modules.h"
 #include "services/norvane_config.h"
 #include "services/norvane_service.h"
+#include "hostile_texts.h"
 #include "screen_test_setup.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
@@ -43,6 +44,8 @@ private slots:
     void initTestCase();
     void cells_data();
     void cells();
+    void toolTipsShowOutsideTextAsPlainText_data();
+    void toolTipsShowOutsideTextAsPlainText();
     void answers_data();
     void answers();
     void failures_data();
@@ -124,6 +127,33 @@ void TestErpModuleList::cells() {
                                      [&](const WorkspaceTableColumn& c) { return c.label == label; });
     QVERIFY(column != columns.cend());
     QCOMPARE(WorkspaceModuleModel::tableValue(module, row, *column), shown);
+}
+
+void TestErpModuleList::toolTipsShowOutsideTextAsPlainText_data() {
+    TestSupport::addHostileTextRows("text");
+}
+
+// Every module list shows its cells' texts as tooltips: a name typed in the back office is
+// never read as markup (an <img> would make the client open a local file).
+void TestErpModuleList::toolTipsShowOutsideTextAsPlainText() {
+    QFETCH(QString, text);
+    for (const int module : {int(ErpModules::entities), int(ErpModules::catalog), int(ErpModules::documents)}) {
+        WorkspaceModuleModel model;
+        model.setColumns(module, ErpModules::columns(module));
+        Row row;
+        for (const WorkspaceTableColumn& column : model.columns()) {
+            for (const QString& key : column.keys)
+                row.insert(key, text);
+        }
+        model.setRows({row});
+        for (int column = 0; column < model.columnCount(); ++column) {
+            const QModelIndex index = model.index(0, column);
+            const QString shown = model.data(index, Qt::DisplayRole).toString();
+            QString why;
+            QVERIFY2(TestSupport::showsAsPlainText(model.data(index, Qt::ToolTipRole).toString(), shown, &why),
+                     qPrintable(QStringLiteral("module %1, column %2: %3").arg(module).arg(column).arg(why)));
+        }
+    }
 }
 
 void TestErpModuleList::answers_data() {

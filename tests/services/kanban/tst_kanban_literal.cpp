@@ -1,5 +1,7 @@
 #include <QTest>
+#include <cmath>
 
+#include "services/json_text_value.h"
 #include "services/kanban/kanban_format_error.h"
 #include "services/kanban/kanban_literal.h"
 
@@ -7,25 +9,25 @@ namespace {
 
 // A value written back in one form that shows its kind: integers bare, reals with "r",
 // texts quoted, objects with their keys in order.
-QString shape(const KanbanValue& value) {
+QString shape(const JsonTextValue& value) {
     switch (value.type()) {
-        case KanbanValue::Type::Null:
+        case JsonTextValue::Type::Null:
             return QStringLiteral("null");
-        case KanbanValue::Type::Bool:
+        case JsonTextValue::Type::Bool:
             return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-        case KanbanValue::Type::Integer:
+        case JsonTextValue::Type::Integer:
             return QString::number(value.toInteger());
-        case KanbanValue::Type::Real:
+        case JsonTextValue::Type::Real:
             return value.textForm() + u'r';
-        case KanbanValue::Type::Text:
+        case JsonTextValue::Type::Text:
             return u'"' + value.toText() + u'"';
-        case KanbanValue::Type::List: {
+        case JsonTextValue::Type::List: {
             QStringList parts;
-            for (const KanbanValue& element : value.toList())
+            for (const JsonTextValue& element : value.toList())
                 parts.append(shape(element));
             return u'[' + parts.join(u',') + u']';
         }
-        case KanbanValue::Type::Object: {
+        case JsonTextValue::Type::Object: {
             QStringList parts;
             for (const auto& [key, member] : value.toObject())
                 parts.append(key + u':' + shape(member));
@@ -45,6 +47,12 @@ class TestKanbanLiteral : public QObject {
 private slots:
     void reads_data();
     void reads();
+    void readersAgreeOnStrictJson_data();
+    void readersAgreeOnStrictJson();
+    void onlyTheLenientReaderTakesLiterals_data();
+    void onlyTheLenientReaderTakesLiterals();
+    void tooSmallIsZeroWithItsSign_data();
+    void tooSmallIsZeroWithItsSign();
     void rejects_data();
     void rejects();
 };
@@ -76,6 +84,15 @@ void TestKanbanLiteral::reads_data() {
     QTest::newRow("2.5E-3 is real") << "2.5E-3" << "0.0025r";
     QTest::newRow("twenty nines are beyond 64 bits: real") << "99999999999999999999" << "1e+20r";
     QTest::newRow("beyond a double: infinity") << "1e999" << "Infinityr";
+    QTest::newRow("beyond a double below zero: minus infinity") << "-1.5e400" << "-Infinityr";
+    QTest::newRow("four hundred digits: infinity") << QString(u'9') + QString(400, u'0') << "Infinityr";
+    QTest::newRow("too small for a double: zero") << "1e-400" << "0.0r";
+    QTest::newRow("far behind the point: zero")
+        << QStringLiteral("0.") + QString(400, u'0') + QStringLiteral("1") << "0.0r";
+    QTest::newRow("many whole digits and a tiny exponent: zero")
+        << QStringLiteral("12345e-400") << "0.0r";
+    QTest::newRow("a tiny mantissa and a huge exponent: infinity")
+        << QStringLiteral("0.0001e99999999999999999999") << "Infinityr";
     QTest::newRow("-9223372036854775808 fits") << "-9223372036854775808" << "-9223372036854775808";
     QTest::newRow("value followed by blanks and line breaks") << " [true]\n\t\r " << "[true]";
     QTest::newRow("control characters count as blanks") << QStringLiteral("\x01[1]\x1f") << "[1]";
@@ -87,6 +104,62 @@ void TestKanbanLiteral::reads() {
     QFETCH(QString, text);
     QFETCH(QString, value);
     QCOMPARE(shape(KanbanLiteral::parse(text)), value);
+}
+
+void TestKanbanLiteral::readersAgreeOnStrictJson_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("an object keeps its key order") << R"({"z": 1, "a": [true, null], "m": {"k": "v"}})";
+    QTest::newRow("whole and real numbers stay apart") << "[1, 1.0, -0.5, 1e3, 2.5E-3, -0]";
+    QTest::newRow("beyond 64 bits and beyond a double") << "[99999999999999999999, 1e999, -1e999]";
+    QTest::newRow("too near zero") << "[1e-400, -1e-400]";
+    QTest::newRow("escapes") << QStringLiteral("[\"a\\nb\\t\\\"c\\\"\\\\\\/\", \"\\u00e9\"]");
+    QTest::newRow("a text alone") << R"("só texto")";
+}
+
+// The board list's lenient reader and the strict JSON reader make the one value type: a
+// strict JSON text reads the same through both.
+void TestKanbanLiteral::readersAgreeOnStrictJson() {
+    QFETCH(QString, text);
+    const std::optional<JsonTextValue> strict = JsonTextValue::parse(text);
+    QVERIFY(strict);
+    const JsonTextValue lenient = KanbanLiteral::parse(text);
+    QCOMPARE(shape(lenient), shape(*strict));
+    QVERIFY(lenient == *strict);
+    QCOMPARE(lenient.text(), strict->text());
+}
+
+void TestKanbanLiteral::onlyTheLenientReaderTakesLiterals_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("a bare key") << "{id: 1}" << "{id:1}";
+    QTest::newRow("single quotes") << "['a']" << "[\"a\"]";
+    QTest::newRow("a comma before the bracket") << "[1,]" << "[1]";
+    QTest::newRow("leading zeros") << "007" << "7";
+}
+
+void TestKanbanLiteral::onlyTheLenientReaderTakesLiterals() {
+    QFETCH(QString, text);
+    QFETCH(QString, value);
+    QVERIFY(!JsonTextValue::parse(text));
+    QCOMPARE(shape(KanbanLiteral::parse(text)), value);
+}
+
+void TestKanbanLiteral::tooSmallIsZeroWithItsSign_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("negative");
+    QTest::newRow("1e-400") << "1e-400" << false;
+    QTest::newRow("-1e-400") << "-1e-400" << true;
+    QTest::newRow("-0.000…1 far behind the point") << QStringLiteral("-0.") + QString(400, u'0') + u'1' << true;
+}
+
+// Only a number beyond the range of a double is an infinity; one too near zero is zero.
+void TestKanbanLiteral::tooSmallIsZeroWithItsSign() {
+    QFETCH(QString, text);
+    QFETCH(bool, negative);
+    const JsonTextValue value = KanbanLiteral::parse(text);
+    QCOMPARE(value.type(), JsonTextValue::Type::Real);
+    QCOMPARE(value.toReal(), 0.0);
+    QCOMPARE(std::signbit(value.toReal()), negative);
 }
 
 void TestKanbanLiteral::rejects_data() {

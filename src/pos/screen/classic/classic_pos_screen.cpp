@@ -502,7 +502,8 @@ void ClassicPosScreen::drawArticles() {
                    index && *index < m_state.articles.size() && m_state.articles.at(*index).code != u"0" &&
                    usableDescription(m_state.articles.at(*index).description)) {
             article = m_state.articles.at(*index);
-            id = QStringLiteral("article-%1-%2-%3-%4").arg(m_categoryCode).arg(pages.page()).arg(slot).arg(article->code);
+            id = QStringLiteral("article-%1-%2-%3-%4")
+                     .arg(m_categoryCode, QString::number(pages.page()), QString::number(slot), article->code);
             if (article->imageUri)
                 id += u'|' + m_state.imageScope + u'|' + article->imageUri->toString();
         } else {

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "models/plain_tool_tip.h"
 #include "pos/services/texts/pos_text.h"
 #include "services/norvane_config.h"
 #include "widgets/norvane_icons.h"
@@ -177,7 +178,7 @@ void ConfigScreen::refreshAddresses() {
             const QString label = (description.isEmpty() ? QStringLiteral("Configuração") : description) +
                                   QStringLiteral(" · ") + entry.normalizedServer();
             m_activeApi->addItem(metrics.elidedText(label, Qt::ElideRight, addressLabelWidth), entry.id);
-            m_activeApi->setItemData(m_activeApi->count() - 1, label, Qt::ToolTipRole);
+            m_activeApi->setItemData(m_activeApi->count() - 1, plainToolTip(label), Qt::ToolTipRole);
         }
         m_activeApi->setCurrentIndex(m_activeApi->findData(m_selectedApiId.value_or(QString())));
     }
@@ -309,7 +310,9 @@ std::optional<QString> ConfigScreen::validateServer(const QString& text) const {
     if (server.isEmpty()) {
         return strings().config(QStringLiteral("serverRequired"));
     }
-    if (server.contains(QStringLiteral("://"))) {
+    // A host and an optional port only: a user, a path, a query or a fragment would steer
+    // the service address.
+    if (server.contains(QStringLiteral("://")) || !ApiConfiguration::isHostAndPort(server)) {
         return strings().config(QStringLiteral("serverOnly"));
     }
     return std::nullopt;

@@ -56,7 +56,7 @@ signals:
 private:
     enum class Step { idle, connecting, flushing, closing, done };
 
-    QString printer() const { return QStringLiteral("%1:%2").arg(m_address.host).arg(m_address.port); }
+    QString printer() const { return m_address.host + u':' + QString::number(m_address.port); }
 
     void onConnected() {
         if (m_step != Step::connecting) {
@@ -67,9 +67,7 @@ private:
         const qint64 taken = m_socket.write(m_bytes);
         if (taken != m_bytes.size()) {
             fail(QStringLiteral("O envio para a impressora %1 ficou incompleto: %2 de %3 bytes.")
-                     .arg(printer())
-                     .arg(qMax<qint64>(taken, 0))
-                     .arg(m_bytes.size()));
+                     .arg(printer(), QString::number(qMax<qint64>(taken, 0)), QString::number(m_bytes.size())));
             return;
         }
         onBytesWritten();
@@ -124,8 +122,7 @@ private:
             break;
         case Step::flushing:
             fail(QStringLiteral("A impressora %1 não recebeu o talão em %2 s: %3 bytes ficaram por enviar.")
-                     .arg(printer(), seconds(m_limits.flush))
-                     .arg(m_socket.bytesToWrite()));
+                     .arg(printer(), seconds(m_limits.flush), QString::number(m_socket.bytesToWrite())));
             break;
         case Step::closing:
             fail(QStringLiteral("A ligação à impressora %1 não fechou em %2 s.").arg(printer(), seconds(m_limits.close)));

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "models/plain_tool_tip.h"
 #include "screens/workspace/documents/document_field_builder.h"
 #include "services/erp/documents/document_complement.h"
 #include "services/erp/documents/document_form_record.h"
@@ -49,7 +50,7 @@ void DocumentDeliverySummary::showValues(const DocumentFormRecord& record, const
     for (int i = 0; i < m_values.size(); ++i) {
         const QString text = values.value(i).isEmpty() ? QStringLiteral("—") : values.value(i);
         m_values.at(i)->setText(text);
-        m_values.at(i)->setToolTip(text);
+        m_values.at(i)->setToolTip(plainToolTip(text));
         m_values.at(i)->setCursorPosition(0);
     }
 }

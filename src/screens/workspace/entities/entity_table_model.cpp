@@ -3,6 +3,7 @@
 #include <QFont>
 #include <utility>
 
+#include "models/plain_tool_tip.h"
 #include "services/erp/entities/entity_sub_records.h"
 
 EntityTableModel::EntityTableModel(QList<NvColumn> columns, QObject* parent)
@@ -23,8 +24,12 @@ int EntityTableModel::columnCount(const QModelIndex& parent) const {
 QVariant EntityTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_columns.size())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+    if (role == Qt::DisplayRole)
         return EntitySubRecords::cellText(m_columns.at(index.column()), m_rows.at(index.row()));
+    if (role == Qt::ToolTipRole) {
+        const QString text = EntitySubRecords::cellText(m_columns.at(index.column()), m_rows.at(index.row()));
+        return text.isEmpty() ? QVariant() : QVariant(plainToolTip(text));
+    }
     return {};
 }
 

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "models/plain_tool_tip.h"
 #include "screens/workspace/finance/debt_class_dialog.h"
 #include "screens/workspace/finance/finance_date_field.h"
 #include "screens/workspace/finance/finance_form.h"
@@ -452,7 +453,7 @@ void DebtReceiptView::rebuildGrid() {
             second->setObjectName(QStringLiteral("classButton"));
             second->setIcon(FinanceIcons::debtClass(FinanceIcons::classColour(row.value(u"Classe")), system));
             second->setToolTip(system ? QStringLiteral("Documento de sistema")
-                                      : QStringLiteral("Classe ") + row.value(u"Classe"));
+                                      : plainToolTip(QStringLiteral("Classe ") + row.value(u"Classe")));
             connect(second, &QToolButton::clicked, this, [this, row] { showClass(row); });
         }
         actionsLayout->addWidget(second);

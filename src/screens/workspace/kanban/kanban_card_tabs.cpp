@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "models/plain_tool_tip.h"
 #include "screens/workspace/kanban/kanban_card_dialog.h"
 #include "screens/workspace/kanban/kanban_permissions_dialog.h"
 #include "screens/workspace_flow_layout.h"
@@ -28,11 +29,6 @@
 #include "widgets/widget_await.h"
 
 namespace {
-
-// A tooltip that Qt never reads as markup: the text escaped inside a rich-text frame.
-QString plainToolTip(const QString& text) {
-    return text.isEmpty() ? QString() : QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
-}
 
 QScrollArea* tabScroll(QWidget** content, QVBoxLayout** layout) {
     auto* scroll = new QScrollArea;

@@ -438,7 +438,7 @@ QWidget* KanbanScreen::column(const KanbanBoard& board) {
     const QList<KanbanCard> cards = KanbanBoardView::columnCards(board, filter(), m_hideNonMatching,
                                                                  m_reversed.contains(id), m_rotation.value(id));
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("%1 (%2 / %3)").arg(board.title()).arg(cards.size()).arg(board.capacity()),
+    auto* title = new QLabel(QStringLiteral("%1 (%2 / %3)").arg(board.title(), QString::number(cards.size()), board.capacity()),
                              frame);
     title->setObjectName(QStringLiteral("boardTitle"));
     title->setTextFormat(Qt::PlainText);
@@ -627,8 +627,8 @@ QCoro::Task<void> KanbanScreen::create() {
         m_busy = false;
         refresh();
         KanbanObject values;
-        values.insert(QStringLiteral("id"), KanbanValue::text(id));
-        values.insert(QStringLiteral("label"), KanbanValue::text(QStringLiteral("Novo cartão")));
+        values.insert(QStringLiteral("id"), JsonTextValue::string(id));
+        values.insert(QStringLiteral("label"), JsonTextValue::string(QStringLiteral("Novo cartão")));
         QCoro::Task<void> opening = open(KanbanCard(values, QString()));
         co_await opening;
         co_return;

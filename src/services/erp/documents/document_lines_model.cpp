@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "models/plain_tool_tip.h"
 #include "services/erp/documents/document_lines.h"
 #include "services/erp/documents/document_numbers.h"
 
@@ -80,7 +81,11 @@ QVariant DocumentLinesModel::data(const QModelIndex& index, int role) const {
         return index.column() >= Quantity && index.column() <= Total ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                                                     : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     }
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+    if (role == Qt::ToolTipRole) {
+        const QString text = data(index, Qt::DisplayRole).toString();
+        return text.isEmpty() ? QVariant() : QVariant(plainToolTip(text));
+    }
+    if (role != Qt::DisplayRole)
         return {};
     const Row& line = m_lines.at(index.row());
     switch (index.column()) {

@@ -175,14 +175,15 @@ void TestPosTemporaryService::escapeRule_data() {
                                      << QStringLiteral("]]]&gt;]]&gt;");
     QTest::newRow("quotes stay in text, the double one goes in the attribute")
         << QStringLiteral("\"a'b\"") << QStringLiteral("\"a'b\"") << QStringLiteral("&quot;a'b&quot;");
-    QTest::newRow("U+0001 and U+0008")
-        << c(0x01) + c(0x08) << QStringLiteral("&#x1;&#x8;") << QStringLiteral("&#x1;&#x8;");
+    // XML 1.0 carries these in no form, not even as references: they are dropped.
+    QTest::newRow("U+0001 and U+0008 dropped")
+        << u'a' + c(0x01) + c(0x08) + u'b' << QStringLiteral("ab") << QStringLiteral("ab");
     QTest::newRow("tab, line feed and carriage return stay")
         << QStringLiteral("a\tb\nc\rd") << QStringLiteral("a\tb\nc\rd") << QStringLiteral("a\tb\nc\rd");
-    QTest::newRow("U+000B and U+000C")
-        << c(0x0B) + c(0x0C) << QStringLiteral("&#xB;&#xC;") << QStringLiteral("&#xB;&#xC;");
-    QTest::newRow("U+000E to U+001F")
-        << c(0x0E) + c(0x1F) << QStringLiteral("&#xE;&#x1F;") << QStringLiteral("&#xE;&#x1F;");
+    QTest::newRow("U+000B and U+000C dropped")
+        << c(0x0B) + c(0x0C) << QString() << QString();
+    QTest::newRow("U+000E to U+001F dropped")
+        << c(0x0E) + c(0x1F) << QString() << QString();
     QTest::newRow("U+007F to U+0084")
         << c(0x7F) + c(0x84) << QStringLiteral("&#x7F;&#x84;") << QStringLiteral("&#x7F;&#x84;");
     QTest::newRow("U+0085 stays") << c(0x85) << c(0x85) << c(0x85);

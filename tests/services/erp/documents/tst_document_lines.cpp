@@ -6,6 +6,7 @@
 #include "services/erp/documents/document_lines_model.h"
 #include "services/erp/documents/document_numbers.h"
 
+#include "hostile_texts.h"
 #include "row_literal.h"
 
 Q_DECLARE_METATYPE(Row)
@@ -34,6 +35,8 @@ private slots:
     void recordTotalsUseTheLookupRates();
     void cells_data();
     void cells();
+    void toolTipsShowOutsideTextAsPlainText_data();
+    void toolTipsShowOutsideTextAsPlainText();
     void modelFollowsTheLines();
 };
 
@@ -153,6 +156,29 @@ void TestDocumentLines::cells() {
                             LookupValue{QStringLiteral("S"), QStringLiteral("Serviço")}},
                    kRates);
     QTEST(model.data(model.index(0, column)).toString(), "shown");
+}
+
+void TestDocumentLines::toolTipsShowOutsideTextAsPlainText_data() {
+    TestSupport::addHostileTextRows("text");
+}
+
+// A line's description, reference or type typed in the back office is never read as
+// markup in the cell's tooltip.
+void TestDocumentLines::toolTipsShowOutsideTextAsPlainText() {
+    QFETCH(QString, text);
+    DocumentLinesModel model;
+    Row line;
+    for (const char* key : {"Linha", "Tipo", "Referencia", "Descricao", "Quantidade", "Preco", "Desconto", "IVA",
+                            "Total_Linha"})
+        line.insert(QString::fromLatin1(key), text);
+    model.setLines({line}, {LookupValue{text, text}}, kRates);
+    for (int column = 0; column < DocumentLinesModel::ColumnCount; ++column) {
+        const QModelIndex index = model.index(0, column);
+        const QString shown = model.data(index, Qt::DisplayRole).toString();
+        QString why;
+        QVERIFY2(TestSupport::showsAsPlainText(model.data(index, Qt::ToolTipRole).toString(), shown, &why),
+                 qPrintable(QStringLiteral("column %1: %2").arg(column).arg(why)));
+    }
 }
 
 void TestDocumentLines::modelFollowsTheLines() {
