@@ -1456,43 +1456,13 @@ QCoro::Task<bool> DocumentForm::confirm(QString title, QString text, QString yes
     co_return accepted;
 }
 
-QCoro::Task<void> DocumentForm::confirmCommand(QString action, QString title) {
-    if ((action == u"Document.Move" || action == u"Document.Copy") &&
-        m_record.text(QStringLiteral("ComandoEntidadeDestino")).isEmpty()) {
-        m_error = NorvaneErrorText::localize(QStringLiteral("Selecione a entidade de destino."),
-                                             QStringLiteral("INVALID_REQUEST"));
-        refresh();
-        co_return;
-    }
-    QPointer<DocumentForm> self(this);
-    QCoro::Task<bool> asking =
-        confirm(title, QStringLiteral("Confirma a operação neste documento?"), QStringLiteral("Confirmar"));
-    const bool confirmed = co_await asking;
-    if (!self || !confirmed)
-        co_return;
-    QCoro::Task<void> running = documentAction(action);
-    co_await running;
-}
-
 QCoro::Task<void> DocumentForm::documentAction(QString action) {
     const QString number = m_record.number();
     if (number.isEmpty() || !commandsEnabled())
         co_return;
-    const bool payment = action == u"Document.Payment.Save";
     const bool close = action == u"Document.Close";
     const bool cancel = action == u"Document.Cancel";
     QPointer<DocumentForm> self(this);
-    if (payment) {
-        if (m_paymentPending)
-            co_return;
-        if (!DocumentCommands::paymentInputsValid(m_record.fields())) {
-            m_error = DocumentCommands::paymentInputsText();
-            refresh();
-            emit commandFinished(action);
-            co_return;
-        }
-        m_paymentPending = true;
-    }
     if (close && !validateShown()) {
         emit commandFinished(action);
         co_return;
@@ -1518,15 +1488,6 @@ QCoro::Task<void> DocumentForm::documentAction(QString action) {
         const QList<Row> answer = co_await sending;
         if (!self)
             co_return;
-        // Seam: the payments tab reloads its movements after a payment, confirmed or not,
-        // and once more after the document's reload.
-        if (payment) {
-            if (!DocumentCommands::paymentConfirmed(answer, number))
-                throw NorvaneException(DocumentCommands::paymentNotConfirmedText());
-            m_paymentPending = false;
-            m_record.setText(QStringLiteral("Pagamento_Valor"), QString());
-            m_record.setText(QStringLiteral("Pagamento_Numero_Deposito"), QString());
-        }
         if (close && !DocumentCommands::closeConfirmed(answer))
             throw NorvaneException(DocumentCommands::closeNotConfirmedText());
         // The reload shows the document as the back office keeps it after the command.
@@ -1550,8 +1511,7 @@ QCoro::Task<void> DocumentForm::documentAction(QString action) {
             throw NorvaneException(DocumentCommands::cancelNotConfirmedText());
     } catch (...) {
         if (self) {
-            const QString text = DocumentCommands::writeFailureText(std::current_exception());
-            m_error = m_paymentPending && payment ? text + DocumentCommands::paymentRepeatWarning() : text;
+            m_error = DocumentCommands::writeFailureText(std::current_exception());
         }
     }
     if (!self)
