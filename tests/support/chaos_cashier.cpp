@@ -59,7 +59,7 @@ QCoro::Task<std::optional<ClassicPaymentRequest>> choosePayment(ClassicPaymentSe
         request.taxId = customer.section(u':', 1);
         request.customerName = QStringLiteral("Cliente ") + request.entityCode;
     }
-    const qint64 cents = qRound64(setup.total * 100);
+    const qint64 cents = setup.total.units();
     request.paymentParts = partsOf(types, cents);
     request.paymentCode = types.first();
     request.amount = amountText(cents);
