@@ -72,8 +72,7 @@ QString CatalogPanelRules::cell(const Row& row, QStringView key) { return row.va
 
 QString CatalogPanelRules::number(const QString& text, int decimals) {
     const QString trimmed = text.trimmed();
-    const std::optional<DecimalText::Literal> value =
-        DecimalText::parse(QString(trimmed).replace(u',', u'.'), DecimalText::Syntax::Float);
+    const std::optional<DecimalText::Literal> value = DecimalText::read(trimmed, DecimalText::Convention::Workspace);
     if (!value)
         return trimmed;
     return DecimalText::write(*value, decimals, u',');
