@@ -70,6 +70,7 @@ private slots:
     void transportWithNow();
     void commands_data();
     void commands();
+    void discountShownWithTheDecimalComma();
 
 private:
     // Signs in, opens the first open document and shows the tab.
@@ -633,6 +634,24 @@ void TestDocumentComplementTabs::commands() {
     if (sentAction == u"Document.Move")
         QCOMPARE(opened->record().text(QStringLiteral("Entidade")), destination);
     QCOMPARE(opened->record().text(QStringLiteral("ComandoEntidadeDestino")), destination);  // kept
+}
+
+// The general discounts under the customer show as the form shows amounts, whatever
+// form the back office keeps them in ("12.5" is "12,50").
+void TestDocumentComplementTabs::discountShownWithTheDecimalComma() {
+    DocumentForm* opened = openDocument(11);
+    QVERIFY(opened);
+    typeInto(QStringLiteral("ComandoDesconto"), QStringLiteral("12.5"));
+    QSignalSpy finished(opened, &DocumentForm::tabActionFinished);
+    QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("commandDiscount")), Qt::LeftButton);
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = opened->findChild<QDialog*>(QStringLiteral("commandConfirm"))) && dialog->isVisible());
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("commandConfirmYes")), Qt::LeftButton);
+    QVERIFY(!finished.isEmpty() || finished.wait(5000));
+    QCOMPARE(opened->record().text(QStringLiteral("DescontoGeral1")), QStringLiteral("12.5"));
+    QTRY_COMPARE(opened->findChild<QLabel*>(QStringLiteral("documentDiscounts"))->text(),
+                 QStringLiteral("Desc. 1 12,50%   Desc. 2 0,00%"));
+    screenshot(QStringLiteral("document-discounts"));
 }
 
 QTEST_MAIN(TestDocumentComplementTabs)

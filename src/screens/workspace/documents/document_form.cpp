@@ -42,6 +42,7 @@
 #include "services/clock_timer.h"
 #include "services/erp/documents/document_commands.h"
 #include "services/erp/documents/document_line_rules.h"
+#include "services/erp/documents/document_numbers.h"
 #include "services/norvane_exception.h"
 #include "services/erp/documents/document_field_rules.h"
 #include "services/erp/documents/document_loading.h"
@@ -472,7 +473,7 @@ void DocumentForm::refresh() {
         m_customerName->setText(name.isEmpty() ? QStringLiteral("Selecione um cliente") : name);
         const auto percent = [this](const char* key) {
             const QString text = m_record.text(QString::fromLatin1(key));
-            return text.isEmpty() ? QStringLiteral("0,00%") : text + u'%';
+            return text.trimmed().isEmpty() ? QStringLiteral("0,00%") : DocumentNumbers::shown(text) + u'%';
         };
         m_discounts->setText(QStringLiteral("Desc. 1 ") + percent("DescontoGeral1") + QStringLiteral("   Desc. 2 ") +
                              percent("DescontoGeral2"));

@@ -89,7 +89,11 @@ bool CatalogPanelRules::validNumber(const QString& text, int integerDigits, int 
     return pattern.match(text.trimmed()).hasMatch();
 }
 
-QString CatalogPanelRules::sentNumber(const QString& text) { return text.trimmed().replace(u',', u'.'); }
+QString CatalogPanelRules::sentNumber(const QString& text) {
+    // Checked by validNumber() first: digits with one comma or point.
+    const std::optional<DecimalText::Literal> number = DecimalText::readTyped(text, false);
+    return number ? DecimalText::write(*number, number->writtenDecimals, u'.') : text.trimmed();
+}
 
 QString CatalogPanelRules::flagText(bool set) { return set ? QStringLiteral("true") : QStringLiteral("false"); }
 

@@ -235,7 +235,7 @@ Row DocumentFormRecord::values() const {
     values.reserve(fieldKeys().size() + 6);
     for (const QString& key : fieldKeys())
         values.insert(key, text(key).trimmed());
-    const auto pointed = [](QString text) { return text.replace(u',', u'.'); };
+    const auto pointed = [](const QString& text) { return DocumentNumbers::pointed(text); };
     values.insert(QStringLiteral("Tipo_Documento"), values.value(u"Tipo"));
     values.insert(QStringLiteral("Data_Documento"), values.value(u"Data"));
     values.insert(QStringLiteral("Codigo_Morada"), values.value(u"Morada"));

@@ -20,4 +20,13 @@ QString shown(const QString& text, int decimals) {
     return value ? PtNumberFormat::format(*value, decimals) : trimmed;
 }
 
+std::optional<DecimalText::Literal> pointedNumber(const QString& text) {
+    return DecimalText::read(text.trimmed(), DecimalText::Convention::Till);
+}
+
+QString pointed(const QString& text) {
+    const std::optional<DecimalText::Literal> number = pointedNumber(text);
+    return number ? DecimalText::write(*number, number->writtenDecimals, u'.') : text.trimmed();
+}
+
 }  // namespace DocumentNumbers

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "models/decimal_text.h"
 
@@ -22,5 +23,12 @@ QString money(const DecimalText::Literal& value);
 // the pt_PT format with `decimals` decimals ("1 234,50"); an unreadable text as it is
 // (trimmed); an empty one as "—".
 QString shown(const QString& text, int decimals = 2);
+
+// A number the form sends on: trimmed, a comma read as the decimal point and points never
+// grouping (DecimalText::Convention::Till), so "1.234,56" does not read.
+std::optional<DecimalText::Literal> pointedNumber(const QString& text);
+// The same number as sent: with a decimal point and the decimals it was written with
+// ("1,5" is "1.5", "0,50" is "0.50"); a text that is no number as it is (trimmed).
+QString pointed(const QString& text);
 
 }  // namespace DocumentNumbers
