@@ -9,8 +9,9 @@
 #include <string>
 
 // Decimal numbers as text, read and written exactly: no floating point between the text
-// and the digits. Every reader of a number in the program goes through one of the three
-// conventions below, and every writer through write(), which rounds half away from zero.
+// and the digits. Every reader of a number in the program goes through one of the
+// conventions below or, for an amount a user types, readTyped(); every writer goes through
+// write(), which rounds half away from zero.
 namespace DecimalText {
 
 // The exact number ±digits × 10^exponent. `digits` holds ASCII digits without leading

@@ -84,7 +84,11 @@ std::optional<DecimalText::Literal> fieldNumber(const QString& text) {
     return DecimalText::read(text, DecimalText::Convention::Till);
 }
 
-bool readsAsNumber(const QString& text) { return fieldNumber(text).has_value(); }
+// A number the board can hold: one beyond the range of a double does not read.
+bool readsAsNumber(const QString& text) {
+    const std::optional<DecimalText::Literal> number = fieldNumber(text);
+    return number && DecimalText::toDouble(*number).has_value();
+}
 
 }  // namespace
 
