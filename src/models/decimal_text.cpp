@@ -1,5 +1,6 @@
 #include "models/decimal_text.h"
 
+#include <QList>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -48,8 +49,38 @@ std::optional<quint64> magnitudeOf(std::string_view digits, qint64 zeros) {
     return value;
 }
 
+bool isBlank(QChar c) { return c == u' ' || c == QChar(0x00A0) || c == QChar(0x202F); }
+
+// Whether `whole` is one to three digits followed by groups of a mark and three digits.
+bool groupedByThree(QStringView whole, QChar mark) {
+    const QList<QStringView> groups = whole.split(mark);
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const QStringView group = groups.at(i);
+        if (group.isEmpty() || group.size() > 3 || (i > 0 && group.size() != 3))
+            return false;
+        if (!std::all_of(group.begin(), group.end(), isDigit))
+            return false;
+    }
+    return true;
+}
+
+// "1.234.567,5" and "-1.234" without their group points; any other text as it is.
+QString withoutFullGroups(QString text) {
+    const qsizetype comma = text.indexOf(u',');
+    QStringView whole = QStringView(text).left(comma < 0 ? text.size() : comma);
+    if (whole.startsWith(u'-'))
+        whole = whole.mid(1);
+    const bool decimalsAfter =
+        comma < 0 || (comma + 1 < text.size() && std::all_of(text.begin() + comma + 1, text.end(), isDigit));
+    if (whole.contains(u'.') && groupedByThree(whole, u'.') && decimalsAfter)
+        text.remove(u'.');
+    return text;
+}
+
 QString cleaned(QStringView text, DecimalText::Convention convention) {
     using DecimalText::Convention;
+    if (convention == Convention::Chart)
+        return withoutFullGroups(text.trimmed().toString()).replace(u',', u'.');
     QString out;
     out.reserve(text.size());
     if (convention == Convention::Pos) {
@@ -148,6 +179,91 @@ std::optional<Literal> read(QStringView text, Convention convention) {
         return std::nullopt;
     }
     return parse(clean, convention == Convention::BackOffice ? Syntax::Strict : Syntax::Float);
+}
+
+std::optional<Literal> readTyped(QStringView text, bool allowNegative) {
+    QStringView body = text.trimmed();
+    bool negative = false;
+    if (body.startsWith(u'-')) {
+        if (!allowNegative)
+            return std::nullopt;
+        negative = true;
+        body = body.mid(1);
+    }
+    if (body.isEmpty() || !isDigit(body.front()) || !isDigit(body.back()))
+        return std::nullopt;
+    qsizetype points = 0;
+    qsizetype commas = 0;
+    for (QChar c : body) {
+        if (c == u'.')
+            ++points;
+        else if (c == u',')
+            ++commas;
+        else if (!isBlank(c) && !isDigit(c))
+            return std::nullopt;
+    }
+    // The decimal mark: the last point or comma when both kinds appear, else a lone one.
+    QChar decimalMark;
+    if (points > 0 && commas > 0)
+        decimalMark = body.lastIndexOf(u'.') > body.lastIndexOf(u',') ? QChar(u'.') : QChar(u',');
+    else if (points == 1)
+        decimalMark = u'.';
+    else if (commas == 1)
+        decimalMark = u',';
+    QStringView whole = body;
+    QStringView fraction;
+    if (!decimalMark.isNull()) {
+        const qsizetype at = body.lastIndexOf(decimalMark);
+        if (body.indexOf(decimalMark) != at)
+            return std::nullopt;
+        whole = body.left(at);
+        fraction = body.mid(at + 1);
+        if (!std::all_of(fraction.begin(), fraction.end(), isDigit))
+            return std::nullopt;
+    }
+    QChar groupMark;
+    for (QChar c : whole) {
+        if (isDigit(c))
+            continue;
+        if (!groupMark.isNull() && c != groupMark)
+            return std::nullopt;
+        groupMark = c;
+    }
+    if (!groupMark.isNull() && !groupedByThree(whole, groupMark))
+        return std::nullopt;
+    QString plain = negative ? QStringLiteral("-") : QString();
+    for (QChar c : whole) {
+        if (isDigit(c))
+            plain.append(c);
+    }
+    if (!fraction.isEmpty()) {
+        plain.append(u'.');
+        plain.append(fraction);
+    }
+    return parse(plain, Syntax::Strict);
+}
+
+std::strong_ordering compare(const Literal& a, const Literal& b) {
+    if (a.isZero() || b.isZero() || a.negative != b.negative) {
+        const int signA = a.isZero() ? 0 : (a.negative ? -1 : 1);
+        const int signB = b.isZero() ? 0 : (b.negative ? -1 : 1);
+        return signA <=> signB;
+    }
+    // Same sign, both not zero: the magnitudes, by their count of whole digits, then digits.
+    std::strong_ordering magnitude = std::strong_ordering::equal;
+    const qint64 orderA = qint64(a.digits.size()) + a.exponent;
+    const qint64 orderB = qint64(b.digits.size()) + b.exponent;
+    if (orderA != orderB) {
+        magnitude = orderA <=> orderB;
+    } else {
+        const std::size_t n = std::max(a.digits.size(), b.digits.size());
+        for (std::size_t i = 0; i < n && magnitude == 0; ++i) {
+            const char da = i < a.digits.size() ? a.digits[i] : '0';
+            const char db = i < b.digits.size() ? b.digits[i] : '0';
+            magnitude = da <=> db;
+        }
+    }
+    return a.negative ? 0 <=> magnitude : magnitude;
 }
 
 std::optional<Literal> fromDouble(double value) {

@@ -4,12 +4,14 @@
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
+#include <compare>
 #include <optional>
 #include <string>
 
 // Decimal numbers as text, read and written exactly: no floating point between the text
-// and the digits. Every reader of a number in the program goes through one of the three
-// conventions below, and every writer through write(), which rounds half away from zero.
+// and the digits. Every reader of a number in the program goes through one of the
+// conventions below or, for an amount a user types, readTyped(); every writer goes through
+// write(), which rounds half away from zero.
 namespace DecimalText {
 
 // The exact number ±digits × 10^exponent. `digits` holds ASCII digits without leading
@@ -49,11 +51,29 @@ enum class Convention {
     // The till's number reader: every white-space character dropped and every comma
     // turned into a point (points are never thousands separators), then Syntax::Float.
     Till,
+    // The workspace's document and catalogue numbers: every white-space character dropped,
+    // the comma rule of Pos ("1.234,56" is 1234.56), then Syntax::Float.
+    Workspace,
+    // The assistant's chart values: trimmed; points drop only when they group thousands
+    // in full ("1.234" and "-1.234.567,5"), then every comma is a point and Syntax::Float.
+    Chart,
 };
 
 // The exact number the text holds under the convention; nothing when it does not read.
 // An empty text (after cleaning) reads as zero under BackOffice and as nothing otherwise.
 std::optional<Literal> read(QStringView text, Convention convention);
+
+// A number as a user types it into an amount field: digits with at most one decimal mark
+// (a comma or a point) with at least one digit on each side of it, the whole part
+// optionally grouped by three with one group mark (a point or a comma other than the
+// decimal mark, a space or a no-break space: "1.234,56", "1,234.56", "1 234,5"), and a
+// leading "-" only when `allowNegative`. Blanks around are ignored. A lone mark that is
+// followed by exactly three digits is the decimal mark ("1.234" is 1.234). No sign "+", no
+// exponent, nothing else; an empty text does not read.
+std::optional<Literal> readTyped(QStringView text, bool allowNegative);
+
+// The order of two exact numbers.
+std::strong_ordering compare(const Literal& a, const Literal& b);
 
 // The exact value of a finite double (every double is a finite decimal); nothing for
 // infinities and NaN.

@@ -41,6 +41,9 @@ bool DebtSelection::selectable(qsizetype index) const {
 }
 
 void DebtSelection::setAmount(qsizetype index, QStringView text) {
+    // Refused until a text is taken: the total never counts an amount the field no longer shows.
+    if (!m_refused.contains(index))
+        m_refused.append(index);
     const Money amount = debtCents(text);
     const Money debt = limit(index);
     const bool fits = debt.isNegative() ? (debt <= amount && !amount.isPositive())
@@ -48,6 +51,7 @@ void DebtSelection::setAmount(qsizetype index, QStringView text) {
     if (!fits)
         throw FormatException(QStringLiteral("O montante não pode exceder a dívida nem inverter o sinal."));
     m_amounts[index] = amount;
+    m_refused.removeAll(index);
 }
 
 void DebtSelection::select(qsizetype index) {
@@ -60,8 +64,10 @@ void DebtSelection::unselect(qsizetype index) { m_selected.removeAll(index); }
 Money DebtSelection::total() const {
     // Every amount is at most its debt, and the debts' magnitudes fit together.
     Money sum;
-    for (const qsizetype index : m_selected)
-        sum += m_amounts.at(index);
+    for (const qsizetype index : m_selected) {
+        if (!m_refused.contains(index))
+            sum += m_amounts.at(index);
+    }
     return sum;
 }
 
@@ -70,6 +76,7 @@ Money DebtSelection::distribute(QStringView text) {
     if (left.isZero())
         throw FormatException(QStringLiteral("Indique um valor maior que zero."));
     m_selected.clear();
+    m_refused.clear();
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         const Money debt = limit(i);
         m_amounts[i] = debt;

@@ -51,7 +51,9 @@ public:
 
     // Stores the amount of one row, which must lie between 0 and the row's debt:
     // otherwise FormatException "O montante não pode exceder a dívida nem inverter o
-    // sinal." (or the format error of debtCents). The selection is not touched.
+    // sinal." (or the format error of debtCents), the amount stays as it was and the row
+    // is refused until an amount is stored for it or distribute() runs. The selection is
+    // not touched.
     void setAmount(qsizetype index, QStringView text);
 
     // The selected rows, in the order they were chosen.
@@ -60,7 +62,11 @@ public:
     void select(qsizetype index);
     void unselect(qsizetype index);
 
-    // The sum of the amounts of the selected rows.
+    // Whether the last text given for the row was refused.
+    bool refused(qsizetype index) const { return m_refused.contains(index); }
+
+    // The sum of the amounts of the selected rows that are not refused: what the fields
+    // show, a refused text counting for nothing.
     Money total() const;
 
     // Spreads the magnitude of `text` over the selectable rows, oldest first, each up to
@@ -73,4 +79,5 @@ private:
     QList<Row> m_rows;
     QList<Money> m_amounts;
     QList<qsizetype> m_selected;
+    QList<qsizetype> m_refused;
 };

@@ -27,6 +27,10 @@ class TestDecimalText : public QObject {
 private slots:
     void read_data();
     void read();
+    void readTyped_data();
+    void readTyped();
+    void compare_data();
+    void compare();
     void fromDoubleIsExact_data();
     void fromDoubleIsExact();
     void write_data();
@@ -81,6 +85,32 @@ void TestDecimalText::read_data() {
     QTest::newRow("till: a comma is a point") << QStringLiteral("12,5") << till << QStringLiteral("125e-1");
     QTest::newRow("till: not a number does not read")
         << QStringLiteral("nan") << till << QStringLiteral("none");
+
+    const Convention workspace = Convention::Workspace;
+    const Convention chart = Convention::Chart;
+    QTest::newRow("workspace: grouped with a comma")
+        << QStringLiteral("1.234,56") << workspace << QStringLiteral("123456e-2");
+    QTest::newRow("workspace: a decimal comma") << QStringLiteral("1,5") << workspace << QStringLiteral("15e-1");
+    QTest::newRow("workspace: a decimal point") << QStringLiteral("1.5") << workspace << QStringLiteral("15e-1");
+    QTest::newRow("workspace: exponent") << QStringLiteral("1e5") << workspace << QStringLiteral("1e5");
+    QTest::newRow("workspace: plus sign") << QStringLiteral("+3") << workspace << QStringLiteral("3e0");
+    QTest::newRow("workspace: empty reads nothing") << QStringLiteral("") << workspace << QStringLiteral("none");
+    QTest::newRow("workspace: twenty digits")
+        << QStringLiteral("12345678901234567890") << workspace << QStringLiteral("1234567890123456789e1");
+    QTest::newRow("workspace: no-break spaces dropped")
+        << QStringLiteral("1\u00a0234,5") << workspace << QStringLiteral("12345e-1");
+    QTest::newRow("workspace: two points, no comma") << QStringLiteral("1.234.56") << workspace
+                                                     << QStringLiteral("none");
+    QTest::newRow("chart: grouped with a comma")
+        << QStringLiteral("1.234,56") << chart << QStringLiteral("123456e-2");
+    QTest::newRow("chart: full groups only") << QStringLiteral("-1.234.567") << chart << QStringLiteral("-1234567e0");
+    QTest::newRow("chart: a lone point is decimal") << QStringLiteral("1.5") << chart << QStringLiteral("15e-1");
+    QTest::newRow("chart: a comma is a point") << QStringLiteral("1,5") << chart << QStringLiteral("15e-1");
+    QTest::newRow("chart: exponent") << QStringLiteral("1e5") << chart << QStringLiteral("1e5");
+    QTest::newRow("chart: plus sign") << QStringLiteral(" +3 ") << chart << QStringLiteral("3e0");
+    QTest::newRow("chart: empty") << QStringLiteral("") << chart << QStringLiteral("none");
+    QTest::newRow("chart: a broken group does not read")
+        << QStringLiteral("1.23,5") << chart << QStringLiteral("none");
 }
 
 void TestDecimalText::read() {
@@ -88,6 +118,66 @@ void TestDecimalText::read() {
     QFETCH(Convention, convention);
     QFETCH(QString, expected);
     QCOMPARE(shown(DecimalText::read(text, convention)), expected);
+}
+
+void TestDecimalText::readTyped_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("allowNegative");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("grouped with points, a decimal comma") << "1.234,56" << false << "123456e-2";
+    QTest::newRow("grouped with commas, a decimal point") << "1,234.56" << false << "123456e-2";
+    QTest::newRow("grouped with blanks") << " 1 234,5 " << false << "12345e-1";
+    QTest::newRow("grouped with no-break spaces") << QStringLiteral("1\u00a0000") << false << "1e3";
+    QTest::newRow("grouped millions, no decimals") << "1.234.567" << false << "1234567e0";
+    QTest::newRow("a lone point is the decimal mark") << "1.234" << false << "1234e-3";
+    QTest::newRow("a decimal comma") << "1,5" << false << "15e-1";
+    QTest::newRow("a decimal point") << "1.5" << false << "15e-1";
+    QTest::newRow("twenty digits read") << "12345678901234567890" << false << "1234567890123456789e1";
+    QTest::newRow("a minus where allowed") << "-3,25" << true << "-325e-2";
+    QTest::newRow("a minus where not allowed") << "-3" << false << "none";
+    QTest::newRow("a plus sign") << "+3" << true << "none";
+    QTest::newRow("an exponent") << "1e5" << false << "none";
+    QTest::newRow("an exponent after a comma") << "1,5e2" << false << "none";
+    QTest::newRow("a tiny exponent") << "1e-300" << false << "none";
+    QTest::newRow("no units") << ".5" << false << "none";
+    QTest::newRow("no decimals") << "5." << false << "none";
+    QTest::newRow("a group of two") << "1.5,2" << false << "none";
+    QTest::newRow("a group of four") << "1 0000" << false << "none";
+    QTest::newRow("two decimal marks") << "1,5,2" << false << "none";
+    QTest::newRow("two group marks") << "1.234 567" << false << "none";
+    QTest::newRow("a group mark after the decimals") << "1,234.5.6" << false << "none";
+    QTest::newRow("empty") << "" << true << "none";
+    QTest::newRow("a letter") << "12a" << false << "none";
+}
+
+void TestDecimalText::readTyped() {
+    QFETCH(QString, text);
+    QFETCH(bool, allowNegative);
+    QFETCH(QString, expected);
+    QCOMPARE(shown(DecimalText::readTyped(text, allowNegative)), expected);
+}
+
+void TestDecimalText::compare_data() {
+    QTest::addColumn<QString>("a");  // read under BackOffice
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("order");
+    QTest::newRow("equal, written apart") << "1,50" << "1,5" << 0;
+    QTest::newRow("more whole digits") << "10" << "9,99" << 1;
+    QTest::newRow("a later digit") << "1,234" << "1,2341" << -1;
+    QTest::newRow("negatives turn around") << "-10" << "-9" << -1;
+    QTest::newRow("zero and a negative") << "0" << "-0,01" << 1;
+    QTest::newRow("zero against zero") << "0,00" << "-0" << 0;
+    QTest::newRow("small against smaller") << "0,001" << "0,0009" << 1;
+}
+
+void TestDecimalText::compare() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, order);
+    const std::strong_ordering found =
+        DecimalText::compare(*DecimalText::read(a, Convention::BackOffice), *DecimalText::read(b, Convention::BackOffice));
+    QCOMPARE(found < 0 ? -1 : (found > 0 ? 1 : 0), order);
 }
 
 void TestDecimalText::fromDoubleIsExact_data() {

@@ -60,6 +60,8 @@ private slots:
     void everyTabShowsItsPanel();
     void recordPayment_data();
     void recordPayment();
+    void paymentAmount_data();
+    void paymentAmount();
     void attachFile_data();
     void attachFile();
     void fileRefusedBeforeItIsRead();
@@ -72,6 +74,7 @@ private slots:
     void deliveryToolTipsShowOutsideTextAsPlainText();
     void commands_data();
     void commands();
+    void discountShownWithTheDecimalComma();
 
 private:
     // Signs in, opens the first open document and shows the tab.
@@ -310,7 +313,7 @@ void TestDocumentComplementTabs::recordPayment() {
     const ReceivedRequest sent = lastRequestOf(QStringLiteral("Document.Payment.Save"));
     QCOMPARE(sent.content.value(u"Query"), m_number);
     QCOMPARE(sent.content.value(u"Documento"), m_number);
-    QCOMPARE(sent.content.value(u"Pagamento_Valor"), QStringLiteral("1234,50"));  // as typed
+    QCOMPARE(sent.content.value(u"Pagamento_Valor"), QStringLiteral("1234,50"));
     QCOMPARE(sent.content.value(u"Pagamento_Forma"), QStringLiteral("MB"));
     QCOMPARE(sent.content.value(u"Pagamento_Conta"), QStringLiteral("BCP"));
     auto* save = opened->findChild<QPushButton*>(QStringLiteral("paymentSave"));
@@ -346,6 +349,48 @@ void TestDocumentComplementTabs::recordPayment() {
     QTest::mouseClick(save, Qt::LeftButton);
     QTest::qWait(100);
     QCOMPARE(requestsOf(QStringLiteral("Document.Payment.Save")), 1);
+}
+
+// A typed amount is digits with one decimal mark and optional grouping; what is sent is
+// the amount written with two decimals and a decimal comma. Anything else sends nothing.
+void TestDocumentComplementTabs::paymentAmount_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent");  // empty: refused
+    QTest::newRow("grouped with a decimal comma") << "1.234,56" << "1234,56";
+    QTest::newRow("grouped with blanks") << "1 000" << "1000,00";
+    QTest::newRow("a decimal point") << "1.5" << "1,50";
+    QTest::newRow("a decimal comma") << "1,5" << "1,50";
+    QTest::newRow("a negative amount") << "-5" << "-5,00";
+    QTest::newRow("an exponent") << "1e5" << "";
+    QTest::newRow("an exponent after a comma") << "1,5e2" << "";
+    QTest::newRow("a plus sign") << "+3" << "";
+    QTest::newRow("no units") << ".5" << "";
+    QTest::newRow("no decimals") << "5." << "";
+    QTest::newRow("a broken group") << "1.5,2" << "";
+    QTest::newRow("three decimals") << "1,005" << "";
+    QTest::newRow("twenty digits") << "12345678901234567890" << "";
+    QTest::newRow("zero") << "0,00" << "";
+}
+
+void TestDocumentComplementTabs::paymentAmount() {
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    DocumentForm* opened = openDocument(13);
+    QVERIFY(opened);
+    choose(opened->findChild<NvValueList*>(QStringLiteral("lookup_Pagamento_Forma")), QStringLiteral("MB"));
+    typeInto(QStringLiteral("Pagamento_Valor"), typed);
+    answer(QStringLiteral("Document.Payment.Save"), Outcome::Confirmed);
+    QVERIFY(clickAndWait(QStringLiteral("paymentSave")));
+    if (sent.isEmpty()) {
+        QCOMPARE(opened->errorText().value_or(QString()),
+                 QStringLiteral("Preencha a data, a forma e um valor de pagamento válido."));
+        QCOMPARE(requestsOf(QStringLiteral("Document.Payment.Save")), 0);
+        QVERIFY(!opened->paymentPending());
+        return;
+    }
+    QVERIFY(!opened->errorText());
+    QCOMPARE(requestsOf(QStringLiteral("Document.Payment.Save")), 1);
+    QCOMPARE(lastRequestOf(QStringLiteral("Document.Payment.Save")).content.value(u"Pagamento_Valor"), sent);
 }
 
 // --- files -----------------------------------------------------------------------------------
@@ -617,6 +662,24 @@ void TestDocumentComplementTabs::commands() {
     if (sentAction == u"Document.Move")
         QCOMPARE(opened->record().text(QStringLiteral("Entidade")), destination);
     QCOMPARE(opened->record().text(QStringLiteral("ComandoEntidadeDestino")), destination);  // kept
+}
+
+// The general discounts under the customer show as the form shows amounts, whatever
+// form the back office keeps them in ("12.5" is "12,50").
+void TestDocumentComplementTabs::discountShownWithTheDecimalComma() {
+    DocumentForm* opened = openDocument(11);
+    QVERIFY(opened);
+    typeInto(QStringLiteral("ComandoDesconto"), QStringLiteral("12.5"));
+    QSignalSpy finished(opened, &DocumentForm::tabActionFinished);
+    QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("commandDiscount")), Qt::LeftButton);
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = opened->findChild<QDialog*>(QStringLiteral("commandConfirm"))) && dialog->isVisible());
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("commandConfirmYes")), Qt::LeftButton);
+    QVERIFY(!finished.isEmpty() || finished.wait(5000));
+    QCOMPARE(opened->record().text(QStringLiteral("DescontoGeral1")), QStringLiteral("12.5"));
+    QTRY_COMPARE(opened->findChild<QLabel*>(QStringLiteral("documentDiscounts"))->text(),
+                 QStringLiteral("Desc. 1 12,50%   Desc. 2 0,00%"));
+    screenshot(QStringLiteral("document-discounts"));
 }
 
 QTEST_MAIN(TestDocumentComplementTabs)

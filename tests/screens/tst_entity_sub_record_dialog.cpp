@@ -157,6 +157,11 @@ void TestEntitySubRecordDialog::priceNumbers_data() {
     QTest::addColumn<QString>("saved");  // the value as sent, "" when refused
     QTest::newRow("decimal comma") << "1,5" << "" << "1.5";
     QTest::newRow("letters") << "1x" << "Indique um número válido em Valor." << "";
+    QTest::newRow("grouped with a decimal comma") << "1.234,56" << "" << "1234.56";
+    QTest::newRow("an exponent is refused") << "1e5" << "Indique um número válido em Valor." << "";
+    QTest::newRow("a plus sign is refused") << "+3" << "Indique um número válido em Valor." << "";
+    QTest::newRow("twenty digits are refused") << "12345678901234567890" << "Indique um número válido em Valor."
+                                               << "";
     QTest::newRow("blank is refused first") << "" << "Preencha os campos e escolha um valor válido das listas." << "";
 }
 

@@ -310,6 +310,12 @@ void TestFinanceWorkspace::debtReceipt() {
     QVERIFY(view->selection().isSelected(0));
     retype(view->amountField(0), QStringLiteral("150,00"));
     QVERIFY(view->invalidRows().contains(0));
+    // "15" was taken on the way to "150,00": the selected total counts the refused row for
+    // nothing, as the red field shows, never the 15,00 typed before it.
+    const QList<QLabel*> cards = view->findChildren<QLabel*>(QStringLiteral("debtCardAmount"));
+    QCOMPARE(cards.size(), 4);
+    QCOMPARE(cards.at(3)->text(), QStringLiteral("0,00"));
+    QCOMPARE(find<QLineEdit>("debtPayTotal")->text(), QStringLiteral("0,00"));
     QCOMPARE(find<QLabel>("debtError")->text(),
              QStringLiteral("O montante não pode exceder a dívida nem inverter o sinal."));
     QVERIFY(!find<QPushButton>("debtProcess")->isEnabled());

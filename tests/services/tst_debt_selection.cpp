@@ -16,6 +16,8 @@ private slots:
     void againstReference();
     void setAmount_data();
     void setAmount();
+    void totalCountsWhatTheFieldsShow_data();
+    void totalCountsWhatTheFieldsShow();
     void selectable_data();
     void selectable();
     void distribute_data();
@@ -262,6 +264,41 @@ void TestDebtSelection::setAmount() {
     QCOMPARE(selection.amount(0).units(), stored);
     // Setting an amount never chooses or drops the row.
     QCOMPARE(selection.selected(), QList<qsizetype>({0}));
+}
+
+// Two selected debts of 40,00 and 10,00; the first field typed key by key.
+void TestDebtSelection::totalCountsWhatTheFieldsShow_data() {
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<qint64>("total");
+    QTest::newRow("untouched") << QStringList{} << qint64(5000);
+    QTest::newRow("4 then 45 over a debt of 40: left out") << QStringList{"4", "45"} << qint64(1000);
+    QTest::newRow("back to 4 after a refusal") << QStringList{"4", "45", "4"} << qint64(1400);
+    QTest::newRow("letters: left out") << QStringList{"3", "3x"} << qint64(1000);
+    QTest::newRow("an amount taken") << QStringList{"2", "25", "25,5"} << qint64(3550);
+}
+
+void TestDebtSelection::totalCountsWhatTheFieldsShow() {
+    QFETCH(QStringList, typed);
+    QFETCH(qint64, total);
+    DebtSelection selection({::debt("1", "40.00"), ::debt("2", "10.00")});
+    selection.select(0);
+    selection.select(1);
+    bool taken = true;
+    for (const QString& text : typed) {
+        try {
+            selection.setAmount(0, text);
+            taken = true;
+        } catch (const FormatException&) {
+            taken = false;  // the field shows the refused text
+        }
+    }
+    QCOMPARE(selection.total().units(), total);
+    QCOMPARE(selection.refused(0), !taken);
+    if (!typed.isEmpty()) {
+        selection.distribute(u"50");
+        QVERIFY(!selection.refused(0));
+        QCOMPARE(selection.total().units(), qint64(5000));
+    }
 }
 
 void TestDebtSelection::selectable_data() {

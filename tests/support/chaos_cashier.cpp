@@ -59,7 +59,7 @@ QCoro::Task<std::optional<ClassicPaymentRequest>> choosePayment(ClassicPaymentSe
         request.taxId = customer.section(u':', 1);
         request.customerName = QStringLiteral("Cliente ") + request.entityCode;
     }
-    const qint64 cents = qRound64(setup.total * 100);
+    const qint64 cents = setup.total.units();
     request.paymentParts = partsOf(types, cents);
     request.paymentCode = types.first();
     request.amount = amountText(cents);
@@ -311,16 +311,17 @@ QCoro::Task<ChaosCashier::Answer> ChaosCashier::payDocument(QString number, QStr
                      {QStringLiteral("Pagamento_Numero_Deposito"), tag}};
     const QString action = DocumentPayment::action();
     try {
-        if (!DocumentCommands::paymentInputsValid(values))
-            co_return shown(DocumentCommands::paymentInputsText());
-        QCoro::Task<QList<Row>> sending = ErpRecords::execute(&m_service, m_session, action, number,
-                                                              DocumentCommands::fields(values, action, number));
+        if (!DocumentPayment::inputValid(values))
+            co_return shown(DocumentPayment::inputErrorText());
+        Row fields = DocumentCommands::fields(values, action, number);
+        fields.insert(QStringLiteral("Pagamento_Valor"), DocumentPayment::sentAmount(amount));
+        QCoro::Task<QList<Row>> sending = ErpRecords::execute(&m_service, m_session, action, number, fields);
         const QList<Row> answer = co_await sending;
-        if (!DocumentCommands::paymentConfirmed(answer, number))
-            co_return shown(DocumentCommands::paymentNotConfirmedText() + DocumentCommands::paymentRepeatWarning());
+        if (!DocumentPayment::confirmed(answer, number))
+            co_return shown(DocumentPayment::unconfirmedText() + DocumentPayment::repeatWarning());
         co_return Answer{QStringLiteral("done"), {}};
     } catch (const std::exception&) {
-        co_return shown(DocumentCommands::writeFailureText(std::current_exception()) + DocumentCommands::paymentRepeatWarning());
+        co_return shown(DocumentCommands::writeFailureText(std::current_exception()) + DocumentPayment::repeatWarning());
     }
 }
 

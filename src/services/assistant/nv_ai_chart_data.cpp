@@ -2,7 +2,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
+
+#include "models/decimal_text.h"
 
 namespace {
 
@@ -38,15 +39,9 @@ QString firstText(const QJsonObject& object, const char* first, const char* seco
 double chartNumber(const QJsonValue& value) {
     if (value.isDouble())
         return value.toDouble();
-    QString text = textOf(value).trimmed();
-    static const QRegularExpression grouped(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})+(,\\d+)?$"));
-    if (grouped.match(text).hasMatch())
-        text.remove(u'.');
-    text.replace(u',', u'.');
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (!decimal.match(text).hasMatch())
-        return 0;
-    return text.toDouble();
+    // The chart draws in double: the text is read exactly and converted once, at the end.
+    const std::optional<DecimalText::Literal> number = DecimalText::read(textOf(value), DecimalText::Convention::Chart);
+    return number ? DecimalText::toDouble(*number).value_or(0) : 0;
 }
 
 QString NvAiChartData::cellText(const QJsonObject& row, const QString& field) {

@@ -9,18 +9,16 @@
 #include <cmath>
 #include <numbers>
 
+#include "services/pt_number_format.h"
+
 namespace {
 
 constexpr std::array<QRgb, 10> palette{0xFF1F77B4, 0xFFFF7F0E, 0xFF2CA02C, 0xFFD62728, 0xFF9467BD,
                                        0xFF8C564B, 0xFFE377C2, 0xFF7F7F7F, 0xFFBCBD22, 0xFF17BECF};
 
-// One decimal, halves away from zero.
-QString oneDecimal(double value) {
-    const double rounded = std::round(value * 10.0) / 10.0;
-    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', 1);
-}
-
 }  // namespace
+
+QString NvAiChartPainter::axisText(double value) { return PtNumberFormat::format(value, 1); }
 
 NvAiChartPainter::NvAiChartPainter(QString kind, QStringList labels, QList<QList<double>> values)
     : m_kind(std::move(kind)), m_labels(std::move(labels)), m_values(std::move(values)) {}
@@ -77,7 +75,7 @@ void NvAiChartPainter::paintCartesian(QPainter& painter, const QSizeF& size) con
         painter.setPen(QPen(grid, 0));
         painter.drawLine(QPointF(left, y), QPointF(right, y));
         painter.setPen(QColor(0x75, 0x75, 0x75));
-        label(painter, oneDecimal(value), QPointF(25, y - 7), 42);
+        label(painter, axisText(value), QPointF(25, y - 7), 42);
     }
     painter.setPen(QPen(axis, 1));
     painter.drawLine(QPointF(left, top), QPointF(left, bottom));

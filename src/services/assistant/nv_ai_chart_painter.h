@@ -16,6 +16,9 @@ public:
     NvAiChartPainter(QString kind, QStringList labels, QList<QList<double>> values);
 
     static QColor paletteColor(int index);
+    // A value of the axis as the workspace writes numbers: one decimal, halves away from
+    // zero, the decimal comma and grouping ("2 640,0").
+    static QString axisText(double value);
 
     void paint(QPainter& painter, const QSizeF& size) const;
 

@@ -130,7 +130,7 @@ ClassicPaymentSetup TestClassicPaymentScreen::setup() const {
     const GlobalData data = m_data;
     setup.findEntityByVat = [data](QString vat) { return ClassicTicketCustomer::findEntityByVat(data, std::move(vat)); };
     setup.data = m_data;
-    setup.total = 5.10;
+    setup.total = Money::fromUnits(510);
     setup.lines = {line("1", "CAF01", "Café expresso", "2", "0.80", "1.60"),
                    line("2", "TOS01", "Tosta mista", "1", "3.50", "3.50")};
     setup.position = QStringLiteral("01");

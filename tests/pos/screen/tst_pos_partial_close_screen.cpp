@@ -137,7 +137,7 @@ void TestPosPartialCloseScreen::choosesQuantitiesLineByLine() {
     QCOMPARE(shown("partialLeftOpen"), QStringLiteral("10,40 €"));
 
     tap(0, -1);  // nothing chosen: nothing changes
-    QCOMPARE(m_screen->selection().chosen(0), 0.0);
+    QCOMPARE(m_screen->selection().chosen(0), Quantity::fromUnits(0));
     tap(0, +1);
     tap(1, +1);
     QCOMPARE(shown("partialChosenAmount"), QStringLiteral("4,30 €"));
@@ -150,7 +150,7 @@ void TestPosPartialCloseScreen::choosesQuantitiesLineByLine() {
     tap(0, +1, 5);
     tap(1, +1, 5);
     tap(2, +1, 5);
-    QCOMPARE(m_screen->selection().chosen(0), 3.0);
+    QCOMPARE(m_screen->selection().chosen(0), Quantity::fromUnits(3000));
     QVERIFY(!m_screen->continueButton()->isEnabled());
     tap(2, -1);
     QVERIFY(m_screen->continueButton()->isEnabled());
@@ -161,8 +161,8 @@ void TestPosPartialCloseScreen::linesWithoutNumbersAreToldApartByRow() {
     QVERIFY(open({line("", "", "CAF01", "Café expresso", "1", "0,80", "0,80"),
                   line("", "", "CAF01", "Café expresso", "2", "0,80", "1,60")}));
     tap(1, +1);
-    QCOMPARE(m_screen->selection().chosen(0), 0.0);
-    QCOMPARE(m_screen->selection().chosen(1), 1.0);
+    QCOMPARE(m_screen->selection().chosen(0), Quantity::fromUnits(0));
+    QCOMPARE(m_screen->selection().chosen(1), Quantity::fromUnits(1000));
     QCOMPARE(shown("partialChosenLines"), QStringLiteral("1"));
     QTest::mouseClick(m_screen->continueButton(), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([this] { return m_done; }, 3000));
@@ -181,7 +181,7 @@ void TestPosPartialCloseScreen::goingBackGivesNothing() {
     // A new opening starts with nothing chosen.
     m_done = false;
     QVERIFY(open(ticket2001()));
-    QCOMPARE(m_screen->selection().chosenQuantity(), 0.0);
+    QCOMPARE(m_screen->selection().chosenQuantity(), Quantity());
 }
 
 void TestPosPartialCloseScreen::partialCloseOfTwoLinesIssuesOneDocument_data() {

@@ -35,6 +35,8 @@ class TestNvAiChart : public QObject {
 private slots:
     void numbers_data();
     void numbers();
+    void axisTexts_data();
+    void axisTexts();
     void chartOfAnAnswer();
     void emptySpecifications_data();
     void emptySpecifications();
@@ -58,6 +60,10 @@ void TestNvAiChart::numbers_data() {
     QTest::newRow("English grouping is unreadable") << QJsonValue("1,234.5") << 0.0;
     QTest::newRow("blanks around") << QJsonValue(" 7 ") << 7.0;
     QTest::newRow("empty") << QJsonValue("") << 0.0;
+    QTest::newRow("an exponent") << QJsonValue("1e5") << 100000.0;
+    QTest::newRow("a plus sign") << QJsonValue("+3") << 3.0;
+    QTest::newRow("twenty digits") << QJsonValue("12345678901234567890") << 12345678901234567890.0;
+    QTest::newRow("a broken group is unreadable") << QJsonValue("1.23,5") << 0.0;
     QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << 0.0;
     QTest::newRow("a JSON number as it is") << QJsonValue(2.75) << 2.75;
     QTest::newRow("text") << QJsonValue("muito") << 0.0;
@@ -67,6 +73,20 @@ void TestNvAiChart::numbers() {
     QFETCH(QJsonValue, value);
     QFETCH(double, number);
     QCOMPARE(chartNumber(value), number);
+}
+
+void TestNvAiChart::axisTexts_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("grouped with a decimal comma") << 2640.0 << QStringLiteral("2\u00a0640,0");
+    QTest::newRow("a half away from zero") << -0.25 << QStringLiteral("-0,3");
+    QTest::newRow("near zero, no sign") << -0.04 << QStringLiteral("0,0");
+    QTest::newRow("millions") << 1234567.89 << QStringLiteral("1\u00a0234\u00a0567,9");
+}
+
+void TestNvAiChart::axisTexts() {
+    QFETCH(double, value);
+    QTEST(NvAiChartPainter::axisText(value), "shown");
 }
 
 void TestNvAiChart::chartOfAnAnswer() {

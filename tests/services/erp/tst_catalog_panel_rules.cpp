@@ -99,6 +99,8 @@ void TestCatalogPanelRules::numberDisplay_data() {
     QTest::newRow("component quantity 2") << "2" << 5 << "2,00000";
     QTest::newRow("not a number as it came") << " n/d " << 2 << "n/d";
     QTest::newRow("no grouping") << "1234567.5" << 2 << "1234567,50";
+    QTest::newRow("grouped with a decimal comma") << "1.234,56" << 2 << "1234,56";
+    QTest::newRow("a price stored with a point beside one with a comma") << "15.67" << 2 << "15,67";
 }
 
 void TestCatalogPanelRules::numberDisplay() {
@@ -164,6 +166,12 @@ void TestCatalogPanelRules::priceChecks_data() {
     QTest::newRow("4: 13 characters") << entry("Q", "1", "5", "1234567890.12", "0") << true << none
                                       << "O preço deve ser um número válido.";
     QTest::newRow("4: a blank inside and a comma pass") << entry("Q", "1", "5", "1 234,5", "0") << true << none << "";
+    QTest::newRow("4: grouped with points and a comma passes") << entry("Q", "1", "5", "1.234,56", "0") << true
+                                                               << none << "";
+    QTest::newRow("4: an exponent is refused") << entry("Q", "1", "5", "1e5", "0") << true << none
+                                               << "O preço deve ser um número válido.";
+    QTest::newRow("4: a broken group is refused") << entry("Q", "1", "5", "1.5,2", "0") << true << none
+                                                  << "O preço deve ser um número válido.";
     QTest::newRow("5: discount 100 passes") << entry("Q", "1", "5", "0", "100") << true << none << "";
     QTest::newRow("5: discount 100.01") << entry("Q", "1", "5", "0", "100.01") << true << none
                                         << "O desconto deve estar entre 0 e 100.";

@@ -182,6 +182,21 @@ void TestEntitySubRecords::dialogChecks_data() {
     infinite.insert(QStringLiteral("Inicio"), QStringLiteral("inf"));
     QTest::newRow("an infinite number is refused") << "Preço" << infinite << "Indique um número válido em Inicio."
                                                    << infinite;
+    // A typed number: one decimal mark, optional grouping, nothing double alone would take.
+    const auto priceWith = [&price](const char* value) {
+        Row row = price;
+        row.insert(QStringLiteral("Valor"), QString::fromUtf8(value));
+        return row;
+    };
+    QTest::newRow("a grouped price") << "Preço" << priceWith("1.234,56") << "" << priceWith("1234.56");
+    QTest::newRow("a price with a point") << "Preço" << priceWith("1.5") << "" << priceWith("1.5");
+    QTest::newRow("a negative price") << "Preço" << priceWith("-2,50") << "" << priceWith("-2.50");
+    for (const char* refused : {"1e5", "1,5e2", "+3", ".5", "5.", "1e-300", "1.5,2", "12345678901234567890", ""}) {
+        const QByteArray tag = QByteArrayLiteral("a price refused: ") + (*refused ? refused : "empty");
+        QTest::newRow(tag.constData()) << "Preço" << priceWith(refused)
+                                       << (*refused ? QStringLiteral("Indique um número válido em Valor.") : fill)
+                                       << priceWith(refused);
+    }
     const Row access{{"User", "ana"}, {"Nivel", "8"}, {"Password", "abc"}, {"ConfirmPassword", "abc "}};
     QTest::newRow("passwords differing by a blank") << "Acesso" << access << "As palavras-passe não coincidem."
                                                     << access;

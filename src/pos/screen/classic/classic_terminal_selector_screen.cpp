@@ -13,6 +13,7 @@
 #include <exception>
 #include <memory>
 
+#include "pos/models/pos_money.h"
 #include "pos/services/till/classic_failure_text.h"
 #include "pos/services/till/classic_terminal_rules.h"
 #include "widgets/page_stack.h"
@@ -209,8 +210,8 @@ QPushButton* ClassicTerminalSelectorScreen::tableButton(const QString& table) co
 
 QString ClassicTerminalSelectorScreen::tableCaption(const QString& table) const {
     const auto status = m_statuses.constFind(table);
-    if (status != m_statuses.cend() && !(status->total <= 0))
-        return QString::number(status->total, 'f', 2).replace(u'.', u',') + QStringLiteral(" €");
+    if (status != m_statuses.cend() && status->total.isPositive())
+        return PosMoney::formatMoney(status->total) + QStringLiteral(" €");
     return m_text.ui(QStringLiteral("free"));
 }
 

@@ -184,10 +184,10 @@ void PosPartialCloseScreen::rebuild() {
     m_leftOpen->setText(PosPartialCloseSelection::moneyText(m_selection.leftOpen()));
     m_chosenLines->setText(QString::number(m_selection.selectedLines().size()));
     for (int row = 0; row < m_cards.size(); ++row) {
-        const double chosen = m_selection.chosen(row);
+        const Quantity chosen = m_selection.chosen(row);
         m_chosenLabels.at(row)->setText(PosPartialCloseSelection::quantityText(chosen));
         m_cards.at(row)->setStyleSheet(
-            chosen > 0 ? QStringLiteral("QFrame#%1 { border: 3px solid #2F6FED; border-radius: 10px;"
+            chosen.isPositive() ? QStringLiteral("QFrame#%1 { border: 3px solid #2F6FED; border-radius: 10px;"
                                         " background: #EAF1FE; }")
                              .arg(m_cards.at(row)->objectName())
                        : QStringLiteral("QFrame#%1 { border: 1px solid #D5D8E0; border-radius: 10px;"

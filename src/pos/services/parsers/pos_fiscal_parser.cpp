@@ -228,9 +228,8 @@ bool PosFiscalParser::isZeroLike(const QString& text) {
     compact = compact.trimmed();
     if (compact.isEmpty())
         return true;
-    compact.replace(u',', u'.');
-    const std::optional<DecimalText::Literal> number =
-        DecimalText::parse(compact, DecimalText::Syntax::Float);
+    // A comma is a decimal point ("0,00"), as the till reads numbers.
+    const std::optional<DecimalText::Literal> number = DecimalText::read(compact, DecimalText::Convention::Till);
     return number && number->isZero();
 }
 

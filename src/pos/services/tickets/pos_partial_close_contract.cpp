@@ -34,15 +34,17 @@ QString quantityOf(const PosPartialCloseLine& line) {
     return *text;
 }
 
-// A payment's amount with a decimal point. A grouped amount ("1.234,56") is written anew
-// from its value ("1234.56"): turning its comma into a point would send "1.234.56".
-QString paymentAmount(QString amount) {
+// A payment's amount with a decimal point, read as the till reads amounts: a grouped
+// amount ("1.234,5") is written anew in cents ("1234.50"), where turning its comma into a
+// point would send "1.234.5"; any other keeps the decimals it was written with ("-0,75"
+// is "-0.75"). A text that is no amount goes as it is.
+QString paymentAmount(const QString& amount) {
     if (amount.contains(u',') && amount.contains(u'.')) {
-        if (const std::optional<Money> value = Money::readExact(amount, DecimalText::Convention::Pos)) {
+        if (const std::optional<Money> value = Money::readExact(amount, DecimalText::Convention::Pos))
             return value->toText(2, u'.');
-        }
     }
-    return amount.replace(u',', u'.');
+    const std::optional<DecimalText::Literal> value = DecimalText::read(amount, DecimalText::Convention::Pos);
+    return value ? DecimalText::write(*value, value->writtenDecimals, u'.') : amount;
 }
 
 }  // namespace

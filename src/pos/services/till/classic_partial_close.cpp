@@ -11,7 +11,7 @@ QString ClassicPartialClose::amount(const QList<PosPartialCloseLine>& lines) {
     Money total;
     for (const PosPartialCloseLine& line : lines)
         total = total + PosMoney::readMoney(line.toLinhaPos().lineTotal);
-    return PosMoney::formatMoney(total).replace(u',', u'.');
+    return total.toText(2, u'.');
 }
 
 PosPartialCloseValues ClassicPartialClose::values(const QString& ticket, const QString& table,

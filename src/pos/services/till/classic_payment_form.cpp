@@ -1,8 +1,8 @@
 #include "pos/services/till/classic_payment_form.h"
 
 #include <algorithm>
-#include <cmath>
 
+#include "pos/models/pos_money.h"
 #include "pos/services/documents/customer_document_policy.h"
 #include "pos/services/requests/classic_pos_repository.h"
 #include "pos/services/texts/pos_text.h"
@@ -38,49 +38,42 @@ ClassicPaymentForm::ClassicPaymentForm(const ClassicPaymentSetup& setup)
     m_amountText = money(setup.total);
 }
 
-QString ClassicPaymentForm::money(double value) { return QString::number(value, 'f', 2).replace(u'.', u','); }
+QString ClassicPaymentForm::money(Money value) { return PosMoney::formatMoney(value); }
 
-QString ClassicPaymentForm::pointMoney(double value) { return QString::number(value, 'f', 2); }
+QString ClassicPaymentForm::pointMoney(Money value) { return value.toText(2, u'.'); }
 
-double ClassicPaymentForm::parseMoney(const QString& text) {
-    QString t = text.trimmed();
-    t.remove(u' ');
-    t.remove(u'\t');
-    if (t.isEmpty())
-        return 0;
-    if (t.contains(u'.') && t.contains(u',')) {
-        t.remove(u'.');
-        t.replace(u',', u'.');
-    } else if (t.contains(u',')) {
-        t.replace(u',', u'.');
-    }
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
-}
+Money ClassicPaymentForm::parseMoney(const QString& text) { return PosMoney::readMoney(text); }
 
-double ClassicPaymentForm::payableTotal() const {
+Money ClassicPaymentForm::payableTotal() const {
     if (m_partialLines.isEmpty())
         return m_currentTotal;
-    double sum = 0;
+    Money sum;
     for (const PosPartialCloseLine& line : m_partialLines)
-        sum += parseMoney(line.toLinhaPos().lineTotal);
+        sum = sum.saturatingAdd(parseMoney(line.toLinhaPos().lineTotal));
     return sum;
 }
 
-double ClassicPaymentForm::paymentPartsTotal() const {
-    double sum = 0;
+Money ClassicPaymentForm::paymentPartsTotal() const {
+    Money sum;
     for (const PosInvoicePaymentPart& part : m_parts)
-        sum += parseMoney(part.amount);
+        sum = sum.saturatingAdd(parseMoney(part.amount));
     return sum;
 }
 
-double ClassicPaymentForm::openAmount() const {
-    return std::clamp(payableTotal() - paymentPartsTotal(), 0.0, std::max(0.0, payableTotal()));
+namespace {
+
+// What is left of `payable` after `paid`, between zero and the payable amount.
+Money leftToPay(Money payable, Money paid) {
+    const Money left = payable.checkedSubtract(paid).value_or(paid.isNegative() ? payable : Money());
+    return std::clamp(left, Money(), std::max(Money(), payable));
 }
 
-double ClassicPaymentForm::remainingAmount() const {
-    return std::clamp(payableTotal() - paymentPartsTotal() - typedAmount(), 0.0, std::max(0.0, payableTotal()));
+}  // namespace
+
+Money ClassicPaymentForm::openAmount() const { return leftToPay(payableTotal(), paymentPartsTotal()); }
+
+Money ClassicPaymentForm::remainingAmount() const {
+    return leftToPay(payableTotal(), paymentPartsTotal().saturatingAdd(typedAmount()));
 }
 
 bool ClassicPaymentForm::isCreditNote() const { return m_documentType == u"NC" || m_documentType == u"DB"; }
@@ -139,10 +132,10 @@ void ClassicPaymentForm::selectPayment(const QString& code) {
 
 std::optional<QString> ClassicPaymentForm::addPaymentPart() {
     const PosText text = PosText::of();
-    const double typed = typedAmount();
-    if (!(typed > 0))
+    const Money typed = typedAmount();
+    if (!typed.isPositive())
         return text.ui(QStringLiteral("paymentValueRequired"));
-    if (typed - openAmount() > kTolerance)
+    if (typed > openAmount())
         return text.ui(QStringLiteral("paymentValueTooHigh"));
     m_parts.append(
         PosInvoicePaymentPart{m_paymentCode, ClassicTicketClose::paymentLabel(m_paymentCode), pointMoney(typed)});
@@ -159,16 +152,22 @@ void ClassicPaymentForm::removePaymentPart(int index) {
 std::optional<QString> ClassicPaymentForm::checkDiscount(const QString& percentText, const QString& amountText,
                                                          double& percent, double& amount) const {
     const QString refused = QStringLiteral("Indique um desconto em % OU valor e um talão ligado ao servidor.");
-    bool percentOk = false;
-    bool amountOk = false;
-    percent = QString(percentText).replace(u',', u'.').trimmed().toDouble(&percentOk);
-    amount = QString(amountText).replace(u',', u'.').trimmed().toDouble(&amountOk);
-    if (!percentOk || !amountOk || !std::isfinite(percent) || !std::isfinite(amount))
+    // Read and checked exactly; the two values leave as doubles only for the request, which
+    // writes them with a fixed count of decimals.
+    const std::optional<DecimalText::Literal> rate = DecimalText::read(percentText, DecimalText::Convention::Till);
+    const std::optional<DecimalText::Literal> value = DecimalText::read(amountText, DecimalText::Convention::Till);
+    if (!rate || !value || !DecimalText::toDouble(*rate) || !DecimalText::toDouble(*value))
         return refused;
-    if (percent < 0 || percent > 100 || amount < 0 || amount > m_currentTotal)
+    const DecimalText::Literal zero;
+    const DecimalText::Literal hundred = DecimalText::fromScaled(100, 0);
+    const DecimalText::Literal total = m_currentTotal.toLiteral();
+    if (DecimalText::compare(*rate, zero) < 0 || DecimalText::compare(*rate, hundred) > 0 ||
+        DecimalText::compare(*value, zero) < 0 || DecimalText::compare(*value, total) > 0)
         return refused;
-    if ((percent > 0) == (amount > 0))
+    if ((DecimalText::compare(*rate, zero) > 0) == (DecimalText::compare(*value, zero) > 0))
         return refused;
+    percent = *DecimalText::toDouble(*rate);
+    amount = *DecimalText::toDouble(*value);
     return std::nullopt;
 }
 
@@ -219,20 +218,20 @@ ClassicPaymentForm::Outcome ClassicPaymentForm::finish() {
     }
     const bool noPayment = isNoPaymentDocument();
     QList<PosInvoicePaymentPart> parts = noPayment ? QList<PosInvoicePaymentPart>{} : m_parts;
-    const double typed = noPayment ? 0 : typedAmount();
-    if (typed > 0 && m_partialLines.isEmpty())
+    const Money typed = noPayment ? Money() : typedAmount();
+    if (typed.isPositive() && m_partialLines.isEmpty())
         parts.append(PosInvoicePaymentPart{m_paymentCode, ClassicTicketClose::paymentLabel(m_paymentCode),
                                            pointMoney(typed)});
-    double covered = payableTotal();
+    Money covered = payableTotal();
     if (!parts.isEmpty()) {
-        covered = 0;
+        covered = Money();
         for (const PosInvoicePaymentPart& part : parts)
-            covered += parseMoney(part.amount);
+            covered = covered.saturatingAdd(parseMoney(part.amount));
     } else if (!m_amountText.isEmpty()) {
         covered = typed;
     }
-    if (!noPayment && covered + kTolerance < payableTotal()) {
-        if (typed > 0) {
+    if (!noPayment && covered < payableTotal()) {
+        if (typed.isPositive()) {
             if (const std::optional<QString> refused = addPaymentPart())
                 return *refused;
             return PartRecorded{};
@@ -244,9 +243,9 @@ ClassicPaymentForm::Outcome ClassicPaymentForm::finish() {
 
     ClassicPaymentRequest request;
     request.paymentCode = noPayment ? QStringLiteral("N") : (!parts.isEmpty() ? parts.first().type : m_paymentCode);
-    double amount = covered;
+    Money amount = covered;
     if (noPayment)
-        amount = 0;
+        amount = Money();
     else if (parts.isEmpty() && m_paymentCode != u"N")
         amount = payableTotal();
     request.amount = pointMoney(amount);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <variant>
 
+#include "models/decimal.h"
 #include "pos/models/linha_pos.h"
 #include "pos/models/pos_invoice_payment_part.h"
 #include "pos/models/pos_partial_close_line.h"
@@ -15,10 +16,9 @@
 
 // The rules of the payment screen, without the screen: the amount typed on the keypad,
 // the document and payment chosen, the payment parts, the customer fields and what
-// "Inserir/Fechar" makes of them. Amounts are compared with a tolerance of 0.00001.
+// "Inserir/Fechar" makes of them. Amounts are summed, compared and split in cents.
 class ClassicPaymentForm {
 public:
-    static constexpr double kTolerance = 0.00001;
     static constexpr qsizetype kMaxAmountLength = 12;
 
     // What a press of "Inserir/Fechar" gave: a message (nothing else happened), a part
@@ -51,14 +51,16 @@ public:
     // The customer identified for the tax number (none: nobody).
     void setCustomer(std::optional<PosEntitySearchResult> customer) { m_customer = std::move(customer); }
 
-    static QString money(double value);
-    static double parseMoney(const QString& text);
-    static QString pointMoney(double value);
+    // "1234,50"; "1234.50"; a text read under DecimalText::Convention::Pos, 0 when it
+    // does not read.
+    static QString money(Money value);
+    static QString pointMoney(Money value);
+    static Money parseMoney(const QString& text);
 
-    double payableTotal() const;
-    double paymentPartsTotal() const;
-    double typedAmount() const { return parseMoney(m_amountText); }
-    double remainingAmount() const;
+    Money payableTotal() const;
+    Money paymentPartsTotal() const;
+    Money typedAmount() const { return parseMoney(m_amountText); }
+    Money remainingAmount() const;
     bool isCreditNote() const;
     bool isNoPaymentDocument() const;
 
@@ -70,7 +72,7 @@ public:
     const QList<PosPartialCloseLine>& partialLines() const { return m_partialLines; }
     const std::optional<PosEntitySearchResult>& customer() const { return m_customer; }
     const QStringList& seriesOptions() const { return m_seriesOptions; }
-    double currentTotal() const { return m_currentTotal; }
+    Money currentTotal() const { return m_currentTotal; }
     const QList<LinhaPos>& currentLines() const { return m_currentLines; }
     QString proposedDocumentType() const { return m_proposedType; }
 
@@ -85,7 +87,7 @@ public:
     QString reason;
 
 private:
-    double openAmount() const;
+    Money openAmount() const;
 
     QString m_proposedType;
     QString m_documentType;
@@ -95,7 +97,7 @@ private:
     std::optional<PosEntitySearchResult> m_customer;
     QList<PosInvoicePaymentPart> m_parts;
     QList<PosPartialCloseLine> m_partialLines;
-    double m_currentTotal = 0;
+    Money m_currentTotal;
     QList<LinhaPos> m_currentLines;
     QStringList m_seriesOptions;
     bool m_seriesLoading = false;

@@ -56,8 +56,10 @@ ClassicPendingMutation ClassicPendingMutation::make(const ClassicLineChangeInput
     if (!input.valueText.isEmpty())
         price = Money::read(input.valueText, Convention::Till).value_or(Money()).toText(2, u'.');
     QString discount = QStringLiteral("0");
-    if (!input.discountText.isEmpty())
-        discount = QString(input.discountText).replace(u',', u'.');
+    if (!input.discountText.isEmpty()) {
+        const std::optional<DecimalText::Literal> typed = DecimalText::read(input.discountText, Convention::Till);
+        discount = typed ? DecimalText::write(*typed, typed->writtenDecimals, u'.') : input.discountText;
+    }
 
     ClassicPendingMutation change;
     change.article = input.article;

@@ -58,7 +58,7 @@ QHash<QString, ClassicTableStatus> classicOpenTableStatuses(const QString& reply
                 break;
             }
         }
-        statuses.insert(table, ClassicTableStatus{ClassicPosRepository::number(total), true});
+        statuses.insert(table, ClassicTableStatus{Money::read(total, DecimalText::Convention::Till).value_or(Money()), true});
     }
     return statuses;
 }

@@ -6,11 +6,12 @@
 #include <QStringList>
 #include <optional>
 
+#include "models/decimal.h"
 #include "pos/models/global_data.h"
 
 // One table with an open ticket, as the table selector shows it.
 struct ClassicTableStatus {
-    double total = 0;  // the open ticket's total; 0 when the reply has none or it does not read
+    Money total;  // the open ticket's total; 0 when the reply has none or it does not read
     bool isOpen = true;
 
     friend bool operator==(const ClassicTableStatus&, const ClassicTableStatus&) = default;

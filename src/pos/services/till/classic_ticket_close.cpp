@@ -43,11 +43,10 @@ const QString kNoSecureStore = QStringLiteral(
     "possível garantir que o documento não sai duas vezes. Feche o talão completo ou peça ao técnico que ative o "
     "cofre de chaves (chaveiro) do sistema.");
 
-QString pointAmount(double value) { return QString::number(value, 'f', 2); }
+// An amount of the panel (none counts as 0) with two decimals and a decimal point or comma.
+QString pointAmount(std::optional<Money> value) { return value.value_or(Money()).toText(2, u'.'); }
 
-QString commaAmount(double value) { return QString::number(value, 'f', 2).replace(u'.', u','); }
-
-double toDouble(std::optional<Money> value) { return value ? double(value->units()) / 100.0 : 0.0; }
+QString commaAmount(std::optional<Money> value) { return value.value_or(Money()).toText(2, u','); }
 
 bool isPreview(const QString& documentType) { return documentType.trimmed().toUpper() == u"VM"; }
 
@@ -81,7 +80,7 @@ QString ClassicTicketClose::ticketSnapshot(const QString& table, const QString& 
         keys.append(QString::fromUtf8(QJsonDocument(key).toJson(QJsonDocument::Compact)));
     }
     std::sort(keys.begin(), keys.end());
-    const QJsonArray snapshot{table, ticketId, total ? QJsonValue(toDouble(total)) : QJsonValue(),
+    const QJsonArray snapshot{table, ticketId, total ? QJsonValue(pointAmount(total)) : QJsonValue(),
                               QJsonArray::fromStringList(keys)};
     return QString::fromUtf8(QJsonDocument(snapshot).toJson(QJsonDocument::Compact));
 }
@@ -175,7 +174,7 @@ QCoro::Task<void> ClassicTicketClose::close(QPointer<ClassicTill> till, Hooks ho
                 return discount(till, run, percent, amount);
             };
             setup.data = till->data();
-            setup.total = toDouble(panel.total);
+            setup.total = panel.total.value_or(Money());
             setup.lines = till->ticketRows();
             setup.position = position;
             setup.positionLabel = ClassicTerminalRules::orderCard(till->terminal()) ? QStringLiteral("Comanda")
@@ -267,7 +266,7 @@ QCoro::Task<ClassicDiscountResult> ClassicTicketClose::discount(QPointer<Classic
         throw PosStateError(QStringLiteral("O talão mudou durante o desconto."));
     const std::optional<Money> total = till->panel()->value().total;
     run->snapshot = ticketSnapshot(till->activeMesa(), till->ticketId(), total, till->ticketRows());
-    co_return ClassicDiscountResult{toDouble(total), till->ticketRows()};
+    co_return ClassicDiscountResult{*total, till->ticketRows()};
 }
 
 QCoro::Task<void> ClassicTicketClose::registerPayments(GlobalData data, QList<PosInvoicePaymentPart> parts,
@@ -360,7 +359,7 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
         run->changed = true;
         emit till->notice(QStringLiteral("O talão foi alterado noutro posto. As parcelas indicadas foram limpas. "
                                          "Novo total: ") +
-                          commaAmount(toDouble(panel.total)) + u'.');
+                          commaAmount(panel.total) + u'.');
         co_return;
     }
 
@@ -377,7 +376,7 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
     const QString series = request ? nonBlank(request->series, QStringLiteral("A")) : QStringLiteral("A");
     const QString taxId = request ? nonBlank(request->taxId, till->ticketTaxId()) : till->ticketTaxId();
     const QString entity = request ? nonBlank(request->entityCode, ticketCustomer) : ticketCustomer;
-    const QString totalText = pointAmount(toDouble(panel.total));
+    const QString totalText = pointAmount(panel.total);
     const QString amount = request ? nonBlank(request->amount, totalText) : totalText;
     const QString customerName = request ? nonBlank(request->customerName, customerOfTicket) : customerOfTicket;
     QString paymentCode = request ? request->paymentCode : QStringLiteral("N");
@@ -406,9 +405,9 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
     } else {
         lines = till->ticketRows();
     }
-    const double net = toDouble(panel.subtotal);
-    const double tax = toDouble(panel.tax);
-    const double total = toDouble(panel.total);
+    const std::optional<Money> net = panel.subtotal;
+    const std::optional<Money> tax = panel.tax;
+    const std::optional<Money> total = panel.total;
 
     // 5. The customer on the ticket, read back.
     if (!preview && (!taxId.isEmpty() || !ticketCustomer.isEmpty())) {
@@ -575,9 +574,9 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
     if (partial) {
         netText = fiscal.netAmount.value_or(QStringLiteral("0"));
         taxText = fiscal.taxAmount.value_or(QStringLiteral("0"));
-        double sum = 0;
+        Money sum;
         for (const LinhaPos& line : lines)
-            sum += ClassicPosRepository::number(line.lineTotal);
+            sum = sum.saturatingAdd(Money::read(line.lineTotal, DecimalText::Convention::Till).value_or(Money()));
         totalSent = pointAmount(sum);
     }
     const PosInvoice invoice = PosInvoiceBuilder::fromPedido(

@@ -23,7 +23,7 @@ class ClassicTill;
 
 // The ticket after a discount: its new total and lines.
 struct ClassicDiscountResult {
-    double total = 0;
+    Money total;
     QList<LinhaPos> lines;
 };
 
@@ -36,7 +36,7 @@ struct ClassicPaymentSetup {
     Discount onDiscount;
     FindEntity findEntityByVat;
     GlobalData data;
-    double total = 0;
+    Money total;
     QList<LinhaPos> lines;
     QString position;
     QString positionLabel;  // "Comanda" on order-card terminals, else "Posição"

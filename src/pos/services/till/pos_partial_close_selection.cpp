@@ -1,16 +1,9 @@
 #include "pos/services/till/pos_partial_close_selection.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "pos/models/pos_money.h"
 #include "pos/services/till/pos_pedido_utils.h"
-
-namespace {
-
-constexpr double kTolerance = 0.000001;
-
-}  // namespace
 
 PosPartialCloseSelection::PosPartialCloseSelection(const QList<LinhaPos>& ticketLines) {
     for (const LinhaPos& line : ticketLines) {
@@ -28,15 +21,19 @@ QString PosPartialCloseSelection::key(int row) const {
     return QStringLiteral("r|") + QString::number(row);
 }
 
-double PosPartialCloseSelection::lineQuantity(int row) const { return PosMoney::parseMoney(m_lines.at(row).quantity); }
+Quantity PosPartialCloseSelection::lineQuantity(int row) const {
+    return Quantity::read(m_lines.at(row).quantity, DecimalText::Convention::Pos).value_or(Quantity());
+}
 
-double PosPartialCloseSelection::chosen(int row) const { return m_chosen.value(key(row), 0.0); }
+Quantity PosPartialCloseSelection::chosen(int row) const { return m_chosen.value(key(row), Quantity()); }
 
 void PosPartialCloseSelection::change(int row, int step) {
     if (row < 0 || row >= m_lines.size())
         return;
-    const double value = std::clamp(chosen(row) + step, 0.0, std::max(0.0, lineQuantity(row)));
-    if (value > 0)
+    const Quantity one = Quantity::fromUnits(1000);
+    const Quantity moved = step < 0 ? chosen(row).saturatingAdd(-one) : chosen(row).saturatingAdd(one);
+    const Quantity value = std::clamp(moved, Quantity(), std::max(Quantity(), lineQuantity(row)));
+    if (value.isPositive())
         m_chosen.insert(key(row), value);
     else
         m_chosen.remove(key(row));
@@ -45,23 +42,24 @@ void PosPartialCloseSelection::change(int row, int step) {
 QList<PosPartialCloseLine> PosPartialCloseSelection::selectedLines() const {
     QList<PosPartialCloseLine> selected;
     for (int row = 0; row < m_lines.size(); ++row) {
-        if (const double quantity = chosen(row); quantity > 0)
-            selected.append(PosPartialCloseLine::fromLinha(m_lines.at(row), quantity));
+        // The line keeps its quantity as a double of thousandths, which it reads back exactly.
+        if (const Quantity quantity = chosen(row); quantity.isPositive())
+            selected.append(PosPartialCloseLine::fromLinha(m_lines.at(row), double(quantity.units()) / 1000.0));
     }
     return selected;
 }
 
-double PosPartialCloseSelection::totalQuantity() const {
-    double total = 0;
+Quantity PosPartialCloseSelection::totalQuantity() const {
+    Quantity total;
     for (int row = 0; row < m_lines.size(); ++row)
-        total += lineQuantity(row);
+        total = total.saturatingAdd(lineQuantity(row));
     return total;
 }
 
-double PosPartialCloseSelection::chosenQuantity() const {
-    double total = 0;
+Quantity PosPartialCloseSelection::chosenQuantity() const {
+    Quantity total;
     for (int row = 0; row < m_lines.size(); ++row)
-        total += chosen(row);
+        total = total.saturatingAdd(chosen(row));
     return total;
 }
 
@@ -87,14 +85,12 @@ Money PosPartialCloseSelection::leftOpen() const {
 }
 
 bool PosPartialCloseSelection::mayContinue() const {
-    const double chosenTotal = chosenQuantity();
-    return chosenTotal > kTolerance && chosenTotal < totalQuantity() - kTolerance;
+    const Quantity chosenTotal = chosenQuantity();
+    return chosenTotal.isPositive() && chosenTotal < totalQuantity();
 }
 
-QString PosPartialCloseSelection::quantityText(double quantity) {
-    if (std::isfinite(quantity) && quantity == std::floor(quantity))
-        return QString::number(qint64(quantity));
-    return QString::number(quantity, 'f', 3).replace(u'.', u',');
+QString PosPartialCloseSelection::quantityText(Quantity quantity) {
+    return quantity.toText(quantity.units() % 1000 == 0 ? 0 : 3, u',');
 }
 
 QString PosPartialCloseSelection::moneyText(Money amount) { return PosMoney::formatMoney(amount) + QStringLiteral(" €"); }

@@ -19,16 +19,18 @@ public:
 
     // The counting lines, in the ticket's order.
     const QList<LinhaPos>& lines() const { return m_lines; }
-    double lineQuantity(int row) const;
-    double chosen(int row) const;
+    // The line's quantity as read (0 when it does not read) and the quantity chosen, in
+    // thousandths.
+    Quantity lineQuantity(int row) const;
+    Quantity chosen(int row) const;
     // Adds `step` (-1 or +1) to the chosen quantity of the line, kept from 0 to the
     // line's quantity.
     void change(int row, int step);
 
     // The chosen lines with their quantities, in the ticket's order.
     QList<PosPartialCloseLine> selectedLines() const;
-    double totalQuantity() const;
-    double chosenQuantity() const;
+    Quantity totalQuantity() const;
+    Quantity chosenQuantity() const;
     Money chosenAmount() const;
     Money openAmount() const;
     // The open amount less the chosen one, never below zero.
@@ -37,7 +39,7 @@ public:
     bool mayContinue() const;
 
     // "2" for a whole number, else three decimals with a decimal comma ("1,500").
-    static QString quantityText(double quantity);
+    static QString quantityText(Quantity quantity);
     // Two decimals with a decimal comma and " €".
     static QString moneyText(Money amount);
 
@@ -45,5 +47,5 @@ private:
     QString key(int row) const;
 
     QList<LinhaPos> m_lines;
-    QHash<QString, double> m_chosen;
+    QHash<QString, Quantity> m_chosen;
 };

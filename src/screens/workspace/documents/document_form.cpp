@@ -42,6 +42,7 @@
 #include "services/clock_timer.h"
 #include "services/erp/documents/document_commands.h"
 #include "services/erp/documents/document_line_rules.h"
+#include "services/erp/documents/document_numbers.h"
 #include "services/norvane_exception.h"
 #include "services/erp/documents/document_field_rules.h"
 #include "services/erp/documents/document_loading.h"
@@ -472,7 +473,7 @@ void DocumentForm::refresh() {
         m_customerName->setText(name.isEmpty() ? QStringLiteral("Selecione um cliente") : name);
         const auto percent = [this](const char* key) {
             const QString text = m_record.text(QString::fromLatin1(key));
-            return text.isEmpty() ? QStringLiteral("0,00%") : text + u'%';
+            return text.trimmed().isEmpty() ? QStringLiteral("0,00%") : DocumentNumbers::shown(text) + u'%';
         };
         m_discounts->setText(QStringLiteral("Desc. 1 ") + percent("DescontoGeral1") + QStringLiteral("   Desc. 2 ") +
                              percent("DescontoGeral2"));
@@ -1456,43 +1457,13 @@ QCoro::Task<bool> DocumentForm::confirm(QString title, QString text, QString yes
     co_return accepted;
 }
 
-QCoro::Task<void> DocumentForm::confirmCommand(QString action, QString title) {
-    if ((action == u"Document.Move" || action == u"Document.Copy") &&
-        m_record.text(QStringLiteral("ComandoEntidadeDestino")).isEmpty()) {
-        m_error = NorvaneErrorText::localize(QStringLiteral("Selecione a entidade de destino."),
-                                             QStringLiteral("INVALID_REQUEST"));
-        refresh();
-        co_return;
-    }
-    QPointer<DocumentForm> self(this);
-    QCoro::Task<bool> asking =
-        confirm(title, QStringLiteral("Confirma a operação neste documento?"), QStringLiteral("Confirmar"));
-    const bool confirmed = co_await asking;
-    if (!self || !confirmed)
-        co_return;
-    QCoro::Task<void> running = documentAction(action);
-    co_await running;
-}
-
 QCoro::Task<void> DocumentForm::documentAction(QString action) {
     const QString number = m_record.number();
     if (number.isEmpty() || !commandsEnabled())
         co_return;
-    const bool payment = action == u"Document.Payment.Save";
     const bool close = action == u"Document.Close";
     const bool cancel = action == u"Document.Cancel";
     QPointer<DocumentForm> self(this);
-    if (payment) {
-        if (m_paymentPending)
-            co_return;
-        if (!DocumentCommands::paymentInputsValid(m_record.fields())) {
-            m_error = DocumentCommands::paymentInputsText();
-            refresh();
-            emit commandFinished(action);
-            co_return;
-        }
-        m_paymentPending = true;
-    }
     if (close && !validateShown()) {
         emit commandFinished(action);
         co_return;
@@ -1518,15 +1489,6 @@ QCoro::Task<void> DocumentForm::documentAction(QString action) {
         const QList<Row> answer = co_await sending;
         if (!self)
             co_return;
-        // Seam: the payments tab reloads its movements after a payment, confirmed or not,
-        // and once more after the document's reload.
-        if (payment) {
-            if (!DocumentCommands::paymentConfirmed(answer, number))
-                throw NorvaneException(DocumentCommands::paymentNotConfirmedText());
-            m_paymentPending = false;
-            m_record.setText(QStringLiteral("Pagamento_Valor"), QString());
-            m_record.setText(QStringLiteral("Pagamento_Numero_Deposito"), QString());
-        }
         if (close && !DocumentCommands::closeConfirmed(answer))
             throw NorvaneException(DocumentCommands::closeNotConfirmedText());
         // The reload shows the document as the back office keeps it after the command.
@@ -1550,8 +1512,7 @@ QCoro::Task<void> DocumentForm::documentAction(QString action) {
             throw NorvaneException(DocumentCommands::cancelNotConfirmedText());
     } catch (...) {
         if (self) {
-            const QString text = DocumentCommands::writeFailureText(std::current_exception());
-            m_error = m_paymentPending && payment ? text + DocumentCommands::paymentRepeatWarning() : text;
+            m_error = DocumentCommands::writeFailureText(std::current_exception());
         }
     }
     if (!self)

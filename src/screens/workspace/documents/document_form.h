@@ -189,7 +189,6 @@ private:
     // The commands of an open document.
     void addCommandButtons(QBoxLayout* bar);
     QCoro::Task<void> documentAction(QString action);
-    QCoro::Task<void> confirmCommand(QString action, QString title);
     QCoro::Task<void> printDocument();
     QCoro::Task<bool> confirm(QString title, QString text, QString yes);
 

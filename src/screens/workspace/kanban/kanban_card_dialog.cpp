@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "models/decimal_text.h"
 #include "screens/workspace/kanban/kanban_date_picker.h"
 #include "services/kanban/kanban_text.h"
 #include "services/norvane_error_text.h"
@@ -78,12 +79,15 @@ void dropContent(QWidget* content) {
     content->deleteLater();
 }
 
+// A number field's text: a comma is a decimal point (DecimalText::Convention::Till).
+std::optional<DecimalText::Literal> fieldNumber(const QString& text) {
+    return DecimalText::read(text, DecimalText::Convention::Till);
+}
+
+// A number the board can hold: one beyond the range of a double does not read.
 bool readsAsNumber(const QString& text) {
-    bool ok = false;
-    QString normalised = text;
-    normalised.replace(u',', u'.');
-    QLocale::c().toDouble(normalised.trimmed(), &ok);
-    return ok;
+    const std::optional<DecimalText::Literal> number = fieldNumber(text);
+    return number && DecimalText::toDouble(*number).has_value();
 }
 
 }  // namespace
@@ -476,9 +480,9 @@ QCoro::Task<void> KanbanCardDialog::save() {
             co_return;
         }
         if (field.numeric()) {
-            QString normalised = text;
-            normalised.replace(u',', u'.');
-            editor->set(normalised);
+            // Sent with a decimal point and the decimals typed ("1,5" goes as "1.5").
+            const std::optional<DecimalText::Literal> number = fieldNumber(text);
+            editor->set(number ? DecimalText::write(*number, number->writtenDecimals, u'.') : text);
         }
     }
     const QString changes = KanbanService::changedFields(m_fields, editorValues());
@@ -654,11 +658,9 @@ QWidget* KanbanCardDialog::fieldWidget(const KanbanField& field, int availableWi
         auto* slider = new QSlider(Qt::Horizontal, row);
         slider->setObjectName(QStringLiteral("kanban-field-") + bind);
         slider->setRange(0, 100);
-        bool ok = false;
-        QString text = editor->get();
-        text.replace(u',', u'.');
-        const double start = QLocale::c().toDouble(text.trimmed(), &ok);
-        slider->setValue(ok ? int(std::lround(std::clamp(start, 0.0, 100.0))) : 0);
+        const std::optional<DecimalText::Literal> number = fieldNumber(editor->get());
+        const std::optional<qint64> start = number ? DecimalText::toScaled(*number, 0) : std::nullopt;
+        slider->setValue(start ? int(std::clamp<qint64>(*start, 0, 100)) : (number && !number->negative ? 100 : 0));
         auto* percent = new QLabel(QStringLiteral("%1%").arg(slider->value()), row);
         percent->setObjectName(QStringLiteral("progressValue"));
         connect(slider, &QSlider::valueChanged, this, [editor, percent](int value) {

@@ -72,8 +72,7 @@ QString CatalogPanelRules::cell(const Row& row, QStringView key) { return row.va
 
 QString CatalogPanelRules::number(const QString& text, int decimals) {
     const QString trimmed = text.trimmed();
-    const std::optional<DecimalText::Literal> value =
-        DecimalText::parse(QString(trimmed).replace(u',', u'.'), DecimalText::Syntax::Float);
+    const std::optional<DecimalText::Literal> value = DecimalText::read(trimmed, DecimalText::Convention::Workspace);
     if (!value)
         return trimmed;
     return DecimalText::write(*value, decimals, u',');
@@ -90,7 +89,11 @@ bool CatalogPanelRules::validNumber(const QString& text, int integerDigits, int 
     return pattern.match(text.trimmed()).hasMatch();
 }
 
-QString CatalogPanelRules::sentNumber(const QString& text) { return text.trimmed().replace(u',', u'.'); }
+QString CatalogPanelRules::sentNumber(const QString& text) {
+    // Checked by validNumber() first: digits with one comma or point.
+    const std::optional<DecimalText::Literal> number = DecimalText::readTyped(text, false);
+    return number ? DecimalText::write(*number, number->writtenDecimals, u'.') : text.trimmed();
+}
 
 QString CatalogPanelRules::flagText(bool set) { return set ? QStringLiteral("true") : QStringLiteral("false"); }
 

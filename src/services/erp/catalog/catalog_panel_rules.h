@@ -94,8 +94,9 @@ public:
 
     // A cell: the value trimmed, a missing field as "".
     static QString cell(const Row& row, QStringView key);
-    // A number cell: "," read as ".", shown with `decimals` decimals and a decimal comma,
-    // no grouping; a text that is not a number as it came (trimmed).
+    // A number cell: read as the workspace reads numbers ("1.234,56", "15.67" and "1,25"
+    // alike), shown with `decimals` decimals and a decimal comma, no grouping; a text that
+    // is not a number as it came (trimmed).
     static QString number(const QString& text, int decimals);
     // Whether a flag cell is set: trimmed and lower-cased, "1", "true", "sim" or "yes".
     static bool isTrue(const QString& text);

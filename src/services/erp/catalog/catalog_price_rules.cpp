@@ -8,12 +8,15 @@
 
 namespace {
 
-// The price or discount as read: trimmed, blanks removed, "," made "."; empty is "0".
+// The price or discount as typed (DecimalText::readTyped, no minus), written anew with a
+// decimal point and its typed decimals ("1.234,5" is "1234.5"); empty is "0"; a text that
+// is no typed amount stays as it is, for the checks to refuse.
 QString decimalText(const QString& text) {
-    QString value = text.trimmed();
-    value.remove(QRegularExpression(QStringLiteral("\\s")));
-    value.replace(u',', u'.');
-    return value.isEmpty() ? QStringLiteral("0") : value;
+    const QString value = text.trimmed();
+    if (value.isEmpty())
+        return QStringLiteral("0");
+    const std::optional<DecimalText::Literal> number = DecimalText::readTyped(value, false);
+    return number ? DecimalText::write(*number, number->writtenDecimals, u'.') : value;
 }
 
 bool validDate(const QString& text) {
@@ -219,7 +222,7 @@ QString CatalogPriceRules::typeText(const Row& row) {
     return label.isEmpty() ? cell(row, u"Descricao") : label;
 }
 
-QString CatalogPriceRules::money(const QString& cell) { return number(QString(cell).replace(u',', u'.'), 2); }
+QString CatalogPriceRules::money(const QString& cell) { return number(cell, 2); }
 
 QList<CatalogPanelColumn> CatalogPriceRules::columns() const {
     const auto plain = [](const char16_t* key) {

@@ -1,28 +1,11 @@
 #include "services/erp/documents/document_commands.h"
 
-#include <QDate>
 #include <algorithm>
-#include <cmath>
 
 #include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
 
 namespace DocumentCommands {
-
-bool paymentInputsValid(const Row& values) {
-    const QDate date = QDate::fromString(values.value(u"Pagamento_Data"), QStringLiteral("yyyy-MM-dd"));
-    QString amount = values.value(u"Pagamento_Valor").trimmed();
-    amount.replace(u',', u'.');
-    bool ok = false;
-    const double value = amount.toDouble(&ok);
-    return date.isValid() && ok && std::isfinite(value) && value != 0 &&
-           !values.value(u"Pagamento_Forma").isEmpty() &&
-           values.value(u"Pagamento_Numero_Deposito").trimmed().size() <= 50;
-}
-
-QString paymentInputsText() {
-    return QStringLiteral("Preencha a data, a forma e um valor de pagamento válido.");
-}
 
 std::optional<QString> cancelReason(const QString& typed) {
     const QString reason = typed.trimmed();
@@ -36,8 +19,6 @@ Row fields(const Row& values, const QString& action, const QString& number, cons
     sent.insert(QStringLiteral("Documento"), number);
     if (action == u"Document.Cancel")
         sent.insert(QStringLiteral("Motivo"), reason);
-    if (action == u"Document.Payment.Save")
-        sent.insert(QStringLiteral("Pagamento_Valor"), values.value(u"Pagamento_Valor").trimmed());
     return sent;
 }
 
@@ -48,26 +29,12 @@ bool closeConfirmed(const QList<Row>& rows) {
     });
 }
 
-bool paymentConfirmed(const QList<Row>& rows, const QString& number) {
-    return std::any_of(rows.cbegin(), rows.cend(), [&number](const Row& row) {
-        return row.value(u"Gravado") == u"1" && row.value(u"Documento") == number;
-    });
-}
-
 bool cancelConfirmed(const QString& stateReadBack) {
     return stateReadBack == u"Anulado";
 }
 
 QString closeNotConfirmedText() {
     return QStringLiteral("O servidor não confirmou o fecho do documento.");
-}
-
-QString paymentNotConfirmedText() {
-    return QStringLiteral("A gravação do pagamento não foi confirmada. Consulte os pagamentos antes de repetir.");
-}
-
-QString paymentRepeatWarning() {
-    return QStringLiteral(" Não repita o pagamento sem consultar os movimentos gravados.");
 }
 
 QString cancelNotConfirmedText() {

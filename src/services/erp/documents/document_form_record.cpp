@@ -203,14 +203,14 @@ void DocumentFormRecord::applyServerValues(const Row& row, const QList<Row>& ser
             m_lines.append(DocumentLines::normaliseServerLine(line));
     }
 
-    const double lineSum = DocumentLines::sum(m_lines, QStringLiteral("Total_Linha"));
-    const bool headerZero = DocumentNumbers::number(row.value(u"Valor_Debito")) == 0 &&
-                            DocumentNumbers::number(row.value(u"Valor_Credito")) == 0 &&
-                            DocumentNumbers::number(row.value(u"Valor_Impostos")) == 0 &&
-                            DocumentNumbers::number(row.value(u"Valor_Total")) == 0;
-    if (headerZero && lineSum != 0 && !flagSet(row.value(u"Fechado"))) {
+    const DecimalText::Literal lineSum = DocumentLines::sum(m_lines, QStringLiteral("Total_Linha"));
+    const bool headerZero = DocumentNumbers::number(row.value(u"Valor_Debito")).isZero() &&
+                            DocumentNumbers::number(row.value(u"Valor_Credito")).isZero() &&
+                            DocumentNumbers::number(row.value(u"Valor_Impostos")).isZero() &&
+                            DocumentNumbers::number(row.value(u"Valor_Total")).isZero();
+    if (headerZero && !lineSum.isZero() && !flagSet(row.value(u"Fechado"))) {
         const QString net = DocumentNumbers::money(DocumentLines::sum(m_lines, QStringLiteral("Valor_Total")));
-        const QString zero = DocumentNumbers::money(0);
+        const QString zero = DocumentNumbers::money(DecimalText::Literal{});
         const bool credit = row.value(u"Debito") == u"0";
         m_fields.insert(QStringLiteral("Sub_Total"), credit ? zero : net);
         m_fields.insert(QStringLiteral("Credito_Total"), credit ? net : zero);
@@ -235,7 +235,7 @@ Row DocumentFormRecord::values() const {
     values.reserve(fieldKeys().size() + 6);
     for (const QString& key : fieldKeys())
         values.insert(key, text(key).trimmed());
-    const auto pointed = [](QString text) { return text.replace(u',', u'.'); };
+    const auto pointed = [](const QString& text) { return DocumentNumbers::pointed(text); };
     values.insert(QStringLiteral("Tipo_Documento"), values.value(u"Tipo"));
     values.insert(QStringLiteral("Data_Documento"), values.value(u"Data"));
     values.insert(QStringLiteral("Codigo_Morada"), values.value(u"Morada"));

@@ -2,9 +2,10 @@
 
 #include <QRegularExpression>
 #include <algorithm>
-#include <cmath>
 
+#include "models/decimal_text.h"
 #include "services/erp/documents/document_lines.h"
+#include "services/erp/documents/document_numbers.h"
 
 namespace DocumentLineRules {
 
@@ -14,9 +15,7 @@ bool active(const QString& flag) {
     return flag == u"1" || flag.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
 }
 
-QString pointed(QString text) {
-    return text.trimmed().replace(u',', u'.');
-}
+std::optional<DecimalText::Literal> lineNumber(const QString& text) { return DocumentNumbers::pointedNumber(text); }
 
 }  // namespace
 
@@ -25,16 +24,17 @@ std::optional<QString> decimalError(const QString& value, int decimals, int inte
     const QString trimmed = value.trimmed();
     if (trimmed.isEmpty())
         return required ? std::optional<QString>(QStringLiteral("Obrigatório")) : std::nullopt;
-    const QString text = pointed(trimmed);
+    // One comma or point as the decimal mark, no sign "+", no exponent, no grouping.
     const QRegularExpression pattern(
-        QStringLiteral("^-?[0-9]{1,%1}(\\.[0-9]{1,%2})?$").arg(integers).arg(decimals));
-    bool ok = false;
-    const double number = text.toDouble(&ok);
-    if (!pattern.match(text).hasMatch() || !ok || !std::isfinite(number))
+        QStringLiteral("^-?[0-9]{1,%1}([.,][0-9]{1,%2})?$").arg(integers).arg(decimals));
+    const std::optional<DecimalText::Literal> number = lineNumber(trimmed);
+    if (!pattern.match(trimmed).hasMatch() || !number)
         return QStringLiteral("Número inválido (máx. %1,%2 dígitos)").arg(integers).arg(decimals);
-    if (nonZero && number == 0)
+    if (nonZero && number->isZero())
         return QStringLiteral("O valor deve ser diferente de zero");
-    if (percentage && (number < 0 || number > 100))
+    const DecimalText::Literal zero;
+    if (percentage &&
+        (DecimalText::compare(*number, zero) < 0 || DecimalText::compare(*number, DecimalText::fromScaled(100, 0)) > 0))
         return QStringLiteral("A percentagem deve estar entre 0 e 100");
     return std::nullopt;
 }
@@ -104,7 +104,7 @@ Row saveFields(const QString& number, const Row& line, bool create) {
         fields.insert(field.first, field.second);
     for (const char* key : {"Quantidade", "Preco", "Desconto"}) {
         const QString name = QString::fromLatin1(key);
-        fields.insert(name, pointed(line.value(name)));
+        fields.insert(name, DocumentNumbers::pointed(line.value(name)));
     }
     if (create) {
         fields.remove(u"Numero_Linha_Documento");
@@ -181,10 +181,8 @@ QList<LookupValue> vatEntries(const Row& line, const QList<LookupValue>& vatRate
     const QString rate = line.value(u"Taxa_IVA").trimmed();
     QString label = QStringLiteral("IVA aplicado");
     if (!rate.isEmpty()) {
-        bool ok = false;
-        const double value = pointed(rate).toDouble(&ok);
-        label = QStringLiteral("IVA ") +
-                (ok && std::isfinite(value) ? QString::number(value, 'f', 2).replace(u'.', u',') : rate) + u'%';
+        const std::optional<DecimalText::Literal> value = lineNumber(rate);
+        label = QStringLiteral("IVA ") + (value ? DecimalText::write(*value, 2, u',') : rate) + u'%';
     }
     QList<LookupValue> entries{LookupValue{code, label}};
     entries.append(vatRates);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "models/decimal_text.h"
 #include "services/row.h"
 
 // The lines of a document as the form holds them: one row of text per line, read from
@@ -29,17 +30,18 @@ QList<Row> extractLines(const Row& row);
 // unchanged, after "Total_Linhas" = the number of lines.
 Row flatten(const QList<Row>& lines);
 
-// The sum of the lines' values of `key`, read as the form reads numbers.
-double sum(const QList<Row>& lines, const QString& key);
+// The exact sum of the lines' values of `key`, read as the form reads numbers.
+DecimalText::Literal sum(const QList<Row>& lines, const QString& key);
 
-// The VAT rate of a line, as text: the rate the VAT lookup gives for its code ("IVA"),
-// else its stored rate ("Taxa_IVA", else "Iva", the first not blank), else the code
-// itself, which may be a bare rate ("23"); "" when the line has none of them. A line
-// created in the form carries only its code.
+// The VAT rate of a line, as text: its stored rate ("Taxa_IVA", else "Iva", the first not
+// blank), else the rate the VAT lookup gives for its code ("IVA"), else the code itself,
+// which may be a bare rate ("23"); "" when the line has none of them. A line created in
+// the form carries only its code.
 QString rateText(const Row& line, const QHash<QString, QString>& vatRates);
 
-// The totals of the lines: each line's "Total_Linha" is rewritten as q × p × (1 − d/100)
-// plus its VAT at rateText(), and the header amounts are the sums of the unrounded values.
+// The totals of the lines, worked out exactly: each line's "Total_Linha" is rewritten as
+// q × p × (1 − d/100) plus its VAT at rateText(), rounded once to cents half away from
+// zero, and the header amounts are the sums of the unrounded values, rounded the same way.
 struct Totals {
     QString subTotal;  // "Sub_Total"
     QString vat;       // "IVA_Total"

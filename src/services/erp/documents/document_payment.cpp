@@ -2,7 +2,6 @@
 
 #include "services/erp/documents/document_field_rules.h"
 #include "services/erp/documents/document_form_record.h"
-#include "services/erp/documents/document_numbers.h"
 #include "services/erp/documents/document_tab_commands.h"
 
 namespace DocumentPayment {
@@ -11,20 +10,37 @@ QString action() { return QStringLiteral("Document.Payment.Save"); }
 
 QString inputErrorText() { return QStringLiteral("Preencha a data, a forma e um valor de pagamento válido."); }
 
-bool inputValid(const DocumentFormRecord& record) {
-    if (!DocumentFieldRules::strictDate(record.text(QStringLiteral("Pagamento_Data"))).isValid())
-        return false;
-    // An unreadable amount reads as 0 and is refused with it; negative amounts pass.
-    if (DocumentNumbers::number(record.text(QStringLiteral("Pagamento_Valor"))) == 0)
-        return false;
-    if (record.text(QStringLiteral("Pagamento_Forma")).isEmpty())
-        return false;
-    return record.text(QStringLiteral("Pagamento_Numero_Deposito")).trimmed().size() <= 50;
+std::optional<Money> amount(const QString& typed) {
+    // Negative amounts pass: a payment may be given back.
+    const std::optional<DecimalText::Literal> number = DecimalText::readTyped(typed, true);
+    if (!number || number->writtenDecimals > Money::kDecimals)
+        return std::nullopt;
+    const std::optional<Money> value = Money::fromLiteral(*number);
+    if (!value || value->isZero())
+        return std::nullopt;
+    return value;
 }
+
+QString sentAmount(const QString& typed) {
+    const std::optional<Money> value = amount(typed);
+    return value ? value->toText(Money::kDecimals, u',') : QString();
+}
+
+bool inputValid(const Row& values) {
+    if (!DocumentFieldRules::strictDate(values.value(u"Pagamento_Data")).isValid())
+        return false;
+    if (!amount(values.value(u"Pagamento_Valor")))
+        return false;
+    if (values.value(u"Pagamento_Forma").isEmpty())
+        return false;
+    return values.value(u"Pagamento_Numero_Deposito").trimmed().size() <= 50;
+}
+
+bool inputValid(const DocumentFormRecord& record) { return inputValid(record.fields()); }
 
 Row fields(const DocumentFormRecord& record) {
     Row sent = DocumentTabCommands::fields(record);
-    sent.insert(QStringLiteral("Pagamento_Valor"), record.text(QStringLiteral("Pagamento_Valor")).trimmed());
+    sent.insert(QStringLiteral("Pagamento_Valor"), sentAmount(record.text(QStringLiteral("Pagamento_Valor"))));
     return sent;
 }
 

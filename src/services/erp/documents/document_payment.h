@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+#include "models/decimal.h"
 #include "models/lookup_value.h"
 #include "services/row.h"
 
@@ -16,10 +19,18 @@ namespace DocumentPayment {
 QString action();
 // "Preencha a data, a forma e um valor de pagamento válido."
 QString inputErrorText();
-// The date strictly yyyy-MM-dd as typed, a value other than zero, a method, and a deposit
-// number of at most 50 characters once trimmed.
+// The amount typed as "Pagamento_Valor": a typed amount (DecimalText::readTyped, a minus
+// allowed) of at most two decimals, other than zero and within the range of Money;
+// nothing otherwise.
+std::optional<Money> amount(const QString& typed);
+// The amount as it is sent: two decimals and a decimal comma ("1.234,5" goes as
+// "1234,50"); empty when the typed text is no amount.
+QString sentAmount(const QString& typed);
+// The date strictly yyyy-MM-dd as typed, an amount(), a method, and a deposit number of at
+// most 50 characters once trimmed; on the keys of the form ("Pagamento_Data", ...).
+bool inputValid(const Row& values);
 bool inputValid(const DocumentFormRecord& record);
-// The form's values with "Documento"; "Pagamento_Valor" travels as typed (trimmed).
+// The form's values with "Documento"; "Pagamento_Valor" as sentAmount().
 Row fields(const DocumentFormRecord& record);
 // A row with "Gravado" "1" and "Documento" equal to the number.
 bool confirmed(const QList<Row>& rows, const QString& number);

@@ -37,10 +37,10 @@ std::optional<QString> duplicateError(const DocumentFormRecord& record) {
         return rangeError(QStringLiteral("Espaçamento dias"), 1);
     if (!integerIn(record.text(QStringLiteral("Duplicata_Protesto")), 0, 32767))
         return rangeError(QStringLiteral("Protesto dias"), 0);
-    const double value = DocumentNumbers::number(record.text(QStringLiteral("Duplicata_Valor")));
-    if (value < 1)
+    const DecimalText::Literal value = DocumentNumbers::number(record.text(QStringLiteral("Duplicata_Valor")));
+    if (DecimalText::compare(value, DecimalText::fromScaled(1, 0)) < 0)
         return QStringLiteral("Indique o valor total das duplicatas (mínimo 1,00).");
-    if (value > DocumentNumbers::number(record.text(QStringLiteral("Total"))))
+    if (DecimalText::compare(value, DocumentNumbers::number(record.text(QStringLiteral("Total")))) > 0)
         return QStringLiteral("Indique um valor igual ou inferior ao total do documento.");
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "services/erp/documents/new_document.h"
 
+#include <QRegularExpression>
 #include <exception>
 #include <utility>
 
@@ -56,12 +57,13 @@ QCoro::Task<QString> defaultSeries(QPointer<NorvaneService> service, NorvaneSess
 
 int paymentDays(const Row& details) {
     for (const QStringView key : {u"Dias", u"Prazo_Dias", u"Dias_Vencimento", u"Prazo_Pagamento_Dias"}) {
-        QString value = details.value(key).trimmed();
+        const QString value = details.value(key).trimmed();
         if (value.isEmpty())
             continue;
-        value.replace(u',', u'.');
+        // The whole days before a decimal mark, comma or point ("45,5" is 45).
+        const qsizetype mark = value.indexOf(QRegularExpression(QStringLiteral("[.,]")));
         bool ok = false;
-        const int days = value.section(u'.', 0, 0).toInt(&ok);
+        const int days = (mark < 0 ? value : value.left(mark)).toInt(&ok);
         if (ok && days >= 0)
             return days;
     }

@@ -1,5 +1,7 @@
 #include "services/erp/entities/entity_dialog_rules.h"
 
+#include "models/decimal_text.h"
+
 #include <cmath>
 
 namespace EntityDialogRules {
@@ -69,12 +71,12 @@ std::optional<QString> check(const QString& title, Row& record) {
     if (title == u"Preço") {
         for (const QString& key : {QStringLiteral("Inicio"), QStringLiteral("Fim"), QStringLiteral("Valor"),
                                   QStringLiteral("Desconto")}) {
-            const QString text = record.value(key).trimmed().replace(u',', u'.');
-            bool ok = false;
-            const double number = text.toDouble(&ok);
-            if (!ok || !std::isfinite(number))
+            // A typed number within the exact range, sent back with a decimal point and the
+            // decimals it was typed with ("1.234,5" goes as "1234.5").
+            const std::optional<DecimalText::Literal> number = DecimalText::readTyped(record.value(key), true);
+            if (!number || !DecimalText::toScaled(*number, number->writtenDecimals))
                 return QStringLiteral("Indique um número válido em ") + key + u'.';
-            record.insert(key, text);
+            record.insert(key, DecimalText::write(*number, number->writtenDecimals, u'.'));
         }
     }
     if (title == u"Acesso" && record.value(u"Password") != record.value(u"ConfirmPassword"))

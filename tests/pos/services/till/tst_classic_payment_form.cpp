@@ -71,7 +71,7 @@ private slots:
         QFETCH(QString, display);
 
         ClassicPaymentSetup setup;
-        setup.total = 42.30;
+        setup.total = Money::fromUnits(4230);
         setup.documentType = QStringLiteral("fs");
         ClassicPaymentForm form(setup);
         form.setSeriesOptions({QStringLiteral("A")});
@@ -100,27 +100,77 @@ private slots:
         QCOMPARE(form.displayText(), display);
     }
 
-    void partTooHighByMoreThanTheTolerance_data() {
-        QTest::addColumn<double>("excess");
-        QTest::addColumn<bool>("taken");
-        QTest::newRow("within the tolerance") << 0.000005 << true;
-        QTest::newRow("beyond it") << 0.01 << false;
+    // Parts, change and the amount still due, in cents against the long-hand sums.
+    void partsInCents_data() {
+        QTest::addColumn<qint64>("total");      // cents
+        QTest::addColumn<QStringList>("parts");  // typed, each recorded in turn
+        QTest::addColumn<QString>("refused");   // of the last part; empty when taken
+        QTest::addColumn<qint64>("open");       // cents still due after the parts
+        QTest::newRow("one cent over the amount due") << qint64(1000) << QStringList{"10,01"}
+                                                      << "Valor superior ao que falta pagar." << qint64(1000);
+        QTest::newRow("exactly the amount due") << qint64(1000) << QStringList{"10,00"} << "" << qint64(0);
+        // 0,10 + 0,20 is 0,30000000000000004 in double: nothing may be left over.
+        QTest::newRow("tenths that double does not hold") << qint64(60) << QStringList{"0,1", "0,2", "0,3"} << ""
+                                                          << qint64(0);
+        QTest::newRow("a third part over what the two left")
+            << qint64(9999) << QStringList{"33,33", "33,33", "33,34"} << "Valor superior ao que falta pagar."
+            << qint64(3333);
+        QTest::newRow("grouped text of the back office") << qint64(250000) << QStringList{"1.234,56"} << ""
+                                                         << qint64(250000 - 123456);
+        QTest::newRow("a zero part") << qint64(500) << QStringList{"0"} << "Indique o valor do pagamento."
+                                     << qint64(500);
     }
 
-    void partTooHighByMoreThanTheTolerance() {
-        QFETCH(double, excess);
-        QFETCH(bool, taken);
+    void partsInCents() {
+        QFETCH(qint64, total);
+        QFETCH(QStringList, parts);
+        QFETCH(QString, refused);
+        QFETCH(qint64, open);
         ClassicPaymentSetup setup;
-        setup.total = 10.0 - excess;
+        setup.total = Money::fromUnits(total);
         ClassicPaymentForm form(setup);
-        form.press(QStringLiteral("1"));
-        form.press(QStringLiteral("0"));
-        QCOMPARE(form.addPaymentPart(), taken ? std::nullopt : std::optional(QStringLiteral("Valor superior ao que falta pagar.")));
+        std::optional<QString> last;
+        for (const QString& part : parts) {
+            form.press(QStringLiteral("C"));
+            for (QChar c : part) {
+                if (c != u'.')
+                    form.press(QString(c));
+            }
+            last = form.addPaymentPart();
+        }
+        QCOMPARE(last.value_or(QString()), refused);
+        QCOMPARE(form.payableTotal().units() - form.paymentPartsTotal().units(), open);
+        if (refused.isEmpty())  // the rest is proposed
+            QCOMPARE(form.amountText(), ClassicPaymentForm::money(Money::fromUnits(open)));
+    }
+
+    // Cash over the amount due closes with what was given; the change is its difference.
+    void changeInCents_data() {
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("50 for 42,30") << qint64(4230) << QStringList{"5", "0"} << "N 50.00 [N 50.00]";
+        QTest::newRow("one cent short asks for the rest")
+            << qint64(4230) << QStringList{"4", "2", ",", "2", "9"} << "part";
+        QTest::newRow("to the cent") << qint64(4230) << QStringList{"4", "2", ",", "3"} << "N 42.30 [N 42.30]";
+    }
+
+    void changeInCents() {
+        QFETCH(qint64, total);
+        QFETCH(QStringList, keys);
+        ClassicPaymentSetup setup;
+        setup.total = Money::fromUnits(total);
+        setup.documentType = QStringLiteral("FS");
+        ClassicPaymentForm form(setup);
+        form.setSeriesOptions({QStringLiteral("A")});
+        for (const QString& key : keys)
+            form.press(key);
+        QTEST(describe(form.finish()), "outcome");
     }
 
     void finalConsumerOpensWithoutACustomer() {
         ClassicPaymentSetup setup;
-        setup.total = 5;
+        setup.total = Money::fromUnits(500);
         setup.entityCode = QStringLiteral("99999990");
         setup.customerName = QStringLiteral("Consumidor final");
         setup.taxId = QStringLiteral("999999990");

@@ -191,10 +191,10 @@ void TestClassicTicketReader::tableNumbersAndOpenTables() {
                    {{"Mesa", "0"}, {"Talao", "4"}, {"Tipo_Documento", "fs"}, {"Valor", "2"}}}),
         QStringLiteral("FS"));
     QCOMPARE(open.keys().size(), 3);
-    QCOMPARE(open.value(QStringLiteral("3")).total, 1234.5);
-    QCOMPARE(open.value(QStringLiteral("4")).total, 0.0);
+    QCOMPARE(open.value(QStringLiteral("3")).total, Money::fromUnits(123450));
+    QCOMPARE(open.value(QStringLiteral("4")).total, Money());
     QVERIFY(open.value(QStringLiteral("4")).isOpen);
-    QCOMPARE(open.value(QStringLiteral("0")).total, 2.0);
+    QCOMPARE(open.value(QStringLiteral("0")).total, Money::fromUnits(200));
     QVERIFY(!open.contains(QStringLiteral("6")));
 }
 

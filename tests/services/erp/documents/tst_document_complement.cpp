@@ -58,7 +58,7 @@ private slots:
     void paymentInput();
     void paymentConfirmation_data();
     void paymentConfirmation();
-    void paymentValueTravelsAsTyped();
+    void paymentValueWrittenExactly();
     void paymentCells();
 };
 
@@ -290,10 +290,10 @@ void TestDocumentComplement::paymentConfirmation() {
     QCOMPARE(DocumentPayment::confirmed(reply, kNumber), confirmed);
 }
 
-void TestDocumentComplement::paymentValueTravelsAsTyped() {
+void TestDocumentComplement::paymentValueWrittenExactly() {
     const Row fields = DocumentPayment::fields(document(row({{"Pagamento_Valor", " 1.234,56 "}})));
     QCOMPARE(fields.value(u"Documento"), kNumber);
-    QCOMPARE(fields.value(u"Pagamento_Valor"), QStringLiteral("1.234,56"));
+    QCOMPARE(fields.value(u"Pagamento_Valor"), QStringLiteral("1234,56"));
 }
 
 void TestDocumentComplement::paymentCells() {

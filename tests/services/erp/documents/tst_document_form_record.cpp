@@ -140,24 +140,24 @@ void TestDocumentFormRecord::initialValue() {
 }
 
 void TestDocumentFormRecord::money_data() {
-    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("value");  // read as the form reads numbers
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("a tie goes away from zero") << 0.125 << "0,13";
-    QTest::newRow("a negative tie too") << -0.125 << "-0,13";
-    QTest::newRow("1.005 lies below its tie") << 1.005 << "1,00";
-    QTest::newRow("no thousands separator") << 1234.5 << "1234,50";
-    QTest::newRow("a whole negative") << -3.0 << "-3,00";
-    QTest::newRow("zero") << 0.0 << "0,00";
-    QTest::newRow("-3.456") << -3.456 << "-3,46";
-    QTest::newRow("negative below a cent: no sign") << -0.004 << "0,00";
-    QTest::newRow("not a number") << qQNaN() << "0,00";
+    QTest::newRow("a tie goes away from zero") << "0,125" << "0,13";
+    QTest::newRow("a negative tie too") << "-0,125" << "-0,13";
+    QTest::newRow("1,005 is a tie") << "1,005" << "1,01";
+    QTest::newRow("no thousands separator") << "1.234,5" << "1234,50";
+    QTest::newRow("a whole negative") << "-3" << "-3,00";
+    QTest::newRow("zero") << "0" << "0,00";
+    QTest::newRow("-3.456") << "-3.456" << "-3,46";
+    QTest::newRow("negative below a cent: no sign") << "-0,004" << "0,00";
+    QTest::newRow("not a number") << "abc" << "0,00";
 }
 
 void TestDocumentFormRecord::money() {
-    QFETCH(double, value);
+    QFETCH(QString, value);
     QFETCH(QString, expected);
-    QCOMPARE(DocumentNumbers::money(value), expected);
+    QCOMPARE(DocumentNumbers::money(DocumentNumbers::number(value)), expected);
 }
 
 void TestDocumentFormRecord::applyServerValues_data() {

@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "services/erp/documents/document_commands.h"
+#include "services/erp/documents/document_payment.h"
 #include "services/erp/documents/document_line_rules.h"
 #include "services/format_exception.h"
 #include "services/norvane_exception.h"
@@ -216,7 +217,7 @@ void TestDocumentLineRules::commandConfirmations() {
     QFETCH(QString, action);
     QFETCH(QList<Row>, answer);
     const bool confirmed = action == u"close" ? DocumentCommands::closeConfirmed(answer)
-                                              : DocumentCommands::paymentConfirmed(answer, QStringLiteral("7"));
+                                              : DocumentPayment::confirmed(answer, QStringLiteral("7"));
     QTEST(confirmed, "confirmed");
 }
 
@@ -227,26 +228,23 @@ void TestDocumentLineRules::commandInputs() {
     QVERIFY(!DocumentCommands::cancelConfirmed(QStringLiteral("Aberto")));
 
     const Row payment = rowOf({{"Pagamento_Data", "2026-03-14"}, {"Pagamento_Forma", "NU"}, {"Pagamento_Valor", "-5,5"}});
-    QVERIFY(DocumentCommands::paymentInputsValid(payment));
+    QVERIFY(DocumentPayment::inputValid(payment));
     for (const auto& [key, value] : {std::pair{"Pagamento_Valor", "0"}, std::pair{"Pagamento_Valor", "x"},
                                      std::pair{"Pagamento_Forma", ""}, std::pair{"Pagamento_Data", " 2026-03-14"}}) {
         Row wrong = payment;
         wrong.insert(QString::fromLatin1(key), QString::fromLatin1(value));
-        QVERIFY2(!DocumentCommands::paymentInputsValid(wrong), key);
+        QVERIFY2(!DocumentPayment::inputValid(wrong), key);
     }
     Row deposit = payment;
     deposit.insert(QStringLiteral("Pagamento_Numero_Deposito"), QString(51, u'9'));
-    QVERIFY(!DocumentCommands::paymentInputsValid(deposit));
+    QVERIFY(!DocumentPayment::inputValid(deposit));
 
     const Row sent = DocumentCommands::fields(rowOf({{"Documento", ""}, {"Motivo", "x"}, {"Pagamento_Valor", " 5,5 "}}),
                                               QStringLiteral("Document.Cancel"), QStringLiteral("7"),
                                               QStringLiteral("Erro no preço"));
     QCOMPARE(sent.value(u"Documento"), QStringLiteral("7"));
     QCOMPARE(sent.value(u"Motivo"), QStringLiteral("Erro no preço"));
-    QCOMPARE(DocumentCommands::fields(rowOf({{"Pagamento_Valor", " 5,5 "}}), QStringLiteral("Document.Payment.Save"),
-                                      QStringLiteral("7"))
-                 .value(u"Pagamento_Valor"),
-             QStringLiteral("5,5"));
+    QCOMPARE(DocumentPayment::sentAmount(QStringLiteral(" 5,5 ")), QStringLiteral("5,50"));
 }
 
 // A write whose reply never came may have been carried out: its text says to look before

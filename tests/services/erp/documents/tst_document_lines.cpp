@@ -32,6 +32,8 @@ private slots:
     void number();
     void totals_data();
     void totals();
+    void lineTotalMatchesLongHand_data();
+    void lineTotalMatchesLongHand();
     void recordTotalsUseTheLookupRates();
     void cells_data();
     void cells();
@@ -42,23 +44,26 @@ private slots:
 
 void TestDocumentLines::number_data() {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("expected");
-    QTest::newRow("decimal comma") << "10,50" << 10.5;
-    QTest::newRow("decimal point") << "10.50" << 10.5;
-    QTest::newRow("grouped with a decimal comma") << "1.234,56" << 1234.56;
-    QTest::newRow("grouped millions") << "1.234.567,8" << 1234567.8;
-    QTest::newRow("blanks removed") << " 1 234,5 " << 1234.5;
-    QTest::newRow("signed") << "-3,25" << -3.25;
-    QTest::newRow("exponent") << "1e3" << 1000.0;
-    QTest::newRow("two points, no comma, does not read") << "1.234.56" << 0.0;
-    QTest::newRow("text") << "abc" << 0.0;
-    QTest::newRow("empty") << "" << 0.0;
+    QTest::addColumn<QString>("expected");  // written with four decimals
+    QTest::newRow("decimal comma") << "10,50" << "10,5000";
+    QTest::newRow("decimal point") << "10.50" << "10,5000";
+    QTest::newRow("grouped with a decimal comma") << "1.234,56" << "1234,5600";
+    QTest::newRow("grouped millions") << "1.234.567,8" << "1234567,8000";
+    QTest::newRow("blanks removed") << " 1 234,5 " << "1234,5000";
+    QTest::newRow("signed") << "-3,25" << "-3,2500";
+    QTest::newRow("plus sign") << "+3" << "3,0000";
+    QTest::newRow("exponent") << "1e3" << "1000,0000";
+    QTest::newRow("exact beyond a double")
+        << "12345678901234567890,1234" << "12345678901234567890,1234";
+    QTest::newRow("two points, no comma, does not read") << "1.234.56" << "0,0000";
+    QTest::newRow("text") << "abc" << "0,0000";
+    QTest::newRow("empty") << "" << "0,0000";
 }
 
 void TestDocumentLines::number() {
     QFETCH(QString, text);
-    QFETCH(double, expected);
-    QCOMPARE(DocumentNumbers::number(text), expected);
+    QFETCH(QString, expected);
+    QCOMPARE(DecimalText::write(DocumentNumbers::number(text), 4, u','), expected);
 }
 
 void TestDocumentLines::totals_data() {
@@ -82,9 +87,35 @@ void TestDocumentLines::totals_data() {
     QTest::newRow("created line: its code taxed at the lookup's rate")
         << QList<Row>{rowOf({{"Quantidade", "1"}, {"Preco", "100"}, {"IVA", "NOR"}})} << QStringList{"123,00"}
         << "100,00" << "23,00" << "123,00";
-    QTest::newRow("the lookup's rate wins over a stale stored rate")
+    QTest::newRow("the stored rate holds over the lookup's rate of today")
         << QList<Row>{rowOf({{"Quantidade", "1"}, {"Preco", "100"}, {"IVA", "RED"}, {"Taxa_IVA", "23"}})}
+        << QStringList{"123,00"} << "100,00" << "23,00" << "123,00";
+    QTest::newRow("a stored Iva holds over the lookup's rate")
+        << QList<Row>{rowOf({{"Quantidade", "1"}, {"Preco", "100"}, {"IVA", "NOR"}, {"Iva", "13"}})}
+        << QStringList{"113,00"} << "100,00" << "13,00" << "113,00";
+    QTest::newRow("a blank stored rate leaves the lookup")
+        << QList<Row>{rowOf({{"Quantidade", "1"}, {"Preco", "100"}, {"IVA", "RED"}, {"Taxa_IVA", " "}})}
         << QStringList{"106,00"} << "100,00" << "6,00" << "106,00";
+    // 1 × 1,005 = 1,005 and 7 × 0,145 = 1,015 exactly: both ties go up.
+    QTest::newRow("a price tie rounds away from zero")
+        << QList<Row>{rowOf({{"Quantidade", "1"}, {"Preco", "1,005"}})} << QStringList{"1,01"} << "1,01" << "0,00"
+        << "1,01";
+    QTest::newRow("a product tie rounds away from zero")
+        << QList<Row>{rowOf({{"Quantidade", "7"}, {"Preco", "0,145"}})} << QStringList{"1,02"} << "1,02" << "0,00"
+        << "1,02";
+    QTest::newRow("a negative tie rounds away from zero")
+        << QList<Row>{rowOf({{"Quantidade", "-1"}, {"Preco", "1,005"}})} << QStringList{"-1,01"} << "-1,01"
+        << "0,00" << "-1,01";
+    // net 1,005 + 1,015 + 8,2917 = 10,3117; VAT 0,23115 + 0,0609 + 1,077921 = 1,369971.
+    QTest::newRow("several rates, sums of the unrounded values")
+        << QList<Row>{rowOf({{"Quantidade", "1"}, {"Preco", "1,005"}, {"Taxa_IVA", "23"}}),
+                      rowOf({{"Quantidade", "7"}, {"Preco", "0,145"}, {"IVA", "RED"}}),
+                      rowOf({{"Quantidade", "0,333"}, {"Preco", "24,90"}, {"Taxa_IVA", "13"}})}
+        << QStringList{"1,24", "1,08", "9,37"} << "10,31" << "1,37" << "11,68";
+    // 3 × 3,335 × 0,9 = 9,0045; VAT 6 % 0,54027: 9,54477.
+    QTest::newRow("a discount on a tie")
+        << QList<Row>{rowOf({{"Quantidade", "3"}, {"Preco", "3,335"}, {"Desconto", "10"}, {"Taxa_IVA", "6"}})}
+        << QStringList{"9,54"} << "9,00" << "0,54" << "9,54";
     QTest::newRow("a code without a lookup rate, stored rate kept")
         << QList<Row>{rowOf({{"Quantidade", "1"}, {"Preco", "100"}, {"IVA", "XYZ"}, {"Taxa_IVA", "13"}})}
         << QStringList{"113,00"} << "100,00" << "13,00" << "113,00";
@@ -113,6 +144,49 @@ void TestDocumentLines::totals() {
     QTEST(totals.subTotal, "subTotal");
     QTEST(totals.vat, "vat");
     QTEST(totals.total, "total");
+}
+
+// One line's total against the long-hand sum in whole numbers: q in thousandths, p in
+// thousandths, d and r in hundredths, so that q × p × (100 − d) × (100 + r) over 10^14 is
+// the total, rounded to cents half away from zero.
+void TestDocumentLines::lineTotalMatchesLongHand_data() {
+    QTest::addColumn<qint64>("quantity");  // thousandths
+    QTest::addColumn<qint64>("price");     // thousandths
+    QTest::addColumn<qint64>("discount");  // hundredths of a per cent
+    QTest::addColumn<qint64>("rate");      // hundredths of a per cent
+    QTest::newRow("1 × 1,005") << qint64(1000) << qint64(1005) << qint64(0) << qint64(0);
+    QTest::newRow("7 × 0,145") << qint64(7000) << qint64(145) << qint64(0) << qint64(0);
+    QTest::newRow("0,333 × 24,90 at 23") << qint64(333) << qint64(24900) << qint64(0) << qint64(2300);
+    QTest::newRow("12,345 × 6,789 less 12,5 at 23") << qint64(12345) << qint64(6789) << qint64(1250) << qint64(2300);
+    QTest::newRow("1,5 × 0,995 at 13") << qint64(1500) << qint64(995) << qint64(0) << qint64(1300);
+    QTest::newRow("2 × 10,5 less 10 at 23") << qint64(2000) << qint64(10500) << qint64(1000) << qint64(2300);
+    QTest::newRow("-0,333 × 3,003 less 33,33 at 6") << qint64(-333) << qint64(3003) << qint64(3333) << qint64(600);
+    QTest::newRow("999999 × 999,999 at 23") << qint64(999999000) << qint64(999999) << qint64(0) << qint64(2300);
+}
+
+void TestDocumentLines::lineTotalMatchesLongHand() {
+    QFETCH(qint64, quantity);
+    QFETCH(qint64, price);
+    QFETCH(qint64, discount);
+    QFETCH(qint64, rate);
+    const auto text = [](qint64 units, int scale) {
+        const bool negative = units < 0;
+        QString digits = QString::number(negative ? -units : units).rightJustified(scale + 1, u'0');
+        digits.insert(digits.size() - scale, u',');
+        return (negative ? QStringLiteral("-") : QString()) + digits;
+    };
+    QList<Row> lines{Row{{QStringLiteral("Quantidade"), text(quantity, 3)},
+                         {QStringLiteral("Preco"), text(price, 3)},
+                         {QStringLiteral("Desconto"), text(discount, 2)},
+                         {QStringLiteral("Taxa_IVA"), text(rate, 2)}}};
+    const __int128 top = __int128(quantity) * price * (10000 - discount) * (10000 + rate);
+    const __int128 unit = __int128(1'000'000'000'000);  // 10^14 / 100: cents
+    __int128 cents = top / unit;
+    const __int128 rest = top % unit;
+    if ((rest < 0 ? -rest : rest) * 2 >= unit)
+        cents += top < 0 ? -1 : 1;
+    DocumentLines::recalculate(lines);
+    QCOMPARE(lines.first().value(u"Total_Linha"), text(qint64(cents), 2));
 }
 
 void TestDocumentLines::recordTotalsUseTheLookupRates() {
