@@ -176,7 +176,9 @@ QCoro::Task<void> ClassicCustomerActions::showInvalid() {
     if (m_invalidNotice || !m_till)
         co_return;
     const PosText text = m_till->text();
-    auto* dialog = new QDialog(m_workspace);
+    // Over the tax-number dialog while it is open, so that its number stays to be corrected.
+    QWidget* owner = m_vatDialog ? static_cast<QWidget*>(m_vatDialog.data()) : m_workspace.data();
+    auto* dialog = new QDialog(owner);
     m_invalidNotice = dialog;
     dialog->setObjectName(QStringLiteral("tillInvalidVatNotice"));
     dialog->setWindowTitle(text.ui(QStringLiteral("taxId")));
