@@ -3,6 +3,7 @@
 #include "pos/models/pos_invoice_labels.h"
 #include "pos/services/output/pos_document_text_rules.h"
 #include "pos/services/output/pos_invoice_portugal_text_formatter.h"
+#include "pos/services/output/pos_qr_code.h"
 
 namespace {
 
@@ -57,9 +58,17 @@ public:
         block.spacing = 2;
         m_sheet.blocks.append(block);
     }
+    // The code is made here, once: a text that does not fit a symbol gets the notice in
+    // its place, so that drawing never meets it.
     void qr(const QString& text, qreal size) {
+        std::optional<PosQrCode> code = PosQrCode::tryEncode(text);
+        if (!code) {
+            centred(Sheet::qrNotice(), Role::boldBody);
+            return;
+        }
         Sheet::Block block{Sheet::Kind::qr, {}, size};
         block.text = text;
+        block.code = std::make_shared<const PosQrCode>(std::move(*code));
         m_sheet.blocks.append(block);
     }
     void totalSeparator(qreal space) { m_sheet.blocks.append(Sheet::Block{Sheet::Kind::totalSeparator, {}, space}); }

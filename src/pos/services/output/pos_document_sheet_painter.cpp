@@ -126,8 +126,8 @@ qreal PosDocumentSheetPainter::run(QPainter* painter, const QPaintDevice* device
             break;
         case Sheet::Kind::qr: {
             const qreal side = std::min(block.size, width);
-            if (painter)
-                PosQrCode::encode(block.text).paint(*painter, QRectF(x + (width - side) / 2, y, side, side));
+            if (painter && block.code)
+                block.code->paint(*painter, QRectF(x + (width - side) / 2, y, side, side));
             y += side;
             break;
         }

@@ -7,13 +7,23 @@
 #include <qrencode.h>
 
 PosQrCode PosQrCode::encode(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
+    std::optional<PosQrCode> code = tryEncode(text);
+    if (!code)
+        throw std::runtime_error("O texto do código QR não cabe num código QR.");
+    return std::move(*code);
+}
+
+std::optional<PosQrCode> PosQrCode::tryEncode(const QString& text) { return tryEncodeBytes(text.toUtf8()); }
+
+std::optional<PosQrCode> PosQrCode::tryEncodeBytes(const QByteArray& bytes) {
+    if (bytes.isEmpty() || bytes.size() > kMaxBytes)
+        return std::nullopt;
     std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
         QRcode_encodeData(static_cast<int>(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()),
                           0, QR_ECLEVEL_M),
         &QRcode_free);
     if (!code)
-        throw std::runtime_error("O texto do código QR não cabe num código QR.");
+        return std::nullopt;
     PosQrCode qr;
     qr.m_width = code->width;
     qr.m_modules.resize(qsizetype(code->width) * code->width);

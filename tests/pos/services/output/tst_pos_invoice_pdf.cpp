@@ -235,6 +235,15 @@ void TestPosInvoicePdf::textRules_data() {
     QTest::newRow("atcud prefixed") << "atcud" << "AB12-3" << "ATCUD: AB12-3";
     QTest::newRow("bare tax number") << "country" << "123456789" << "PT 123456789";
     QTest::newRow("prefixed tax number") << "country" << "pt 123" << "pt 123";
+    QTest::newRow("Portuguese number written in groups") << "country" << "123 456 789" << "PT 123 456 789";
+    QTest::newRow("Spanish number keeps its own code") << "country" << "ESB12345674" << "ESB12345674";
+    QTest::newRow("a number of no known country") << "country" << "B12345674" << "B12345674";
+    QTest::newRow("quantity with three decimals") << "quantity" << "0,333" << "0,333";
+    QTest::newRow("quantity with a point") << "quantity" << "0.333" << "0,333";
+    QTest::newRow("whole quantity") << "quantity" << "2" << "2,00";
+    QTest::newRow("quantity with one decimal") << "quantity" << "1.5" << "1,50";
+    QTest::newRow("quantity beyond three decimals") << "quantity" << "0,3335" << "0,334";
+    QTest::newRow("negative quantity") << "quantity" << "-1" << "-1,00";
     QTest::newRow("title of a simplified invoice") << "title" << "FATURA SIMPLIFICADA" << "Fatura Simplificada";
     QTest::newRow("title words") << "title" << "fatura   RECIBO" << "Fatura Recibo";
 }
@@ -254,6 +263,8 @@ void TestPosInvoicePdf::textRules() {
         actual = PosDocumentTextRules::atcud(input);
     else if (rule == u"country")
         actual = PosDocumentTextRules::countryPrefix(input);
+    else if (rule == u"quantity")
+        actual = PosDocumentTextRules::quantity(input);
     else
         actual = PosDocumentTextRules::documentTitle(invoice);
     QCOMPARE(actual, expected);
