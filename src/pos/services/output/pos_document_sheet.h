@@ -40,6 +40,10 @@ struct PosDocumentSheet {
         Qt::Alignment align = Qt::AlignLeft;
         Width width = Width::equal;
         bool shrinkToFit = false;  // one line, the font made smaller when it does not fit
+        // A value that is never broken (an amount, a quantity, a rate): its cell gets the
+        // width of its text first, and the font is made smaller only when even the whole
+        // row could not hold it.
+        bool whole = false;
     };
     enum class Kind {
         row,             // the cells side by side, top-aligned (bottom-aligned: `bottom`)
