@@ -24,4 +24,11 @@ qint64 centsOf(QString text) {
     return ok ? qRound64(value * 100) : 0;
 }
 
+qint64 netOfGross(qint64 grossCents, int rate) {
+    const qint64 numerator = grossCents * 100;
+    const qint64 denominator = 100 + rate;
+    const qint64 half = denominator / 2;
+    return numerator >= 0 ? (numerator + half) / denominator : -((-numerator + half) / denominator);
+}
+
 }  // namespace StandInValues

@@ -14,5 +14,8 @@ ScriptedReply failure(const QString& text, const QString& code);
 // comma or a point (0 when it is not a number).
 QString cents(qint64 value);
 qint64 centsOf(QString text);
+// The net of an amount in cents that includes VAT at `rate` percent, rounded half away
+// from zero: the VAT of a line is the amount less this (0.80 at 13 % is 0.71 + 0.09).
+qint64 netOfGross(qint64 grossCents, int rate);
 
 }  // namespace StandInValues

@@ -235,6 +235,8 @@ void TestClassicTicketCustomer::invalidTaxNumberChangesNothing() {
     QCOMPARE(m_till->noticeText(), QString());
     QVERIFY(actions->vatDialog());
     QCOMPARE(actions->vatDialog()->findChild<QLineEdit*>(QStringLiteral("tillVatInput"))->text(), vat);
+    QVERIFY(TestSupport::saveScreenshot(actions->vatDialog(), QStringLiteral("classic_vat_refused_dialog.png")));
+    QVERIFY(TestSupport::saveScreenshot(actions->invalidNotice(), QStringLiteral("classic_vat_refused_notice.png")));
     QTest::mouseClick(actions->invalidNotice()->findChild<QPushButton*>(QStringLiteral("tillInvalidVatOk")),
                       Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([actions] { return !actions->invalidNotice(); }, 3000));

@@ -419,10 +419,10 @@ void TestPosInvoiceBuilder::fromStandInReplies() {
     QCOMPARE(invoice.items.size(), 2);
     QCOMPARE(invoice.items[0], (PosInvoiceItem{"CAF01", "Café expresso", "2", "0,80", "13", "1,60", "", ""}));
     QCOMPARE(invoice.items[1], (PosInvoiceItem{"TOS01", "Tosta mista", "1", "3,50", "13", "3,50", "", ""}));
-    QCOMPARE(invoice.taxSummaries, (QList<PosInvoiceTaxSummary>{{"13,00", "", "4,51", "0,59"}}));
-    QCOMPARE(invoice.netSubtotal, QStringLiteral("4,51"));
-    QCOMPARE(invoice.grossSubtotal, QStringLiteral("4,51"));
-    QCOMPARE(invoice.taxes, QStringLiteral("0,59"));
+    QCOMPARE(invoice.taxSummaries, (QList<PosInvoiceTaxSummary>{{"13,00", "", "4,52", "0,58"}}));
+    QCOMPARE(invoice.netSubtotal, QStringLiteral("4,52"));
+    QCOMPARE(invoice.grossSubtotal, QStringLiteral("4,52"));
+    QCOMPARE(invoice.taxes, QStringLiteral("0,58"));
     QCOMPARE(invoice.total, QStringLiteral("5,10"));
     QCOMPARE(invoice.atcud, std::optional<QString>(QStringLiteral("ATCUD:JJ3K7T2M-1001")));
     QCOMPARE(invoice.hash, QStringLiteral("aB3x"));
@@ -434,6 +434,7 @@ void TestPosInvoiceBuilder::fromStandInReplies() {
     const QString rule(32, u'-');
     const QStringList text = {
         "     Restaurante Demo, Lda.",
+        "         NIF: 509999990",
         rule,
         "      FATURA SIMPLIFICADA",
         rule,
@@ -453,10 +454,10 @@ void TestPosInvoiceBuilder::fromStandInReplies() {
         rule,
         "IVA",
         "Incid.         Taxa%         IVA",
-        "4,51           13,00        0,59",
+        "4,52           13,00        0,58",
         "",
-        "Sub Total                   4,51",
-        "IVA                         0,59",
+        "Sub Total                   4,52",
+        "IVA                         0,58",
         "TOTAL                   5,10 EUR",
         rule,
         "PAGAMENTO",
@@ -465,9 +466,11 @@ void TestPosInvoiceBuilder::fromStandInReplies() {
         "Estado: Totalmente pago",
         rule,
         "      ATCUD: JJ3K7T2M-1001",
+        "__POS_INVOICE_QR_CODE__",
         "  aB3x-Processado por programa",
         "    Certificado n.º 1234/AT",
         "Emitente: Restaurante Demo, Lda.",
+        "   NIF do emitente: 509999990",
         "    Obrigado pela sua visita",
         QString(16, u' '),  // the closing line, empty by default, centred
     };

@@ -142,7 +142,7 @@ void TestPosInvoicePdf::initTestCase() {
     PosHistoryDocument document;
     document.ticket = QStringLiteral("905");
     document.documentType = QStringLiteral("FS");
-    document.total = QStringLiteral("6,30");
+    document.total = QStringLiteral("12,30");
     document.date = QStringLiteral("2026-12-05 12:15");
     m_copy = TestSupport::waitFor(PosHistoryService::secondCopy(data, document, QStringLiteral("1234/AT")));
     QVERIFY(m_copy);
