@@ -23,6 +23,7 @@
 #include "pos/services/config/config_service.h"
 #include "pos/services/config/preferences_store.h"
 #include "pos/services/output/pos_document_text_rules.h"
+#include "pos/services/output/pos_invoice_portugal_text_formatter.h"
 #include "screens/embedded_pos_screen.h"
 #include "escpos_decoder.h"
 #include "fake_speech_engine.h"
@@ -77,6 +78,7 @@ private slots:
 
     void historyFromThePosPageOpensASecondCopy();
     void historySearchAndItsErrors();
+    void documentIssuedInTheRunComesBackAddingUp();
     void previewLayoutFollowsTheConfiguration_data();
     void previewLayoutFollowsTheConfiguration();
     void previewPrintsAndSaves();
@@ -271,6 +273,34 @@ void TestPosDocumentScreens::historySearchAndItsErrors() {
     QTest::mouseClick(history->findChild<QPushButton*>(QStringLiteral("historyRetry")), Qt::LeftButton);
     QVERIFY(loaded.wait(5000));
     QCOMPARE(history->view(), PosHistoryScreen::View::list);
+}
+
+// A ticket closed in this run is the first document of the history; its second copy has
+// its lines, a QR code, the issuer's tax number and totals that add up, so the fiscal
+// check lets it print.
+void TestPosDocumentScreens::documentIssuedInTheRunComesBackAddingUp() {
+    StandInBackOffice::MobCall close;
+    close.action = QStringLiteral("POS.Close");
+    close.version = QStringLiteral("1.0");
+    close.query = QStringLiteral("1001");
+    m_backOffice->mobHandler(QStringLiteral("POS.Close"))(close);
+
+    PosHistoryScreen* history = openHistory();
+    QVERIFY(history);
+    QCOMPARE(history->documents().size(), 21);
+    QCOMPARE(history->documents().first().ticket, QStringLiteral("1001"));
+    QCOMPARE(history->documents().first().total, QStringLiteral("5.10"));
+    PosInvoicePreviewScreen* preview = openSecondCopy(history, 0);
+    QVERIFY(preview);
+    const PosInvoice& invoice = preview->invoice();
+    QCOMPARE(invoice.items.size(), 2);
+    QCOMPARE(invoice.company.nif, QStringLiteral("509999990"));
+    QVERIFY(invoice.qrData.value_or(QString()).startsWith(QStringLiteral("A:509999990*")));
+    // 1,60 and 3,50 at 13 %, each line's VAT rounded: 1,42 + 0,18 and 3,10 + 0,40.
+    QCOMPARE(invoice.netSubtotal, QStringLiteral("4,52"));
+    QCOMPARE(invoice.taxes, QStringLiteral("0,58"));
+    QCOMPARE(invoice.total, QStringLiteral("5,10"));
+    PosInvoicePortugalTextFormatter::validateFiscalPrint(invoice);
 }
 
 void TestPosDocumentScreens::previewLayoutFollowsTheConfiguration_data() {
