@@ -32,6 +32,20 @@ QString moneyOrEmpty(const QString& text) { return isBlank(text) ? QString() : P
 
 bool readsPositive(const QString& text) { return fine(text).isPositive(); }
 
+// The sum of one amount of the VAT summary rows, each rounded to cents; none when no row
+// has that amount.
+std::optional<Money> summarySum(const QList<PosIvaSummary>& rows, QString PosIvaSummary::*amount) {
+    Money sum;
+    bool any = false;
+    for (const PosIvaSummary& row : rows) {
+        if (isBlank(row.*amount))
+            continue;
+        any = true;
+        sum = sum.saturatingAdd(PosMoney::readMoney(row.*amount));
+    }
+    return any ? std::optional<Money>(sum) : std::nullopt;
+}
+
 const QList<QStringView> kCustomerNameFields = {
     u"xNome",         u"XNome",        u"X_Nome",         u"Nome",        u"Nome_Cliente", u"NomeCliente",
     u"Cliente_Nome",  u"Nome_Entidade", u"NomeEntidade",  u"Entidade_Nome", u"Nome_Talao", u"NomeTalao"};
@@ -269,27 +283,13 @@ QList<PosInvoiceTaxSummary> PosInvoiceBuilder::buildTaxSummary(const QList<PosIv
 }
 
 QString PosInvoiceBuilder::officialNetSubtotal(const QList<PosIvaSummary>& ivaRows) {
-    Money sum;
-    bool any = false;
-    for (const PosIvaSummary& row : ivaRows) {
-        if (isBlank(row.incidencia))
-            continue;
-        any = true;
-        sum = sum.saturatingAdd(PosMoney::readMoney(row.incidencia));
-    }
-    return any && sum.isPositive() ? PosMoney::formatMoney(sum) : QString();
+    const std::optional<Money> sum = summarySum(ivaRows, &PosIvaSummary::incidencia);
+    return sum && sum->isPositive() ? PosMoney::formatMoney(*sum) : QString();
 }
 
 QString PosInvoiceBuilder::officialTaxes(const QList<PosIvaSummary>& ivaRows) {
-    Money sum;
-    bool any = false;
-    for (const PosIvaSummary& row : ivaRows) {
-        if (isBlank(row.valor))
-            continue;
-        any = true;
-        sum = sum.saturatingAdd(PosMoney::readMoney(row.valor));
-    }
-    return any ? PosMoney::formatMoney(sum) : QString();
+    const std::optional<Money> sum = summarySum(ivaRows, &PosIvaSummary::valor);
+    return sum ? PosMoney::formatMoney(*sum) : QString();
 }
 
 QString PosInvoiceBuilder::netSubtotal(const QString& net, const QString& taxes, const QString& total) {

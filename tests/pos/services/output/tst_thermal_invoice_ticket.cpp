@@ -467,6 +467,9 @@ void TestThermalInvoiceTicket::edgeCases80() {
     const QStringList note = decoded(invoice, PrinterPaperSize::mm80).texts();
     QVERIFY(note.contains(QStringLiteral("Qtd. 2,00")));
     QVERIFY(note.contains(QStringLiteral("TL")));
+    // A quantity keeps its three decimals.
+    invoice.items.first().quantity = QStringLiteral("0.333");
+    QVERIFY(decoded(invoice, PrinterPaperSize::mm80).texts().contains(QStringLiteral("Qtd. 0,333")));
     for (const QString& t : note)
         QVERIFY2(!t.contains(u"Preco") && !t.contains(u"TOTAL") && !t.contains(u"PAGAMENTO") &&
                      !t.startsWith(u"Lei"),
