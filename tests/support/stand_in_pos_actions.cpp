@@ -261,8 +261,8 @@ QList<std::pair<qint64, int>> grossByLine(const Ticket* ticket) {
 
 // The bases and VAT of a ticket by rate, each line's VAT at its own rate and rounded, as
 // the ticket's lines and the VAT summary give them.
-QMap<int, std::pair<qint64, qint64>> vatByRate(const Ticket* ticket) {
-    QMap<int, std::pair<qint64, qint64>> byRate;
+StandInValues::VatByRate vatByRate(const Ticket* ticket) {
+    StandInValues::VatByRate byRate;
     for (const auto& [gross, rate] : grossByLine(ticket)) {
         const qint64 net = StandInValues::netOfGross(gross, rate);
         byRate[rate].first += net;
@@ -271,34 +271,11 @@ QMap<int, std::pair<qint64, qint64>> vatByRate(const Ticket* ticket) {
     return byRate;
 }
 
-// The fiscal QR text of an issued ticket: issuer, customer, type, date, number, ATCUD, the
-// bases and VAT at 6, 13 and 23 %, the VAT and the total.
-QString qrTextOf(const Ticket* ticket, const QString& id) {
-    const QMap<int, std::pair<qint64, qint64>> vat = vatByRate(ticket);
-    qint64 taxes = 0;
-    qint64 total = 0;
-    for (const auto& [base, amount] : vat) {
-        taxes += amount;
-        total += base + amount;
-    }
-    const QString customer = ticket && !ticket->vatNumber.trimmed().isEmpty() ? ticket->vatNumber.trimmed()
-                                                                              : QStringLiteral("999999990");
-    const auto cents = [](qint64 value) { return StandInValues::cents(value); };
-    return QStringLiteral("A:509999990*B:%1*C:PT*D:FS*E:N*F:20261220*G:FS A/%2*H:JJ3K7T2M-%2*I1:PT*"
-                          "I3:%3*I4:%4*I5:%5*I6:%6*I7:%7*I8:%8*N:%9*O:%10*Q:aB3x*R:1234")
-        .arg(customer, id, cents(vat.value(6).first), cents(vat.value(6).second), cents(vat.value(13).first),
-             cents(vat.value(13).second), cents(vat.value(23).first), cents(vat.value(23).second), cents(taxes))
-        .arg(cents(total));
-}
-
 QString fiscalFields(const Ticket* ticket, const QString& id) {
-    const QMap<int, std::pair<qint64, qint64>> vat = vatByRate(ticket);
-    qint64 net = 0;
-    qint64 taxes = 0;
-    for (const auto& [base, amount] : vat) {
-        net += base;
-        taxes += amount;
-    }
+    const StandInValues::VatByRate vat = vatByRate(ticket);
+    const auto [net, taxes] = StandInValues::totalsOf(vat);
+    const QString customerVat = ticket && !ticket->vatNumber.trimmed().isEmpty() ? ticket->vatNumber.trimmed()
+                                                                                 : QStringLiteral("999999990");
     QString xml;
     xml += element(QStringLiteral("Talao"), id);
     xml += element(QStringLiteral("Numero_Documento"), QStringLiteral("FS A/") + id);
@@ -306,7 +283,7 @@ QString fiscalFields(const Ticket* ticket, const QString& id) {
     xml += element(QStringLiteral("Serie"), QStringLiteral("A"));
     xml += element(QStringLiteral("Data"), QStringLiteral("2026-12-20 12:30:00"));
     xml += element(QStringLiteral("ATCUD"), QStringLiteral("ATCUD:JJ3K7T2M-") + id);
-    xml += element(QStringLiteral("QRCode"), qrTextOf(ticket, id));
+    xml += element(QStringLiteral("QRCode"), StandInValues::fiscalQrText(customerVat, QStringLiteral("FS"), id, vat));
     xml += element(QStringLiteral("Hash"), QStringLiteral("aB3x"));
     xml += element(QStringLiteral("Empresa_Nome"), QStringLiteral("Restaurante Demo, Lda."));
     xml += element(QStringLiteral("NIF_Empresa"), QStringLiteral("509999990"));
@@ -346,7 +323,7 @@ QString fullTicketXml(const Ticket* ticket, const QString& id) {
 
 QList<Row> vatRows(const Ticket* ticket) {
     QList<Row> rows;
-    const QMap<int, std::pair<qint64, qint64>> vat = vatByRate(ticket);
+    const StandInValues::VatByRate vat = vatByRate(ticket);
     for (auto it = vat.cbegin(); it != vat.cend(); ++it) {
         rows.append(Row{{QStringLiteral("Imposto"), QStringLiteral("IVA%1").arg(it.key())},
                         {QStringLiteral("Incidencia"), StandInValues::cents(it->first)},

@@ -61,8 +61,8 @@ QList<HistoryLine> historyLines(const QString& ticket) {
 }
 
 // The bases and VAT of a history document by rate.
-QMap<int, std::pair<qint64, qint64>> historyVat(const QString& ticket) {
-    QMap<int, std::pair<qint64, qint64>> byRate;
+StandInValues::VatByRate historyVat(const QString& ticket) {
+    StandInValues::VatByRate byRate;
     for (const HistoryLine& line : historyLines(ticket)) {
         byRate[line.rate].first += line.netCents();
         byRate[line.rate].second += line.totalCents() - line.netCents();
@@ -156,17 +156,8 @@ qint64 totalCents(const QString& ticket) {
 }
 
 QString qrText(const QString& ticket) {
-    const QMap<int, std::pair<qint64, qint64>> vat = historyVat(ticket);
-    qint64 taxes = 0;
-    for (const auto& [base, amount] : vat)
-        taxes += amount;
-    const auto point = [](qint64 cents) { return StandInValues::cents(cents); };
-    return QStringLiteral("A:509999990*B:999999990*C:PT*D:%1*E:N*F:20261220*G:%1 A/%2*H:JJ3K7T2M-%2*I1:PT*"
-                          "I3:%3*I4:%4*I5:%5*I6:%6*I7:%7*I8:%8*N:%9*O:%10*Q:aB3x*R:1234")
-        .arg(documentType(ticket), number(ticket), point(vat.value(6).first), point(vat.value(6).second),
-             point(vat.value(13).first), point(vat.value(13).second), point(vat.value(23).first),
-             point(vat.value(23).second), point(taxes))
-        .arg(point(totalCents(ticket)));
+    return StandInValues::fiscalQrText(QStringLiteral("999999990"), documentType(ticket), number(ticket),
+                                       historyVat(ticket));
 }
 
 }  // namespace PosDocumentDemoData
@@ -184,7 +175,7 @@ void installPosDocumentActions(StandInBackOffice& backOffice, StandInSmtpAccount
             return previousVat ? previousVat(call) : ScriptedReply::withRows({});
         // The VAT of the lines of a history ticket, rate by rate.
         QString xml = QStringLiteral("<Resumo>");
-        const QMap<int, std::pair<qint64, qint64>> vat = historyVat(queryOf(call).trimmed());
+        const StandInValues::VatByRate vat = historyVat(queryOf(call).trimmed());
         for (auto it = vat.cbegin(); it != vat.cend(); ++it) {
             const QString rate = QString::number(it.key());
             xml += rowXml(QStringLiteral("Linha"), {{QStringLiteral("Imposto"), QStringLiteral("IVA") + rate},

@@ -228,25 +228,25 @@ void TestPosInvoicePdf::pdfCarriesTheTicketText_data() {
                i.taxes = QStringLiteral("-0,18");
                i.total = QStringLiteral("-1,60");
            });
+    // One item and its one VAT row, net, taxes and total.
+    const auto oneItem = [](PosInvoiceItem item, PosInvoiceTaxSummary summary) {
+        return Change([item, summary](PosInvoice& i) {
+            i.items = {item};
+            i.taxSummaries = {summary};
+            i.grossSubtotal = i.netSubtotal = summary.taxableBase;
+            i.discounts = QStringLiteral("0,00");
+            i.taxes = summary.taxAmount;
+            i.total = item.lineTotal;
+            i.payment = PosInvoicePayment{"N", "Dinheiro", item.lineTotal, "Totalmente pago", {}};
+        });
+    };
     QTest::newRow("amounts of millions on 58 mm stay whole")
-        << PosInvoicePdfPaperSize::mm58 << Change([](PosInvoice& i) {
-               i.items = {{"PRA01", "Banquete", "1,5", "125000000,00", "23", "187500000,00", "", ""}};
-               i.taxSummaries = {{"23,00", "", "152439024,39", "35060975,61"}};
-               i.grossSubtotal = i.netSubtotal = QStringLiteral("152439024,39");
-               i.discounts = QStringLiteral("0,00");
-               i.taxes = QStringLiteral("35060975,61");
-               i.total = QStringLiteral("187500000,00");
-               i.payment = PosInvoicePayment{"N", "Dinheiro", "187500000,00", "Totalmente pago", {}};
-           });
+        << PosInvoicePdfPaperSize::mm58
+        << oneItem({"PRA01", "Banquete", "1,5", "125000000,00", "23", "187500000,00", "", ""},
+                   {"23,00", "", "152439024,39", "35060975,61"});
     QTest::newRow("a quantity of 0,333 keeps its decimals")
-        << PosInvoicePdfPaperSize::mm58 << Change([](PosInvoice& i) {
-               i.items = {{"QUE01", "Queijo da serra", "0,333", "24,90", "6", "8,29", "", ""}};
-               i.taxSummaries = {{"6,00", "", "7,82", "0,47"}};
-               i.grossSubtotal = i.netSubtotal = QStringLiteral("7,82");
-               i.discounts = QStringLiteral("0,00");
-               i.taxes = QStringLiteral("0,47");
-               i.total = QStringLiteral("8,29");
-           });
+        << PosInvoicePdfPaperSize::mm58
+        << oneItem({"QUE01", "Queijo da serra", "0,333", "24,90", "6", "8,29", "", ""}, {"6,00", "", "7,82", "0,47"});
 }
 
 // The PDF's text layer, read back by poppler, holds every value and word of the 32-column
