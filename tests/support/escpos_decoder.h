@@ -30,7 +30,7 @@ public:
         Align align = Align::left;  // line and qr
         QByteArray qrData{};        // qr
         int qrModuleSize = 0;       // qr
-        int qrErrorCorrection = 0;  // qr: 48 is L
+        int qrErrorCorrection = 0;  // qr: 48 is L, 49 M
         int count = 0;              // feed: lines
 
         // The line as printed on a grid of characters: each segment at the character its

@@ -71,9 +71,9 @@ PosInvoice demoTicketInvoice(StandInBackOffice& backOffice) {
     PosInvoiceBuildOptions options;
     options.softwareCertificate = QStringLiteral("1234/AT");
     return PosInvoiceBuilder::fromPedido(std::nullopt, data, "0", QStringLiteral("FS"),
-                                         PosFiscalParser::parse(fiscalReply->body), "0.59",
+                                         PosFiscalParser::parse(fiscalReply->body), "0.58",
                                          PosIvaParser::parse(ivaReply->body), {coffee, toast}, "1", "5.10", "N",
-                                         "4.51", "1001", "0", "5.10", options);
+                                         "4.52", "1001", "0", "5.10", options);
 }
 
 PosPartialCloseLine partialCloseLine(const QString& number, const QString& documentNumber,

@@ -8,6 +8,7 @@
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_pos_close_actions.h"
+#include "stand_in_pos_document_actions.h"
 #include "stand_in_values.h"
 
 namespace {
@@ -175,7 +176,7 @@ QList<Row> lineRows(const Ticket& ticket) {
         const Article* article = articleOf(line.reference);
         const qint64 total = line.priceCents * line.quantity;
         const int rate = article ? article->vatRate : 23;
-        const qint64 net = total * 100 / (100 + rate);
+        const qint64 net = StandInValues::netOfGross(total, rate);
         rows.append(Row{{QStringLiteral("Talao"), ticket.id},
                         {QStringLiteral("Mesa"), ticket.table},
                         {QStringLiteral("Linha"), QString::number(++position)},
@@ -209,67 +210,126 @@ QString rowsXml(const QString& root, const QString& rowName, const QList<Row>& r
     return xml + QStringLiteral("</") + root + u'>';
 }
 
-QList<Row> historyRows() {
+// The documents issued in this run (most recent first), then twenty older ones, 900 to
+// 919, whose whole tickets the document actions give (PosDocumentDemoData).
+QList<Row> historyRows(const State& state) {
     QList<Row> rows;
+    const QList<Ticket> tickets = state.tickets.values();
+    for (auto it = tickets.crbegin(); it != tickets.crend(); ++it) {
+        const Ticket& ticket = *it;
+        if (!ticket.closed)
+            continue;
+        rows.append(Row{{QStringLiteral("Talao"), ticket.id},
+                        {QStringLiteral("Tipo_Documento"), QStringLiteral("FS")},
+                        {QStringLiteral("Serie"), QStringLiteral("A")},
+                        {QStringLiteral("Numero_Documento"), ticket.id},
+                        {QStringLiteral("Data"), QStringLiteral("2026-12-20 12:30")},
+                        {QStringLiteral("Mesa"), ticket.table},
+                        {QStringLiteral("Contribuinte"), ticket.vatNumber},
+                        {QStringLiteral("Total"), StandInValues::cents(ticket.totalCents())}});
+    }
     for (int i = 0; i < 20; ++i) {
+        const QString id = QString::number(900 + i);
         rows.append(
-            Row{{QStringLiteral("Talao"), QString::number(900 + i)},
-                {QStringLiteral("Tipo_Documento"), i % 5 == 4 ? QStringLiteral("FR") : QStringLiteral("FS")},
+            Row{{QStringLiteral("Talao"), id},
+                {QStringLiteral("Tipo_Documento"), PosDocumentDemoData::documentType(id)},
                 {QStringLiteral("Serie"), QStringLiteral("A")},
                 {QStringLiteral("Numero_Documento"), QString::number(300 + i)},
                 {QStringLiteral("Data"), QStringLiteral("2026-12-%1 12:%2")
                                              .arg(1 + i % 19, 2, 10, QLatin1Char('0'))
                                              .arg(10 + i, 2, 10, QLatin1Char('0'))},
                 {QStringLiteral("Mesa"), QString::number(1 + i % 12)},
-                {QStringLiteral("Total"), StandInValues::cents(350 + i * 125)}});
+                {QStringLiteral("Total"), StandInValues::cents(PosDocumentDemoData::totalCents(id))}});
     }
     return rows;
 }
 
 std::optional<Row> customer(const QString& code);
 
-QString fiscalXml(const Ticket* ticket, const QString& id) {
-    const qint64 total = ticket ? ticket->totalCents() : 1250;
-    const qint64 net = total * 100 / 113;
-    QString xml = QStringLiteral("<Documento>");
+// What a line of a ticket, or the one line of an unknown ticket (12.50 at 13 %), comes to:
+// its gross and the rate of its VAT.
+QList<std::pair<qint64, int>> grossByLine(const Ticket* ticket) {
+    QList<std::pair<qint64, int>> lines;
+    if (!ticket)
+        return {{1250, 13}};
+    for (const Line& line : ticket->lines) {
+        const Article* article = articleOf(line.reference);
+        lines.append({line.priceCents * line.quantity, article ? article->vatRate : 23});
+    }
+    return lines;
+}
+
+// The bases and VAT of a ticket by rate, each line's VAT at its own rate and rounded, as
+// the ticket's lines and the VAT summary give them.
+StandInValues::VatByRate vatByRate(const Ticket* ticket) {
+    StandInValues::VatByRate byRate;
+    for (const auto& [gross, rate] : grossByLine(ticket)) {
+        const qint64 net = StandInValues::netOfGross(gross, rate);
+        byRate[rate].first += net;
+        byRate[rate].second += gross - net;
+    }
+    return byRate;
+}
+
+QString fiscalFields(const Ticket* ticket, const QString& id) {
+    const StandInValues::VatByRate vat = vatByRate(ticket);
+    const auto [net, taxes] = StandInValues::totalsOf(vat);
+    const QString customerVat = ticket && !ticket->vatNumber.trimmed().isEmpty() ? ticket->vatNumber.trimmed()
+                                                                                 : QStringLiteral("999999990");
+    QString xml;
     xml += element(QStringLiteral("Talao"), id);
     xml += element(QStringLiteral("Numero_Documento"), QStringLiteral("FS A/") + id);
     xml += element(QStringLiteral("Tipo_Documento"), QStringLiteral("FS"));
     xml += element(QStringLiteral("Serie"), QStringLiteral("A"));
     xml += element(QStringLiteral("Data"), QStringLiteral("2026-12-20 12:30:00"));
     xml += element(QStringLiteral("ATCUD"), QStringLiteral("ATCUD:JJ3K7T2M-") + id);
+    xml += element(QStringLiteral("QRCode"), StandInValues::fiscalQrText(customerVat, QStringLiteral("FS"), id, vat));
     xml += element(QStringLiteral("Hash"), QStringLiteral("aB3x"));
     xml += element(QStringLiteral("Empresa_Nome"), QStringLiteral("Restaurante Demo, Lda."));
-    xml += element(QStringLiteral("Empresa_Contribuinte"), QStringLiteral("509999990"));
+    xml += element(QStringLiteral("NIF_Empresa"), QStringLiteral("509999990"));
     const std::optional<Row> party = ticket ? customer(ticket->entity) : std::nullopt;
     xml += element(QStringLiteral("Cliente_Nome"),
                    party ? party->value(u"Nome")
                          : (ticket && !ticket->entity.isEmpty() ? ticket->entity : QStringLiteral("Consumidor final")));
     xml += element(QStringLiteral("Cliente_Contribuinte"), ticket ? ticket->vatNumber : QString());
     xml += element(QStringLiteral("Valor_Liquido"), StandInValues::cents(net));
-    xml += element(QStringLiteral("Valor_Impostos"), StandInValues::cents(total - net));
-    xml += element(QStringLiteral("Total"), StandInValues::cents(total));
-    return xml + QStringLiteral("</Documento>");
+    xml += element(QStringLiteral("Valor_Impostos"), StandInValues::cents(taxes));
+    xml += element(QStringLiteral("Total"), StandInValues::cents(net + taxes));
+    return xml;
 }
 
-QList<Row> vatRows(const Ticket* ticket) {
-    QMap<int, qint64> gross;  // rate -> cents, VAT included
+QString fiscalXml(const Ticket* ticket, const QString& id) {
+    return QStringLiteral("<Documento>") + fiscalFields(ticket, id) + QStringLiteral("</Documento>");
+}
+
+// The whole ticket of "POS.Get" 2.0: the fiscal row, then one row a line (what a second
+// copy reads its lines from).
+QString fullTicketXml(const Ticket* ticket, const QString& id) {
+    QString xml = QStringLiteral("<NewDataSet><Table>") + fiscalFields(ticket, id) + QStringLiteral("</Table>");
     if (ticket) {
         for (const Line& line : ticket->lines) {
             const Article* article = articleOf(line.reference);
-            gross[article ? article->vatRate : 23] += line.priceCents * line.quantity;
+            xml += QStringLiteral("<Table>") + element(QStringLiteral("Referencia"), line.reference) +
+                   element(QStringLiteral("Descricao"), article ? article->description : line.reference) +
+                   element(QStringLiteral("Quantidade"), QString::number(line.quantity)) +
+                   element(QStringLiteral("Valor"), StandInValues::cents(line.priceCents)) +
+                   element(QStringLiteral("Valor_Linha_Total"), StandInValues::cents(line.priceCents * line.quantity)) +
+                   element(QStringLiteral("Taxa_Imposto"), QString::number(article ? article->vatRate : 23)) +
+                   QStringLiteral("</Table>");
         }
-    } else {
-        gross[13] = 1250;
     }
+    return xml + QStringLiteral("</NewDataSet>");
+}
+
+QList<Row> vatRows(const Ticket* ticket) {
     QList<Row> rows;
-    for (auto it = gross.cbegin(); it != gross.cend(); ++it) {
-        const qint64 net = it.value() * 100 / (100 + it.key());
+    const StandInValues::VatByRate vat = vatByRate(ticket);
+    for (auto it = vat.cbegin(); it != vat.cend(); ++it) {
         rows.append(Row{{QStringLiteral("Imposto"), QStringLiteral("IVA%1").arg(it.key())},
-                        {QStringLiteral("Incidencia"), StandInValues::cents(net)},
+                        {QStringLiteral("Incidencia"), StandInValues::cents(it->first)},
                         {QStringLiteral("Taxa"), QString::number(it.key())},
                         {QStringLiteral("Lei"), QString()},
-                        {QStringLiteral("Valor"), StandInValues::cents(it.value() - net)}});
+                        {QStringLiteral("Valor"), StandInValues::cents(it->second)}});
     }
     return rows;
 }
@@ -327,7 +387,7 @@ std::optional<Row> customer(const QString& code) {
 ScriptedReply answerGet(State& state, const MobCall& call) {
     const QString query = queryOf(call).trimmed();
     if (call.version == u"0.2") {
-        return ScriptedReply::withRows(historyRows());
+        return ScriptedReply::withRows(historyRows(state));
     }
     if (call.version == u"0.1" || call.version == u"0.3") {
         QList<Row> rows;
@@ -346,7 +406,7 @@ ScriptedReply answerGet(State& state, const MobCall& call) {
     }
     const Ticket* ticket = state.ticket(query);
     if (call.version == u"2.0") {
-        return ScriptedReply::resultXml(fiscalXml(ticket, query));
+        return ScriptedReply::resultXml(fullTicketXml(ticket, query));
     }
     return ScriptedReply::withRows(ticket ? lineRows(*ticket) : QList<Row>{});
 }

@@ -13,11 +13,16 @@ class StandInBackOffice;
 // customers of the ERP demo data. A ticket row carries Mesa, Talao, Tipo_Documento,
 // Entidade, Contribuinte, Data_Talao and Total; a line row Talao, Mesa, Linha, Referencia,
 // Descricao, Quantidade, Valor (unit), Desconto, Iva, Valor_Linha (net), Valor_Imposto and
-// Valor_Linha_Total.
+// Valor_Linha_Total. Each line's VAT is that of its own rate, rounded (0.80 at 13 % is
+// 0.71 + 0.09); the fiscal data and the VAT summary of a ticket add those lines up.
 //
 //   "POS.Get"            0.1/0.3 with "%": the open tickets; with "-<table>": that table's
-//                        ticket; 0.2: the last documents; 1.0 with a ticket: its lines;
-//                        2.0 with a ticket: its fiscal data as XML held as text.
+//                        ticket; 0.2: the documents issued in this run (most recent first),
+//                        then tickets 900 to 919 with the totals of their documents
+//                        (PosDocumentDemoData); 1.0 with a ticket: its lines; 2.0 with a
+//                        ticket: its fiscal row (number, ATCUD, QR text, NIF_Empresa,
+//                        Valor_Liquido, Valor_Impostos, Total) and its line rows, as XML held
+//                        as text.
 //   "POS.Tables"         the twelve tables, each with its open ticket (or none).
 //   "POS.Lines"          the lines of the ticket of the field Table.
 //   "POS.Insert" opens a new ticket for a table or card without one; line changes really

@@ -1,10 +1,12 @@
 #include "stand_in_pos_document_actions.h"
 
 #include <QList>
-#include <tuple>
+#include <QMap>
+#include <utility>
 
 #include "services/row.h"
 #include "stand_in_back_office.h"
+#include "stand_in_values.h"
 
 namespace {
 
@@ -39,40 +41,61 @@ bool isHistoryTicket(const QString& ticket) {
     return ok && n >= 900 && n <= 919;
 }
 
+// A line of a history document: its VAT is that of the line's own rate, rounded.
+struct HistoryLine {
+    QString reference;
+    QString description;
+    int quantity;
+    qint64 priceCents;
+    int rate;
+
+    qint64 totalCents() const { return priceCents * quantity; }
+    qint64 netCents() const { return StandInValues::netOfGross(totalCents(), rate); }
+};
+
+QList<HistoryLine> historyLines(const QString& ticket) {
+    const int i = ticket.toInt() - 900;
+    return {{QStringLiteral("CAF01"), QStringLiteral("Café expresso"), 2, 80, 23},
+            {QStringLiteral("TOS01"), QStringLiteral("Tosta mista"), 1, 350, 13},
+            {QStringLiteral("AGU01"), QStringLiteral("Água mineral"), 1 + i, 120, 6}};
+}
+
+// The bases and VAT of a history document by rate.
+StandInValues::VatByRate historyVat(const QString& ticket) {
+    StandInValues::VatByRate byRate;
+    for (const HistoryLine& line : historyLines(ticket)) {
+        byRate[line.rate].first += line.netCents();
+        byRate[line.rate].second += line.totalCents() - line.netCents();
+    }
+    return byRate;
+}
+
+QString number(const QString& ticket) { return QString::number(300 + ticket.toInt() - 900); }
+
 QString fullTicket(const QString& ticket) {
-    const int n = ticket.toInt();
-    const QString number = QString::number(300 + n - 900);
+    const QString type = PosDocumentDemoData::documentType(ticket);
     QString xml = QStringLiteral("<NewDataSet>");
     xml += rowXml(QStringLiteral("Table"),
                   {{QStringLiteral("Talao"), ticket},
-                   {QStringLiteral("Tipo_Documento"), QStringLiteral("FS")},
+                   {QStringLiteral("Tipo_Documento"), type},
                    {QStringLiteral("Serie"), QStringLiteral("A")},
-                   {QStringLiteral("Numero_Documento"), QStringLiteral("FS A/") + number},
-                   {QStringLiteral("ATCUD"), QStringLiteral("JJ3K7T2M-") + number},
+                   {QStringLiteral("Numero_Documento"), type + QStringLiteral(" A/") + number(ticket)},
+                   {QStringLiteral("ATCUD"), QStringLiteral("JJ3K7T2M-") + number(ticket)},
                    {QStringLiteral("QRCode"), PosDocumentDemoData::qrText(ticket)},
                    {QStringLiteral("Hash"), QStringLiteral("aB3x")},
                    {QStringLiteral("Empresa_Nome"), QStringLiteral("Restaurante Demo, Lda.")},
                    {QStringLiteral("Empresa_Morada"), QStringLiteral("Rua do Mercado, 5, Lisboa")},
                    {QStringLiteral("NIF_Empresa"), QStringLiteral("509999990")},
-                   {QStringLiteral("Cliente_Nome"), QStringLiteral("Consumidor final")}});
-    xml += rowXml(QStringLiteral("Table"), {{QStringLiteral("Referencia"), QStringLiteral("CAF01")},
-                                            {QStringLiteral("Descricao"), QStringLiteral("Café expresso")},
-                                            {QStringLiteral("Quantidade"), QStringLiteral("2")},
-                                            {QStringLiteral("Valor"), QStringLiteral("0.80")},
-                                            {QStringLiteral("Valor_Linha_Total"), QStringLiteral("1.60")},
-                                            {QStringLiteral("Taxa_Imposto"), QStringLiteral("23")}});
-    xml += rowXml(QStringLiteral("Table"), {{QStringLiteral("Referencia"), QStringLiteral("TOS01")},
-                                            {QStringLiteral("Descricao"), QStringLiteral("Tosta mista")},
-                                            {QStringLiteral("Quantidade"), QStringLiteral("1")},
-                                            {QStringLiteral("Valor"), QStringLiteral("3.50")},
-                                            {QStringLiteral("Valor_Linha_Total"), QStringLiteral("3.50")},
-                                            {QStringLiteral("Taxa_Imposto"), QStringLiteral("13")}});
-    xml += rowXml(QStringLiteral("Table"), {{QStringLiteral("Referencia"), QStringLiteral("AGU01")},
-                                            {QStringLiteral("Descricao"), QStringLiteral("Água mineral")},
-                                            {QStringLiteral("Quantidade"), QStringLiteral("1")},
-                                            {QStringLiteral("Valor"), QStringLiteral("1.20")},
-                                            {QStringLiteral("Valor_Linha_Total"), QStringLiteral("1.20")},
-                                            {QStringLiteral("Taxa_Imposto"), QStringLiteral("6")}});
+                   {QStringLiteral("Cliente_Nome"), QStringLiteral("Consumidor final")},
+                   {QStringLiteral("Valor_Total"), StandInValues::cents(PosDocumentDemoData::totalCents(ticket))}});
+    for (const HistoryLine& line : historyLines(ticket)) {
+        xml += rowXml(QStringLiteral("Table"), {{QStringLiteral("Referencia"), line.reference},
+                                                {QStringLiteral("Descricao"), line.description},
+                                                {QStringLiteral("Quantidade"), QString::number(line.quantity)},
+                                                {QStringLiteral("Valor"), StandInValues::cents(line.priceCents)},
+                                                {QStringLiteral("Valor_Linha_Total"), StandInValues::cents(line.totalCents())},
+                                                {QStringLiteral("Taxa_Imposto"), QString::number(line.rate)}});
+    }
     return xml + QStringLiteral("</NewDataSet>");
 }
 
@@ -121,11 +144,20 @@ QList<Row> reportRows(const QString& id) {
 
 namespace PosDocumentDemoData {
 
+QString documentType(const QString& ticket) {
+    return (ticket.toInt() - 900) % 5 == 4 ? QStringLiteral("FR") : QStringLiteral("FS");
+}
+
+qint64 totalCents(const QString& ticket) {
+    qint64 total = 0;
+    for (const HistoryLine& line : historyLines(ticket))
+        total += line.totalCents();
+    return total;
+}
+
 QString qrText(const QString& ticket) {
-    const QString number = QString::number(300 + ticket.toInt() - 900);
-    return QStringLiteral("A:509999990*B:999999990*C:PT*D:FS*E:N*F:20261220*G:FS A/%1*H:JJ3K7T2M-%1*I1:PT*"
-                          "I3:1.30*I4:0.30*I5:2.83*I6:0.37*I7:1.13*I8:0.07*N:0.74*O:6.30*Q:aB3x*R:1234")
-        .arg(number);
+    return StandInValues::fiscalQrText(QStringLiteral("999999990"), documentType(ticket), number(ticket),
+                                       historyVat(ticket));
 }
 
 }  // namespace PosDocumentDemoData
@@ -141,15 +173,16 @@ void installPosDocumentActions(StandInBackOffice& backOffice, StandInSmtpAccount
     backOffice.setMobHandler(QStringLiteral("Pos.IVA"), [previousVat](const MobCall& call) {
         if (!isHistoryTicket(queryOf(call)))
             return previousVat ? previousVat(call) : ScriptedReply::withRows({});
-        // The VAT of the three lines of a history ticket (6,30 in all).
+        // The VAT of the lines of a history ticket, rate by rate.
         QString xml = QStringLiteral("<Resumo>");
-        for (const auto& [rate, base, vat] : {std::tuple{"6", "1,13", "0,07"}, std::tuple{"13", "3,10", "0,40"},
-                                              std::tuple{"23", "1,30", "0,30"}}) {
-            xml += rowXml(QStringLiteral("Linha"), {{QStringLiteral("Imposto"), QStringLiteral("IVA") + QLatin1String(rate)},
-                                                    {QStringLiteral("Incidencia"), QLatin1String(base)},
-                                                    {QStringLiteral("Taxa"), QLatin1String(rate)},
+        const StandInValues::VatByRate vat = historyVat(queryOf(call).trimmed());
+        for (auto it = vat.cbegin(); it != vat.cend(); ++it) {
+            const QString rate = QString::number(it.key());
+            xml += rowXml(QStringLiteral("Linha"), {{QStringLiteral("Imposto"), QStringLiteral("IVA") + rate},
+                                                    {QStringLiteral("Incidencia"), StandInValues::cents(it->first)},
+                                                    {QStringLiteral("Taxa"), rate},
                                                     {QStringLiteral("Lei"), QString()},
-                                                    {QStringLiteral("Valor"), QLatin1String(vat)}});
+                                                    {QStringLiteral("Valor"), StandInValues::cents(it->second)}});
         }
         xml += QStringLiteral("</Resumo>");
         return ScriptedReply::withRows(

@@ -8,9 +8,11 @@ class StandInBackOffice;
 // actions:
 //
 //   "POS.Get" 2.0 for the history's tickets 900 to 919: the whole closed ticket (its
-//            fiscal row with ATCUD, QR data and certification, then three line rows);
-//            every other call goes to the handler installed before.
-//   "Pos.IVA" for the same tickets: the VAT of their three lines (6, 13 and 23 %).
+//            fiscal row with ATCUD, QR data, total and the issuer's tax number, then three
+//            line rows: two coffees at 23 %, a toast at 13 % and 1 + (ticket - 900)
+//            waters at 6 %); every other call goes to the handler installed before.
+//   "Pos.IVA" for the same tickets: the VAT of their lines by rate, each line's VAT at
+//            its own rate and rounded.
 //   "Pos.Report"  reports "1" to "4" in the back office's own row shapes ("Table" rows
 //            with Descricao_Tipo_Documento, TP, Categoria, Qtd, Total ...); report "9"
 //            answers nothing.
@@ -29,7 +31,10 @@ void installPosDocumentActions(StandInBackOffice& backOffice, StandInSmtpAccount
 
 namespace PosDocumentDemoData {
 
-// The QR text of history ticket `ticket`.
+// The document type of history ticket `ticket` ("FR" for 904, 909, ..., else "FS"), its
+// total in cents (what its history row shows), and its QR text (bases and VAT by rate).
+QString documentType(const QString& ticket);
+qint64 totalCents(const QString& ticket);
 QString qrText(const QString& ticket);
 
 }  // namespace PosDocumentDemoData

@@ -46,7 +46,8 @@ bool portugueseRule(const QString& n) {
         return false;
     if (EntityTaxIdService::isPortugueseGenericNumber(n))
         return true;
-    if (n.at(0) == u'0' || n.at(0) == u'4')
+    // 4 is refused except for 45, the numbers of individuals who are not resident.
+    if (n.at(0) == u'0' || (n.at(0) == u'4' && n.at(1) != u'5'))
         return false;
     int sum = 0;
     for (int i = 0; i < 8; ++i)
@@ -73,7 +74,10 @@ bool italianRule(const QString& n) {
     return digit(n, 10) == (10 - sum % 10) % 10;
 }
 
-bool belgianRule(const QString& n) {
+bool belgianRule(QString n) {
+    // The legacy nine-digit numbers are the ten-digit ones without their leading 0.
+    if (n.size() == 9 && allDigits(n))
+        n.prepend(u'0');
     if (n.size() != 10 || !allDigits(n))
         return false;
     return n.left(8).toLongLong() % 97 + n.right(2).toInt() == 97;
@@ -86,11 +90,29 @@ bool luxembourgRule(const QString& n) {
 }
 
 bool spanishRule(const QString& n) {
-    if (matches(n, "^\\d{8}[A-Z]$")) {
-        static const QString letters = QStringLiteral("TRWAGMYFPDXBNJZSQVHLCKE");
+    static const QString letters = QStringLiteral("TRWAGMYFPDXBNJZSQVHLCKE");
+    if (matches(n, "^\\d{8}[A-Z]$"))
         return n.at(8) == letters.at(n.left(8).toLongLong() % 23);
-    }
+    // K, L and M (Spaniards without a DNI): the check letter of the DNI over the seven digits.
+    if (matches(n, "^[KLM]\\d{7}[A-Z]$"))
+        return n.at(8) == letters.at(n.mid(1, 7).toLongLong() % 23);
     return matches(n, "^(\\d{8}[A-Z]|[XYZ]\\d{7}[A-Z]|[ABCDEFGHJNPQRSUVW]\\d{7}[0-9A-J])$");
+}
+
+// Irish numbers: seven digits and a check letter (a second letter may follow), or the old
+// form of eight characters, a digit, a letter or "+" or "*", five digits and the check
+// letter. The old form's check is that of the seven digits 0, the five digits and the
+// first digit; its second character does not count.
+bool irishRule(const QString& n) {
+    if (matches(n, "^\\d[A-Z+*]\\d{5}[A-Z]$")) {
+        static const QString letters = QStringLiteral("WABCDEFGHIJKLMNOPQRSTUV");
+        const QString digits = QStringLiteral("0") + n.mid(2, 5) + n.at(0);
+        int sum = 0;
+        for (int i = 0; i < 7; ++i)
+            sum += digit(digits, i) * (8 - i);
+        return n.at(7) == letters.at(sum % 23);
+    }
+    return matches(n, "^(\\d{7}[A-Z]{1,2}|\\d[A-Z]\\d{5}[A-Z]{2})$");
 }
 
 // A value of checkVatResponse: dashes, dots and blanks only ("---") stand for none.
@@ -214,6 +236,8 @@ std::optional<bool> EntityTaxIdService::locallyValid(const QString& country, con
     const QString n = normalize(country, taxId);
     if (n.isEmpty())
         return false;
+    if (cc == u"IE")
+        return irishRule(n);
     for (const QChar c : n) {
         if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
             return false;
@@ -232,11 +256,26 @@ std::optional<bool> EntityTaxIdService::locallyValid(const QString& country, con
         return spanishRule(n);
     if (cc == u"NL")
         return matches(n, "^\\d{9}B\\d{2}$");
-    if (cc == u"IE")
-        return matches(n, "^(\\d{7}[A-Z]{1,2}|\\d[A-Z]\\d{5}[A-Z]{2})$");
     if (cc == u"AT")
         return matches(n, "^U?\\d{8}$");
     return std::nullopt;
+}
+
+QString EntityTaxIdService::countryOfNumber(const QString& country, const QString& taxId) {
+    const QString own = countryCode(country);
+    const QString compact = normalize(QString(), taxId);
+    if (compact.size() <= 2 || !compact.at(0).isLetter() || !compact.at(1).isLetter())
+        return own;
+    const QString prefix = countryCode(compact.left(2));
+    return prefix != own && isEuCountry(prefix) ? prefix : own;
+}
+
+std::optional<bool> EntityTaxIdService::locallyValidFrom(const QString& country, const QString& taxId) {
+    const std::optional<bool> own = locallyValid(country, taxId);
+    const QString named = countryOfNumber(country, taxId);
+    if (own == true || named == countryCode(country))
+        return own;
+    return locallyValid(named, taxId);
 }
 
 QString EntityTaxIdService::localRefusal(const QString& country, const QString& taxId) {

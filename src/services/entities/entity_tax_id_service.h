@@ -42,6 +42,13 @@ public:
     // none when the country has no rule (a number with characters other than A-Z and 0-9
     // is false for every country). A blank number is true.
     static std::optional<bool> locallyValid(const QString& country, const QString& taxId);
+    // The country whose rule a number of a party of `country` follows: the EU country its
+    // leading two letters name when that is another one ("ESB12345674" is Spanish for a
+    // Portuguese till), else `country` itself (as countryCode gives it).
+    static QString countryOfNumber(const QString& country, const QString& taxId);
+    // locallyValid by the rule of countryOfNumber; a number that `country`'s own rule
+    // accepts stays valid.
+    static std::optional<bool> locallyValidFrom(const QString& country, const QString& taxId);
     // "NIF inválido." for a number that the country's rule certainly breaks, else an
     // empty text (a blank number, one that passes, a country without a rule): what a
     // form shows instead of saving such a number.

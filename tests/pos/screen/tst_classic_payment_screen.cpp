@@ -249,6 +249,12 @@ void TestClassicPaymentScreen::checksTheTaxNumberTyped_data() {
         << 1 << true;
     QTest::newRow("a generic number: no look-up, no message")
         << QStringLiteral("999999990") << QString() << QString() << 0 << true;
+    QTest::newRow("a Spanish company number: checked by the Spanish rule")
+        << QStringLiteral("ESB12345674") << QStringLiteral("NIF não validado ou cliente não encontrado.") << QString()
+        << 1 << true;
+    // 12345678 mod 23 = 14: the letter is Z.
+    QTest::newRow("a Spanish DNI with a wrong letter: refused by the Spanish rule")
+        << QStringLiteral("ES12345678A") << QStringLiteral("NIF inválido.") << QString() << 0 << false;
 }
 
 void TestClassicPaymentScreen::checksTheTaxNumberTyped() {
@@ -285,6 +291,8 @@ void TestClassicPaymentScreen::checksTheTaxNumberTyped() {
         TestSupport::settleEvents();
         QVERIFY(!*m_done);
         QCOMPARE(m_screen->message(), QStringLiteral("NIF inválido."));
+        // The number stays in the field to be corrected.
+        QCOMPARE(field->text(), vat);
         return;
     }
     QVERIFY(QTest::qWaitFor([this] { return *m_done; }, 5000));

@@ -23,6 +23,7 @@
 #include "screen_test_setup.h"
 #include "screen_test_support.h"
 #include "stand_in_back_office.h"
+#include "stand_in_entity_store.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_pos_actions.h"
 #include "stand_in_pos_entity_actions.h"
@@ -37,6 +38,11 @@ Q_DECLARE_METATYPE(std::optional<ScriptedReply>)
 namespace {
 
 const QString kNoParty = QStringLiteral("123456789");  // a valid Portuguese number nobody has
+// A Spanish company number (pattern only) and a Spanish DNI whose letter is wrong:
+// 12345678 mod 23 = 14 gives Z.
+const QString kSpanishCompany = QStringLiteral("ESB12345674");
+const QString kWrongSpanishDni = QStringLiteral("ES12345678A");
+const QString kForeignCustomer = QStringLiteral("C0777");
 
 QString fieldOf(const ReceivedRequest& request, const QString& name) {
     for (const auto& [key, value] : request.fields) {
@@ -61,7 +67,9 @@ private slots:
 
     void typedTaxNumberGoesOnTheTicket_data();
     void typedTaxNumberGoesOnTheTicket();
+    void invalidTaxNumberChangesNothing_data();
     void invalidTaxNumberChangesNothing();
+    void pickedCustomerWithRefusedNumberShowsOnlyTheRefusal();
     void customerWithoutTicketIsNotSent();
     void picksACustomerInTheSearch();
 
@@ -79,7 +87,15 @@ void TestClassicTicketCustomer::init() {
     newBackOffice();
     installPosDemoActions(*m_backOffice);
     installPosLayoutActions(*m_backOffice);
-    installPosEntityActions(*m_backOffice);
+    // A Spanish customer whose number the Spanish rule refuses.
+    const std::shared_ptr<StandInEntityStore> store = makePosEntityStore();
+    Row foreign = store->entities.first();
+    foreign.insert(QStringLiteral("Codigo"), kForeignCustomer);
+    foreign.insert(QStringLiteral("Nome"), QStringLiteral("Comercial Ibérica"));
+    foreign.insert(QStringLiteral("Contribuinte"), kWrongSpanishDni);
+    foreign.insert(QStringLiteral("Pais"), QStringLiteral("ES"));
+    store->entities.append(foreign);
+    installPosEntityActions(*m_backOffice, store);
     QVERIFY(start());
     QVERIFY(showTill(PosTerminal::restaurante));
 }
@@ -122,8 +138,8 @@ bool TestClassicTicketCustomer::typeVat(const QString& vat) {
     // The look-up runs beside the guarded steps; the write that follows is one of them.
     return QTest::qWaitFor(
         [this, actions, vat] {
-            return !actions->vatDialog() && !m_till->isLoading() &&
-                   (m_till->screen()->state().entityLabel == vat || actions->invalidNotice());
+            return actions->invalidNotice() || (!actions->vatDialog() && !m_till->isLoading() &&
+                                                m_till->screen()->state().entityLabel == vat);
         },
         5000);
 }
@@ -162,6 +178,12 @@ void TestClassicTicketCustomer::typedTaxNumberGoesOnTheTicket_data() {
     QTest::newRow("a fault: not confirmed")
         << kNoParty << std::optional<ScriptedReply>(ScriptedReply::fault(QStringLiteral("Server was unable")))
         << QString() << QStringLiteral("Consumidor final") << QStringLiteral("O Dave_Zoz devolveu um erro.");
+    QTest::newRow("a Spanish company number: the Spanish rule accepts it")
+        << kSpanishCompany << std::optional<ScriptedReply>() << QString() << QStringLiteral("Consumidor final")
+        << QString();
+    QTest::newRow("a German number: no rule refuses it")
+        << QStringLiteral("DE136695976") << std::optional<ScriptedReply>() << QString()
+        << QStringLiteral("Consumidor final") << QString();
 }
 
 void TestClassicTicketCustomer::typedTaxNumberGoesOnTheTicket() {
@@ -192,18 +214,66 @@ void TestClassicTicketCustomer::typedTaxNumberGoesOnTheTicket() {
         TestSupport::saveScreenshot(m_till, QStringLiteral("classic_ticket_customer.png"));
 }
 
+void TestClassicTicketCustomer::invalidTaxNumberChangesNothing_data() {
+    QTest::addColumn<QString>("vat");
+    QTest::newRow("Portuguese number with a wrong check digit") << QStringLiteral("123456780");
+    QTest::newRow("Spanish prefix: the Spanish rule refuses the DNI letter") << kWrongSpanishDni;
+}
+
+// A refused number: the refusal alone, nothing sent, and the dialog still open with the
+// number in its field to be corrected.
 void TestClassicTicketCustomer::invalidTaxNumberChangesNothing() {
+    QFETCH(QString, vat);
     QVERIFY(openTable(QStringLiteral("1")));
-    QVERIFY(typeVat(QStringLiteral("123456780")));
+    QVERIFY(typeVat(vat));
     ClassicCustomerActions* actions = m_till->customerActions();
     QVERIFY(QTest::qWaitFor([actions] { return actions->invalidNotice() != nullptr; }, 3000));
     QCOMPARE(actions->invalidNotice()->findChild<QLabel*>(QStringLiteral("tillInvalidVatMessage"))->text(),
              QStringLiteral("NIF inválido."));
     QCOMPARE(requestsOf(QStringLiteral("Pos.Vat")).size(), 0);
     QCOMPARE(m_till->screen()->state().entityLabel, QString());
+    QCOMPARE(m_till->noticeText(), QString());
+    QVERIFY(actions->vatDialog());
+    QCOMPARE(actions->vatDialog()->findChild<QLineEdit*>(QStringLiteral("tillVatInput"))->text(), vat);
+    QVERIFY(TestSupport::saveScreenshot(actions->vatDialog(), QStringLiteral("classic_vat_refused_dialog.png")));
+    QVERIFY(TestSupport::saveScreenshot(actions->invalidNotice(), QStringLiteral("classic_vat_refused_notice.png")));
     QTest::mouseClick(actions->invalidNotice()->findChild<QPushButton*>(QStringLiteral("tillInvalidVatOk")),
                       Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([actions] { return !actions->invalidNotice(); }, 3000));
+
+    // Corrected in the same field, the number goes on the ticket.
+    auto* input = actions->vatDialog()->findChild<QLineEdit*>(QStringLiteral("tillVatInput"));
+    input->selectAll();
+    QTest::keyClick(input, Qt::Key_Backspace);
+    QTest::keyClicks(input, kNoParty);
+    QTest::keyClick(input, Qt::Key_Return);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !actions->vatDialog() && !m_till->isLoading() && m_till->screen()->state().entityLabel == kNoParty; },
+        5000));
+    QCOMPARE(requestsOf(QStringLiteral("Pos.Vat")).size(), 1);
+}
+
+// A customer picked in the search whose number its country's rule refuses: the refusal
+// shows alone, without the notice of a chosen number, and the ticket keeps no customer.
+void TestClassicTicketCustomer::pickedCustomerWithRefusedNumberShowsOnlyTheRefusal() {
+    QVERIFY(openTable(QStringLiteral("1")));
+    QTest::mouseClick(m_till->findChild<ClassicButton*>(QStringLiteral("function-Entidades")), Qt::LeftButton);
+    PosEntitySearchScreen* search = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (search = m_window->findChild<PosEntitySearchScreen*>()) != nullptr; }, 3000));
+    QSignalSpy settled(search, &PosEntitySearchScreen::settled);
+    TestSupport::typeText(search->findChild<QLineEdit*>(QStringLiteral("searchField")), kForeignCustomer);
+    m_clock->advance(std::chrono::milliseconds(PosEntitySearchScreen::debounceMs));
+    QVERIFY(settled.wait(5000));
+    auto* entry = search->findChild<QPushButton*>(QStringLiteral("result0"));
+    QVERIFY(entry);
+    QTest::mouseClick(entry->findChild<QPushButton*>(QStringLiteral("resultSelect")), Qt::LeftButton);
+
+    ClassicCustomerActions* actions = m_till->customerActions();
+    QVERIFY(QTest::qWaitFor([actions] { return actions->invalidNotice() != nullptr; }, 5000));
+    QVERIFY(QTest::qWaitFor([this] { return !m_window->findChild<PosEntitySearchScreen*>(); }, 3000));
+    QCOMPARE(m_till->noticeText(), QString());
+    QCOMPARE(m_till->screen()->state().entityLabel, QString());
+    QCOMPARE(requestsOf(QStringLiteral("Pos.Vat")).size(), 0);
 }
 
 void TestClassicTicketCustomer::customerWithoutTicketIsNotSent() {

@@ -23,6 +23,7 @@
 #include "pos/services/config/config_service.h"
 #include "pos/services/config/preferences_store.h"
 #include "pos/services/output/pos_document_text_rules.h"
+#include "pos/services/output/pos_invoice_portugal_text_formatter.h"
 #include "screens/embedded_pos_screen.h"
 #include "escpos_decoder.h"
 #include "fake_speech_engine.h"
@@ -77,10 +78,12 @@ private slots:
 
     void historyFromThePosPageOpensASecondCopy();
     void historySearchAndItsErrors();
+    void documentIssuedInTheRunComesBackAddingUp();
     void previewLayoutFollowsTheConfiguration_data();
     void previewLayoutFollowsTheConfiguration();
     void previewPrintsAndSaves();
     void previewPrintFailureKeepsItOpen();
+    void qrTooLongIsANoticeAndIsNotPrinted();
     void previewEmailsTheDocument();
     void previewSaysSentWhenRememberingFails();
     void reportsShowAndPrint_data();
@@ -233,7 +236,7 @@ void TestPosDocumentScreens::historySearchAndItsErrors() {
     QCOMPARE(list->count(), 1);
     QCOMPARE(history->filteredDocuments().first().ticket, QStringLiteral("905"));
     search->clear();
-    QTest::keyClicks(search, QStringLiteral("12,25"));  // the total of ticket 907 is "12.25"
+    QTest::keyClicks(search, QStringLiteral("14,70"));  // the total of ticket 907 is "14.70"
     QCOMPARE(list->count(), 1);
     QCOMPARE(history->filteredDocuments().first().ticket, QStringLiteral("907"));
     QTest::keyClicks(search, QStringLiteral("zz"));
@@ -272,6 +275,34 @@ void TestPosDocumentScreens::historySearchAndItsErrors() {
     QCOMPARE(history->view(), PosHistoryScreen::View::list);
 }
 
+// A ticket closed in this run is the first document of the history; its second copy has
+// its lines, a QR code, the issuer's tax number and totals that add up, so the fiscal
+// check lets it print.
+void TestPosDocumentScreens::documentIssuedInTheRunComesBackAddingUp() {
+    StandInBackOffice::MobCall close;
+    close.action = QStringLiteral("POS.Close");
+    close.version = QStringLiteral("1.0");
+    close.query = QStringLiteral("1001");
+    m_backOffice->mobHandler(QStringLiteral("POS.Close"))(close);
+
+    PosHistoryScreen* history = openHistory();
+    QVERIFY(history);
+    QCOMPARE(history->documents().size(), 21);
+    QCOMPARE(history->documents().first().ticket, QStringLiteral("1001"));
+    QCOMPARE(history->documents().first().total, QStringLiteral("5.10"));
+    PosInvoicePreviewScreen* preview = openSecondCopy(history, 0);
+    QVERIFY(preview);
+    const PosInvoice& invoice = preview->invoice();
+    QCOMPARE(invoice.items.size(), 2);
+    QCOMPARE(invoice.company.nif, QStringLiteral("509999990"));
+    QVERIFY(invoice.qrData.value_or(QString()).startsWith(QStringLiteral("A:509999990*")));
+    // 1,60 and 3,50 at 13 %, each line's VAT rounded: 1,42 + 0,18 and 3,10 + 0,40.
+    QCOMPARE(invoice.netSubtotal, QStringLiteral("4,52"));
+    QCOMPARE(invoice.taxes, QStringLiteral("0,58"));
+    QCOMPARE(invoice.total, QStringLiteral("5,10"));
+    PosInvoicePortugalTextFormatter::validateFiscalPrint(invoice);
+}
+
 void TestPosDocumentScreens::previewLayoutFollowsTheConfiguration_data() {
     QTest::addColumn<bool>("stored");
     QTest::addColumn<PrinterPaperSize>("paper");
@@ -294,9 +325,9 @@ void TestPosDocumentScreens::previewLayoutFollowsTheConfiguration() {
     QVERIFY(QTest::qWaitFor([&] { return preview->paper()->narrow() == narrow; }, 2000));
 }
 
-// A print reaches the TCP printer as the document ticket of the printer's paper (not the
-// preview's width) with the second-copy mark, and closes the preview with true; the PDF
-// goes through the save dialog to the chosen file.
+// A print reaches the TCP printer as the document ticket of the width chosen on the
+// preview (80 mm over the printer's 58) with the second-copy mark, and closes the preview
+// with true; the PDF goes through the save dialog to the chosen file.
 void TestPosDocumentScreens::previewPrintsAndSaves() {
     PrinterListener printer;
     storePrinter(printer.address(), PrinterPaperSize::mm58);
@@ -346,6 +377,9 @@ void TestPosDocumentScreens::previewPrintsAndSaves() {
         trimmed.append(line.trimmed());
     QVERIFY2(trimmed.contains(QStringLiteral("2.ª via")), qPrintable(lines.join(u'\n')));
     QVERIFY(lines.join(u'\n').contains(QStringLiteral("CAF01")));
+    // The 80 mm ticket: its rule is as wide as 48 characters, the 58 mm text's 32.
+    QVERIFY2(lines.contains(QString(48, u'-')), qPrintable(lines.join(u'\n')));
+    QVERIFY(!lines.contains(QString(32, u'-')));
     QCOMPARE(m_stack->currentWidget(), history);
 }
 
@@ -366,6 +400,40 @@ void TestPosDocumentScreens::previewPrintFailureKeepsItOpen() {
 // The e-mail control asks for the recipient (checked only on "Enviar"), then sends the
 // PDF of the layout on show and the XML to the local SMTP server; a document without an
 // internal id opens no dialog.
+// A QR text one byte too long for a symbol: the paper paints a notice in the QR's place
+// (painting never throws), and the print is refused before anything reaches the printer.
+void TestPosDocumentScreens::qrTooLongIsANoticeAndIsNotPrinted() {
+    PrinterListener printer;
+    storePrinter(printer.address(), PrinterPaperSize::mm58);
+    PosInvoice invoice;
+    invoice.company = {QStringLiteral("Restaurante Demo, Lda."), QStringLiteral("Rua do Mercado, 5"),
+                       QStringLiteral("509999990"), QString()};
+    invoice.customer = {QStringLiteral("Consumidor final"), QString()};
+    invoice.items = {{"CAF01", "Café expresso", "2", "0,80", "13", "1,60", "", ""}};
+    invoice.title = QStringLiteral("FATURA SIMPLIFICADA");
+    invoice.documentType = QStringLiteral("FS");
+    invoice.uniqueId = QStringLiteral("FS A/1");
+    invoice.netSubtotal = QStringLiteral("1,42");
+    invoice.taxes = QStringLiteral("0,18");
+    invoice.total = QStringLiteral("1,60");
+    invoice.qrData = QStringLiteral("A:509999990*") + QString(2320, u'9');  // 2332 bytes
+    auto* preview = new PosInvoicePreviewScreen(invoice, m_data);
+    pushPage(m_stack, preview);
+    QVERIFY(QTest::qWaitFor([&] { return m_stack->currentWidget() == preview && preview->paper(); }));
+    QVERIFY(preview->paper()->sheet().texts().contains(PosDocumentSheet::qrNotice()));
+    QVERIFY(!preview->paper()->grab().isNull());
+    screenshot(preview, QStringLiteral("pos_preview_qr_notice"));
+
+    QSignalSpy finished(preview, &PosInvoicePreviewScreen::actionFinished);
+    QTest::mouseClick(preview->findChild<QToolButton*>(QStringLiteral("previewPrint")), Qt::LeftButton);
+    QTRY_COMPARE(finished.count(), 1);
+    QVERIFY2(preview->message().startsWith(QStringLiteral("Falha ao imprimir: Impressao fiscal bloqueada: o texto do "
+                                                          "codigo QR (2332 bytes)")),
+             qPrintable(preview->message()));
+    QCOMPARE(printer.closedConnections(), 0);
+    QCOMPARE(m_stack->currentWidget(), preview);
+}
+
 void TestPosDocumentScreens::previewEmailsTheDocument() {
     SmtpTestServer smtp;
     QVERIFY(smtp.start(&m_certificate, QStringLiteral("pos"), QStringLiteral("segredo")));

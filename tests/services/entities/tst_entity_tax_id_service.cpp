@@ -40,6 +40,8 @@ private slots:
     void spanishNumbers();
     void patternCountries_data();
     void patternCountries();
+    void numbersOfAnotherCountry_data();
+    void numbersOfAnotherCountry();
     void countriesWithoutRule_data();
     void countriesWithoutRule();
 
@@ -156,6 +158,14 @@ void TestEntityTaxIdService::portugueseNumbers_data() {
     row("999999990", "999999990", true);
     // 4*9 = 36, mod 11 = 3, 11-3 = 8: the sum fits, the first digit does not.
     row("400000008: begins with 4", "400000008", false);
+    // 4*9+5*8 = 76, mod 11 = 10, 11-10 = 1: non-resident individuals begin with 45.
+    row("450000001: begins with 45", "450000001", true);
+    row("450000002: 45 with another last digit", "450000002", false);
+    // 4*9+5*8+1*7 = 83, mod 11 = 6, 11-6 = 5.
+    row("451000005: 45 and a check digit 5", "451000005", true);
+    row("452000005: one digit changed", "452000005", false);
+    // 4*9+6*8 = 84, mod 11 = 7, 11-7 = 4: a check that fits, a 46 that does not.
+    row("460000004: other 4x numbers stay refused", "460000004", false);
     // 0*9+1*8+2*7+3*6+4*5+5*4+6*3+7*2 = 112, mod 11 = 2, 11-2 = 9.
     row("012345679: begins with 0", "012345679", false);
     row("eight digits", "12345678", false);
@@ -188,7 +198,11 @@ void TestEntityTaxIdService::belgianNumbers_data() {
     row("0123456749", "0123456749", true);
     row("0123456748", "0123456748", false);
     row("BE prefix with dots", "BE 0123.456.749", true);
-    row("nine digits", "123456749", false);
+    // The legacy nine-digit form is the ten-digit number without its leading 0.
+    row("legacy nine digits", "123456749", true);
+    row("legacy nine digits, one changed", "123456759", false);
+    row("legacy nine digits with BE prefix", "BE123456749", true);
+    row("eight digits", "12345674", false);
 }
 
 void TestEntityTaxIdService::belgianNumbers() { checkRule(QStringLiteral("BE")); }
@@ -217,6 +231,14 @@ void TestEntityTaxIdService::spanishNumbers_data() {
     row("company with K at the end", "A1234567K", false);
     row("ES prefix", "ESB12345678", true);
     row("too short", "B123456", false);
+    // K, L and M: the DNI letter of the seven digits; 1234567 mod 23 = 19, L.
+    row("K, seven digits, the check letter", "K1234567L", true);
+    row("K with one digit changed", "K1234568L", false);
+    row("L form", "L1234567L", true);
+    // 0000023 mod 23 = 0: T.
+    row("M form", "M0000023T", true);
+    row("M with another letter", "M0000023R", false);
+    row("ES prefix on a K form", "ESK1234567L", true);
 }
 
 void TestEntityTaxIdService::spanishNumbers() { checkRule(QStringLiteral("ES")); }
@@ -237,6 +259,15 @@ void TestEntityTaxIdService::patternCountries_data() {
     add("IE seven digits and two letters", "IE", "1234567TW", true);
     add("IE old form", "IE", "1A23456BC", true);
     add("IE eight digits", "IE", "12345678", false);
+    // Old form: the check of 0, the five digits and the first digit, weights 8 to 2, mod 23
+    // in WABCDEFGHIJKLMNOPQRSTUV. 0492898: 28+54+10+32+27+16 = 167, mod 23 = 6, F.
+    add("IE old eight characters", "IE", "8Z49289F", true);
+    add("IE old form, one digit changed", "IE", "8Z49288F", false);
+    // 0234561: 14+18+20+20+18+2 = 92, mod 23 = 0, W; the second character does not count.
+    add("IE old form with +", "IE", "1+23456W", true);
+    add("IE old form with *", "IE", "IE 1*23456W", true);
+    add("IE old form with +, one digit changed", "IE", "1+23457W", false);
+    add("IE + elsewhere", "IE", "12+3456W", false);
     add("AT with U", "AT", "ATU12345678", true);
     add("AT without U", "AT", "12345678", true);
     add("AT seven digits", "AT", "U1234567", false);
@@ -247,6 +278,39 @@ void TestEntityTaxIdService::patternCountries() {
     QFETCH(QString, taxId);
     QFETCH(std::optional<bool>, expected);
     QCOMPARE(EntityTaxIdService::locallyValid(country, taxId), expected);
+}
+
+void TestEntityTaxIdService::numbersOfAnotherCountry_data() {
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<QString>("taxId");
+    QTest::addColumn<QString>("ruleCountry");
+    QTest::addColumn<std::optional<bool>>("expected");
+    QTest::newRow("Spanish company number on a Portuguese till")
+        << QStringLiteral("PT") << QStringLiteral("ESB12345674") << QStringLiteral("ES") << std::optional<bool>(true);
+    QTest::newRow("Spanish DNI with a wrong letter")
+        << QStringLiteral("PT") << QStringLiteral("ES12345678A") << QStringLiteral("ES") << std::optional<bool>(false);
+    QTest::newRow("German number: no rule, not refused")
+        << QStringLiteral("PT") << QStringLiteral("DE136695976") << QStringLiteral("DE") << std::optional<bool>();
+    QTest::newRow("Belgian number with blanks")
+        << QStringLiteral("PT") << QStringLiteral("be 0123 456 749") << QStringLiteral("BE") << std::optional<bool>(true);
+    QTest::newRow("Portuguese number with its own prefix")
+        << QStringLiteral("PT") << QStringLiteral("PT123456789") << QStringLiteral("PT") << std::optional<bool>(true);
+    QTest::newRow("Portuguese number with a wrong check digit")
+        << QStringLiteral("PT") << QStringLiteral("123456780") << QStringLiteral("PT") << std::optional<bool>(false);
+    QTest::newRow("letters that name no EU country")
+        << QStringLiteral("PT") << QStringLiteral("CHE123456789") << QStringLiteral("PT") << std::optional<bool>(false);
+    QTest::newRow("Greek prefix as written, GR for EL")
+        << QStringLiteral("PT") << QStringLiteral("GR123456789") << QStringLiteral("EL") << std::optional<bool>();
+}
+
+// A number that begins with another EU country's code follows that country's rule.
+void TestEntityTaxIdService::numbersOfAnotherCountry() {
+    QFETCH(QString, country);
+    QFETCH(QString, taxId);
+    QFETCH(QString, ruleCountry);
+    QFETCH(std::optional<bool>, expected);
+    QCOMPARE(EntityTaxIdService::countryOfNumber(country, taxId), ruleCountry);
+    QCOMPARE(EntityTaxIdService::locallyValidFrom(country, taxId), expected);
 }
 
 void TestEntityTaxIdService::countriesWithoutRule_data() {

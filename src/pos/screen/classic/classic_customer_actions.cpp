@@ -66,9 +66,10 @@ QCoro::Task<void> ClassicCustomerActions::selectEntity() {
             co_return;
     }
     const QString vat = chosen->taxId.trimmed();
-    QCoro::Task<void> applying = applyCustomerVat(vat, chosen);
-    co_await applying;
-    if (!self || !m_till)
+    QCoro::Task<bool> applying = applyCustomerVat(vat, chosen);
+    const bool applied = co_await applying;
+    // A refused number shows its refusal alone.
+    if (!self || !m_till || !applied)
         co_return;
     const PosText text = m_till->text();
     emit notice(vat.isEmpty() ? text.ui(QStringLiteral("selectedEntity"))
@@ -100,8 +101,18 @@ QCoro::Task<void> ClassicCustomerActions::editVat() {
     save->setObjectName(QStringLiteral("tillVatSave"));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(field, &QLineEdit::returnPressed, dialog, &QDialog::accept);
+    // A number the rules refuse keeps the dialog open with the number in its field, to be
+    // corrected; the refusal shows over it.
+    const QString country = ClassicTicketCustomer::companyCountry(m_till->data());
+    const auto submit = [this, dialog, field, country] {
+        if (refusesVat(country, field->text())) {
+            showInvalid();
+            return;
+        }
+        dialog->accept();
+    };
+    connect(buttons, &QDialogButtonBox::accepted, dialog, submit);
+    connect(field, &QLineEdit::returnPressed, dialog, submit);
     dialog->setMinimumWidth(360);
     field->setFocus();
 
@@ -114,32 +125,36 @@ QCoro::Task<void> ClassicCustomerActions::editVat() {
     delete guard.data();
     if (!self || !m_till || !value)
         co_return;
-    QCoro::Task<void> applying = applyCustomerVat(*value);
+    QCoro::Task<bool> applying = applyCustomerVat(*value);
     co_await applying;
 }
 
-QCoro::Task<void> ClassicCustomerActions::applyCustomerVat(QString vat, std::optional<PosEntitySearchResult> entity) {
+bool ClassicCustomerActions::refusesVat(const QString& country, const QString& vat) {
+    const QString trimmed = vat.trimmed();
+    return !trimmed.isEmpty() && !EntityTaxIdService::locallyValidFrom(country, trimmed).value_or(true);
+}
+
+QCoro::Task<bool> ClassicCustomerActions::applyCustomerVat(QString vat, std::optional<PosEntitySearchResult> entity) {
     if (!m_till)
-        co_return;
+        co_return false;
     QPointer<ClassicCustomerActions> self(this);
     vat = vat.trimmed();
     const GlobalData data = m_till->data();
-    if (!vat.isEmpty() &&
-        !EntityTaxIdService::locallyValid(ClassicTicketCustomer::companyCountry(data), vat).value_or(true)) {
+    if (refusesVat(ClassicTicketCustomer::companyCountry(data), vat)) {
         showInvalid();
-        co_return;
+        co_return false;
     }
     if (!vat.isEmpty() && !entity) {
         QCoro::Task<std::optional<PosEntitySearchResult>> finding = ClassicTicketCustomer::findEntityByVat(data, vat);
         entity = co_await finding;
         if (!self || !m_till)
-            co_return;
+            co_return false;
     }
     if (entity && entity->email.trimmed().isEmpty()) {
         QCoro::Task<PosEntitySearchResult> filling = ClassicTicketCustomer::loadEntityEmail(data, *entity);
         entity = co_await filling;
         if (!self || !m_till)
-            co_return;
+            co_return false;
     }
     if (!entity && !vat.isEmpty())
         entity = ClassicTicketCustomer::placeholder();
@@ -148,6 +163,7 @@ QCoro::Task<void> ClassicCustomerActions::applyCustomerVat(QString vat, std::opt
         QCoro::Task<void> saving = saveVat();
         co_await saving;
     }
+    co_return true;
 }
 
 QCoro::Task<void> ClassicCustomerActions::saveVat() {
@@ -160,7 +176,9 @@ QCoro::Task<void> ClassicCustomerActions::showInvalid() {
     if (m_invalidNotice || !m_till)
         co_return;
     const PosText text = m_till->text();
-    auto* dialog = new QDialog(m_workspace);
+    // Over the tax-number dialog while it is open, so that its number stays to be corrected.
+    QWidget* owner = m_vatDialog ? static_cast<QWidget*>(m_vatDialog.data()) : m_workspace.data();
+    auto* dialog = new QDialog(owner);
     m_invalidNotice = dialog;
     dialog->setObjectName(QStringLiteral("tillInvalidVatNotice"));
     dialog->setWindowTitle(text.ui(QStringLiteral("taxId")));

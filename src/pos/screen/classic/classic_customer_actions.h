@@ -28,9 +28,10 @@ public:
     QCoro::Task<void> selectEntity();
     // The customer box: the tax-number dialog.
     QCoro::Task<void> editVat();
-    // Sets the customer and tax number (checked by the company's country rule) and, on a
-    // chosen table, writes them to its open ticket.
-    QCoro::Task<void> applyCustomerVat(QString vat, std::optional<PosEntitySearchResult> entity = std::nullopt);
+    // Sets the customer and tax number and, on a chosen table, writes them to its open
+    // ticket. The number follows the rule of the country it names by its EU prefix, else
+    // the company's; a refused one shows the refusal, changes nothing and answers false.
+    QCoro::Task<bool> applyCustomerVat(QString vat, std::optional<PosEntitySearchResult> entity = std::nullopt);
 
     // The tax-number dialog while it is open.
     QDialog* vatDialog() const { return m_vatDialog; }
@@ -42,6 +43,7 @@ signals:
     void notice(const QString& text);
 
 private:
+    static bool refusesVat(const QString& country, const QString& vat);
     QCoro::Task<void> saveVat();
     QCoro::Task<void> showInvalid();
 

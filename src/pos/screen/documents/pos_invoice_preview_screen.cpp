@@ -204,7 +204,10 @@ QCoro::Task<void> PosInvoicePreviewScreen::printInvoice() {
     updateControls();
     QString failure;
     try {
-        QCoro::Task<void> printing = ThermalPrinterService().printInvoice(m_invoice, m_language);
+        // The width on show is the width printed: it starts as the printer's paper and
+        // changes only when the user chooses the other one.
+        QCoro::Task<void> printing = ThermalPrinterService().printInvoice(
+            m_invoice, m_language, m_layout == Layout::mm80 ? PrinterPaperSize::mm80 : PrinterPaperSize::mm58);
         co_await printing;
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());

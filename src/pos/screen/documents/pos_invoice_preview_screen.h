@@ -22,8 +22,9 @@ class QVBoxLayout;
 
 // A closed document looked at before it leaves the till: the document as paper at a 58
 // or an 80 mm look with an optional second language, printed on the configured thermal
-// printer, saved as a roll PDF, or sent by e-mail. The chosen width drives only the paper
-// and the PDF; the thermal ticket follows the printer's paper. After a successful print
+// printer, saved as a roll PDF, or sent by e-mail. The width starts as the printer's
+// paper; the chosen width drives the paper, the PDF and the thermal ticket printed from
+// here. After a successful print
 // the page closes with the result true; its back arrow closes it without one.
 class PosInvoicePreviewScreen : public QWidget {
     Q_OBJECT

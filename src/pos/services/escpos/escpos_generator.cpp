@@ -12,8 +12,8 @@ constexpr char GS = 0x1d;
 constexpr char FS = 0x1c;
 constexpr char LF = 0x0a;
 
-// The largest number of bytes one QR symbol (version 40, level L) holds.
-constexpr int kQrMaxBytes = 7089;
+// The largest number of bytes one QR symbol (version 40, level M) holds.
+constexpr int kQrMaxBytes = 2331;
 
 // The text in pieces of at most n characters; one empty piece for an empty text.
 QStringList pieces(const QString& text, int n) {
@@ -128,7 +128,7 @@ void EscPosGenerator::qrCode(const QString& data, int moduleSize) {
     m_state.align = EscPosStyle::Align::centre;
     gsK('A', QByteArray("\x32\x00", 2));                       // model 2
     gsK('C', QByteArray(1, char(std::clamp(moduleSize, 1, 16))));  // module size
-    gsK('E', QByteArray(1, char(48)));                         // error correction L
+    gsK('E', QByteArray(1, char(49)));                         // error correction M
     gsK('P', QByteArray(1, char(48)) + bytes);                 // store the data
     gsK('Q', QByteArray(1, char(48)));                         // print
 }

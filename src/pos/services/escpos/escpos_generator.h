@@ -52,7 +52,8 @@ public:
     // Five line feeds, then a full cut (GS V 48).
     void cut();
     // A QR code of the data unchanged, centred, with modules of `moduleSize` dots and error
-    // correction L. Data beyond what one QR symbol holds (7089 bytes) prints no symbol.
+    // correction M, the level of a fiscal document's code. Data beyond what one QR symbol
+    // holds at that level (2331 bytes) prints no symbol.
     void qrCode(const QString& data, int moduleSize);
 
     const QByteArray& bytes() const { return m_bytes; }

@@ -1,8 +1,10 @@
 #include "pos/services/output/pos_document_sheet.h"
 
 #include "pos/models/pos_invoice_labels.h"
+#include "pos/models/pos_money.h"
 #include "pos/services/output/pos_document_text_rules.h"
 #include "pos/services/output/pos_invoice_portugal_text_formatter.h"
+#include "pos/services/output/pos_qr_code.h"
 
 namespace {
 
@@ -12,6 +14,13 @@ using Rules = PosDocumentTextRules;
 using Formatter = PosInvoicePortugalTextFormatter;
 
 constexpr int kFooterColumns = 80;
+
+// A value cell of an equal share of its row, never broken.
+Sheet::Cell value(const QString& text, Role role, Qt::Alignment align) {
+    Sheet::Cell cell{text, role, align};
+    cell.whole = true;
+    return cell;
+}
 
 class SheetWriter {
 public:
@@ -47,7 +56,7 @@ public:
     void keyValue(const QString& label, const QString& value, Role role) {
         Sheet::Block block{Sheet::Kind::row};
         block.cells = {Sheet::Cell{label, role, Qt::AlignLeft, Sheet::Width::remaining},
-                       Sheet::Cell{value, role, Qt::AlignRight, Sheet::Width::natural}};
+                       Sheet::Cell{value, role, Qt::AlignRight, Sheet::Width::natural, false, true}};
         block.spacing = 6;
         m_sheet.blocks.append(block);
     }
@@ -57,9 +66,17 @@ public:
         block.spacing = 2;
         m_sheet.blocks.append(block);
     }
+    // The code is made here, once: a text that does not fit a symbol gets the notice in
+    // its place, so that drawing never meets it.
     void qr(const QString& text, qreal size) {
+        std::optional<PosQrCode> code = PosQrCode::tryEncode(text);
+        if (!code) {
+            centred(Sheet::qrNotice(), Role::boldBody);
+            return;
+        }
         Sheet::Block block{Sheet::Kind::qr, {}, size};
         block.text = text;
+        block.code = std::make_shared<const PosQrCode>(std::move(*code));
         m_sheet.blocks.append(block);
     }
     void totalSeparator(qreal space) { m_sheet.blocks.append(Sheet::Block{Sheet::Kind::totalSeparator, {}, space}); }
@@ -93,10 +110,10 @@ void writeItems(SheetWriter& w, const PosInvoice& invoice, const PosInvoiceLabel
         if (deliveryNote) {
             w.text(labels.quantity() + QStringLiteral(": ") + Rules::quantity(item.quantity), Role::small);
         } else {
-            w.columns({{Rules::quantity(item.quantity), Role::small, Qt::AlignHCenter},
-                       {w.amount(item.unitPrice), Role::small, Qt::AlignHCenter},
-                       {Rules::rate(item.vatRate), Role::small, Qt::AlignHCenter},
-                       {w.amount(item.lineTotal), w.pdf() ? Role::small : Role::smallBold, Qt::AlignRight}});
+            w.columns({value(Rules::quantity(item.quantity), Role::small, Qt::AlignHCenter),
+                       value(w.amount(item.unitPrice), Role::small, Qt::AlignHCenter),
+                       value(Rules::rate(item.vatRate), Role::small, Qt::AlignHCenter),
+                       value(w.amount(item.lineTotal), w.pdf() ? Role::small : Role::smallBold, Qt::AlignRight)});
         }
         if (const QString detail = Formatter::cleanDetail(item.detail); !detail.isEmpty()) {
             w.gap(w.pdf() ? 2 : 0);
@@ -124,9 +141,9 @@ void writeAmounts(SheetWriter& w, const PosInvoice& invoice, const PosInvoiceLab
     if (summaries.isEmpty())
         summaries.append(PosInvoiceTaxSummary{QString(), QString(), invoice.netSubtotal, invoice.taxes});
     for (const PosInvoiceTaxSummary& summary : summaries) {
-        w.columns({{Rules::rate(summary.rate), Role::small, Qt::AlignLeft},
-                   {w.amount(summary.taxableBase), Role::small, Qt::AlignRight},
-                   {w.amount(summary.taxAmount), Role::small, Qt::AlignRight}});
+        w.columns({value(Rules::rate(summary.rate), Role::small, Qt::AlignLeft),
+                   value(w.amount(summary.taxableBase), Role::small, Qt::AlignRight),
+                   value(w.amount(summary.taxAmount), Role::small, Qt::AlignRight)});
     }
     for (const PosInvoiceTaxSummary& summary : invoice.taxSummaries) {
         if (const QString law = Formatter::cleanDetail(summary.law); !law.isEmpty()) {
@@ -135,8 +152,17 @@ void writeAmounts(SheetWriter& w, const PosInvoice& invoice, const PosInvoiceLab
         }
     }
     w.gap(4);
+    // The PDF carries every amount of the fiscal ticket text, so that its lines add up to
+    // its total: the gross subtotal and the discounts, and the service fee.
+    const bool discounted = pdf && PosMoney::isPositive(invoice.discounts);
+    if (discounted) {
+        w.keyValue(QStringLiteral("Total bruto"), w.amount(invoice.grossSubtotal), Role::body);
+        w.keyValue(QStringLiteral("Descontos"), w.amount(invoice.discounts), Role::body);
+    }
     w.keyValue(labels.subtotal(), w.amount(invoice.netSubtotal), Role::body);
     w.keyValue(labels.taxes(), w.amount(invoice.taxes), Role::body);
+    if (pdf && PosMoney::isPositive(invoice.serviceFee))
+        w.keyValue(QStringLiteral("Taxa de serviço"), w.amount(invoice.serviceFee), Role::body);
     if (pdf) {
         w.gap(4);
         w.line();
@@ -147,8 +173,8 @@ void writeAmounts(SheetWriter& w, const PosInvoice& invoice, const PosInvoiceLab
         w.gap(6);
     }
     Sheet::Cell label{labels.total(), Role::total, Qt::AlignLeft, Sheet::Width::remaining, pdf};
-    Sheet::Cell value{w.amount(invoice.total), Role::total, Qt::AlignRight, Sheet::Width::natural};
-    w.columns({label, value}, true);
+    Sheet::Cell amount{w.amount(invoice.total), Role::total, Qt::AlignRight, Sheet::Width::natural, false, true};
+    w.columns({label, amount}, true);
 
     if (invoice.payment) {
         const PosInvoicePayment& payment = *invoice.payment;
@@ -158,7 +184,7 @@ void writeAmounts(SheetWriter& w, const PosInvoice& invoice, const PosInvoiceLab
         w.gap(4);
         w.text(labels.paymentSection(), Role::boldBody);
         auto row = [&w](const QString& l, const QString& v) {
-            w.columns({{l, Role::body, Qt::AlignLeft}, {v, Role::body, Qt::AlignRight}});
+            w.columns({{l, Role::body, Qt::AlignLeft}, value(v, Role::body, Qt::AlignRight)});
         };
         if (payment.paymentParts.isEmpty()) {
             row(payment.method, w.amount(payment.paidAmount));
@@ -201,10 +227,14 @@ PosDocumentSheet PosDocumentSheet::build(const PosInvoice& invoice, Flavour flav
     }
     if (Rules::has(invoice.copyMark))
         w.centred(invoice.copyMark.trimmed(), Role::boldBody);
+    if (pdf && Formatter::isTablePreview(invoice))
+        w.centred(QStringLiteral("NÃO É DOCUMENTO FISCAL"), Role::small);
     if (const QString number = Rules::documentNumber(invoice); !number.isEmpty())
         w.centred(QStringLiteral("Documento: ") + number, Role::title);
     w.gap(pdf ? 6 : 8);
     w.keyValue(labels.date(), Rules::date(invoice.date), Role::body);
+    if (pdf && Formatter::shouldShowTableNumber(invoice.table))
+        w.text(QStringLiteral("Mesa/Comanda: ") + invoice.table.trimmed(), Role::body);
     w.gap(pdf ? 6 : 8);
     w.line();
     w.gap(6);
@@ -213,6 +243,13 @@ PosDocumentSheet PosDocumentSheet::build(const PosInvoice& invoice, Flavour flav
     w.text(Rules::customerName(invoice), Role::boldBody);
     if (Rules::has(invoice.customer.vat))
         w.text(QStringLiteral("NIF: ") + Rules::countryPrefix(invoice.customer.vat), Role::body);
+    // A credit note names the document it corrects, and why.
+    if (pdf && Formatter::isCreditNote(invoice)) {
+        if (Rules::has(invoice.originReference))
+            w.text(QStringLiteral("Doc. origem: ") + invoice.originReference.trimmed(), Role::body);
+        if (Rules::has(invoice.creditReason))
+            w.text(QStringLiteral("Motivo: ") + invoice.creditReason.trimmed(), Role::body);
+    }
     w.gap(pdf ? 8 : 6);
     w.line();
     w.gap(6);
@@ -220,6 +257,10 @@ PosDocumentSheet PosDocumentSheet::build(const PosInvoice& invoice, Flavour flav
     w.text(labels.itemsSection(), Role::boldBody);
     w.gap(4);
     writeItems(w, invoice, labels, deliveryNote);
+    if (pdf && Rules::has(invoice.notes)) {
+        w.text(QStringLiteral("Obs.: ") + invoice.notes.trimmed(), Role::small);
+        w.gap(6);
+    }
 
     if (!deliveryNote)
         writeAmounts(w, invoice, labels);

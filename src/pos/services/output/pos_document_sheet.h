@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <Qt>
+#include <memory>
 
 #include "pos/models/pos_document_language.h"
 #include "pos/models/pos_invoice.h"
@@ -12,6 +13,8 @@
 // blocks in the same order; `Flavour` holds what differs between them (the currency sign,
 // gaps, the second title, the total row). How big each text role is comes from
 // PosDocumentSheetMetrics; PosDocumentSheetPainter measures and draws.
+class PosQrCode;
+
 struct PosDocumentSheet {
     enum class Flavour { paper, pdf };
     enum class Role {
@@ -37,12 +40,16 @@ struct PosDocumentSheet {
         Qt::Alignment align = Qt::AlignLeft;
         Width width = Width::equal;
         bool shrinkToFit = false;  // one line, the font made smaller when it does not fit
+        // A value that is never broken (an amount, a quantity, a rate): its cell gets the
+        // width of its text first, and the font is made smaller only when even the whole
+        // row could not hold it.
+        bool whole = false;
     };
     enum class Kind {
         row,             // the cells side by side, top-aligned (bottom-aligned: `bottom`)
         rule,            // a black bar of `size` across the width
         gap,             // `size` of empty space
-        qr,              // a QR code of `text`, `size` square, centred
+        qr,              // the QR code `code` of `text`, `size` square, centred
         totalSeparator,  // a rule across the remaining width, `size` of space, a rule 70 wide
     };
     struct Block {
@@ -52,7 +59,14 @@ struct PosDocumentSheet {
         QString text{};
         bool bottom = false;
         qreal spacing = 0;  // between the cells of a row
+        // The QR code, encoded once when the sheet is built.
+        std::shared_ptr<const PosQrCode> code{};
     };
+
+    // What stands in the QR code's place when its text does not fit a QR symbol.
+    static QString qrNotice() {
+        return QStringLiteral("Código QR indisponível: o texto não cabe num código QR.");
+    }
 
     QList<Block> blocks;
 

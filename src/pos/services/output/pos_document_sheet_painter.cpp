@@ -66,6 +66,7 @@ PosDocumentSheetMetrics PosDocumentSheetMetrics::pdf(bool narrow) {
     auto set = [&m](Role role, qreal size, int weight) {
         m.roles.at(std::size_t(role)) = Font{size, weight, false, 1.2};
     };
+    m.ligatures = false;
     const qreal body = narrow ? 7.8 : 8.8;
     const qreal small = narrow ? 6.8 : 7.6;
     set(Role::body, body, QFont::Normal);
@@ -99,6 +100,11 @@ QFont PosDocumentSheetPainter::font(Role role, const QPaintDevice* device, qreal
     font.setWeight(QFont::Weight(spec.weight));
     font.setItalic(spec.italic);
     font.setKerning(true);
+    if (!m_metrics.ligatures) {
+        // Latin text needs no shaping: without it no ligature replaces "fi", so that a
+        // reader of the PDF's text finds the words as written.
+        font.setStyleStrategy(QFont::PreferNoShaping);
+    }
     return font;
 }
 
@@ -126,8 +132,8 @@ qreal PosDocumentSheetPainter::run(QPainter* painter, const QPaintDevice* device
             break;
         case Sheet::Kind::qr: {
             const qreal side = std::min(block.size, width);
-            if (painter)
-                PosQrCode::encode(block.text).paint(*painter, QRectF(x + (width - side) / 2, y, side, side));
+            if (painter && block.code)
+                block.code->paint(*painter, QRectF(x + (width - side) / 2, y, side, side));
             y += side;
             break;
         }
@@ -135,36 +141,57 @@ qreal PosDocumentSheetPainter::run(QPainter* painter, const QPaintDevice* device
             const qsizetype n = block.cells.size();
             if (n == 0)
                 break;
-            const qreal available = width - block.spacing * qreal(n - 1);
-            QList<qreal> widths(n, 0);
-            qreal natural = 0;
-            int flexible = 0;
+            const qreal available = std::max<qreal>(0, width - block.spacing * qreal(n - 1));
+            QList<qreal> needs(n, 0);  // the one-line width of each cell's text
             for (qsizetype i = 0; i < n; ++i) {
                 const Sheet::Cell& cell = block.cells.at(i);
-                if (cell.width == Sheet::Width::natural) {
-                    const QFontMetricsF fm(font(cell.role, device), device);
-                    widths[i] = std::min(available, fm.horizontalAdvance(cell.text) + 1);
-                    natural += widths[i];
-                } else {
-                    ++flexible;
+                const QFontMetricsF fm(font(cell.role, device), device);
+                needs[i] = fm.horizontalAdvance(cell.text) + 1;
+            }
+            // Natural cells and values that never break take their width first; the other
+            // cells share what is left.
+            QList<qreal> widths(n, 0);
+            QList<bool> fixed(n, false);
+            for (qsizetype i = 0; i < n; ++i) {
+                if (block.cells.at(i).width == Sheet::Width::natural) {
+                    widths[i] = std::min(available, needs.at(i));
+                    fixed[i] = true;
                 }
             }
-            const qreal share = flexible ? std::max<qreal>(0, available - natural) / flexible : 0;
+            qreal share = 0;
+            for (bool settled = false; !settled;) {
+                settled = true;
+                qreal taken = 0;
+                int flexible = 0;
+                for (qsizetype i = 0; i < n; ++i) {
+                    if (fixed.at(i))
+                        taken += widths.at(i);
+                    else
+                        ++flexible;
+                }
+                share = flexible ? std::max<qreal>(0, available - taken) / flexible : 0;
+                for (qsizetype i = 0; i < n; ++i) {
+                    if (!fixed.at(i) && block.cells.at(i).whole && needs.at(i) > share) {
+                        widths[i] = std::min(needs.at(i), std::max<qreal>(0, available - taken));
+                        fixed[i] = true;
+                        settled = false;
+                        break;
+                    }
+                }
+            }
             QList<QFont> fonts;
             QList<qreal> heights;
             qreal rowHeight = 0;
             for (qsizetype i = 0; i < n; ++i) {
                 const Sheet::Cell& cell = block.cells.at(i);
-                if (cell.width != Sheet::Width::natural)
+                if (!fixed.at(i))
                     widths[i] = share;
+                const bool oneLine = cell.shrinkToFit || cell.whole;
                 QFont f = font(cell.role, device);
-                if (cell.shrinkToFit) {
-                    const qreal needed = QFontMetricsF(f, device).horizontalAdvance(cell.text) + 1;
-                    if (needed > widths[i] && widths[i] > 0)
-                        f = font(cell.role, device, widths[i] / needed);
-                }
+                if (oneLine && needs.at(i) > widths.at(i) && widths.at(i) > 0)
+                    f = font(cell.role, device, widths.at(i) / needs.at(i));
                 const qreal h = layoutText(nullptr, device, f, m_metrics.of(cell.role).lineHeight, cell.text,
-                                           widths[i], cell.align, {}, cell.shrinkToFit);
+                                           widths[i], cell.align, {}, oneLine);
                 fonts.append(f);
                 heights.append(h);
                 rowHeight = std::max(rowHeight, h);
@@ -176,7 +203,7 @@ qreal PosDocumentSheetPainter::run(QPainter* painter, const QPaintDevice* device
                     const Sheet::Cell& cell = block.cells.at(i);
                     const qreal dy = block.bottom ? rowHeight - heights.at(i) : 0;
                     layoutText(painter, device, fonts.at(i), m_metrics.of(cell.role).lineHeight, cell.text,
-                               widths.at(i), cell.align, QPointF(cx, y + dy), cell.shrinkToFit);
+                               widths.at(i), cell.align, QPointF(cx, y + dy), cell.shrinkToFit || cell.whole);
                     cx += widths.at(i) + block.spacing;
                 }
             }

@@ -23,6 +23,8 @@ struct PosDocumentSheetMetrics {
     std::array<Font, 10> roles{};  // by PosDocumentSheet::Role
     QString regularFamily = QStringLiteral("Roboto");
     QString boldFamily = QStringLiteral("Roboto");
+    // Whether the fonts may join letters ("fi"); the PDF's text must read back as written.
+    bool ligatures = true;
 
     const Font& of(PosDocumentSheet::Role role) const { return roles.at(std::size_t(role)); }
 

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "models/decimal_text.h"
 #include "pos/models/pos_money.h"
 #include "pos/services/output/pos_invoice_portugal_text_formatter.h"
 
@@ -17,6 +18,17 @@ QString PosDocumentTextRules::orElse(const QString& text, const QString& fallbac
 
 QString PosDocumentTextRules::money(const QString& text) { return PosMoney::formatMoney(PosMoney::readMoney(text)); }
 
+QString PosDocumentTextRules::quantity(const QString& text) {
+    const std::optional<DecimalText::Literal> number = DecimalText::read(text, DecimalText::Convention::Pos);
+    if (!number)
+        return QStringLiteral("0,00");
+    // Three decimals, the third left out when it is a zero: 0,333 stays, 2 gives 2,00.
+    QString written = DecimalText::write(*number, 3, u',');
+    if (written.endsWith(u'0'))
+        written.chop(1);
+    return written;
+}
+
 QString PosDocumentTextRules::rate(const QString& text) { return has(text) ? money(text) + u'%' : QString(); }
 
 QString PosDocumentTextRules::atcud(const QString& text) {
@@ -26,7 +38,15 @@ QString PosDocumentTextRules::atcud(const QString& text) {
 
 QString PosDocumentTextRules::countryPrefix(const QString& nif) {
     const QString trimmed = nif.trimmed();
-    return trimmed.toUpper().startsWith(u"PT ") ? trimmed : QStringLiteral("PT ") + trimmed;
+    // A Portuguese number: nine digits, blanks and dots between them allowed.
+    QString digits = trimmed;
+    digits.remove(u' ').remove(u'.');
+    static const QRegularExpression portuguese(QStringLiteral("^\\d{9}$"));
+    if (portuguese.match(digits).hasMatch())
+        return QStringLiteral("PT ") + trimmed;
+    // Any other number is shown as it came: with its own country code, or none when the
+    // country is unknown.
+    return trimmed;
 }
 
 QString PosDocumentTextRules::customerName(const PosInvoice& invoice) {

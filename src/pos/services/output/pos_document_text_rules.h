@@ -20,14 +20,17 @@ public:
     // The trimmed text when has(text), else the fallback.
     static QString orElse(const QString& text, const QString& fallback);
     // Two decimals with a decimal comma and no thousands separator ("1.234,5" gives
-    // "1234,50", "abc" gives "0,00"); quantities read the same way.
+    // "1234,50", "abc" gives "0,00").
     static QString money(const QString& text);
-    static QString quantity(const QString& text) { return money(text); }
+    // A quantity keeps its decimals, up to three: two at least ("2" gives "2,00", "1,5"
+    // "1,50"), a third when it has one ("0,333"); more are rounded to three.
+    static QString quantity(const QString& text);
     // money(text) + "%" when has(text), else empty.
     static QString rate(const QString& text);
     // The text unchanged when it starts with "ATCUD" (any case), else "ATCUD: " + text.
     static QString atcud(const QString& text);
-    // "PT " + the number, unless it already starts with "PT ".
+    // "PT " + a Portuguese number (nine digits); any other number as it came, with its
+    // own country code or none ("ESB12345674", "PT 123456789").
     static QString countryPrefix(const QString& nif);
     static QString customerName(const PosInvoice& invoice);
     // yyyy-MM-dd; empty for an unknown date.

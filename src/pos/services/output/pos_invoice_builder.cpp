@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "models/decimal.h"
+#include "models/decimal_text.h"
 #include "pos/models/pos_money.h"
 #include "pos/services/documents/pos_document_reference.h"
 #include "pos/services/parsers/pos_fiscal_parser.h"
@@ -30,6 +31,20 @@ QString moneyText(MoneyTenThousandths value) { return PosMoney::formatMoney(valu
 QString moneyOrEmpty(const QString& text) { return isBlank(text) ? QString() : PosMoney::formatMoney(fine(text)); }
 
 bool readsPositive(const QString& text) { return fine(text).isPositive(); }
+
+// The sum of one amount of the VAT summary rows, each rounded to cents; none when no row
+// has that amount.
+std::optional<Money> summarySum(const QList<PosIvaSummary>& rows, QString PosIvaSummary::*amount) {
+    Money sum;
+    bool any = false;
+    for (const PosIvaSummary& row : rows) {
+        if (isBlank(row.*amount))
+            continue;
+        any = true;
+        sum = sum.saturatingAdd(PosMoney::readMoney(row.*amount));
+    }
+    return any ? std::optional<Money>(sum) : std::nullopt;
+}
 
 const QList<QStringView> kCustomerNameFields = {
     u"xNome",         u"XNome",        u"X_Nome",         u"Nome",        u"Nome_Cliente", u"NomeCliente",
@@ -101,15 +116,21 @@ PosInvoice PosInvoiceBuilder::fromPedido(const std::optional<QString>& customerT
     invoice.date = fiscal.date.value_or(QDateTime());
     invoice.notes = fiscal.notes.value_or(QString()).trimmed();
 
-    // Amounts.
+    // Amounts. The VAT summary, where it gives bases and amounts, is the one source of the
+    // net and the taxes (and, after the fiscal total, of the total): a net of one reply
+    // never goes beside the taxes of another.
+    const QString officialNet = officialNetSubtotal(ivaRows);
+    const QString officialTax = officialNet.isEmpty() ? QString() : officialTaxes(ivaRows);
+    const bool fromSummary = !officialTax.isEmpty();
     const QString d = displayMoney(fiscal.discountAmount ? *fiscal.discountAmount : discount);
-    const QString x = deliveryNote ? zero : displayMoney(preferPositive(fiscal.taxAmount, taxes));
-    const QString n = displayMoney(
-        preferPositive(officialNetSubtotal(ivaRows), preferPositive(net, fiscal.netAmount.value_or(QString()))));
-    const QString t =
-        deliveryNote ? zero
-                     : displayMoney(preferPositive(fiscal.totalAmount,
-                                                   preferPositive(total, moneyText(fine(n).saturatingAdd(fine(x))))));
+    const QString x = deliveryNote ? zero
+                                   : displayMoney(fromSummary ? officialTax : preferPositive(fiscal.taxAmount, taxes));
+    const QString n =
+        displayMoney(preferPositive(officialNet, preferPositive(net, fiscal.netAmount.value_or(QString()))));
+    const QString netPlusTaxes = moneyText(fine(n).saturatingAdd(fine(x)));
+    const QString t = deliveryNote ? zero
+                                   : displayMoney(preferPositive(
+                                         fiscal.totalAmount, fromSummary ? netPlusTaxes : preferPositive(total, netPlusTaxes)));
     invoice.netSubtotal = deliveryNote ? zero : netSubtotal(n, x, t);
     invoice.grossSubtotal =
         deliveryNote ? zero
@@ -177,7 +198,11 @@ QList<PosInvoiceItem> PosInvoiceBuilder::buildItems(const QList<LinhaPos>& lines
                                                     const QList<PosIvaSummary>& ivaRows, bool deliveryNote) {
     QList<PosInvoiceItem> items;
     for (const LinhaPos& line : lines) {
-        if (!PosMoney::isPositive(line.quantity))
+        // Every line that carries a quantity or an amount is printed, whatever its sign
+        // (the lines of a credit note are negative); only an empty line is left out.
+        const std::optional<DecimalText::Literal> quantity =
+            DecimalText::read(line.quantity, DecimalText::Convention::Pos);
+        if ((!quantity || quantity->isZero()) && fine(line.lineTotal).isZero())
             continue;
         PosInvoiceItem item;
         item.reference = line.reference;
@@ -258,15 +283,13 @@ QList<PosInvoiceTaxSummary> PosInvoiceBuilder::buildTaxSummary(const QList<PosIv
 }
 
 QString PosInvoiceBuilder::officialNetSubtotal(const QList<PosIvaSummary>& ivaRows) {
-    Money sum;
-    bool any = false;
-    for (const PosIvaSummary& row : ivaRows) {
-        if (isBlank(row.incidencia))
-            continue;
-        any = true;
-        sum = sum.saturatingAdd(PosMoney::readMoney(row.incidencia));
-    }
-    return any && sum.isPositive() ? PosMoney::formatMoney(sum) : QString();
+    const std::optional<Money> sum = summarySum(ivaRows, &PosIvaSummary::incidencia);
+    return sum && sum->isPositive() ? PosMoney::formatMoney(*sum) : QString();
+}
+
+QString PosInvoiceBuilder::officialTaxes(const QList<PosIvaSummary>& ivaRows) {
+    const std::optional<Money> sum = summarySum(ivaRows, &PosIvaSummary::valor);
+    return sum ? PosMoney::formatMoney(*sum) : QString();
 }
 
 QString PosInvoiceBuilder::netSubtotal(const QString& net, const QString& taxes, const QString& total) {

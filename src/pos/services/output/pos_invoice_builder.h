@@ -54,6 +54,9 @@ private:
                                                        const QList<PosInvoiceItem>& items, const QString& taxes,
                                                        const QString& netSubtotal);
     static QString officialNetSubtotal(const QList<PosIvaSummary>& ivaRows);
+    // The sum of the summary's VAT amounts (each rounded to cents), or empty when no row
+    // has one.
+    static QString officialTaxes(const QList<PosIvaSummary>& ivaRows);
     static QString netSubtotal(const QString& net, const QString& taxes, const QString& total);
     static QString preferPositive(const std::optional<QString>& first, const QString& second);
     static QString displayMoney(const QString& text);

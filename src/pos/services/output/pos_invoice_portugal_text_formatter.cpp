@@ -6,6 +6,7 @@
 #include "pos/models/pos_invoice_labels.h"
 #include "pos/models/pos_money.h"
 #include "pos/services/errors/pos_state_error.h"
+#include "pos/services/output/pos_qr_code.h"
 
 namespace {
 
@@ -351,9 +352,40 @@ QStringList PosInvoicePortugalTextFormatter::format(const PosInvoice& invoice, P
 }
 
 void PosInvoicePortugalTextFormatter::validateFiscalPrint(const PosInvoice& invoice) {
-    const QString qr = invoice.qrData.value_or(QString()).trimmed().toUpper();
-    if (!qr.startsWith(u"A:") || isTablePreview(invoice))
+    if (isTablePreview(invoice))
         return;
+    const QString qr = invoice.qrData.value_or(QString()).trimmed().toUpper();
+    if (qr.startsWith(u"A:"))
+        requireIdentity(invoice);
+    if (invoice.qrData && hasValue(*invoice.qrData) && !PosQrCode::tryEncode(*invoice.qrData)) {
+        throw PosStateError(QStringLiteral("Impressao fiscal bloqueada: o texto do codigo QR (%1 bytes) nao cabe "
+                                           "num codigo QR. Atualize os dados pelo RezORE 2.0 antes de imprimir.")
+                                .arg(invoice.qrData->toUtf8().size()));
+    }
+    if (!isDeliveryNote(invoice))
+        requireTotalsAddUp(invoice);
+}
+
+void PosInvoicePortugalTextFormatter::requireTotalsAddUp(const PosInvoice& invoice) {
+    // Within a cent: the subtotal and the VAT make the total (with the service fee, when
+    // the document charges one).
+    const Money net = PosMoney::readMoney(invoice.netSubtotal);
+    const Money taxes = PosMoney::readMoney(invoice.taxes);
+    const Money total = PosMoney::readMoney(invoice.total);
+    const Money fee = PosMoney::readMoney(invoice.serviceFee);
+    const auto within = [&total](Money sum) {
+        return sum.saturatingAdd(-total).abs() <= Money::fromUnits(1);
+    };
+    const Money sum = net.saturatingAdd(taxes);
+    if (within(sum) || (fee.isPositive() && within(sum.saturatingAdd(fee))))
+        return;
+    throw PosStateError(QStringLiteral("Impressao fiscal bloqueada: Subtotal %1 + IVA %2 = %3 difere do TOTAL %4 em mais de 0,01. "
+                                       "Atualize os dados pelo RezORE 2.0 antes de imprimir.")
+                            .arg(PosMoney::formatMoney(net), PosMoney::formatMoney(taxes), PosMoney::formatMoney(sum),
+                                 PosMoney::formatMoney(total)));
+}
+
+void PosInvoicePortugalTextFormatter::requireIdentity(const PosInvoice& invoice) {
     QStringList missing;
     if (!hasValue(invoice.uniqueId))
         missing << QStringLiteral("uNike");

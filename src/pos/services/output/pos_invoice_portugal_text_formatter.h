@@ -42,9 +42,11 @@ public:
     static QStringList format(const PosInvoice& invoice, PosDocumentLanguage language,
                               const PosFiscalTextSettings& settings);
 
-    // Refuses a Portuguese fiscal document (QR data starting "A:", not a table preview)
-    // whose identifying data is incomplete: throws PosStateError "Impressao fiscal
-    // bloqueada: faltam ..." naming what is missing.
+    // Refuses, with PosStateError "Impressao fiscal bloqueada: ...", a document that is no
+    // table preview when it is a Portuguese fiscal document (QR data starting "A:") whose
+    // identifying data is incomplete (naming what is missing), when its QR text does not
+    // fit a QR symbol, or when it carries money (no delivery note) and its Subtotal and
+    // IVA differ from its TOTAL by more than 0,01.
     static void validateFiscalPrint(const PosInvoice& invoice);
 
     // "Processado por programa" (after the document hash's four characters and a hyphen
@@ -81,4 +83,7 @@ public:
 
 private:
     PosInvoicePortugalTextFormatter() = delete;
+
+    static void requireIdentity(const PosInvoice& invoice);
+    static void requireTotalsAddUp(const PosInvoice& invoice);
 };

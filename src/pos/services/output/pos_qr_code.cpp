@@ -6,15 +6,34 @@
 #include "plugins/norvane_plugins.h"
 #include "plugins/qr_encoder_plugin.h"
 
+namespace {
+
+// The encoder is a plugin, loaded the first time a code is made.
+QrEncoderPlugin* encoder(QString* missing = nullptr) {
+    return NorvanePlugins::load<QrEncoderPlugin>(QStringLiteral("norvane_qr"), missing);
+}
+
+}  // namespace
+
 PosQrCode PosQrCode::encode(const QString& text) {
-    // The encoder is a plugin, loaded the first time a code is made.
     QString missing;
-    QrEncoderPlugin* encoder = NorvanePlugins::load<QrEncoderPlugin>(QStringLiteral("norvane_qr"), &missing);
-    if (!encoder)
+    if (!encoder(&missing))
         throw std::runtime_error(QStringLiteral("O código QR não está disponível: %1.").arg(missing).toStdString());
-    PosQrCode qr;
-    if (!encoder->encode(text.toUtf8(), &qr.m_width, &qr.m_modules))
+    std::optional<PosQrCode> code = tryEncode(text);
+    if (!code)
         throw std::runtime_error("O texto do código QR não cabe num código QR.");
+    return std::move(*code);
+}
+
+std::optional<PosQrCode> PosQrCode::tryEncode(const QString& text) { return tryEncodeBytes(text.toUtf8()); }
+
+std::optional<PosQrCode> PosQrCode::tryEncodeBytes(const QByteArray& bytes) {
+    if (bytes.isEmpty() || bytes.size() > kMaxBytes)
+        return std::nullopt;
+    QrEncoderPlugin* plugin = encoder();
+    PosQrCode qr;
+    if (!plugin || !plugin->encode(bytes, &qr.m_width, &qr.m_modules))
+        return std::nullopt;
     return qr;
 }
 

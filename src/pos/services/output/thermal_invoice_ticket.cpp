@@ -6,7 +6,10 @@
 #include "models/decimal_text.h"
 #include "pos/models/pos_invoice_labels.h"
 #include "pos/models/pos_money.h"
+#include "pos/services/escpos/escpos_code_page.h"
+#include "pos/services/output/pos_document_text_rules.h"
 #include "pos/services/output/pos_invoice_portugal_text_formatter.h"
+#include "pos/services/output/pos_qr_code.h"
 
 namespace ThermalInvoiceTicket {
 
@@ -16,6 +19,10 @@ using Style = EscPosStyle;
 using Formatter = PosInvoicePortugalTextFormatter;
 
 constexpr int kFooterColumns = 48;
+// The printers print 8 dots a millimetre: a QR code at least 30 mm wide, of modules of at
+// most 16 dots (the most GS ( k takes).
+constexpr int kQrMinimumDots = 30 * 8;
+constexpr int kQrMaxModuleDots = 16;
 
 QString upperTrimmed(const QString& text) { return text.trimmed().toUpper(); }
 
@@ -72,7 +79,8 @@ void items80(EscPosGenerator& g, const PosInvoice& invoice, const PosInvoiceLabe
         line(g, reference.isEmpty() ? description : reference + QStringLiteral(" - ") + description,
              Style::boldLeft());
 
-        const QString quantity = decimalText(item.quantity);
+        // A quantity keeps its decimals, up to three.
+        const QString quantity = PosDocumentTextRules::quantity(item.quantity);
         const QString qtyLabel =
             secondLabel(labels, bilingual, QStringLiteral("invoiceQty"), QStringLiteral("Qtd."));
         if (deliveryNote) {
@@ -228,7 +236,7 @@ void build58(EscPosGenerator& g, const PosInvoice& invoice, const ThermalTicketF
         const QString& text = fiscalText.lines[i];
         if (text == Formatter::qrPlaceholder()) {
             if (printsQrCode(invoice))
-                g.qrCode(*invoice.qrData, qrSize(invoice));
+                g.qrCode(*invoice.qrData, qrModuleSize(invoice, g.paper()));
         } else if (i == fiscalText.totalLine) {
             // The formatter's own total line is replaced by the row, read again from the
             // invoice; a line that merely begins with "TOTAL " is text like any other.
@@ -303,7 +311,7 @@ void build80(EscPosGenerator& g, const PosInvoice& invoice, PosDocumentLanguage 
     if (Formatter::hasValue(invoice.atcud))
         line(g, Formatter::atcudLine(*invoice.atcud), Style::boldCentre());
     if (printsQrCode(invoice))
-        g.qrCode(*invoice.qrData, qrSize(invoice));
+        g.qrCode(*invoice.qrData, qrModuleSize(invoice, g.paper()));
     // The footers come centred on 48 columns; the printer centres them itself, so their
     // leading blanks would push them off the middle of the paper.
     if (Formatter::hasValue(invoice.certification)) {
@@ -366,6 +374,21 @@ QString amountText(const QString& text, bool currency) {
 }
 
 int qrSize(const PosInvoice& invoice) { return upperTrimmed(invoice.documentType) == u"VM" ? 6 : 8; }
+
+int qrModuleSize(const PosInvoice& invoice, PrinterPaperSize paper) {
+    const int preferred = qrSize(invoice);
+    const std::optional<PosQrCode> code =
+        PosQrCode::tryEncodeBytes(EscPosCodePage::encodeLatin1(invoice.qrData.value_or(QString())));
+    if (!code)
+        return preferred;
+    const int modules = code->width();
+    const int dots = EscPosGenerator(paper).dotsPerLine();
+    const int largest = std::clamp(dots / modules, 1, kQrMaxModuleDots);
+    int size = std::min(preferred, largest);
+    if (size * modules < kQrMinimumDots)
+        size = std::min(largest, (kQrMinimumDots + modules - 1) / modules);
+    return size;
+}
 
 bool printsQrCode(const PosInvoice& invoice) {
     // A table preview of type "VM" is no fiscal document and carries no QR code, whatever

@@ -56,6 +56,10 @@ QString decimalText(const QString& text);
 QString amountText(const QString& text, bool currency);
 // Module size of the QR code: 6 for a table preview of type "VM", else 8.
 int qrSize(const PosInvoice& invoice);
+// The module size the QR code prints with on the paper, from the width of its symbol (level
+// M): qrSize when the symbol fits the printable width, else the largest size that fits;
+// raised so that the symbol is at least 30 mm wide wherever the paper holds that.
+int qrModuleSize(const PosInvoice& invoice, PrinterPaperSize paper);
 // Whether the document prints its QR code: it has one and is no "VM" table preview.
 bool printsQrCode(const PosInvoice& invoice);
 

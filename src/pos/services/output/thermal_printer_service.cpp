@@ -114,18 +114,19 @@ QCoro::Task<void> ThermalPrinterService::printTicket(QByteArray ticket) const {
     return printBytes(std::move(ticket), m_options, false, {});
 }
 
-QCoro::Task<void> ThermalPrinterService::printInvoice(PosInvoice invoice, PosDocumentLanguage language) const {
-    return printDocument(std::move(invoice), language, m_options);
+QCoro::Task<void> ThermalPrinterService::printInvoice(PosInvoice invoice, PosDocumentLanguage language,
+                                                      std::optional<PrinterPaperSize> paper) const {
+    return printDocument(std::move(invoice), language, paper, m_options);
 }
 
 QCoro::Task<void> ThermalPrinterService::printDocument(PosInvoice invoice, PosDocumentLanguage language,
-                                                       Options options) {
+                                                       std::optional<PrinterPaperSize> paper, Options options) {
     PosInvoicePortugalTextFormatter::validateFiscalPrint(invoice);
     QCoro::Task<std::optional<AppConfig>> loading = ConfigService::load();
     const std::optional<AppConfig> stored = co_await std::move(loading);
     const ThermalPrinterConfig config = ThermalPrinterConfig::fromAppConfig(stored);
     const PosFiscalTextSettings settings{stored->softwareCertificateNumber, stored->ticketClosingLine};
-    QByteArray ticket = ThermalInvoiceTicket::build(invoice, config.paperSize, language, settings);
+    QByteArray ticket = ThermalInvoiceTicket::build(invoice, paper.value_or(config.paperSize), language, settings);
     QCoro::Task<void> sending = connectAndWrite(std::move(ticket), config, std::move(options));
     co_await std::move(sending);
 }

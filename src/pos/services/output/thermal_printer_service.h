@@ -52,9 +52,11 @@ public:
     // Sends the bytes of a document ticket to the configured printer.
     QCoro::Task<void> printTicket(QByteArray ticket) const;
     // Prints a document: the fiscal check first (a document it refuses is never sent), then
-    // the document ticket of the configured paper with the fiscal-text settings of the
-    // device configuration (software certificate number, ticket closing line).
-    QCoro::Task<void> printInvoice(PosInvoice invoice, PosDocumentLanguage language) const;
+    // the document ticket of `paper` (none: the configured paper) with the fiscal-text
+    // settings of the device configuration (software certificate number, ticket closing
+    // line).
+    QCoro::Task<void> printInvoice(PosInvoice invoice, PosDocumentLanguage language,
+                                   std::optional<PrinterPaperSize> paper = std::nullopt) const;
     // Prints the lines as a plain text ticket (see ThermalTextTicket).
     QCoro::Task<void> printTextLines(QStringList lines) const;
     // The characters a line of the configured paper holds (48 on 80 mm, 42 otherwise);
@@ -74,7 +76,8 @@ public:
     static QString normalizeMac(const QString& mac);
 
 private:
-    static QCoro::Task<void> printDocument(PosInvoice invoice, PosDocumentLanguage language, Options options);
+    static QCoro::Task<void> printDocument(PosInvoice invoice, PosDocumentLanguage language,
+                                           std::optional<PrinterPaperSize> paper, Options options);
     static QCoro::Task<void> printBytes(QByteArray bytes, Options options, bool textTicket, QStringList lines);
 
     Options m_options;

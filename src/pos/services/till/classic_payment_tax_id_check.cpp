@@ -62,7 +62,8 @@ QCoro::Task<bool> ClassicPaymentTaxIdCheck::perform(QString vat) {
         emit changed();
         co_return true;
     }
-    if (!EntityTaxIdService::locallyValid(m_country, vat).value_or(true)) {
+    // A number that begins with another EU country's code follows that country's rule.
+    if (!EntityTaxIdService::locallyValidFrom(m_country, vat).value_or(true)) {
         emit message(m_text.ui(QStringLiteral("taxIdInvalid")));
         co_return false;
     }

@@ -224,7 +224,9 @@ void TestEscPosGenerator::qrCode_data() {
         << QStringLiteral("A:500000000*B:999999990*C:PT*D:FS*E:N*F:20240305*G:FS A/1*H:ABCD-1*I1:PT ")
         << 8 << QByteArray("A:500000000*B:999999990*C:PT*D:FS*E:N*F:20240305*G:FS A/1*H:ABCD-1*I1:PT ");
     QTest::newRow("module 6, Latin-1 bytes") << QStringLiteral("Jo\u00e3o \u20ac") << 6 << QByteArray("Jo\xe3o ?");
-    QTest::newRow("beyond one symbol prints none") << QString(8000, u'9') << 8 << QByteArray();
+    QTest::newRow("the most one symbol holds at level M")
+        << QString(2331, u'9') << 1 << QByteArray(2331, '9');
+    QTest::newRow("beyond one symbol at level M prints none") << QString(2332, u'9') << 8 << QByteArray();
     QTest::newRow("empty prints none") << QString() << 8 << QByteArray();
 }
 
@@ -247,7 +249,7 @@ void TestEscPosGenerator::qrCode() {
     QCOMPARE(qr.size(), 1);
     QCOMPARE(qr[0].qrData, printed);
     QCOMPARE(qr[0].qrModuleSize, moduleSize);
-    QCOMPARE(qr[0].qrErrorCorrection, 48);
+    QCOMPARE(qr[0].qrErrorCorrection, 49);  // level M
     QCOMPARE(qr[0].align, Align::centre);
     // No line feed follows the symbol: the next item is the next text line.
     QCOMPARE(d.items.size(), 3);

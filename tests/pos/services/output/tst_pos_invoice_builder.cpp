@@ -97,29 +97,39 @@ void TestPosInvoiceBuilder::amounts_data() {
     QTest::addColumn<QString>("netSubtotal");
     QTest::addColumn<QString>("grossSubtotal");
     QTest::addColumn<QString>("expectedTotal");
+    QTest::addColumn<QString>("expectedTaxes");
 
     const Rows none;
     QTest::newRow("net that matches total minus taxes") << "12,30" << "12.30" << "10,00" << "0" << none << "10,00"
-                                                        << "10,00" << "12,30";
+                                                        << "10,00" << "12,30" << "2,30";
     QTest::newRow("net far above total minus taxes gives way") << "12,30" << "12.30" << "15,00" << "0" << none
-                                                               << "10,00" << "10,00" << "12,30";
+                                                               << "10,00" << "10,00" << "12,30" << "2,30";
     QTest::newRow("net within two cents stays") << "12,30" << "12.30" << "10,01" << "0" << none << "10,01"
-                                                << "10,01" << "12,30";
+                                                << "10,01" << "12,30" << "2,30";
     QTest::newRow("net 0 comes from total minus taxes") << "12,30" << "12.30" << "0" << "0" << none << "10,00"
-                                                        << "10,00" << "12,30";
+                                                        << "10,00" << "12,30" << "2,30";
     QTest::newRow("fiscal total wins over the argument") << "12,30" << "12.00" << "10,00" << "0" << none
-                                                         << "10,00" << "10,00" << "12,30";
+                                                         << "10,00" << "10,00" << "12,30" << "2,30";
     QTest::newRow("fiscal total 0 falls back to the argument") << "0" << "12.30" << "10,00" << "0" << none
-                                                               << "10,00" << "10,00" << "12,30";
+                                                               << "10,00" << "10,00" << "12,30" << "2,30";
     QTest::newRow("without totals: net plus taxes") << "" << "" << "10,00" << "0" << none << "10,00" << "10,00"
-                                                    << "12,30";
+                                                    << "12,30" << "2,30";
     QTest::newRow("a discount is added back for the gross") << "12,30" << "" << "10,00" << "1,50" << none
-                                                            << "10,00" << "11,50" << "12,30";
+                                                            << "10,00" << "11,50" << "12,30" << "2,30";
     QTest::newRow("the VAT summary bases win over the net argument")
         << "12,30" << "" << "9,00" << "0" << Rows{{"IVA", "6,00", "23", "", "1,38"}, {"IVA", "4.004", "23", "", "0,92"}}
-        << "10,00" << "10,00" << "12,30";
+        << "10,00" << "10,00" << "12,30" << "2,30";
+    // The net of the summary with the taxes of another reply made 22,22 + 2,30 for 25,20.
+    QTest::newRow("the VAT summary gives the taxes beside its net")
+        << "25,20" << "" << "" << "0" << Rows{{"IVA", "10,00", "23", "", "2,30"}, {"IVA", "12,22", "6", "", "0,68"}}
+        << "22,22" << "22,22" << "25,20" << "2,98";
+    // A second copy whose history row says 3,50: the summary's 5,53 + 0,77 make the total.
+    QTest::newRow("without a fiscal total the summary's total wins over the argument")
+        << "" << "3.50" << "" << "0"
+        << Rows{{"IVA6", "1,13", "6", "", "0,07"}, {"IVA13", "3,10", "13", "", "0,40"}, {"IVA23", "1,30", "23", "", "0,30"}}
+        << "5,53" << "5,53" << "6,30" << "0,77";
     QTest::newRow("amounts over a million keep every digit")
-        << "1.234.567,89" << "" << "1003713,73" << "0" << none << "1003713,73" << "1003713,73" << "1234567,89";
+        << "1.234.567,89" << "" << "1003713,73" << "0" << none << "1003713,73" << "1003713,73" << "1234567,89" << "230854,16";
 }
 
 void TestPosInvoiceBuilder::amounts() {
@@ -142,6 +152,7 @@ void TestPosInvoiceBuilder::amounts() {
     QTEST(invoice.netSubtotal, "netSubtotal");
     QTEST(invoice.grossSubtotal, "grossSubtotal");
     QTEST(invoice.total, "expectedTotal");
+    QTEST(invoice.taxes, "expectedTaxes");
     QCOMPARE(invoice.discounts, PosMoney::formatMoney(PosMoney::readMoney(discount)));
 }
 
@@ -156,8 +167,11 @@ void TestPosInvoiceBuilder::lineTotals_data() {
     QTest::newRow("total within a cent stays") << "2" << "1,50" << "3,01" << "3,01";
     QTest::newRow("unit value 0 prints 0,00") << "1" << "0" << "5,00" << "0,00";
     QTest::newRow("blank total is quantity times unit") << "1,5" << "2.00" << "" << "3,00";
-    QTest::newRow("quantity 0 is no item") << "0" << "1,50" << "0" << "";
-    QTest::newRow("quantity -1 is no item") << "-1" << "1,50" << "-1,50" << "";
+    QTest::newRow("quantity 0 and no amount is no item") << "0" << "1,50" << "0" << "";
+    QTest::newRow("a blank line is no item") << "" << "" << "" << "";
+    // A credit note's lines carry negative quantities: they are printed.
+    QTest::newRow("quantity -1 is an item") << "-1" << "1,50" << "-1,50" << "-1,50";
+    QTest::newRow("quantity 0 with an amount is an item") << "0" << "1,50" << "4,00" << "4,00";
 }
 
 void TestPosInvoiceBuilder::lineTotals() {
@@ -405,10 +419,10 @@ void TestPosInvoiceBuilder::fromStandInReplies() {
     QCOMPARE(invoice.items.size(), 2);
     QCOMPARE(invoice.items[0], (PosInvoiceItem{"CAF01", "Café expresso", "2", "0,80", "13", "1,60", "", ""}));
     QCOMPARE(invoice.items[1], (PosInvoiceItem{"TOS01", "Tosta mista", "1", "3,50", "13", "3,50", "", ""}));
-    QCOMPARE(invoice.taxSummaries, (QList<PosInvoiceTaxSummary>{{"13,00", "", "4,51", "0,59"}}));
-    QCOMPARE(invoice.netSubtotal, QStringLiteral("4,51"));
-    QCOMPARE(invoice.grossSubtotal, QStringLiteral("4,51"));
-    QCOMPARE(invoice.taxes, QStringLiteral("0,59"));
+    QCOMPARE(invoice.taxSummaries, (QList<PosInvoiceTaxSummary>{{"13,00", "", "4,52", "0,58"}}));
+    QCOMPARE(invoice.netSubtotal, QStringLiteral("4,52"));
+    QCOMPARE(invoice.grossSubtotal, QStringLiteral("4,52"));
+    QCOMPARE(invoice.taxes, QStringLiteral("0,58"));
     QCOMPARE(invoice.total, QStringLiteral("5,10"));
     QCOMPARE(invoice.atcud, std::optional<QString>(QStringLiteral("ATCUD:JJ3K7T2M-1001")));
     QCOMPARE(invoice.hash, QStringLiteral("aB3x"));
@@ -420,6 +434,7 @@ void TestPosInvoiceBuilder::fromStandInReplies() {
     const QString rule(32, u'-');
     const QStringList text = {
         "     Restaurante Demo, Lda.",
+        "         NIF: 509999990",
         rule,
         "      FATURA SIMPLIFICADA",
         rule,
@@ -439,10 +454,10 @@ void TestPosInvoiceBuilder::fromStandInReplies() {
         rule,
         "IVA",
         "Incid.         Taxa%         IVA",
-        "4,51           13,00        0,59",
+        "4,52           13,00        0,58",
         "",
-        "Sub Total                   4,51",
-        "IVA                         0,59",
+        "Sub Total                   4,52",
+        "IVA                         0,58",
         "TOTAL                   5,10 EUR",
         rule,
         "PAGAMENTO",
@@ -451,9 +466,11 @@ void TestPosInvoiceBuilder::fromStandInReplies() {
         "Estado: Totalmente pago",
         rule,
         "      ATCUD: JJ3K7T2M-1001",
+        "__POS_INVOICE_QR_CODE__",
         "  aB3x-Processado por programa",
         "    Certificado n.º 1234/AT",
         "Emitente: Restaurante Demo, Lda.",
+        "   NIF do emitente: 509999990",
         "    Obrigado pela sua visita",
         QString(16, u' '),  // the closing line, empty by default, centred
     };

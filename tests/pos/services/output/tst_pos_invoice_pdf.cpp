@@ -4,13 +4,18 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include "pos/services/errors/pos_state_error.h"
 #include "pos/services/output/pos_document_sheet.h"
 #include "pos/services/output/pos_document_text_rules.h"
 #include "pos/services/output/pos_history_service.h"
 #include "pos/services/output/pos_invoice_pdf.h"
+#include "pos/services/output/pos_invoice_portugal_text_formatter.h"
 #include "services/norvane_config.h"
 #include "pos_test_support.h"
 #include "stand_in_back_office.h"
@@ -52,7 +57,52 @@ PosInvoice itemsInvoice(int count) {
     return invoice;
 }
 
+// A simplified invoice with a discount and a description longer than a line.
+PosInvoice ticketInvoice() {
+    PosInvoice invoice;
+    invoice.company = {QStringLiteral("Restaurante Demo, Lda."), QStringLiteral("Rua do Mercado, 5, Lisboa"),
+                       QStringLiteral("509999990"), QString()};
+    invoice.customer = {QStringLiteral("Maria Silva"), QStringLiteral("123456789")};
+    invoice.items = {{"CAF01", "Café expresso", "2", "0,80", "13", "1,60", "", ""},
+                     {"TOS01", "Tosta mista de fiambre e queijo da serra em pão de centeio torrado", "1", "3,50",
+                      "13", "3,50", "sem manteiga", ""}};
+    invoice.taxSummaries = {{"13,00", "", "3,63", "0,47"}};
+    invoice.title = QStringLiteral("FATURA SIMPLIFICADA");
+    invoice.documentType = QStringLiteral("FS");
+    invoice.uniqueId = QStringLiteral("FS A/1001");
+    invoice.table = QStringLiteral("5");
+    invoice.date = QDateTime(QDate(2026, 12, 20), QTime(12, 30));
+    invoice.grossSubtotal = QStringLiteral("4,63");
+    invoice.discounts = QStringLiteral("1,00");
+    invoice.netSubtotal = QStringLiteral("3,63");
+    invoice.serviceFee = QStringLiteral("0,00");
+    invoice.taxes = QStringLiteral("0,47");
+    invoice.total = QStringLiteral("4,10");
+    invoice.notes = QStringLiteral("Entregue ao balcão");
+    invoice.atcud = QStringLiteral("ATCUD:JJ3K7T2M-1001");
+    invoice.qrData = QStringLiteral("A:509999990*B:123456789*C:PT*D:FS");
+    invoice.payment = PosInvoicePayment{"N", "Dinheiro", "10,00", "Totalmente pago", {}};
+    invoice.footer = QStringLiteral("Obrigado pela sua visita");
+    invoice.certification = QStringLiteral("Processado por programa certificado n.º 1234/AT");
+    invoice.atSubmission = QStringLiteral("Enviado para a AT às 2026-12-20 12:31:00.");
+    return invoice;
+}
+
+using Change = std::function<void(PosInvoice&)>;
+
+// The words and values of a text: every amount or quantity (digits, a comma and two or
+// three decimals) and every word of three letters or more.
+QStringList valuesOf(const QString& text) {
+    static const QRegularExpression value(QStringLiteral("(?<![\\d/,])-?\\d+,\\d{2,3}(?![\\d/])|\\p{L}{3,}"));
+    QStringList found;
+    for (QRegularExpressionMatchIterator it = value.globalMatch(text); it.hasNext();)
+        found.append(it.next().captured());
+    return found;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Change)
 
 class TestPosInvoicePdf : public QObject {
     Q_OBJECT
@@ -62,6 +112,9 @@ private slots:
 
     void pdfIsReadFromOutside_data();
     void pdfIsReadFromOutside();
+    void pdfCarriesTheTicketText_data();
+    void pdfCarriesTheTicketText();
+    void qrTextTooLongLeavesANotice();
     void pageGrowsWithItems();
     void sheetBlocks_data();
     void sheetBlocks();
@@ -89,7 +142,7 @@ void TestPosInvoicePdf::initTestCase() {
     PosHistoryDocument document;
     document.ticket = QStringLiteral("905");
     document.documentType = QStringLiteral("FS");
-    document.total = QStringLiteral("6,30");
+    document.total = QStringLiteral("12,30");
     document.date = QStringLiteral("2026-12-05 12:15");
     m_copy = TestSupport::waitFor(PosHistoryService::secondCopy(data, document, QStringLiteral("1234/AT")));
     QVERIFY(m_copy);
@@ -133,9 +186,10 @@ void TestPosInvoicePdf::pdfIsReadFromOutside() {
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+") + width + QStringLiteral(" x "))),
              qPrintable(info));
 
-    // The text keeps the font's "fi" ligature.
-    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})
-                             .replace(QChar(0xfb01), QStringLiteral("fi"));
+    // Written without ligatures: the words read back as they were written.
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    QVERIFY2(!text.contains(QChar(0xfb01)), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Certificado")), qPrintable(text));
     for (const QString& expected :
          {QStringLiteral("Restaurante Demo, Lda."), QStringLiteral("Fatura Simplificada"), QStringLiteral("2.ª via"),
           QStringLiteral("Documento: FS A/305"), QStringLiteral("2026-12-05"), QStringLiteral("CAF01 - Café expresso"), QStringLiteral("TOS01 - Tosta mista"),
@@ -153,6 +207,151 @@ void TestPosInvoicePdf::pdfIsReadFromOutside() {
                 .isEmpty());
     const QString decoded = run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), image + QStringLiteral(".png")});
     QCOMPARE(decoded.trimmed(), PosDocumentDemoData::qrText(QStringLiteral("905")));
+}
+
+void TestPosInvoicePdf::pdfCarriesTheTicketText_data() {
+    QTest::addColumn<PosInvoicePdfPaperSize>("paper");
+    QTest::addColumn<Change>("change");
+    QTest::newRow("discount, notes, table and a long description, 58 mm")
+        << PosInvoicePdfPaperSize::mm58 << Change([](PosInvoice&) {});
+    QTest::newRow("the same at 80 mm") << PosInvoicePdfPaperSize::mm80 << Change([](PosInvoice&) {});
+    QTest::newRow("credit note with origin, reason and negative lines, 80 mm")
+        << PosInvoicePdfPaperSize::mm80 << Change([](PosInvoice& i) {
+               i.documentType = QStringLiteral("NC");
+               i.title = QStringLiteral("DEVOLUCAO BALCAO");
+               i.originReference = QStringLiteral("FS A/1000");
+               i.creditReason = QStringLiteral("Artigo devolvido pelo cliente");
+               i.items = {{"CAF01", "Café expresso", "-2", "0,80", "13", "-1,60", "", ""}};
+               i.taxSummaries = {{"13,00", "", "-1,42", "-0,18"}};
+               i.grossSubtotal = i.netSubtotal = QStringLiteral("-1,42");
+               i.discounts = QStringLiteral("0,00");
+               i.taxes = QStringLiteral("-0,18");
+               i.total = QStringLiteral("-1,60");
+           });
+    // One item and its one VAT row, net, taxes and total.
+    const auto oneItem = [](PosInvoiceItem item, PosInvoiceTaxSummary summary) {
+        return Change([item, summary](PosInvoice& i) {
+            i.items = {item};
+            i.taxSummaries = {summary};
+            i.grossSubtotal = i.netSubtotal = summary.taxableBase;
+            i.discounts = QStringLiteral("0,00");
+            i.taxes = summary.taxAmount;
+            i.total = item.lineTotal;
+            i.payment = PosInvoicePayment{"N", "Dinheiro", item.lineTotal, "Totalmente pago", {}};
+        });
+    };
+    QTest::newRow("amounts of millions on 58 mm stay whole")
+        << PosInvoicePdfPaperSize::mm58
+        << oneItem({"PRA01", "Banquete", "1,5", "125000000,00", "23", "187500000,00", "", ""},
+                   {"23,00", "", "152439024,39", "35060975,61"});
+    QTest::newRow("a quantity of 0,333 keeps its decimals")
+        << PosInvoicePdfPaperSize::mm58
+        << oneItem({"QUE01", "Queijo da serra", "0,333", "24,90", "6", "8,29", "", ""}, {"6,00", "", "7,82", "0,47"});
+}
+
+// The PDF's text layer, read back by poppler, holds every value and word of the 32-column
+// ticket text: amounts whole, quantities with their decimals, the discount lines, the
+// whole description, a credit note's origin and reason; no ligature in a word.
+void TestPosInvoicePdf::pdfCarriesTheTicketText() {
+    QFETCH(PosInvoicePdfPaperSize, paper);
+    QFETCH(Change, change);
+    PosInvoice invoice = ticketInvoice();
+    change(invoice);
+    const QByteArray pdf =
+        PosInvoicePdf::build(invoice, paper, PosDocumentLanguage::none, {QStringLiteral("1234/AT"), QString()});
+    const QString path = write(*m_dir, QStringLiteral("ticket.pdf"), pdf);
+    QVERIFY(!path.isEmpty());
+    const QString text = run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    QVERIFY2(!text.contains(QChar(0xfb01)) && !text.contains(QChar(0xfb02)), qPrintable(text));
+    // The words as poppler finds them on the page: an amount broken over two lines, or
+    // run into its neighbour, is not a word of its own.
+    const QString boxes = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+    static const QRegularExpression amount(QStringLiteral("^(-?\\d+,\\d{2,3})%?$"));
+    QStringList pdfValues;
+    struct Box {
+        double left, top, right;
+        QString text;
+    };
+    QList<Box> words;
+    for (QRegularExpressionMatchIterator it = word.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString w = m.captured(4).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        words.append({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), w});
+        if (const QRegularExpressionMatch number = amount.match(w); number.hasMatch())
+            pdfValues.append(number.captured(1));
+        else
+            pdfValues.append(valuesOf(w).filter(QRegularExpression(QStringLiteral("^\\D"))));
+    }
+    QVERIFY(!words.isEmpty());
+    // No amount is cut ("1250000,0" and "0") or run into the next one ("23,00%1250000,00").
+    static const QRegularExpression broken(QStringLiteral("^-?\\d+,\\d$|\\d,\\d{2,3}%?-?\\d+,\\d"));
+    for (const Box& box : words)
+        QVERIFY2(!broken.match(box.text).hasMatch(), qPrintable(box.text));
+    // No word runs into another on its line.
+    for (qsizetype a = 0; a < words.size(); ++a) {
+        for (qsizetype b = a + 1; b < words.size(); ++b) {
+            const Box& x = words.at(a);
+            const Box& y = words.at(b);
+            const bool sameLine = std::abs(x.top - y.top) < 1;
+            const bool overlap = std::min(x.right, y.right) - std::max(x.left, y.left) > 0.3;
+            QVERIFY2(!(sameLine && overlap), qPrintable(x.text + QStringLiteral(" runs into ") + y.text));
+        }
+    }
+
+    // The labels that the PDF writes in its own words (with accents, in full).
+    static const QStringList ownWords = {
+        QStringLiteral("Preco"), QStringLiteral("Valor"), QStringLiteral("Incid"), QStringLiteral("Taxa"),
+        QStringLiteral("Sub"), QStringLiteral("Total"), QStringLiteral("TOTAL"), QStringLiteral("EUR"),
+        QStringLiteral("Forma"), QStringLiteral("IVA"), QStringLiteral("FATURA"), QStringLiteral("SIMPLIFICADA"),
+        QStringLiteral("DEVOLUCAO"), QStringLiteral("BALCAO"), QStringLiteral("MARIA"), QStringLiteral("SILVA")};
+    QStringList lines = PosInvoicePortugalTextFormatter::format(
+        invoice, PosDocumentLanguage::none, PosFiscalTextSettings{QStringLiteral("1234/AT"), QString()});
+    lines.removeAll(PosInvoicePortugalTextFormatter::qrPlaceholder());
+    // Each value as often as the ticket text has it: an amount broken over two lines
+    // would be missing once.
+    QStringList missing;
+    const QStringList expectedValues = valuesOf(lines.join(u'\n'));
+    for (const QString& expected : expectedValues) {
+        if (ownWords.contains(expected) || missing.contains(expected))
+            continue;
+        const bool number = expected.front().isDigit() || expected.front() == u'-';
+        if (number ? pdfValues.count(expected) < expectedValues.count(expected)
+                   : !pdfValues.contains(expected, Qt::CaseInsensitive))
+            missing.append(expected);
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ') + QStringLiteral(" not in the PDF:\n") + text));
+    for (const QString& word : {QStringLiteral("Certificado"), QStringLiteral("Simplificada"), QStringLiteral("Mesa/Comanda")}) {
+        if (invoice.documentType == u"FS")
+            QVERIFY2(text.contains(word), qPrintable(word + QStringLiteral(" not in:\n") + text));
+    }
+    if (invoice.documentType == u"NC") {
+        QVERIFY2(text.contains(QStringLiteral("Doc. origem: FS A/1000")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Motivo: Artigo devolvido pelo cliente")), qPrintable(text));
+    }
+}
+
+// A QR text too long for a symbol leaves a notice in the QR's place on the paper and the
+// PDF, and the fiscal check refuses to print it.
+void TestPosInvoicePdf::qrTextTooLongLeavesANotice() {
+    PosInvoice invoice = ticketInvoice();
+    invoice.qrData = QStringLiteral("A:509999990*") + QString(2320, u'9');  // 2332 bytes
+    const PosDocumentSheet sheet =
+        PosDocumentSheet::build(invoice, PosDocumentSheet::Flavour::paper, true, PosDocumentLanguage::none, {});
+    QVERIFY(sheet.texts().contains(PosDocumentSheet::qrNotice()));
+    QVERIFY(std::none_of(sheet.blocks.cbegin(), sheet.blocks.cend(),
+                         [](const PosDocumentSheet::Block& b) { return b.kind == PosDocumentSheet::Kind::qr; }));
+    const QString path = write(*m_dir, QStringLiteral("long-qr.pdf"),
+                               PosInvoicePdf::build(invoice, PosInvoicePdfPaperSize::mm80, PosDocumentLanguage::none, {}));
+    QVERIFY(run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).contains(QStringLiteral("Código QR indisponível")));
+    QString refusal;
+    try {
+        PosInvoicePortugalTextFormatter::validateFiscalPrint(invoice);
+    } catch (const PosStateError& error) {
+        refusal = error.message();
+    }
+    QVERIFY2(refusal.contains(QStringLiteral("nao cabe num codigo QR")), qPrintable(refusal));
 }
 
 // Forty items make one taller page, never a second one.
@@ -235,6 +434,15 @@ void TestPosInvoicePdf::textRules_data() {
     QTest::newRow("atcud prefixed") << "atcud" << "AB12-3" << "ATCUD: AB12-3";
     QTest::newRow("bare tax number") << "country" << "123456789" << "PT 123456789";
     QTest::newRow("prefixed tax number") << "country" << "pt 123" << "pt 123";
+    QTest::newRow("Portuguese number written in groups") << "country" << "123 456 789" << "PT 123 456 789";
+    QTest::newRow("Spanish number keeps its own code") << "country" << "ESB12345674" << "ESB12345674";
+    QTest::newRow("a number of no known country") << "country" << "B12345674" << "B12345674";
+    QTest::newRow("quantity with three decimals") << "quantity" << "0,333" << "0,333";
+    QTest::newRow("quantity with a point") << "quantity" << "0.333" << "0,333";
+    QTest::newRow("whole quantity") << "quantity" << "2" << "2,00";
+    QTest::newRow("quantity with one decimal") << "quantity" << "1.5" << "1,50";
+    QTest::newRow("quantity beyond three decimals") << "quantity" << "0,3335" << "0,334";
+    QTest::newRow("negative quantity") << "quantity" << "-1" << "-1,00";
     QTest::newRow("title of a simplified invoice") << "title" << "FATURA SIMPLIFICADA" << "Fatura Simplificada";
     QTest::newRow("title words") << "title" << "fatura   RECIBO" << "Fatura Recibo";
 }
@@ -254,6 +462,8 @@ void TestPosInvoicePdf::textRules() {
         actual = PosDocumentTextRules::atcud(input);
     else if (rule == u"country")
         actual = PosDocumentTextRules::countryPrefix(input);
+    else if (rule == u"quantity")
+        actual = PosDocumentTextRules::quantity(input);
     else
         actual = PosDocumentTextRules::documentTitle(invoice);
     QCOMPARE(actual, expected);

@@ -462,6 +462,45 @@ void TestPosInvoicePortugalTextFormatter::validateFiscalPrint_data() {
         i.qrData.reset();
         i.company = {};
     }) << "";
+    const QString blocked = QStringLiteral("Impressao fiscal bloqueada: ");
+    // 2331 bytes fill a symbol at level M.
+    QTest::newRow("a QR text one byte over a symbol")
+        << Change([](PosInvoice& i) { i.qrData = QStringLiteral("A:509999990*") + QString(2320, u'9'); })
+        << blocked + "o texto do codigo QR (2332 bytes) nao cabe num codigo QR" + end;
+    QTest::newRow("a QR text that fills a symbol")
+        << Change([](PosInvoice& i) { i.qrData = QStringLiteral("A:509999990*") + QString(2319, u'9'); }) << "";
+    QTest::newRow("Subtotal and IVA short of the total: refused")
+        << Change([](PosInvoice& i) {
+               i.netSubtotal = QStringLiteral("22,22");
+               i.taxes = QStringLiteral("2,90");
+               i.total = QStringLiteral("25,20");
+           })
+        << blocked + "Subtotal 22,22 + IVA 2,90 = 25,12 difere do TOTAL 25,20 em mais de 0,01" + end;
+    QTest::newRow("a second copy with IVA 0,00: refused")
+        << Change([](PosInvoice& i) {
+               i.netSubtotal = QStringLiteral("5,53");
+               i.taxes = QStringLiteral("0,00");
+               i.total = QStringLiteral("3,50");
+           })
+        << blocked + "Subtotal 5,53 + IVA 0,00 = 5,53 difere do TOTAL 3,50 em mais de 0,01" + end;
+    QTest::newRow("one cent off is allowed") << Change([](PosInvoice& i) { i.taxes = QStringLiteral("0,60"); }) << "";
+    QTest::newRow("two cents off are refused")
+        << Change([](PosInvoice& i) { i.taxes = QStringLiteral("0,61"); })
+        << blocked + "Subtotal 4,51 + IVA 0,61 = 5,12 difere do TOTAL 5,10 em mais de 0,01" + end;
+    QTest::newRow("a service fee counts in the total") << Change([](PosInvoice& i) {
+        i.serviceFee = QStringLiteral("0,50");
+        i.total = QStringLiteral("5,60");
+    }) << "";
+    QTest::newRow("a document without a QR is checked too")
+        << Change([](PosInvoice& i) {
+               i.qrData.reset();
+               i.total = QStringLiteral("6,10");
+           })
+        << blocked + "Subtotal 4,51 + IVA 0,59 = 5,10 difere do TOTAL 6,10 em mais de 0,01" + end;
+    QTest::newRow("a delivery note carries no money") << Change([](PosInvoice& i) {
+        i.documentType = QStringLiteral("TL");
+        i.total = QStringLiteral("6,10");
+    }) << "";
 }
 
 void TestPosInvoicePortugalTextFormatter::validateFiscalPrint() {

@@ -376,34 +376,50 @@ void TestThermalInvoiceTicket::amountsKeepTheirDigits() {
 void TestThermalInvoiceTicket::qrCode_data() {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<int>("moduleSize");  // 0: no QR code
-    QTest::newRow("fiscal document") << "FS"
-                                     << "FATURA SIMPLIFICADA" << 8;
+    QTest::addColumn<QString>("qr");
+    QTest::addColumn<int>("module58");  // dots a module on 58 mm (384 dots); 0: no QR code
+    QTest::addColumn<int>("module80");  // on 80 mm (576 dots)
+    // Byte mode at level M holds 122 bytes in version 7 (45 modules), 180 in version 9
+    // (53), 26 in version 2 (25); 30 mm are 240 dots.
+    const QString long180 = kQr + u'*' + QString(180 - kQr.size() - 1, u'X');
+    QTest::newRow("120 bytes: 45 modules of 8 dots fit both papers")
+        << "FS" << "FATURA SIMPLIFICADA" << kQr << 8 << 8;
+    QTest::newRow("180 bytes: 53 modules of 8 dots overflow 58 mm, of 7 they fit")
+        << "FS" << "FATURA SIMPLIFICADA" << long180 << 7 << 8;
+    QTest::newRow("20 bytes: 25 modules of 10 dots make 30 mm")
+        << "FS" << "FATURA SIMPLIFICADA" << QStringLiteral("A:500000000*B:99999") << 10 << 10;
+    QTest::newRow("beyond one symbol at level M: none")
+        << "FS" << "FATURA SIMPLIFICADA" << QString(2332, u'9') << 0 << 0;
     QTest::newRow("VM table preview has none") << "VM"
-                                               << "VISUALIZACAO DE MESA" << 0;
+                                               << "VISUALIZACAO DE MESA" << kQr << 0 << 0;
     QTest::newRow("vm in lower case has none") << " vm "
-                                               << "" << 0;
+                                               << "" << kQr << 0 << 0;
     QTest::newRow("preview by title only, module 8") << "FS"
-                                                     << "VISUALIZACAO DE MESA" << 8;
+                                                     << "VISUALIZACAO DE MESA" << kQr << 8 << 8;
 }
 
 void TestThermalInvoiceTicket::qrCode() {
     QFETCH(QString, type);
     QFETCH(QString, title);
-    QFETCH(int, moduleSize);
+    QFETCH(QString, qr);
+    QFETCH(int, module58);
+    QFETCH(int, module80);
     PosInvoice invoice = simplifiedInvoice();
     invoice.documentType = type;
     invoice.title = title;
+    invoice.qrData = qr;
     ThermalTicketFiscalText text = footers();
     text.lines = {QStringLiteral("__POS_INVOICE_QR_CODE__")};
     for (PrinterPaperSize paper : {PrinterPaperSize::mm58, PrinterPaperSize::mm80}) {
+        const int moduleSize = paper == PrinterPaperSize::mm58 ? module58 : module80;
         const EscPosDecoder d = decoded(invoice, paper, PosDocumentLanguage::none, text);
         QVERIFY(d.errors.isEmpty());
-        const QList<Item> qr = d.qrCodes();
-        QCOMPARE(qr.size(), moduleSize ? 1 : 0);
+        const QList<Item> codes = d.qrCodes();
+        QCOMPARE(codes.size(), moduleSize ? 1 : 0);
         if (moduleSize) {
-            QCOMPARE(qr[0].qrModuleSize, moduleSize);
-            QCOMPARE(qr[0].qrData, kQr.toLatin1());
+            QCOMPARE(codes[0].qrModuleSize, moduleSize);
+            QCOMPARE(codes[0].qrErrorCorrection, 49);  // level M
+            QCOMPARE(codes[0].qrData, qr.toLatin1());
         }
         // The placeholder itself is never printed as text.
         QVERIFY(!d.texts().contains(QStringLiteral("__POS_INVOICE_QR_CODE__")));
@@ -451,6 +467,9 @@ void TestThermalInvoiceTicket::edgeCases80() {
     const QStringList note = decoded(invoice, PrinterPaperSize::mm80).texts();
     QVERIFY(note.contains(QStringLiteral("Qtd. 2,00")));
     QVERIFY(note.contains(QStringLiteral("TL")));
+    // A quantity keeps its three decimals.
+    invoice.items.first().quantity = QStringLiteral("0.333");
+    QVERIFY(decoded(invoice, PrinterPaperSize::mm80).texts().contains(QStringLiteral("Qtd. 0,333")));
     for (const QString& t : note)
         QVERIFY2(!t.contains(u"Preco") && !t.contains(u"TOTAL") && !t.contains(u"PAGAMENTO") &&
                      !t.startsWith(u"Lei"),

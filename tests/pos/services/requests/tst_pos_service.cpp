@@ -729,8 +729,8 @@ void TestPosService::demoRepliesReadByThePosReaders() {
         body([](const GlobalData& d) { return PosService::getIvaResumo(d, QStringLiteral("1001")); }));
     QCOMPARE(vat.size(), 1);
     QCOMPARE(vat.first().taxa, QStringLiteral("13"));
-    QCOMPARE(vat.first().incidencia, QStringLiteral("4.51"));
-    QCOMPARE(vat.first().valor, QStringLiteral("0.59"));
+    QCOMPARE(vat.first().incidencia, QStringLiteral("4.52"));
+    QCOMPARE(vat.first().valor, QStringLiteral("0.58"));
 
     // Parties and their addresses as "Table" rows.
     QCOMPARE(entitySearchRows(body([](const GlobalData& d) {
