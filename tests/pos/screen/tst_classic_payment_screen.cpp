@@ -57,7 +57,7 @@ QCoro::Task<ClassicDiscountResult> discountTicket(GlobalData data, QList<LinhaPo
     QCoro::Task<PosFieldMap> editing = PosService::editTicket(
         QStringLiteral("POS.Discount"), PosService::newComId(data), data, QStringLiteral("1"), QStringLiteral("1001"), values);
     co_await editing;
-    co_return ClassicDiscountResult{4.59, lines};
+    co_return ClassicDiscountResult{Money::fromUnits(459), lines};
 }
 
 }  // namespace
