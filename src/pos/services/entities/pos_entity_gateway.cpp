@@ -4,10 +4,12 @@
 
 #include "pos/services/entities/pos_entity_rows.h"
 #include "pos/services/errors/pos_state_error.h"
+#include "pos/services/errors/pos_write_unknown_error.h"
 #include "pos/services/errors/pos_xml_parse_exception.h"
 #include "pos/services/requests/pos_nv_entity_service.h"
 #include "pos/services/requests/pos_service.h"
 #include "pos/services/texts/pos_text.h"
+#include "services/write_outcome.h"
 
 namespace PosEntityGateway {
 
@@ -59,6 +61,22 @@ QCoro::Task<QList<Row>> execute(QString action, GlobalData data, QString query, 
         co_return PosEntityRows::maps(reply->body, false);
     } catch (const PosXmlParseException&) {
         throw PosStateError(QStringLiteral("Zidi_De sem resposta."));
+    }
+}
+
+QCoro::Task<QList<Row>> write(QString action, GlobalData data, QString query, Row fields) {
+    const QString noResponse = QStringLiteral("Zidi_De sem resposta.");
+    QCoro::Task<std::optional<PosReply>> running =
+        PosNvEntityService::execute(std::move(action), std::move(data), std::move(query), std::move(fields));
+    const std::optional<PosReply> reply = co_await running;
+    if (!reply)
+        throw PosWriteUnknownError(noResponse + WriteOutcome::warning(WriteOutcome::readBackAdvice()));
+    if (PosEntityRows::isUnusable(reply))
+        throw PosStateError(noResponse);
+    try {
+        co_return PosEntityRows::maps(reply->body, false);
+    } catch (const PosXmlParseException&) {
+        throw PosStateError(noResponse);
     }
 }
 
