@@ -41,6 +41,7 @@
 #include "services/erp/documents/document_complement.h"
 #include "services/clock_timer.h"
 #include "services/erp/documents/document_commands.h"
+#include "services/erp/documents/document_session.h"
 #include "services/erp/documents/document_line_rules.h"
 #include "services/norvane_exception.h"
 #include "services/erp/documents/document_field_rules.h"
@@ -441,7 +442,7 @@ void DocumentForm::refresh() {
     m_errorLabel->setVisible(m_error.has_value());
     m_errorLabel->setText(m_error ? NorvaneErrorText::localize(*m_error) : QString());
     const bool unread = existing && !m_headerRead;
-    m_retry->setVisible(unread);
+    m_retry->setVisible(unread || (existing && m_reloadOffered));
     m_retry->setEnabled(!m_reading && !m_busy);
     QStringList sections;
     for (const auto& [action, text] : m_sectionErrors)
@@ -562,6 +563,7 @@ QCoro::Task<void> DocumentForm::reloadDocument() {
             co_return;
         // The document has been read: its unread fields no longer stand in the way of a save.
         m_headerRead = true;
+        m_reloadOffered = false;
         if (!document.header.isEmpty() || !document.lines.isEmpty()) {
             m_record.applyServerValues(document.header.isEmpty() ? m_record.headerRow() : document.header.first(),
                                        document.lines);
@@ -582,6 +584,19 @@ QCoro::Task<void> DocumentForm::reloadDocument() {
     m_reading = false;
     refresh();
     emit reloadFinished();
+}
+
+QCoro::Task<bool> DocumentForm::reloadAfterWrite(QString done) {
+    QPointer<DocumentForm> self(this);
+    m_error.reset();
+    QCoro::Task<void> reloading = reloadDocument();
+    co_await reloading;
+    if (!self || !m_error)
+        co_return true;
+    m_error = DocumentSession::doneButUnreadText(done, *m_error);
+    m_reloadOffered = true;
+    refresh();
+    co_return false;
 }
 
 QCoro::Task<void> DocumentForm::retryRead() {
@@ -667,7 +682,7 @@ QCoro::Task<void> DocumentForm::save() {
         if (self && !created) {
             m_record.applyServerValues(saved);
             refresh();
-            QCoro::Task<void> reloading = reloadDocument();
+            QCoro::Task<bool> reloading = reloadAfterWrite(DocumentSession::savedText());
             co_await reloading;
         }
     } catch (...) {
@@ -1086,7 +1101,7 @@ QCoro::Task<void> DocumentForm::savePayment() {
             co_return;
         if (!confirmed)
             throw NorvaneException(DocumentPayment::unconfirmedText(), QStringLiteral("SERVICE_ERROR"), false);
-        QCoro::Task<void> reloading = reloadDocument();
+        QCoro::Task<bool> reloading = reloadAfterWrite(DocumentSession::paidText());
         co_await reloading;
         if (!self)
             co_return;
@@ -1169,13 +1184,13 @@ QCoro::Task<bool> DocumentForm::sendThenReload(QString action, QString number, R
                                                std::function<void(const QList<Row>&)> check) {
     QPointer<DocumentForm> self(this);
     try {
-        QCoro::Task<QList<Row>> sending = m_callbacks.execute(action, number, fields);
+        QCoro::Task<QList<Row>> sending = DocumentSession::command(m_callbacks.execute, action, number, fields);
         const QList<Row> answer = co_await sending;
         if (!self)
             co_return false;
         if (check)
             check(answer);
-        QCoro::Task<void> reloading = reloadDocument();
+        QCoro::Task<bool> reloading = reloadAfterWrite(DocumentSession::commandDoneText());
         co_await reloading;
     } catch (...) {
         if (self)
@@ -1512,50 +1527,69 @@ QCoro::Task<void> DocumentForm::documentAction(QString action) {
     m_busy = true;
     m_error.reset();
     refresh();
+    std::exception_ptr failure;
     try {
-        QCoro::Task<QList<Row>> sending =
-            m_callbacks.execute(action, number, DocumentCommands::fields(m_record.values(), action, number, reason));
-        const QList<Row> answer = co_await sending;
-        if (!self)
-            co_return;
-        // Seam: the payments tab reloads its movements after a payment, confirmed or not,
-        // and once more after the document's reload.
-        if (payment) {
-            if (!DocumentCommands::paymentConfirmed(answer, number))
-                throw NorvaneException(DocumentCommands::paymentNotConfirmedText());
-            m_paymentPending = false;
-            m_record.setText(QStringLiteral("Pagamento_Valor"), QString());
-            m_record.setText(QStringLiteral("Pagamento_Numero_Deposito"), QString());
-        }
-        if (close && !DocumentCommands::closeConfirmed(answer))
-            throw NorvaneException(DocumentCommands::closeNotConfirmedText());
-        // The reload shows the document as the back office keeps it after the command.
-        m_error.reset();
-        QCoro::Task<void> reloading = reloadDocument();
-        co_await reloading;
-        if (!self)
-            co_return;
-        if (m_error)
-            throw NorvaneException(*m_error);
         if (close) {
-            m_record.setText(QStringLiteral("Estado"), QStringLiteral("Fechado"));
-            refresh();
-            QCoro::Task<void> printing = printDocument();
-            co_await printing;
-            if (!self)
-                co_return;
+            QCoro::Task<void> closing = DocumentSession::close(m_callbacks.execute, number, m_record.values());
+            co_await closing;
+        } else if (cancel) {
+            QCoro::Task<void> cancelling =
+                DocumentSession::cancel(m_callbacks.execute, number, m_record.values(), reason);
+            co_await cancelling;
+        } else {
+            QCoro::Task<QList<Row>> sending = m_callbacks.execute(
+                action, number, DocumentCommands::fields(m_record.values(), action, number, reason));
+            const QList<Row> answer = co_await sending;
+            if (self && payment) {
+                if (!DocumentCommands::paymentConfirmed(answer, number))
+                    throw NorvaneException(DocumentCommands::paymentNotConfirmedText());
+                m_paymentPending = false;
+                m_record.setText(QStringLiteral("Pagamento_Valor"), QString());
+                m_record.setText(QStringLiteral("Pagamento_Numero_Deposito"), QString());
+            }
         }
-        // A cancel is shown done only when the document read back is cancelled.
-        if (cancel && !DocumentCommands::cancelConfirmed(m_record.text(QStringLiteral("Estado"))))
-            throw NorvaneException(DocumentCommands::cancelNotConfirmedText());
     } catch (...) {
-        if (self) {
-            const QString text = DocumentCommands::writeFailureText(std::current_exception());
-            m_error = m_paymentPending && payment ? text + DocumentCommands::paymentRepeatWarning() : text;
-        }
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
+    if (failure) {
+        const QString text = DocumentCommands::writeFailureText(failure);
+        m_error = m_paymentPending && payment ? text + DocumentCommands::paymentRepeatWarning() : text;
+        m_busy = false;
+        refresh();
+        emit commandFinished(action);
+        co_return;
+    }
+    // What the back office confirmed holds from here on, also when the document cannot be
+    // read again: a confirmed close is closed, and its A4 print opens.
+    if (close) {
+        m_record.setText(QStringLiteral("Estado"), QStringLiteral("Fechado"));
+        refresh();
+    }
+    // The reload shows the document as the back office keeps it after the command; a
+    // cancel is shown done only when the document read back is cancelled.
+    const QString done = close ? DocumentSession::closedText()
+                         : cancel ? DocumentCommands::cancelNotConfirmedText()
+                                  : DocumentSession::paidText();
+    QCoro::Task<bool> reloading = reloadAfterWrite(done);
+    const bool read = co_await reloading;
+    if (!self)
+        co_return;
+    if (close) {
+        m_record.setText(QStringLiteral("Estado"), QStringLiteral("Fechado"));
+        const std::optional<QString> unread = m_error;
+        refresh();
+        QCoro::Task<void> printing = printDocument();
+        co_await printing;
+        if (!self)
+            co_return;
+        if (unread && m_error != unread)
+            m_error = *unread + u'\n' + m_error.value_or(QString());
+    }
+    if (cancel && read && !DocumentCommands::cancelConfirmed(m_record.text(QStringLiteral("Estado"))))
+        m_error = DocumentCommands::writeFailureText(
+            std::make_exception_ptr(NorvaneException(DocumentCommands::cancelNotConfirmedText())));
     m_busy = false;
     refresh();
     emit commandFinished(action);
