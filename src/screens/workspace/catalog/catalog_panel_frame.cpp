@@ -19,6 +19,7 @@
 #include "screens/workspace/catalog/catalog_panel_table_model.h"
 #include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
+#include "services/write_outcome.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/widget_await.h"
 #include "widgets/workspace_icons.h"
@@ -253,7 +254,15 @@ QCoro::Task<void> CatalogPanelFrame::edit(std::optional<Row> row) {
     }
     if (!self)
         co_return;
-    if (failure)
+    if (failure && WriteOutcome::unknown(failure)) {
+        // No reply: the write may have been done. The list is read again to show what is there.
+        QCoro::Task<bool> reloading = load(false);
+        const bool reloaded = co_await reloading;
+        if (!self)
+            co_return;
+        m_error = failureText(failure, writeError) +
+                  WriteOutcome::warning(reloaded ? WriteOutcome::readBackAdvice() : WriteOutcome::checkListAdvice());
+    } else if (failure)
         m_error = failureText(failure, writeError);
     else if (!message.isEmpty())
         m_error = message;
@@ -313,7 +322,15 @@ QCoro::Task<void> CatalogPanelFrame::remove(Row row) {
     }
     if (!self)
         co_return;
-    if (failure)
+    if (failure && WriteOutcome::unknown(failure)) {
+        // No reply: the delete may have been done. The list is read again to show what is there.
+        QCoro::Task<bool> reloading = load(false);
+        const bool reloaded = co_await reloading;
+        if (!self)
+            co_return;
+        m_error = failureText(failure, deleteError) +
+                  WriteOutcome::warning(reloaded ? WriteOutcome::readBackAdvice() : WriteOutcome::checkListAdvice());
+    } else if (failure)
         m_error = failureText(failure, deleteError);
     else if (!message.isEmpty())
         m_error = message;
