@@ -628,6 +628,7 @@ void TestWorkspaceEntityForm::createWithoutReplyIsLookedForFirst() {
     QTRY_COMPARE(opened->snackText(), kTimeout + WriteOutcome::warning(ErpEntities::createAdvice()));
     QTRY_VERIFY(!opened->isSaving());
     QCOMPARE(opened->entityCode(), QString());  // still the new entity's form
+    QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("entity_create_without_reply.png")));
     m_service->setTimeout(NorvaneService::defaultTimeout);
 
     const int queries = TestSupport::requestsOf(*m_backOffice, QStringLiteral("Entity.Query"));
@@ -702,7 +703,7 @@ void TestWorkspaceEntityForm::subRecordWriteWithoutReplyReadsTheListBack() {
     // The dialog closes (no second press there), the list is read again and shows what
     // was written; the text says that the write may have been done.
     const QString text = kTimeout + WriteOutcome::warning(WriteOutcome::readBackAdvice());
-    QTRY_COMPARE(opened->tabError(), text);
+    QTRY_COMPARE(opened->tabNotice(), text);
     QVERIFY(!dialog());
     QCOMPARE(TestSupport::requestsOf(*m_backOffice, action), 1);
     if (write == u"method")
@@ -711,7 +712,10 @@ void TestWorkspaceEntityForm::subRecordWriteWithoutReplyReadsTheListBack() {
         QTRY_COMPARE(opened->tabRows(tab).value_or(QList<Row>()).size(), rows);
     if (write == u"file")
         QVERIFY(!find<QPushButton>(QStringLiteral("entityUpload"))->isEnabled());  // chosen anew first
-    QCOMPARE(opened->tabError(), text);
+    QCOMPARE(opened->tabNotice(), text);
+    QCOMPARE(opened->tabError(), QString());
+    QVERIFY(opened->table(write == u"method" ? EntityTab::ContactMethods : tab)->isVisible());  // what is there shows
+    QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("entity_sub_record_without_reply.png")));
 }
 
 void TestWorkspaceEntityForm::screenshots_data() {

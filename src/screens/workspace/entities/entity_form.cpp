@@ -131,6 +131,7 @@ void EntityForm::selectTab(int tab) {
         return;
     m_selectedTab = tab;
     m_tabError.clear();
+    m_tabNotice.clear();
     m_tabLoading = false;
     refresh();
     if (EntitySubRecords::isSubRecordTab(tab))

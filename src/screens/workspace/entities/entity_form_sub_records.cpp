@@ -285,8 +285,8 @@ void EntityForm::refreshSubRecordPanel() {
     const QList<Row> rows = m_tabRows.value(tab);
     const bool error = !m_tabError.isEmpty();
     m_table->setVisible(!error);
-    m_errorText->setVisible(error);
-    m_errorText->setText(error ? NorvaneErrorText::localize(m_tabError) : QString());
+    m_errorText->setVisible(error || !m_tabNotice.isEmpty());
+    m_errorText->setText(error ? NorvaneErrorText::localize(m_tabError) : m_tabNotice);
     m_emptyText->setVisible(!error && rows.isEmpty() && !m_tabLoading);
     m_emptyText->setText(EntitySubRecords::emptyText(tab));
     if (!error)
@@ -322,6 +322,7 @@ QCoro::Task<void> EntityForm::loadTab(int tab) {
     QPointer<EntityForm> self(this);
     m_tabLoading = true;
     m_tabError.clear();
+    m_tabNotice.clear();
     refresh();
     try {
         QCoro::Task<QList<Row>> reading = m_request.callbacks.query(action, code);
@@ -367,6 +368,7 @@ QCoro::Task<void> EntityForm::openTabDialog(int tab, Row row) {
     if (!self)
         co_return;
     m_tabError.clear();
+    m_tabNotice.clear();
     refresh();
 
     EntitySubRecordDialogSettings settings;
@@ -416,8 +418,8 @@ QCoro::Task<void> EntityForm::openTabDialog(int tab, Row row) {
         m_selectedContact.reset();
         m_contactMethods.clear();
     }
-    if (self && result == EntitySubRecordDialog::outcomeUnknown && m_tabError.isEmpty())
-        m_tabError = *unknown;  // the list as it is now stands below it
+    if (self && result == EntitySubRecordDialog::outcomeUnknown)
+        m_tabNotice = *unknown;  // the list as it is now stands below it
     if (self)
         refresh();
 }
@@ -492,8 +494,8 @@ QCoro::Task<void> EntityForm::openContactMethod(Row row) {
         co_return;
     QCoro::Task<void> reading = selectContact(contact);
     co_await reading;
-    if (self && result == EntitySubRecordDialog::outcomeUnknown && m_tabError.isEmpty()) {
-        m_tabError = *unknown;  // the methods as they are now stand below it
+    if (self && result == EntitySubRecordDialog::outcomeUnknown) {
+        m_tabNotice = *unknown;  // the methods as they are now stand below it
         refresh();
     }
 }
@@ -507,6 +509,7 @@ void EntityForm::chooseEntityFile() {
             throw NorvaneException(EntitySubRecords::fileSizeText(), QStringLiteral("SERVICE_ERROR"), false);
         m_chosenFile = std::move(file);
         m_tabError.clear();
+        m_tabNotice.clear();
     } catch (const std::exception& error) {
         m_tabError = NorvaneErrorText::forDisplay(error);
     }
@@ -519,6 +522,7 @@ QCoro::Task<void> EntityForm::uploadEntityFile() {
     QPointer<EntityForm> self(this);
     m_uploading = true;
     m_tabError.clear();
+    m_tabNotice.clear();
     refresh();
     std::exception_ptr failure;
     try {
@@ -549,8 +553,7 @@ QCoro::Task<void> EntityForm::uploadEntityFile() {
         co_await reading;
         if (!self)
             co_return;
-        if (m_tabError.isEmpty())
-            m_tabError = WriteOutcome::failureText(failure, WriteOutcome::readBackAdvice());
+        m_tabNotice = WriteOutcome::failureText(failure, WriteOutcome::readBackAdvice());
     } else if (failure) {
         m_tabError = NorvaneErrorText::forDisplay(failure);
     }

@@ -36,8 +36,8 @@ QString savedText() { return QStringLiteral("Documento gravado."); }
 QString commandDoneText() { return QStringLiteral("Operação feita."); }
 
 QString doneButUnreadText(const QString& done, const QString& readError) {
-    return done + QStringLiteral(" Não foi possível recarregar o documento (") + readError +
-           QStringLiteral("): use «Tentar novamente».");
+    return done + QStringLiteral(" Não foi possível recarregar o documento: ") + readError +
+           QStringLiteral(" Use «Tentar novamente».");
 }
 
 QString createdUnreadText(const QString& number) {

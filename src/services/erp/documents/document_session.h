@@ -28,8 +28,8 @@ QString closedText();       // "Documento fechado."
 QString paidText();         // "Pagamento gravado."
 QString savedText();        // "Documento gravado."
 QString commandDoneText();  // "Operação feita."
-// `done`, then " Não foi possível recarregar o documento (" + the read's error + "):
-// use «Tentar novamente»." The write is not to be repeated.
+// `done`, then " Não foi possível recarregar o documento: ", the read's error and
+// " Use «Tentar novamente»." The write is not to be repeated.
 QString doneButUnreadText(const QString& done, const QString& readError);
 // A create answered with the number but whose read failed: the document exists.
 QString createdUnreadText(const QString& number);
