@@ -13,6 +13,23 @@
 
 namespace PosEntityGateway {
 
+namespace {
+
+const QString kNoResponse = QStringLiteral("Zidi_De sem resposta.");
+
+// The rows of a sub-record answer; a missing, unusable or unreadable one is no answer.
+QList<Row> subRecordRows(const std::optional<PosReply>& reply) {
+    if (PosEntityRows::isUnusable(reply))
+        throw PosStateError(kNoResponse);
+    try {
+        return PosEntityRows::maps(reply->body, false);
+    } catch (const PosXmlParseException&) {
+        throw PosStateError(kNoResponse);
+    }
+}
+
+}  // namespace
+
 QCoro::Task<QList<Row>> search(GlobalData data, QString text) {
     const QString noResponse = PosText::of().ui(QStringLiteral("soapNvNoResponse"));
     QCoro::Task<std::optional<PosReply>> searching = PosNvEntityService::searchEntities(data, text);
@@ -55,29 +72,16 @@ QCoro::Task<QList<Row>> execute(QString action, GlobalData data, QString query, 
     QCoro::Task<std::optional<PosReply>> running =
         PosNvEntityService::execute(std::move(action), std::move(data), std::move(query), std::move(fields));
     const std::optional<PosReply> reply = co_await running;
-    if (PosEntityRows::isUnusable(reply))
-        throw PosStateError(QStringLiteral("Zidi_De sem resposta."));
-    try {
-        co_return PosEntityRows::maps(reply->body, false);
-    } catch (const PosXmlParseException&) {
-        throw PosStateError(QStringLiteral("Zidi_De sem resposta."));
-    }
+    co_return subRecordRows(reply);
 }
 
 QCoro::Task<QList<Row>> write(QString action, GlobalData data, QString query, Row fields) {
-    const QString noResponse = QStringLiteral("Zidi_De sem resposta.");
     QCoro::Task<std::optional<PosReply>> running =
         PosNvEntityService::execute(std::move(action), std::move(data), std::move(query), std::move(fields));
     const std::optional<PosReply> reply = co_await running;
     if (!reply)
-        throw PosWriteUnknownError(noResponse + WriteOutcome::warning(WriteOutcome::readBackAdvice()));
-    if (PosEntityRows::isUnusable(reply))
-        throw PosStateError(noResponse);
-    try {
-        co_return PosEntityRows::maps(reply->body, false);
-    } catch (const PosXmlParseException&) {
-        throw PosStateError(noResponse);
-    }
+        throw PosWriteUnknownError(kNoResponse + WriteOutcome::warning(WriteOutcome::readBackAdvice()));
+    co_return subRecordRows(reply);
 }
 
 QCoro::Task<QList<Row>> lookup(QString action, GlobalData data, QString query) {

@@ -173,6 +173,15 @@ QString CatalogPanelFrame::failureText(std::exception_ptr error, const QString& 
     }
 }
 
+QCoro::Task<QString> CatalogPanelFrame::writeFailureText(std::exception_ptr error, QString fallback) {
+    const QString text = failureText(error, fallback);
+    if (!WriteOutcome::unknown(error))
+        co_return text;
+    QCoro::Task<bool> reloading = load(false);
+    const bool reloaded = co_await reloading;  // a panel gone meanwhile: the caller drops the text
+    co_return text + WriteOutcome::warning(reloaded ? WriteOutcome::readBackAdvice() : WriteOutcome::checkListAdvice());
+}
+
 QCoro::Task<bool> CatalogPanelFrame::load(bool full) {
     if (m_reference.trimmed().isEmpty())
         co_return false;
@@ -254,18 +263,15 @@ QCoro::Task<void> CatalogPanelFrame::edit(std::optional<Row> row) {
     }
     if (!self)
         co_return;
-    if (failure && WriteOutcome::unknown(failure)) {
-        // No reply: the write may have been done. The list is read again to show what is there.
-        QCoro::Task<bool> reloading = load(false);
-        const bool reloaded = co_await reloading;
+    if (failure) {
+        QCoro::Task<QString> explaining = writeFailureText(failure, writeError);
+        const QString text = co_await explaining;
         if (!self)
             co_return;
-        m_error = failureText(failure, writeError) +
-                  WriteOutcome::warning(reloaded ? WriteOutcome::readBackAdvice() : WriteOutcome::checkListAdvice());
-    } else if (failure)
-        m_error = failureText(failure, writeError);
-    else if (!message.isEmpty())
+        m_error = text;
+    } else if (!message.isEmpty()) {
         m_error = message;
+    }
     --m_busy;
     refresh();
     emit writeFinished();
@@ -322,18 +328,15 @@ QCoro::Task<void> CatalogPanelFrame::remove(Row row) {
     }
     if (!self)
         co_return;
-    if (failure && WriteOutcome::unknown(failure)) {
-        // No reply: the delete may have been done. The list is read again to show what is there.
-        QCoro::Task<bool> reloading = load(false);
-        const bool reloaded = co_await reloading;
+    if (failure) {
+        QCoro::Task<QString> explaining = writeFailureText(failure, deleteError);
+        const QString text = co_await explaining;
         if (!self)
             co_return;
-        m_error = failureText(failure, deleteError) +
-                  WriteOutcome::warning(reloaded ? WriteOutcome::readBackAdvice() : WriteOutcome::checkListAdvice());
-    } else if (failure)
-        m_error = failureText(failure, deleteError);
-    else if (!message.isEmpty())
+        m_error = text;
+    } else if (!message.isEmpty()) {
         m_error = message;
+    }
     --m_busy;
     refresh();
     emit writeFinished();

@@ -936,8 +936,7 @@ QCoro::Task<void> DocumentForm::createDuplicate() {
     m_error.reset();
     refresh();
     try {
-        QCoro::Task<QList<Row>> sending =
-            m_callbacks.execute(QStringLiteral("Document.Duplicate.Create"), number, fields);
+        QCoro::Task<QList<Row>> sending = DocumentSession::createDuplicates(m_callbacks.execute, number, fields);
         const QList<Row> answer = co_await sending;
         if (!self)
             co_return;
@@ -967,8 +966,7 @@ QCoro::Task<void> DocumentForm::saveSeal() {
     m_busy = true;
     refresh();
     try {
-        QCoro::Task<QList<Row>> sending = m_callbacks.execute(QStringLiteral("Document.Seal.Save"), number,
-                                                              DocumentSubRecords::sealFields(number, seal));
+        QCoro::Task<void> sending = DocumentSession::saveSeal(m_callbacks.execute, number, seal);
         co_await sending;
         if (!self)
             co_return;
@@ -1042,11 +1040,10 @@ QCoro::Task<void> DocumentForm::saveDocumentFile() {
     m_busy = true;
     refresh();
     try {
-        QCoro::Task<QList<Row>> sending = m_callbacks.execute(QStringLiteral("Document.File.Save"), number, fields);
-        const QList<Row> answer = co_await sending;
+        QCoro::Task<void> sending = DocumentSession::attachFile(m_callbacks.execute, number, fields);
+        co_await sending;
         if (!self)
             co_return;
-        DocumentSubRecords::requireFileConfirmed(answer);
         m_fileBytes.reset();
         m_record.setText(QStringLiteral("Ficheiro_Nome"), QString());
         m_record.setText(QStringLiteral("Ficheiro_Tipo"), QString());
@@ -1084,11 +1081,10 @@ QCoro::Task<void> DocumentForm::savePayment() {
     refresh();
     const Row fields = DocumentPayment::fields(m_record);
     try {
-        QCoro::Task<QList<Row>> sending = m_callbacks.execute(DocumentPayment::action(), number, fields);
-        const QList<Row> answer = co_await sending;
+        QCoro::Task<bool> sending = DocumentSession::pay(m_callbacks.execute, number, fields);
+        const bool confirmed = co_await sending;
         if (!self)
             co_return;
-        const bool confirmed = DocumentPayment::confirmed(answer, number);
         if (confirmed) {
             m_paymentPending = false;
             m_record.setText(QStringLiteral("Pagamento_Valor"), QString());

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "services/erp/documents/document_commands.h"
+#include "services/erp/documents/document_payment.h"
+#include "services/erp/documents/document_sub_records.h"
 #include "services/norvane_exception.h"
 
 namespace DocumentSession {
@@ -20,6 +22,30 @@ QCoro::Task<void> cancel(DocumentLookups::Execute execute, QString number, Row v
     QCoro::Task<QList<Row>> sending =
         execute(action, number, DocumentCommands::fields(values, action, number, reason));
     co_await sending;
+}
+
+QCoro::Task<bool> pay(DocumentLookups::Execute execute, QString number, Row fields) {
+    QCoro::Task<QList<Row>> sending = execute(DocumentPayment::action(), number, std::move(fields));
+    const QList<Row> answer = co_await sending;
+    co_return DocumentPayment::confirmed(answer, number);
+}
+
+QCoro::Task<QList<Row>> createDuplicates(DocumentLookups::Execute execute, QString number, Row fields) {
+    QCoro::Task<QList<Row>> sending =
+        execute(QStringLiteral("Document.Duplicate.Create"), std::move(number), std::move(fields));
+    co_return co_await sending;
+}
+
+QCoro::Task<void> saveSeal(DocumentLookups::Execute execute, QString number, QString seal) {
+    QCoro::Task<QList<Row>> sending =
+        execute(QStringLiteral("Document.Seal.Save"), number, DocumentSubRecords::sealFields(number, seal));
+    co_await sending;
+}
+
+QCoro::Task<void> attachFile(DocumentLookups::Execute execute, QString number, Row fields) {
+    QCoro::Task<QList<Row>> sending = execute(QStringLiteral("Document.File.Save"), std::move(number), std::move(fields));
+    const QList<Row> answer = co_await sending;
+    DocumentSubRecords::requireFileConfirmed(answer);
 }
 
 QCoro::Task<QList<Row>> command(DocumentLookups::Execute execute, QString action, QString number, Row fields) {

@@ -20,6 +20,17 @@ QCoro::Task<void> close(DocumentLookups::Execute execute, QString number, Row va
 // "Document.Cancel" with the reason. Its answer confirms nothing: the cancel is confirmed
 // by the document read back (DocumentCommands::cancelConfirmed).
 QCoro::Task<void> cancel(DocumentLookups::Execute execute, QString number, Row values, QString reason);
+// "Document.Payment.Save" of the payment fields: whether the back office confirmed it
+// (DocumentPayment::confirmed); a payment not confirmed may still have been recorded.
+QCoro::Task<bool> pay(DocumentLookups::Execute execute, QString number, Row fields);
+// "Document.Duplicate.Create": the rows it answered, which the caller checks once the
+// duplicates are read again (DocumentSubRecords::requireDuplicatesConfirmed).
+QCoro::Task<QList<Row>> createDuplicates(DocumentLookups::Execute execute, QString number, Row fields);
+// "Document.Seal.Save" of the seal number.
+QCoro::Task<void> saveSeal(DocumentLookups::Execute execute, QString number, QString seal);
+// "Document.File.Save" of the file fields; throws when the answer does not confirm it
+// (DocumentSubRecords::requireFileConfirmed).
+QCoro::Task<void> attachFile(DocumentLookups::Execute execute, QString number, Row fields);
 // One command of the commands tab (duplicate, copy, move, ...): the rows it answered.
 QCoro::Task<QList<Row>> command(DocumentLookups::Execute execute, QString action, QString number, Row fields);
 
