@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <chrono>
 #include <memory>
 
 #include "pos/models/pos_locale_controller.h"
@@ -24,6 +25,7 @@
 #include "screens/workspace_drawer.h"
 #include "screens/workspace_modules.h"
 #include "screens/workspace_screen.h"
+#include "services/write_outcome.h"
 #include "services/erp/catalog/catalog_price_rules.h"
 #include "services/erp/erp_records.h"
 #include "services/norvane_service.h"
@@ -44,6 +46,7 @@ namespace {
 
 const QString kPassword = QStringLiteral("segredo-solo");
 const QString kNotSaved = QStringLiteral("A gravação não foi confirmada pelo servidor.");
+const QString kTimeout = QStringLiteral("O servidor demorou a responder. Verifique a ligação e tente novamente.");
 const QString kNotDeleted = QStringLiteral("A eliminação não foi confirmada pelo servidor.");
 
 template <typename T>
@@ -99,6 +102,8 @@ private slots:
     void editClearSaveReopen();
     void requiredOnEveryTab();
     void failedSaveIsShown();
+    void saveWithoutReply_data();
+    void saveWithoutReply();
     void editorsAsTyped();
     void pricesOfEachType_data();
     void pricesOfEachType();
@@ -397,6 +402,50 @@ void TestCatalogForms::failedSaveIsShown() {
     QVERIFY(form->findChild<QPushButton*>(QStringLiteral("catalogSave"))->isEnabled());
 }
 
+// A save whose answer never came may have been done: the form says so and stays open.
+void TestCatalogForms::saveWithoutReply_data() {
+    QTest::addColumn<bool>("article");
+    QTest::newRow("article") << true;
+    QTest::newRow("category") << false;
+}
+
+void TestCatalogForms::saveWithoutReply() {
+    QFETCH(bool, article);
+    QVERIFY(enter());
+    QString text;
+    if (article) {
+        CatalogFormDialog* form = openArticle();
+        QVERIFY(form);
+        m_service->setTimeout(std::chrono::milliseconds(300));
+        m_backOffice->script(QStringLiteral("Catalog.Save"), ScriptedReply::silence());
+        QSignalSpy finished(form, &CatalogFormDialog::saveFinished);
+        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("catalogSave")), Qt::LeftButton);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(form->errorText(),
+                 kTimeout + WriteOutcome::warning(QStringLiteral("Consulte o artigo na lista antes de repetir.")));
+        QVERIFY(!form->isBusy());
+    } else {
+        choose(WorkspaceModules::categories);
+        QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("categoryNew")), Qt::LeftButton);
+        QTRY_VERIFY(m_window->findChild<CategoryFormDialog*>());
+        auto* form = m_window->findChild<CategoryFormDialog*>();
+        TestSupport::typeText(form->findChild<QLineEdit*>(QStringLiteral("Categoria")), QStringLiteral("CHA"));
+        TestSupport::typeText(form->findChild<QLineEdit*>(QStringLiteral("Descricao")), QStringLiteral("Chás"));
+        m_service->setTimeout(std::chrono::milliseconds(300));
+        m_backOffice->script(QStringLiteral("Category.Save"), ScriptedReply::silence());
+        QSignalSpy finished(form, &CategoryFormDialog::saveFinished);
+        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("categorySave")), Qt::LeftButton);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(form->errorText(),
+                 kTimeout + WriteOutcome::warning(QStringLiteral("Consulte a categoria na lista antes de repetir.")));
+        // It was carried out: the store holds it once.
+        QCOMPARE(std::count_if(m_store->categories.begin(), m_store->categories.end(),
+                               [](const Row& row) { return row.value(u"Categoria") == u"CHA"; }),
+                 1);
+    }
+    QVERIFY(m_workspace->hasOpenRecord());
+}
+
 // Number fields refuse a keystroke that breaks their rule; the palette writes the colour.
 void TestCatalogForms::editorsAsTyped() {
     QVERIFY(enter());
@@ -599,6 +648,11 @@ void TestCatalogForms::panelWrites_data() {
             << write.panel << write.operation << "not confirmed" << write.notConfirmed;
         QTest::newRow(qPrintable(name + QStringLiteral(": error")))
             << write.panel << write.operation << "error" << "Recusado pelo servidor.";
+        // Carried out, the answer never came: the list read back shows it, and the text
+        // says that the write may have been done.
+        if (QByteArray(write.operation) != "update")
+            QTest::newRow(qPrintable(name + QStringLiteral(": no reply")))
+                << write.panel << write.operation << "no reply" << kTimeout + WriteOutcome::warning(WriteOutcome::readBackAdvice());
     }
 }
 
@@ -636,6 +690,10 @@ void TestCatalogForms::panelWrites() {
     else if (outcome == u"error")
         m_backOffice->script(action, ScriptedReply::errorRow(TestSupport::errorRow(
                                          QStringLiteral("Recusado pelo servidor."), QStringLiteral("DENIED"))));
+    else if (outcome == u"no reply") {
+        m_service->setTimeout(std::chrono::milliseconds(300));
+        m_backOffice->script(action, ScriptedReply::silence());
+    }
 
     m_window = std::make_unique<QWidget>();
     m_window->resize(1100, 700);
@@ -682,7 +740,7 @@ void TestCatalogForms::panelWrites() {
 
     QCOMPARE(frame->errorText(), message);
     const int change = operation == u"create" ? 1 : operation == u"delete" ? -1 : 0;
-    QCOMPARE(frame->rows().size(), before + (outcome == u"confirmed" ? change : 0));
+    QCOMPARE(frame->rows().size(), before + (outcome == u"confirmed" || outcome == u"no reply" ? change : 0));
     if (operation == u"update" && outcome == u"confirmed")
         QCOMPARE(m_store->rowsOf(panel, reference).first().value(panel == u"Price" ? u"Preco_Venda" : u"Quantidade"),
                  QStringLiteral("3.5"));

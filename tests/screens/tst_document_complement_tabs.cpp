@@ -22,6 +22,7 @@
 #include "screens/workspace_modules.h"
 #include "screens/workspace_screen.h"
 #include "services/erp/documents/document_form_record.h"
+#include "services/erp/documents/document_session.h"
 #include "services/norvane_service.h"
 #include "screen_test_support.h"
 #include "workspace_test_case.h"
@@ -40,7 +41,10 @@ namespace {
 const QString kPassword = QStringLiteral("segredo-solo");
 
 // How a write of a tab is answered.
-enum class Outcome { Confirmed, NotConfirmed, Error };
+// ConfirmedUnread: carried out and confirmed, then the document's read fails once.
+enum class Outcome { Confirmed, NotConfirmed, Error, ConfirmedUnread };
+
+const QString kReadFailure = QStringLiteral("Leitura indisponível.");
 
 }  // namespace
 
@@ -211,6 +215,9 @@ void TestDocumentComplementTabs::answer(const QString& action, Outcome outcome) 
     if (outcome == Outcome::Error)
         m_backOffice->script(action, ScriptedReply::errorRow(TestSupport::errorRow(
                                          QStringLiteral("Serviço indisponível."), QStringLiteral("SERVICE_DOWN"))));
+    if (outcome == Outcome::ConfirmedUnread)
+        m_backOffice->script(QStringLiteral("Document.Read"),
+                             ScriptedReply::errorRow(TestSupport::errorRow(kReadFailure, QStringLiteral("BUSY"))));
 }
 
 // --- the panels -------------------------------------------------------------------------------
@@ -292,6 +299,7 @@ void TestDocumentComplementTabs::recordPayment_data() {
     QTest::newRow("confirmed") << Outcome::Confirmed;
     QTest::newRow("not confirmed") << Outcome::NotConfirmed;
     QTest::newRow("error") << Outcome::Error;
+    QTest::newRow("confirmed, then the read fails") << Outcome::ConfirmedUnread;
 }
 
 void TestDocumentComplementTabs::recordPayment() {
@@ -320,8 +328,16 @@ void TestDocumentComplementTabs::recordPayment() {
     auto* table = opened->findChild<DocumentRowsTable*>(QStringLiteral("paymentsTable"));
     screenshot(QStringLiteral("document-payment-") + QTest::currentDataTag());
 
-    if (outcome == Outcome::Confirmed) {
-        QVERIFY(!opened->errorText());
+    // A confirmed payment is done, also when the document cannot be read again: it says
+    // so, offers the reload and does not warn against a payment already made.
+    auto* retry = opened->findChild<QPushButton*>(QStringLiteral("documentRetry"));
+    QCOMPARE(retry->isVisible(), outcome == Outcome::ConfirmedUnread);
+    if (outcome == Outcome::ConfirmedUnread)
+        QCOMPARE(opened->errorText().value_or(QString()),
+                 DocumentSession::doneButUnreadText(DocumentSession::paidText(), kReadFailure));
+    if (outcome == Outcome::Confirmed || outcome == Outcome::ConfirmedUnread) {
+        if (outcome == Outcome::Confirmed)
+            QVERIFY(!opened->errorText());
         QVERIFY(!opened->paymentPending());
         QVERIFY(save->isEnabled());
         QCOMPARE(table->rowCount(), 1);
@@ -598,15 +614,24 @@ void TestDocumentComplementTabs::commands_data() {
     QTest::addColumn<bool>("fails");
     QTest::addColumn<QString>("sentAction");    // "" when nothing may be sent
     QTest::addColumn<QString>("error");
-    QTest::newRow("copy lines at once") << "commandCopyLines" << "" << "" << false << "Document.Line.Copy" << "";
+    QTest::addColumn<bool>("readFails");  // the read after the command fails once
+    QTest::newRow("copy lines at once") << "commandCopyLines" << "" << "" << false << "Document.Line.Copy" << ""
+                                        << false;
     QTest::newRow("move without destination")
-        << "commandMove" << "" << "" << false << "" << "Selecione a entidade de destino.";
-    QTest::newRow("move confirmed") << "commandMove" << "C0002" << "commandConfirmYes" << false << "Document.Move" << "";
-    QTest::newRow("duplicate cancelled") << "commandDuplicate" << "" << "commandConfirmCancel" << false << "" << "";
+        << "commandMove" << "" << "" << false << "" << "Selecione a entidade de destino." << false;
+    QTest::newRow("move confirmed") << "commandMove" << "C0002" << "commandConfirmYes" << false << "Document.Move" << ""
+                                    << false;
+    QTest::newRow("duplicate cancelled") << "commandDuplicate" << "" << "commandConfirmCancel" << false << "" << ""
+                                         << false;
     QTest::newRow("delete lines confirmed")
-        << "commandDeleteLines" << "" << "commandConfirmYes" << false << "Document.Lines.Delete" << "";
+        << "commandDeleteLines" << "" << "commandConfirmYes" << false << "Document.Lines.Delete" << "" << false;
     QTest::newRow("discount failing") << "commandDiscount" << "" << "commandConfirmYes" << true
-                                      << "Document.Discount.Save" << "Serviço indisponível.";
+                                      << "Document.Discount.Save" << "Serviço indisponível." << false;
+    const QString done = DocumentSession::doneButUnreadText(DocumentSession::commandDoneText(), kReadFailure);
+    QTest::newRow("duplicate done, then the read fails: said done, the reload offered")
+        << "commandDuplicate" << "" << "commandConfirmYes" << false << "Document.Duplicate" << done << true;
+    QTest::newRow("move done, then the read fails")
+        << "commandMove" << "C0002" << "commandConfirmYes" << false << "Document.Move" << done << true;
 }
 
 void TestDocumentComplementTabs::commands() {
@@ -616,6 +641,7 @@ void TestDocumentComplementTabs::commands() {
     QFETCH(bool, fails);
     QFETCH(QString, sentAction);
     QFETCH(QString, error);
+    QFETCH(bool, readFails);
     DocumentForm* opened = openDocument(11);
     QVERIFY(opened);
     if (!destination.isEmpty())
@@ -631,6 +657,8 @@ void TestDocumentComplementTabs::commands() {
     };
     if (fails)
         answer(sentAction, Outcome::Error);
+    if (readFails)
+        answer(sentAction, Outcome::ConfirmedUnread);
     const int reads = requestsOf(QStringLiteral("Document.Read"));
     QSignalSpy finished(opened, &DocumentForm::tabActionFinished);
     QTest::mouseClick(opened->findChild<QPushButton*>(button), Qt::LeftButton);
@@ -659,6 +687,9 @@ void TestDocumentComplementTabs::commands() {
         QVERIFY(requestsOf(QStringLiteral("Document.Read")) > reads);  // the document read again
     if (sentAction == u"Document.Lines.Delete")
         QVERIFY(opened->record().lines().isEmpty());
+    QCOMPARE(opened->findChild<QPushButton*>(QStringLiteral("documentRetry"))->isVisible(), readFails);
+    if (readFails)
+        return;
     if (sentAction == u"Document.Move")
         QCOMPARE(opened->record().text(QStringLiteral("Entidade")), destination);
     QCOMPARE(opened->record().text(QStringLiteral("ComandoEntidadeDestino")), destination);  // kept

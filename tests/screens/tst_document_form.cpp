@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -19,6 +20,7 @@
 #include "screens/workspace_drawer.h"
 #include "screens/workspace_modules.h"
 #include "screens/workspace_screen.h"
+#include "services/erp/documents/document_session.h"
 #include "services/norvane_service.h"
 #include "screen_test_support.h"
 #include "workspace_test_case.h"
@@ -66,6 +68,8 @@ private slots:
     void datePicker();
     void newDocumentForACustomer();
     void secondNewIsIgnored();
+    void saveWhoseReadFails_data();
+    void saveWhoseReadFails();
     void failedReadCannotSave();
     void companyHeader();
     void finishedDocumentCannotSave();
@@ -563,6 +567,89 @@ void TestDocumentForm::secondNewIsIgnored() {
     QTest::qWait(20);
     QTest::mouseClick(add, Qt::LeftButton);
     QTRY_VERIFY(m_window->findChild<DocumentSearchDialog*>() && m_window->findChild<DocumentSearchDialog*>()->isVisible());
+}
+
+void TestDocumentForm::saveWhoseReadFails_data() {
+    QTest::addColumn<QString>("write");  // "create", "create without number", "update"
+    QTest::newRow("create answered with its number, the read fails: the form takes it, no second create")
+        << "create";
+    QTest::newRow("create answered without a number: not confirmed, the form stays new") << "create without number";
+    QTest::newRow("update saved, the read fails: said saved, the reload offered") << "update";
+}
+
+void TestDocumentForm::saveWhoseReadFails() {
+    QFETCH(QString, write);
+    QVERIFY(enter());
+    chooseDocuments();
+    const ScriptedReply failing =
+        ScriptedReply::errorRow(errorRow(QStringLiteral("Serviço indisponível."), QStringLiteral("BUSY")));
+    const QString readError = QStringLiteral("Serviço indisponível.");
+    if (write == u"update") {
+        const int row = rowOf(QStringLiteral("Estado"), QStringLiteral("Aberto"));
+        DocumentForm* opened = openRow(row);
+        QVERIFY(opened);
+        QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("documentTab2")), Qt::LeftButton);
+        typeInto(opened, QStringLiteral("Referencia"), QStringLiteral("REF-10"));
+        // The host's read after the save and the form's own reload fail.
+        m_backOffice->script(QStringLiteral("Document.Read"), failing, 2);
+        QSignalSpy saved(opened, &DocumentForm::saveFinished);
+        QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("documentSave")), Qt::LeftButton);
+        QVERIFY(saved.wait(5000));
+        QCOMPARE(opened->errorText().value_or(QString()),
+                 DocumentSession::doneButUnreadText(DocumentSession::savedText(), readError));
+        QVERIFY(opened->findChild<QPushButton*>(QStringLiteral("documentRetry"))->isVisible());
+        QCOMPARE(opened->record().text(QStringLiteral("Referencia")), QStringLiteral("REF-10"));
+        QCOMPARE(requestsOf(QStringLiteral("Document.Update")), 1);
+        return;
+    }
+
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("documentNew")), Qt::LeftButton);
+    DocumentSearchDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = m_window->findChild<DocumentSearchDialog*>()) != nullptr);
+    QTRY_VERIFY(dialog->selectedRow().has_value());
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    QTRY_VERIFY(form() != nullptr && form()->record().isNew());
+    QPointer<DocumentForm> created = form();
+    QTRY_VERIFY(!created->isBusy());
+    const int creates = requestsOf(QStringLiteral("Document.Create"));
+    if (write == u"create")
+        m_backOffice->script(QStringLiteral("Document.Read"), failing, 2);
+    else
+        m_backOffice->script(QStringLiteral("Document.Create"),
+                             rowsReply({Row{{QStringLiteral("Gravado"), QStringLiteral("1")}}}));
+    QTest::mouseClick(created->findChild<QPushButton*>(QStringLiteral("documentSave")), Qt::LeftButton);
+    QTRY_COMPARE(requestsOf(QStringLiteral("Document.Create")), creates + 1);
+    if (write != u"create") {
+        QSignalSpy saved(created.data(), &DocumentForm::saveFinished);
+        QTRY_VERIFY(created->errorText().has_value());
+        QCOMPARE(*created->errorText(), DocumentSession::createNotConfirmedText());
+        QVERIFY(created->record().isNew());
+        QCOMPARE(m_workspace->recordFormKey(), QStringLiteral("document-form-new"));
+        return;
+    }
+    // The document exists: a fresh form of its number, not new, the read offered again.
+    QTRY_VERIFY(m_workspace->recordFormKey() != QStringLiteral("document-form-new"));
+    const QString number = m_workspace->recordFormKey().mid(QStringLiteral("document-form-").size());
+    QVERIFY(!number.isEmpty());
+    QTRY_VERIFY(form() && form() != created.data());
+    DocumentForm* shown = form();
+    QTRY_VERIFY(shown->errorText().has_value() && !shown->isReading());
+    QCOMPARE(*shown->errorText(), readError);
+    QVERIFY(!shown->record().isNew());
+    QCOMPARE(shown->record().number(), number);
+    QTRY_COMPARE(find<QLabel>(QStringLiteral("snackBar"))->text(), DocumentSession::createdUnreadText(number));
+    auto* retry = shown->findChild<QPushButton*>(QStringLiteral("documentRetry"));
+    QVERIFY(retry->isVisible());
+    // A second press creates nothing.
+    QTest::mouseClick(shown->findChild<QPushButton*>(QStringLiteral("documentSave")), Qt::LeftButton);
+    TestSupport::settleEvents();
+    QCOMPARE(requestsOf(QStringLiteral("Document.Create")), creates + 1);
+    QSignalSpy reloaded(shown, &DocumentForm::reloadFinished);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QVERIFY(reloaded.wait(5000));
+    QVERIFY(shown->headerRead());
+    QVERIFY(!shown->errorText());
+    QCOMPARE(shown->record().number(), number);
 }
 
 void TestDocumentForm::failedReadCannotSave() {

@@ -22,6 +22,7 @@
 #include "screens/workspace_screen.h"
 #include "screen_test_support.h"
 #include "workspace_test_case.h"
+#include "services/erp/documents/document_session.h"
 #include "services/norvane_service.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
@@ -42,7 +43,10 @@ const QString kPassword = QStringLiteral("segredo-solo");
 using TestSupport::errorRow;
 
 // How a confirmed write of the back office answers in a row of a table.
-enum class Outcome { Confirmed, NotConfirmed, Error };
+// ConfirmedUnread: carried out and confirmed, then the document's read fails once.
+enum class Outcome { Confirmed, NotConfirmed, Error, ConfirmedUnread };
+
+const QString kReadFailure = QStringLiteral("Serviço indisponível.");
 
 }  // namespace
 
@@ -173,6 +177,9 @@ void TestDocumentLinesForm::script(const QString& action, Outcome outcome) {
     if (outcome == Outcome::Error)
         m_backOffice->script(action, ScriptedReply::errorRow(errorRow(QStringLiteral("Documento bloqueado."),
                                                                       QStringLiteral("LOCKED"))));
+    if (outcome == Outcome::ConfirmedUnread)
+        m_backOffice->script(QStringLiteral("Document.Read"),
+                             ScriptedReply::errorRow(errorRow(kReadFailure, QStringLiteral("BUSY"))));
 }
 
 QMessageBox* TestDocumentLinesForm::question() const {
@@ -391,6 +398,8 @@ void TestDocumentLinesForm::closeAndPreview_data() {
     QTest::newRow("not confirmed: said so, no print")
         << Outcome::NotConfirmed << "O servidor não confirmou o fecho do documento.";
     QTest::newRow("error: shown") << Outcome::Error << "Documento bloqueado.";
+    QTest::newRow("confirmed, then the read fails: closed, printed, the reload offered")
+        << Outcome::ConfirmedUnread << DocumentSession::doneButUnreadText(DocumentSession::closedText(), kReadFailure);
 }
 
 void TestDocumentLinesForm::closeAndPreview() {
@@ -402,7 +411,7 @@ void TestDocumentLinesForm::closeAndPreview() {
     script(QStringLiteral("Document.Close"), outcome);
     QSignalSpy done(opened, &DocumentForm::commandFinished);
     QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("documentClose")), Qt::LeftButton);
-    const bool confirmed = outcome == Outcome::Confirmed;
+    const bool confirmed = outcome == Outcome::Confirmed || outcome == Outcome::ConfirmedUnread;
     if (confirmed) {
         DocumentPreviewDialog* preview = nullptr;
         QTRY_VERIFY((preview = m_window->findChild<DocumentPreviewDialog*>()) != nullptr && preview->isVisible());
@@ -420,6 +429,18 @@ void TestDocumentLinesForm::closeAndPreview() {
     QVERIFY(opened->findChild<QPushButton*>(QStringLiteral("documentCancel"))->isEnabled());
     QCOMPARE(ErpDocumentStore::document(*m_backOffice, m_number).value(u"Estado"),
              confirmed ? QStringLiteral("Fechado") : QStringLiteral("Aberto"));
+    auto* retry = opened->findChild<QPushButton*>(QStringLiteral("documentRetry"));
+    QCOMPARE(retry->isVisible(), outcome == Outcome::ConfirmedUnread);
+    if (outcome == Outcome::ConfirmedUnread) {
+        screenshot(QStringLiteral("document-closed-unread"));
+        QSignalSpy reloaded(opened, &DocumentForm::reloadFinished);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QVERIFY(reloaded.wait(5000));
+        QVERIFY(!opened->errorText());
+        QVERIFY(!retry->isVisible());
+        QCOMPARE(opened->record().text(QStringLiteral("Estado")), QStringLiteral("Fechado"));
+        QVERIFY(!opened->findChild<QPushButton*>(QStringLiteral("documentClose"))->isEnabled());
+    }
 }
 
 void TestDocumentLinesForm::cancelWithReason_data() {
@@ -430,6 +451,11 @@ void TestDocumentLinesForm::cancelWithReason_data() {
         << Outcome::NotConfirmed
         << "A anulação do documento não foi confirmada. Consulte o documento antes de repetir.";
     QTest::newRow("error: shown") << Outcome::Error << "Documento bloqueado.";
+    QTest::newRow("sent, then the read back fails: not confirmed, the reload offered")
+        << Outcome::ConfirmedUnread
+        << DocumentSession::doneButUnreadText(
+               QStringLiteral("A anulação do documento não foi confirmada. Consulte o documento antes de repetir."),
+               kReadFailure);
 }
 
 void TestDocumentLinesForm::cancelWithReason() {
@@ -465,6 +491,16 @@ void TestDocumentLinesForm::cancelWithReason() {
     QCOMPARE(opened->record().text(QStringLiteral("Estado")), confirmed ? QStringLiteral("Anulado") : QStringLiteral("Aberto"));
     QCOMPARE(opened->findChild<QPushButton*>(QStringLiteral("documentSave"))->isEnabled(), !confirmed);
     QVERIFY(opened->findChild<QPushButton*>(QStringLiteral("documentCancel"))->isEnabled());
+    auto* retry = opened->findChild<QPushButton*>(QStringLiteral("documentRetry"));
+    QCOMPARE(retry->isVisible(), outcome == Outcome::ConfirmedUnread);
+    if (outcome == Outcome::ConfirmedUnread) {
+        // The reload shows what the back office did.
+        QSignalSpy reloaded(opened, &DocumentForm::reloadFinished);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QVERIFY(reloaded.wait(5000));
+        QVERIFY(!opened->errorText());
+        QCOMPARE(opened->record().text(QStringLiteral("Estado")), QStringLiteral("Anulado"));
+    }
 }
 
 QTEST_MAIN(TestDocumentLinesForm)

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <chrono>
 #include <memory>
 
 #include "pos/models/pos_locale_controller.h"
@@ -21,6 +22,7 @@
 #include "screens/workspace_drawer.h"
 #include "screens/workspace_modules.h"
 #include "screens/workspace_screen.h"
+#include "services/write_outcome.h"
 #include "services/norvane_service.h"
 #include "screen_test_support.h"
 #include "workspace_test_case.h"
@@ -93,6 +95,8 @@ private slots:
     void accountSearchChecks_data();
     void accountSearchChecks();
     void currentAccount();
+    void cancelOutcomes_data();
+    void cancelOutcomes();
     void debtReceipt();
     void receiptNotConfirmed();
     void receiptClosedWhileAPaymentIsAdded();
@@ -265,6 +269,47 @@ void TestFinanceWorkspace::currentAccount() {
              QStringLiteral("Erro de preço"));
     QTRY_COMPARE(grid->actions(0)->findChild<QToolButton*>(QStringLiteral("statusButton"))->property("image").toString(),
                  QStringLiteral("cancelled"));
+}
+
+void TestFinanceWorkspace::cancelOutcomes_data() {
+    QTest::addColumn<QString>("answer");  // "rows", "error", "none"
+    QTest::addColumn<QString>("error");
+    QTest::newRow("not confirmed: said so, the dialog stays")
+        << "rows" << QStringLiteral("O servidor não confirmou a anulação.");
+    QTest::newRow("error: shown, the dialog stays") << "error" << QStringLiteral("Documento bloqueado.");
+    QTest::newRow("no reply: may be done, what to check before repeating")
+        << "none"
+        << QStringLiteral("O servidor demorou a responder. Verifique a ligação e tente novamente.") +
+               WriteOutcome::warning(QStringLiteral("Consulte o documento antes de repetir."));
+}
+
+void TestFinanceWorkspace::cancelOutcomes() {
+    QFETCH(QString, answer);
+    QFETCH(QString, error);
+    QVERIFY(enter());
+    choose(WorkspaceModules::currentAccount);
+    chooseAccountCustomer();
+    QSignalSpy loaded(m_workspace.data(), &WorkspaceScreen::loadFinished);
+    QTest::mouseClick(find<QPushButton>("accountSearch"), Qt::LeftButton);
+    QVERIFY(loaded.wait(5000));
+    auto* grid = find<CurrentAccountGrid>("accountGrid");
+    QTest::mouseClick(grid->actions(0)->findChild<QToolButton*>(QStringLiteral("statusButton")), Qt::LeftButton);
+    FinanceCancelDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = m_window->findChild<FinanceCancelDialog*>()) != nullptr && dialog->isVisible());
+    typeText(dialog->findChild<QLineEdit*>(QStringLiteral("reason")), QStringLiteral("Erro de preço"));
+    if (answer == u"rows") {
+        m_backOffice->script("Document.Cancel", TestSupport::rowsReply({}));
+    } else if (answer == u"error") {
+        m_backOffice->script("Document.Cancel", ScriptedReply::errorRow(TestSupport::errorRow(
+                                                    QStringLiteral("Documento bloqueado."), QStringLiteral("LOCKED"))));
+    } else {
+        m_service->setTimeout(std::chrono::milliseconds(300));
+        m_backOffice->script("Document.Cancel", ScriptedReply::silence());
+    }
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+    QTRY_COMPARE(dialog->errorText(), error);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(TestSupport::requestsOf(*m_backOffice, "Document.Cancel"), 1);
 }
 
 void TestFinanceWorkspace::searchDebts() {

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -9,6 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 
@@ -23,6 +25,8 @@
 #include "screens/workspace_modules.h"
 #include "screens/workspace_screen.h"
 #include "services/erp/entities/entity_sub_records.h"
+#include "services/erp/erp_entities.h"
+#include "services/write_outcome.h"
 #include "services/norvane_service.h"
 #include "hostile_texts.h"
 #include "screen_test_support.h"
@@ -42,6 +46,14 @@
 namespace {
 
 const QString kPassword = QStringLiteral("segredo-solo");
+const QString kTimeout = QStringLiteral("O servidor demorou a responder. Verifique a ligação e tente novamente.");
+
+// A write whose reply never comes: carried out by the back office, or (`done` false) not.
+ScriptedReply unanswered(bool done) {
+    ScriptedReply reply = ScriptedReply::silence();
+    reply.replaceRows = !done;  // an answer of its own: the action is never run
+    return reply;
+}
 
 // Receives the links the form opens instead of the system browser.
 class LinkCatcher : public QObject {
@@ -81,6 +93,10 @@ private slots:
     void accessPasswordsAreMaskedAndForgotten();
     void subRecordToolTipsShowOutsideTextAsPlainText_data();
     void subRecordToolTipsShowOutsideTextAsPlainText();
+    void createWithoutReplyIsLookedForFirst_data();
+    void createWithoutReplyIsLookedForFirst();
+    void subRecordWriteWithoutReplyReadsTheListBack_data();
+    void subRecordWriteWithoutReplyReadsTheListBack();
     void screenshots_data();
     void screenshots();
 
@@ -610,6 +626,127 @@ void TestWorkspaceEntityForm::subRecordToolTipsShowOutsideTextAsPlainText() {
                      qPrintable(QStringLiteral("tab %1, column %2: %3").arg(tab).arg(column).arg(why)));
         }
     }
+}
+
+void TestWorkspaceEntityForm::createWithoutReplyIsLookedForFirst_data() {
+    QTest::addColumn<QString>("taxId");
+    QTest::addColumn<bool>("done");
+    QTest::newRow("made: found by its tax number and opened, not made twice") << "123456789" << true;
+    QTest::newRow("made: found by its name when it has no tax number") << "" << true;
+    QTest::newRow("not made: the second press creates it once") << "123456789" << false;
+}
+
+void TestWorkspaceEntityForm::createWithoutReplyIsLookedForFirst() {
+    QFETCH(QString, taxId);
+    QFETCH(bool, done);
+    choose(WorkspaceModules::entities);
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("entityNew")), Qt::LeftButton);
+    QTRY_VERIFY(form() && form()->isVisible());
+    QPointer<EntityForm> opened = form();
+    QTRY_VERIFY(!opened->isLoadingLookups());
+    const QString name = QStringLiteral("Oficina Vidal Unica");
+    setText(find<QWidget>(QStringLiteral("entity_Nome")), name);
+    setText(find<QWidget>(QStringLiteral("entity_Morada1")), QStringLiteral("Rua do Ouro"));
+    setText(find<QWidget>(QStringLiteral("entity_Localidade")), QStringLiteral("Lisboa"));
+    setText(find<QWidget>(QStringLiteral("entity_Codigo_Postal")), QStringLiteral("1100-060"));
+    setText(find<QWidget>(QStringLiteral("entity_Descricao_Postal")), QStringLiteral("Lisboa"));
+    if (!taxId.isEmpty())
+        setText(find<QWidget>(QStringLiteral("entity_Contribuinte")), taxId);
+
+    m_service->setTimeout(std::chrono::milliseconds(300));
+    m_backOffice->script(QStringLiteral("Entity.Create"), unanswered(done));
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("entitySave")), Qt::LeftButton);
+    QTRY_COMPARE(opened->snackText(), kTimeout + WriteOutcome::warning(ErpEntities::createAdvice()));
+    QTRY_VERIFY(!opened->isSaving());
+    QCOMPARE(opened->entityCode(), QString());  // still the new entity's form
+    QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("entity_create_without_reply.png")));
+    m_service->setTimeout(NorvaneService::defaultTimeout);
+
+    const int queries = TestSupport::requestsOf(*m_backOffice, QStringLiteral("Entity.Query"));
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("entitySave")), Qt::LeftButton);
+    QTRY_VERIFY(!opened);
+    QTRY_VERIFY(!m_workspace->isLoading());
+    QVERIFY(TestSupport::requestsOf(*m_backOffice, QStringLiteral("Entity.Query")) > queries);
+    const QList<Row> stored =
+        TestSupport::waitFor(m_service->query(m_workspace->session(), QStringLiteral("Entity.Query"), name));
+    QCOMPARE(stored.size(), 1);  // one entity, whatever happened
+    const QString code = ErpEntities::code(stored.first());
+    if (done) {
+        QCOMPARE(TestSupport::requestsOf(*m_backOffice, QStringLiteral("Entity.Create")), 1);
+        QTRY_VERIFY(form() && form()->isVisible());
+        QCOMPARE(form()->entityCode(), code);  // the entity found is open to look at or change
+        QCOMPARE(find<QLabel>(QStringLiteral("entityFormMode"))->text(), QStringLiteral("Alterar entidade"));
+        QTRY_COMPARE(find<QLabel>(QStringLiteral("snackBar"))->text(), ErpEntities::foundText(stored.first()));
+    } else {
+        QCOMPARE(TestSupport::requestsOf(*m_backOffice, QStringLiteral("Entity.Create")), 2);
+        QVERIFY(!form());
+        QTRY_COMPARE(find<QLabel>(QStringLiteral("snackBar"))->text(), QStringLiteral("Entidade criada."));
+    }
+}
+
+void TestWorkspaceEntityForm::subRecordWriteWithoutReplyReadsTheListBack_data() {
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("rows");  // the contacts (methods, files) read back
+    QTest::newRow("contact create") << "contact" << "Entity.Contact.Create" << 2;
+    QTest::newRow("contact delete") << "delete" << "Entity.Contact.Delete" << 0;
+    QTest::newRow("contact method create") << "method" << "Entity.ContactMethod.Create" << 1;
+    QTest::newRow("file upload") << "file" << "Entity.File.Upload" << 1;
+}
+
+void TestWorkspaceEntityForm::subRecordWriteWithoutReplyReadsTheListBack() {
+    QFETCH(QString, write);
+    QFETCH(QString, action);
+    QFETCH(int, rows);
+    EntityForm* opened = openEntity(QStringLiteral("C0001"));
+    QVERIFY(opened);
+    const int tab = write == u"file" ? EntityTab::Files : EntityTab::Contacts;
+    clickTab(tab);
+    if (write == u"method") {
+        QTableView* contacts = opened->table(EntityTab::Contacts);
+        QTest::mouseClick(contacts->viewport(), Qt::LeftButton, {},
+                          contacts->visualRect(contacts->model()->index(0, 0)).center());
+        QTRY_VERIFY(find<QPushButton>(QStringLiteral("contactMethodNew"))->isEnabled());
+    }
+    m_service->setTimeout(std::chrono::milliseconds(300));
+    m_backOffice->script(action, unanswered(true));
+    if (write == u"contact") {
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("entityTabNew")), Qt::LeftButton);
+        QTRY_VERIFY(dialog());
+        setText(dialog()->input("Nome"), QStringLiteral("Bruno Dias"));
+        QTest::mouseClick(dialog()->saveButton(), Qt::LeftButton);
+    } else if (write == u"delete") {
+        clickRowButton(EntityTab::Contacts, 0, QStringLiteral("rowEdit"));
+        QTRY_VERIFY(dialog());
+        deleteInDialog();
+    } else if (write == u"method") {
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("contactMethodNew")), Qt::LeftButton);
+        QTRY_VERIFY(dialog());
+        pick(qobject_cast<NvValueList*>(dialog()->input("Tipo_Contacto")), QStringLiteral("E-mail"));
+        setText(dialog()->input("Numero"), QStringLiteral("bruno@exemplo.pt"));
+        QTest::mouseClick(dialog()->saveButton(), Qt::LeftButton);
+    } else {
+        EntityFileChooser::setChooser(
+            [](QWidget*) { return EntityChosenFile{QStringLiteral("Contrato.PDF"), QByteArrayLiteral("%PDF-1.4")}; });
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("entityChooseFile")), Qt::LeftButton);
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("entityUpload")), Qt::LeftButton);
+    }
+    // The dialog closes (no second press there), the list is read again and shows what
+    // was written; the text says that the write may have been done.
+    const QString text = kTimeout + WriteOutcome::warning(WriteOutcome::readBackAdvice());
+    QTRY_COMPARE(opened->tabNotice(), text);
+    QVERIFY(!dialog());
+    QCOMPARE(TestSupport::requestsOf(*m_backOffice, action), 1);
+    if (write == u"method")
+        QTRY_COMPARE(opened->contactMethods().size(), rows);
+    else
+        QTRY_COMPARE(opened->tabRows(tab).value_or(QList<Row>()).size(), rows);
+    if (write == u"file")
+        QVERIFY(!find<QPushButton>(QStringLiteral("entityUpload"))->isEnabled());  // chosen anew first
+    QCOMPARE(opened->tabNotice(), text);
+    QCOMPARE(opened->tabError(), QString());
+    QVERIFY(opened->table(write == u"method" ? EntityTab::ContactMethods : tab)->isVisible());  // what is there shows
+    QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("entity_sub_record_without_reply.png")));
 }
 
 void TestWorkspaceEntityForm::screenshots_data() {

@@ -9,6 +9,7 @@
 #include "services/format_exception.h"
 #include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
+#include "services/write_outcome.h"
 
 Q_DECLARE_METATYPE(std::exception_ptr)
 Q_DECLARE_METATYPE(LocaleId)
@@ -72,6 +73,8 @@ private slots:
     void forDisplay_data();
     void forDisplay();
     void serverMessageIsKeptByLocalizeAndByForDisplay();
+    void writeOutcome_data();
+    void writeOutcome();
     void sessionTitle_data();
     void sessionTitle();
     void followsTheDeviceWithoutConfiguredCode_data();
@@ -482,6 +485,39 @@ void TestNorvaneErrorText::serverMessageIsKeptByLocalizeAndByForDisplay() {
     QCOMPARE(error.message(), raw);
     QCOMPARE(QString::fromUtf8(error.what()), raw);
     QCOMPARE(NorvaneErrorText::forDisplay(error), raw);
+}
+
+// A write whose reply never came may have been done; every answer of the back office,
+// and a failure before sending, left nothing written.
+void TestNorvaneErrorText::writeOutcome_data() {
+    QTest::addColumn<std::exception_ptr>("error");
+    QTest::addColumn<QString>("text");
+    const QString advice = QStringLiteral("Consulte a lista antes de repetir.");
+    const QString warning = QStringLiteral(" Sem resposta do servidor: a gravação pode ter sido feita. ") + advice;
+    const QString timeout = QStringLiteral("O servidor demorou a responder. Verifique a ligação e tente novamente.");
+    QTest::newRow("a time-out may be done")
+        << std::make_exception_ptr(NorvaneException(timeout, QStringLiteral("TIMEOUT"), false)) << timeout + warning;
+    QTest::newRow("a lost connection may be done")
+        << std::make_exception_ptr(NorvaneException(QStringLiteral("Sem ligação."), QStringLiteral("CONNECTION"), false))
+        << QStringLiteral("Sem ligação.") + warning;
+    QTest::newRow("a refusal of the back office was not done")
+        << std::make_exception_ptr(NorvaneException(QStringLiteral("Bloqueado."), QStringLiteral("LOCKED"), true))
+        << QStringLiteral("Bloqueado.");
+    QTest::newRow("a status other than 200 was answered")
+        << std::make_exception_ptr(NorvaneException(QStringLiteral("O serviço não respondeu ao pedido. Tente novamente."),
+                                                    QStringLiteral("SERVICE_ERROR"), false))
+        << QStringLiteral("O serviço não respondeu ao pedido. Tente novamente.");
+    QTest::newRow("another failure is not a transport's")
+        << std::make_exception_ptr(std::runtime_error("x")) << NorvaneErrorText::forDisplay(std::runtime_error("x"));
+    QTest::newRow("no error") << std::exception_ptr() << NorvaneErrorText::forDisplay(std::exception_ptr());
+}
+
+void TestNorvaneErrorText::writeOutcome() {
+    QFETCH(std::exception_ptr, error);
+    QFETCH(QString, text);
+    PosLocaleController::useConfiguredCode(QStringLiteral("pt"));
+    QCOMPARE(WriteOutcome::failureText(error, WriteOutcome::checkListAdvice()), text);
+    QCOMPARE(WriteOutcome::unknown(error), text.contains(u"pode ter sido feita"));
 }
 
 void TestNorvaneErrorText::sessionTitle_data() {

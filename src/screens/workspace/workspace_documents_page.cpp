@@ -3,7 +3,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <exception>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "screens/workspace/documents/document_form.h"
@@ -12,8 +14,10 @@
 #include "screens/workspace_modules.h"
 #include "services/clock.h"
 #include "services/erp/documents/new_document.h"
+#include "services/erp/documents/document_session.h"
 #include "services/erp/erp_documents.h"
 #include "services/norvane_error_text.h"
+#include "services/norvane_exception.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/document_search_dialog.h"
 #include "widgets/norvane_theme.h"
@@ -491,20 +495,36 @@ WorkspaceRecordCallbacks WorkspaceDocumentsPage::callbacks(ErpRecordKind) {
 
 QCoro::Task<Row> WorkspaceDocumentsPage::saveDocument(Row fields) {
     QPointer<WorkspaceDocumentsPage> self(this);
+    const bool create = m_documentIsNew;
     QCoro::Task<ErpDocuments::SaveReply> saving =
-        ErpDocuments::save(host().pageService(), host().pageSession(), fields, m_documentIsNew);
+        ErpDocuments::save(host().pageService(), host().pageSession(), fields, create);
     const ErpDocuments::SaveReply reply = co_await saving;
-    if (!self || reply.number.trimmed().isEmpty())
+    if (!self)
         co_return reply.saved;
+    if (reply.number.trimmed().isEmpty()) {
+        // A create is confirmed by the number it answers; without one nothing can be shown.
+        if (create)
+            throw NorvaneException(DocumentSession::createNotConfirmedText(), QStringLiteral("SERVICE_ERROR"), false);
+        co_return reply.saved;
+    }
 
-    QCoro::Task<std::optional<Row>> reading =
-        ErpDocuments::readSaved(host().pageService(), host().pageSession(), fields, reply.number);
-    const std::optional<Row> header = co_await reading;
+    std::optional<Row> header;
+    std::exception_ptr unread;
+    try {
+        QCoro::Task<std::optional<Row>> reading =
+            ErpDocuments::readSaved(host().pageService(), host().pageSession(), fields, reply.number);
+        header = co_await reading;
+    } catch (...) {
+        // The write was confirmed: the form shows it, and its own read offers the retry.
+        unread = std::current_exception();
+    }
     if (self) {
         m_documentIsNew = false;
-        m_documentRead = true;
-        m_document = header ? *header : reply.saved;
+        m_documentRead = !unread;
+        m_document = header ? *header : unread ? ErpDocuments::savedHeader(fields, reply) : reply.saved;
         host().refreshPage();
+        if (unread && create)
+            host().showPageMessage(DocumentSession::createdUnreadText(reply.number));
         // The list behind the form shows the saved document.
         QCoro::Task<void> listing = host().reloadList();
         co_await listing;

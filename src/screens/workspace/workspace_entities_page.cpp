@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <exception>
+#include <optional>
 #include <utility>
 
 #include "screens/workspace/entities/entity_form.h"
@@ -12,6 +14,7 @@
 #include "screens/workspace_modules.h"
 #include "services/entities/entity_tax_id_service.h"
 #include "services/erp/erp_entities.h"
+#include "services/write_outcome.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/workspace_icons.h"
 
@@ -102,6 +105,7 @@ QWidget* WorkspaceEntitiesPage::recordForm(const WorkspaceRecordRequest& request
 
 void WorkspaceEntitiesPage::showEntity(const Row& record, bool isNew) {
     m_entity = record;
+    m_createUnsettled = false;
     m_entityIsNew = isNew;
     host().refreshPage();
     host().scrollPageToTop();
@@ -130,8 +134,34 @@ WorkspaceRecordCallbacks WorkspaceEntitiesPage::callbacks(ErpRecordKind) {
 QCoro::Task<Row> WorkspaceEntitiesPage::saveEntity(Row values) {
     QPointer<WorkspaceEntitiesPage> self(this);
     const bool create = m_entityIsNew;
-    QCoro::Task<void> saving = ErpEntities::save(host().pageService(), host().pageSession(), values, create);
-    co_await saving;
+    if (create && m_createUnsettled) {
+        // The last create got no reply and may have made the entity: look for it first.
+        QCoro::Task<std::optional<Row>> finding =
+            ErpEntities::findCreated(host().pageService(), host().pageSession(), values);
+        const std::optional<Row> found = co_await finding;
+        if (!self)
+            co_return values;
+        if (found) {
+            m_createUnsettled = false;
+            showEntity(*found, false);
+            host().showPageMessage(ErpEntities::foundText(*found));
+            QCoro::Task<void> listing = host().reloadList();
+            co_await listing;
+            co_return values;
+        }
+    }
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> saving = ErpEntities::save(host().pageService(), host().pageSession(), values, create);
+        co_await saving;
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (self && create)
+            m_createUnsettled = m_createUnsettled || WriteOutcome::unknown(failure);
+        std::rethrow_exception(failure);
+    }
     if (self) {
         m_entity.reset();
         host().refreshPage();

@@ -32,4 +32,6 @@ private:
 
     std::optional<Row> m_entity;
     bool m_entityIsNew = false;
+    // The last create of the open new entity got no reply: the next one looks first.
+    bool m_createUnsettled = false;
 };

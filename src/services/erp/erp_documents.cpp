@@ -124,6 +124,12 @@ QCoro::Task<SaveReply> save(QPointer<NorvaneService> service, NorvaneSession ses
     co_return reply;
 }
 
+Row savedHeader(const Row& fields, const SaveReply& reply) {
+    Row header = mergeHeader(fields, reply.saved);
+    header.insert(QStringLiteral("Documento"), reply.number);
+    return header;
+}
+
 QCoro::Task<std::optional<Row>> readSaved(QPointer<NorvaneService> service, NorvaneSession session,
                                           Row fields, QString number) {
     QCoro::Task<QList<Row>> reading =

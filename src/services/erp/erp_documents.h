@@ -66,6 +66,9 @@ struct SaveReply {
 };
 // Creates (isNew) or updates the document; an update also sends the blank fields.
 QCoro::Task<SaveReply> save(QPointer<NorvaneService> service, NorvaneSession session, Row fields, bool isNew);
+// The header of a saved document that could not be read: the reply's row over the
+// fields, with "Documento" = the number.
+Row savedHeader(const Row& fields, const SaveReply& reply);
 // After a save with a number: "Document.Read" of it merged over the fields, none when it
 // answers no row.
 QCoro::Task<std::optional<Row>> readSaved(QPointer<NorvaneService> service, NorvaneSession session,

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
+#include <optional>
 
 #include "services/norvane_session.h"
 #include "services/row.h"
@@ -26,5 +27,16 @@ QCoro::Task<Row> read(QPointer<NorvaneService> service, NorvaneSession session, 
 // Creates or changes the entity; the snack bar text after it succeeded.
 QCoro::Task<void> save(QPointer<NorvaneService> service, NorvaneSession session, Row values, bool create);
 QString savedText(bool create);
+
+// After a create that got no reply: the entity it may have made, read back by its tax
+// number ("Contribuinte", when given) or else by its name ("Nome"): the first
+// "Entity.Query" row whose tax number, or name, is the one sent (trimmed, the name in any
+// case). Nothing when no such entity exists.
+QCoro::Task<std::optional<Row>> findCreated(QPointer<NorvaneService> service, NorvaneSession session, Row values);
+// "A entidade <code> (<name>) já tinha sido criada pela gravação anterior; não foi criada outra."
+QString foundText(const Row& entity);
+// What to do after a write of the entity that got no reply.
+QString createAdvice();
+QString updateAdvice();
 
 }  // namespace ErpEntities

@@ -99,14 +99,4 @@ QString title(ErpRecordKind kind, const ErpRecord& record) {
     return title.trimmed();
 }
 
-QCoro::Task<void> saveRecord(QPointer<NorvaneService> service, NorvaneSession session, ErpRecordKind kind,
-                             Row record) {
-    const QString action =
-        kind == ErpRecordKind::Catalog ? QStringLiteral("Catalog.Save") : QStringLiteral("Category.Save");
-    QString key = identifier(kind, record);
-    QCoro::Task<QList<Row>> saving =
-        execute(std::move(service), std::move(session), action, std::move(key), std::move(record));
-    co_await saving;
-}
-
 }  // namespace ErpRecords

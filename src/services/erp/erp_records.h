@@ -20,8 +20,7 @@ struct ErpRecord {
 };
 
 // What every record of the workspace shares with the back office: the overlay rule of
-// its read, the look-ups and executes of its form, its form key and title, and the save
-// of the records whose reply is not examined. The steps take the client as a guarded
+// its read, the look-ups and executes of its form, its form key and title. The steps take the client as a guarded
 // pointer: a client that is gone fails them as a refused connection.
 namespace ErpRecords {
 
@@ -54,11 +53,5 @@ QString identifier(ErpRecordKind kind, const Row& row);
 QString formKey(ErpRecordKind kind, const ErpRecord& record);
 // "Documento 10042", "Nova entidade", ...
 QString title(ErpRecordKind kind, const ErpRecord& record);
-
-// Saves an article ("Catalog.Save") or a category ("Category.Save") with its key as
-// query and its non-blank fields. The reply is not examined: an answer without an
-// error is a saved record.
-QCoro::Task<void> saveRecord(QPointer<NorvaneService> service, NorvaneSession session, ErpRecordKind kind,
-                             Row record);
 
 }  // namespace ErpRecords

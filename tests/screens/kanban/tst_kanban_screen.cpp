@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <chrono>
 #include <memory>
 
 #include "manual_clock.h"
@@ -26,6 +27,7 @@
 #include "screens/workspace/kanban/kanban_card_tile.h"
 #include "screens/workspace/kanban/kanban_permissions_dialog.h"
 #include "screens/workspace/kanban/kanban_screen.h"
+#include "services/write_outcome.h"
 #include "services/document_print_native.h"
 #include "services/norvane_service.h"
 #include "stand_in_back_office.h"
@@ -89,6 +91,8 @@ private slots:
     void refreshesOnTheClock();
     void onlyTheLatestLoadIsShown();
     void refusedTabWriteKeepsTheInput();
+    void writeWithoutReplyIsReadBack_data();
+    void writeWithoutReplyIsReadBack();
     void editsEveryFieldTypeAndSaves();
     void validatesBeforeSaving();
     void waitAsksBeforeDroppingEdits();
@@ -523,6 +527,46 @@ void TestKanbanScreen::refusedTabWriteKeepsTheInput() {
     QVERIFY(!dialog->isChanged());
     QCOMPARE(dialog->tabRows(KanbanCardDialog::Links).size(), 0);
     shot(dialog, QStringLiteral("kanban-card-refused-link"));
+}
+
+void TestKanbanScreen::writeWithoutReplyIsReadBack_data() {
+    QTest::addColumn<QString>("write");
+    QTest::newRow("a move: the boards read back show where the card is") << "move";
+    QTest::newRow("a note: the notes read back show it once") << "note";
+}
+
+void TestKanbanScreen::writeWithoutReplyIsReadBack() {
+    QFETCH(QString, write);
+    const QString text = QStringLiteral("O servidor demorou a responder. Verifique a ligação e tente novamente.") +
+                         WriteOutcome::warning(WriteOutcome::readBackAdvice());
+    KanbanScreen* screen = openScreen();
+    QVERIFY(screen);
+    if (write == u"move") {
+        m_service->setTimeout(std::chrono::milliseconds(300));
+        m_backOffice->script(QStringLiteral("Kanban.Move"), ScriptedReply::silence());  // carried out
+        bool accepted = false;
+        drop(QStringLiteral("c1"), QStringLiteral("2"), &accepted);
+        QVERIFY(accepted);
+        QTRY_COMPARE(screen->error().value_or(QString()), text);
+        QTRY_VERIFY(!screen->isBusy() && !screen->isLoading());
+        QCOMPARE(requests(QStringLiteral("Kanban.Move")), 1);
+        QCOMPARE(m_boards.boardOf(QStringLiteral("c1")), QStringLiteral("2"));
+        QVERIFY(screen->shownCards(QStringLiteral("2")).contains(QStringLiteral("c1")));
+        return;
+    }
+    KanbanCardDialog* dialog = openCard(QStringLiteral("c1"));
+    QVERIFY(dialog);
+    find<QTabBar>(dialog, QStringLiteral("cardTabs"))->setCurrentIndex(KanbanCardDialog::Notes);
+    QTRY_VERIFY(!dialog->isTabLoading(KanbanCardDialog::Notes) && find<QWidget>(dialog, QStringLiteral("notesTab")));
+    TestSupport::typeText(find<QPlainTextEdit>(dialog, QStringLiteral("noteText")), QStringLiteral("Ligar amanhã"));
+    m_service->setTimeout(std::chrono::milliseconds(300));
+    m_backOffice->script(QStringLiteral("Kanban.Note.Add"), ScriptedReply::silence());
+    QTest::mouseClick(find<QPushButton>(dialog, QStringLiteral("addNote")), Qt::LeftButton);
+    QTRY_COMPARE(dialog->errorText().value_or(QString()), text);
+    QTRY_VERIFY(!dialog->isBusy() && !dialog->isTabLoading(KanbanCardDialog::Notes));
+    QCOMPARE(requests(QStringLiteral("Kanban.Note.Add")), 1);
+    QCOMPARE(m_boards.notes(QStringLiteral("c1")).size(), 2);
+    QCOMPARE(find<QTableWidget>(dialog, QStringLiteral("tabTable2"))->rowCount(), 2);
 }
 
 void TestKanbanScreen::editsEveryFieldTypeAndSaves() {

@@ -391,17 +391,33 @@ void TestErpRecords::recordSaves() {
     QFETCH(QString, error);
 
     m_backOffice->script(action, reply);
-    const Row record = kind == ErpRecordKind::Catalog ? Row{{"Referencia", "ART9"}, {"Descricao", "Novo"}, {"Obs", ""}}
-                                                      : Row{{"Categoria", "CAT9"}, {"Descricao", "Nova"}, {"Obs", ""}};
+    // The form opened on `record`; the user changed the description, cleared one field
+    // that had a value and left another blank.
+    const bool article = kind == ErpRecordKind::Catalog;
+    const QString cleared = article ? QStringLiteral("EAN") : QStringLiteral("Pai");
+    const QString blank = article ? QStringLiteral("Fabricante") : QString();  // a category has none
+    Row record = article ? Row{{"Referencia", "ART9"}, {"Descricao", "Velho"}, {"EAN", "5601234567890"}}
+                         : Row{{"Categoria", "CAT9"}, {"Descricao", "Velha"}, {"Pai", "CAT1"}};
+    Row values = ErpCatalog::loadedValues(kind, record);
+    values.insert(QStringLiteral("Descricao"), QStringLiteral("Novo"));
+    values.insert(cleared, QString());
+    if (!blank.isEmpty())
+        values.insert(blank, QString());
     try {
-        TestSupport::waitFor(ErpRecords::saveRecord(m_service.get(), m_session, kind, record));
+        TestSupport::waitFor(ErpCatalog::save(m_service.get(), m_session, kind, record, values));
         QVERIFY(error.isEmpty());
     } catch (const NorvaneException& e) {
         QCOMPARE(e.rawMessage(), error);
     }
     const ReceivedRequest sent = TestSupport::lastRequestOf(*m_backOffice, action);
-    QCOMPARE(sent.content.value(u"Query"), ErpRecords::identifier(kind, record));
-    QVERIFY(!sent.content.contains(u"Obs"));  // blank fields are left out
+    QCOMPARE(sent.content.value(u"Query"), ErpRecords::identifier(kind, values));
+    QCOMPARE(sent.content.value(u"Descricao"), QStringLiteral("Novo"));
+    // A cleared field goes as an empty element, so that the clear reaches the back
+    // office; a field blank before and after is left out.
+    QVERIFY(sent.content.contains(cleared));
+    QCOMPARE(sent.content.value(cleared), QString());
+    if (!blank.isEmpty())
+        QVERIFY(!sent.content.contains(blank));
 }
 
 // Without a client every step fails as a refused connection, and a read opens on the row.
@@ -410,7 +426,7 @@ void TestErpRecords::missingClient() {
     const Row row{{"Codigo", "C0001"}};
     QCOMPARE(TestSupport::waitFor(ErpEntities::read(gone, m_session, row)), row);
     try {
-        TestSupport::waitFor(ErpRecords::saveRecord(gone, m_session, ErpRecordKind::Catalog, row));
+        TestSupport::waitFor(ErpCatalog::save(gone, m_session, ErpRecordKind::Catalog, row, row));
         QFAIL("saved without a client");
     } catch (const NorvaneException& e) {
         QCOMPARE(e.code(), QStringLiteral("CONNECTION"));

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "pos/screen/customers/pos_entity_tab_dialog.h"
@@ -906,7 +907,7 @@ QCoro::Task<void> PosEntityForm::openTabDialog(int tab, Row row) {
     const QHash<QString, QList<LookupValue>> lookups = co_await reading;
     if (!self)
         co_return;
-    const auto execute = m_callbacks.execute;
+    const auto execute = m_callbacks.write ? m_callbacks.write : m_callbacks.execute;
     const QString create = row.isEmpty() ? QStringLiteral("Criar") : QStringLiteral("Alterar");
     PosEntityTabDialog::Callbacks callbacks;
     callbacks.onSave = [execute, tab, create, code](Row record) -> QCoro::Task<void> {
@@ -917,10 +918,16 @@ QCoro::Task<void> PosEntityForm::openTabDialog(int tab, Row row) {
     };
     auto* dialog = new PosEntityTabDialog(spec.kind, fields, lookups, PosEntityTabs::canDelete(row),
                                           std::move(callbacks), this);
+    auto unknown = std::make_shared<QString>();
+    connect(dialog, &PosEntityTabDialog::writeOutcomeUnknown, this, [unknown](const QString& text) { *unknown = text; });
     QCoro::Task<bool> running = dialog->run();
     const bool changed = co_await running;
     if (!self || !changed)
         co_return;
     m_tabRows.remove(tab);
-    loadTab(tab);
+    QCoro::Task<void> rereading = loadTab(tab);
+    co_await rereading;
+    // A write without an answer: the tab as read now stands beside the text.
+    if (self && !unknown->isEmpty())
+        showSnack(*unknown, 8000);
 }

@@ -32,6 +32,9 @@ struct PosEntityFormCallbacks {
     std::function<QCoro::Task<QList<Row>>(QString name, QString query)> query;
     // A sub-record read or write: the rows; fails when there is no usable answer.
     std::function<QCoro::Task<QList<Row>>(QString name, QString query, Row fields)> execute;
+    // A sub-record write (execute when empty); fails with PosWriteUnknownError when it may
+    // have been done without an answer.
+    std::function<QCoro::Task<QList<Row>>(QString name, QString query, Row fields)> write;
     std::function<void()> onBack;
     // Saves the record; fails with a state error when the back office does not take it.
     std::function<QCoro::Task<void>(Row values)> onSave;

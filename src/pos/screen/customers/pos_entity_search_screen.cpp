@@ -270,6 +270,9 @@ void PosEntitySearchScreen::openForm(const Row& row, bool isNew) {
     callbacks.execute = [data](QString name, QString query, Row fields) {
         return PosEntityGateway::execute(std::move(name), data, std::move(query), std::move(fields));
     };
+    callbacks.write = [data](QString name, QString query, Row fields) {
+        return PosEntityGateway::write(std::move(name), data, std::move(query), std::move(fields));
+    };
     callbacks.onBack = [self] {
         if (self)
             self->showList();

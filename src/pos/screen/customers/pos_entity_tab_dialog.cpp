@@ -16,6 +16,7 @@
 #include "pos/services/entities/pos_entity_form_record.h"
 #include "pos/services/entities/pos_entity_tabs.h"
 #include "pos/services/errors/pos_state_error.h"
+#include "pos/services/errors/pos_write_unknown_error.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/widget_await.h"
 
@@ -193,8 +194,18 @@ QCoro::Task<void> PosEntityTabDialog::write(QCoro::Task<void> writing) {
     setBusy(false);
     emit writeEnded();
     if (failure) {
-        showSnack(posEntityFailureText(failure));
-        co_return;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const PosWriteUnknownError& unknown) {
+            // Pressing again here could write it twice: the tab is read first.
+            emit writeOutcomeUnknown(unknown.toString());
+            m_changed = true;
+            accept();
+            co_return;
+        } catch (const std::exception&) {
+            showSnack(posEntityFailureText(failure));
+            co_return;
+        }
     }
     m_changed = true;
     accept();

@@ -45,6 +45,9 @@ public:
 
 signals:
     void writeEnded();
+    // A write got no answer and may have been done: the dialog closes as changed (so the
+    // tab is read again) after telling this text.
+    void writeOutcomeUnknown(const QString& text);
 
 private:
     QCoro::Task<void> save();

@@ -4,12 +4,31 @@
 
 #include "pos/services/entities/pos_entity_rows.h"
 #include "pos/services/errors/pos_state_error.h"
+#include "pos/services/errors/pos_write_unknown_error.h"
 #include "pos/services/errors/pos_xml_parse_exception.h"
 #include "pos/services/requests/pos_nv_entity_service.h"
 #include "pos/services/requests/pos_service.h"
 #include "pos/services/texts/pos_text.h"
+#include "services/write_outcome.h"
 
 namespace PosEntityGateway {
+
+namespace {
+
+const QString kNoResponse = QStringLiteral("Zidi_De sem resposta.");
+
+// The rows of a sub-record answer; a missing, unusable or unreadable one is no answer.
+QList<Row> subRecordRows(const std::optional<PosReply>& reply) {
+    if (PosEntityRows::isUnusable(reply))
+        throw PosStateError(kNoResponse);
+    try {
+        return PosEntityRows::maps(reply->body, false);
+    } catch (const PosXmlParseException&) {
+        throw PosStateError(kNoResponse);
+    }
+}
+
+}  // namespace
 
 QCoro::Task<QList<Row>> search(GlobalData data, QString text) {
     const QString noResponse = PosText::of().ui(QStringLiteral("soapNvNoResponse"));
@@ -53,13 +72,16 @@ QCoro::Task<QList<Row>> execute(QString action, GlobalData data, QString query, 
     QCoro::Task<std::optional<PosReply>> running =
         PosNvEntityService::execute(std::move(action), std::move(data), std::move(query), std::move(fields));
     const std::optional<PosReply> reply = co_await running;
-    if (PosEntityRows::isUnusable(reply))
-        throw PosStateError(QStringLiteral("Zidi_De sem resposta."));
-    try {
-        co_return PosEntityRows::maps(reply->body, false);
-    } catch (const PosXmlParseException&) {
-        throw PosStateError(QStringLiteral("Zidi_De sem resposta."));
-    }
+    co_return subRecordRows(reply);
+}
+
+QCoro::Task<QList<Row>> write(QString action, GlobalData data, QString query, Row fields) {
+    QCoro::Task<std::optional<PosReply>> running =
+        PosNvEntityService::execute(std::move(action), std::move(data), std::move(query), std::move(fields));
+    const std::optional<PosReply> reply = co_await running;
+    if (!reply)
+        throw PosWriteUnknownError(kNoResponse + WriteOutcome::warning(WriteOutcome::readBackAdvice()));
+    co_return subRecordRows(reply);
 }
 
 QCoro::Task<QList<Row>> lookup(QString action, GlobalData data, QString query) {

@@ -22,12 +22,15 @@ QCoro::Task<QList<Row>> search(GlobalData data, QString text);
 // not XML.
 QCoro::Task<QList<Row>> readDetail(GlobalData data, QString code);
 // Creates or updates the customer. Throws PosStateError with the POS text of
-// "entitySaveFailed" when the answer is missing, blank or a fault; NorvaneException
+// "entitySaveFailed" when the answer is missing, not of status 200, blank or a fault; NorvaneException
 // when the request cannot be made (an update without a code).
 QCoro::Task<void> save(bool isNew, GlobalData data, Row values);
 // A sub-record read or write: every row of the answer. Throws PosStateError
-// "Zidi_De sem resposta." when the answer is missing, blank or a fault.
+// "Zidi_De sem resposta." when the answer is missing, not of status 200, blank or a fault.
 QCoro::Task<QList<Row>> execute(QString action, GlobalData data, QString query, Row fields);
+// A sub-record write: as execute, but a write that got no answer at all may have been
+// done and throws PosWriteUnknownError, whose text says so.
+QCoro::Task<QList<Row>> write(QString action, GlobalData data, QString query, Row fields);
 // A look-up list: every row of the answer; none without an answer or on a fault.
 // Throws PosXmlParseException when the answer is not XML.
 QCoro::Task<QList<Row>> lookup(QString action, GlobalData data, QString query);

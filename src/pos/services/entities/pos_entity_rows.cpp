@@ -59,7 +59,7 @@ bool isSoapFault(const QString& text) {
 bool isSoapFault(const std::optional<PosReply>& reply) { return !reply || isSoapFault(reply->body); }
 
 bool isUnusable(const std::optional<PosReply>& reply) {
-    return !reply || reply->body.trimmed().isEmpty() || isSoapFault(reply->body);
+    return !reply || !reply->isOk() || reply->body.trimmed().isEmpty() || isSoapFault(reply->body);
 }
 
 QList<Row> maps(const QString& xml, bool entity) {

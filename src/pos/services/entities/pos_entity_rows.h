@@ -17,7 +17,8 @@ namespace PosEntityRows {
 // merely holds the word "exception" (a customer called "Exception Lda") is not a fault.
 bool isSoapFault(const std::optional<PosReply>& reply);
 bool isSoapFault(const QString& text);
-// True when the reply is missing, blank or a fault.
+// True when the reply is missing, not of status 200, blank or a fault: an error page of a
+// proxy (a 502 that parses) is no answer of the back office.
 bool isUnusable(const std::optional<PosReply>& reply);
 
 // The rows of a reply: every "Empresa" or "Table" element with child elements, each

@@ -386,6 +386,47 @@ double ClassicPosRepository::number(const QString& text) {
     return value ? DecimalText::toDouble(*value).value_or(0) : 0;
 }
 
+namespace {
+
+enum class Refusal { none, fault, refused };
+
+// A fault or a refusal ("Status" ERROR, ERRO or FAIL) in the document, or in a document
+// that it carries as text (markup in a leaf, or markup escaped once more), the usual form
+// of the POS replies; down to eight levels. Carried text that is not XML is no document
+// (a description may hold a "<"): it tells nothing either way.
+Refusal refusalIn(const PosXmlTree& doc, int depth) {
+    if (doc.hasElement(u"Fault"))
+        return Refusal::fault;
+    for (int e = 0; e < doc.elementCount(); ++e) {
+        if (doc.localName(e) != u"Status")
+            continue;
+        const QString status = doc.trimmedText(e).toString().toUpper();
+        if (status == u"ERROR" || status == u"ERRO" || status == u"FAIL")
+            return Refusal::refused;
+    }
+    if (depth >= 8)
+        return Refusal::none;
+    for (int e = 0; e < doc.elementCount(); ++e) {
+        if (!doc.isLeaf(e))
+            continue;
+        const QString text = doc.trimmedText(e).toString();
+        if (!PosXmlTree::holdsMarkup(text))
+            continue;
+        try {
+            const std::shared_ptr<const PosXmlTree> inner = PosXmlTree::parse(
+                PosXmlTree::startsWithEscapedMarkup(text) ? PosXmlTree::unwrapEscaped(text) : text);
+            const Refusal found = refusalIn(*inner, depth + 1);
+            if (found != Refusal::none)
+                return found;
+        } catch (const PosXmlParseException&) {
+            continue;  // text, not a document
+        }
+    }
+    return Refusal::none;
+}
+
+}  // namespace
+
 void ClassicPosRepository::requireNoFault(const std::optional<PosReply>& reply) {
     if (!reply || reply->body.trimmed().isEmpty())
         throw PosStateError(kNotConfirmed);
@@ -398,15 +439,13 @@ void ClassicPosRepository::requireNoFault(const std::optional<PosReply>& reply) 
             throw PosStateError(kNotConfirmed);
         throw;
     }
-    const PosXmlTree& doc = *tree;
-    if (doc.hasElement(u"Fault"))
+    switch (refusalIn(*tree, 0)) {
+    case Refusal::fault:
         throw PosStateError(kChangeFault);
-    for (int e = 0; e < doc.elementCount(); ++e) {
-        if (doc.localName(e) != u"Status")
-            continue;
-        const QString status = doc.trimmedText(e).toString().toUpper();
-        if (status == u"ERROR" || status == u"ERRO" || status == u"FAIL")
-            throw PosStateError(kRefused);
+    case Refusal::refused:
+        throw PosStateError(kRefused);
+    case Refusal::none:
+        break;
     }
     // Without a fault or a refusal, only a reply of status 200 tells that the change was made.
     if (!reply->isOk())

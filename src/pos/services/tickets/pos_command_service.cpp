@@ -73,15 +73,10 @@ PosCommandRegistration PosCommandService::checkReply(const Reply& reply, const Q
 }
 
 QCoro::Task<PosCommandRegistration> PosCommandService::request(GlobalData data, QString card,
-                                                               QString operation, QString nome,
-                                                               QString telefone) {
-    const QString name = nome.trimmed();
-    const QString phone = telefone.trimmed();
-    if (name.size() > maxTextLength || phone.size() > maxTextLength)
-        throw FormatException(QStringLiteral("Nome e telefone permitem até 50 caracteres."));
+                                                               QString operation) {
     const QString cardNumber = PosTemporaryService::normalizeTable(card);
     const QString requestId = PosService::newComId(data);
-    const QString envelope = buildEnvelope(data, requestId, operation, cardNumber, name, phone);
+    const QString envelope = buildEnvelope(data, requestId, operation, cardNumber);
 
     const std::optional<QUrl> address = SharedFunctions::apiOverride(data);
     PosTemporaryService::Post attempt = [address](QString body) {
@@ -94,14 +89,6 @@ QCoro::Task<PosCommandRegistration> PosCommandService::request(GlobalData data, 
 
 QCoro::Task<PosCommandRegistration> PosCommandService::read(GlobalData data, QString card) {
     QCoro::Task<PosCommandRegistration> requesting = request(std::move(data), std::move(card), kRead);
-    PosCommandRegistration registration = co_await requesting;
-    co_return registration;
-}
-
-QCoro::Task<PosCommandRegistration> PosCommandService::registerCard(GlobalData data, QString card,
-                                                                    QString name, QString phone) {
-    QCoro::Task<PosCommandRegistration> requesting =
-        request(std::move(data), std::move(card), kRegister, std::move(name), std::move(phone));
     PosCommandRegistration registration = co_await requesting;
     co_return registration;
 }

@@ -8,8 +8,9 @@
 #include "pos/services/tickets/pos_temporary_service.h"
 
 // The registration of a numbered order card ("POS.Command"): the customer's name and
-// phone that a card carries. "Read" gives a card's registration, "Register" sets it and
-// makes the back office open the card's ticket.
+// phone that a card carries. "Read" gives a card's registration; "Register" (which sets
+// it and makes the back office open the card's ticket) is known to the envelope and the
+// reply check, and the till sends no such request.
 //
 // Like the temporary ticket (PosTemporaryService, whose envelope, table rule and single
 // retry it shares), every reply must echo its request: exactly one "PosCommand" element
@@ -21,15 +22,8 @@ class PosCommandService {
 public:
     using Reply = PosTemporaryService::Reply;
 
-    // The longest name or phone a card takes, after trimming.
-    static constexpr qsizetype maxTextLength = 50;
-
     // "Read": the card's registration as the back office holds it.
     static QCoro::Task<PosCommandRegistration> read(GlobalData data, QString card);
-    // "Register": sets the card's name and phone (both trimmed); gives the registration as
-    // the reply states it. (The operation is "Register"; `register` is a C++ keyword.)
-    static QCoro::Task<PosCommandRegistration> registerCard(GlobalData data, QString card, QString name,
-                                                            QString phone);
 
     // The envelope of one request: Action "POS.Command", Version "1.0", Query (the
     // operation), Table, Name and Phone (trimmed), RequestId; `card` is placed as given
@@ -52,7 +46,5 @@ public:
 private:
     PosCommandService() = delete;
 
-    static QCoro::Task<PosCommandRegistration> request(GlobalData data, QString card, QString operation,
-                                                       QString nome = QString(),
-                                                       QString telefone = QString());
+    static QCoro::Task<PosCommandRegistration> request(GlobalData data, QString card, QString operation);
 };

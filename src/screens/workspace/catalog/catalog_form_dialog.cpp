@@ -24,6 +24,7 @@
 #include "screens/workspace_flow_layout.h"
 #include "services/erp/catalog/catalog_article_record.h"
 #include "services/norvane_error_text.h"
+#include "services/write_outcome.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
 
@@ -579,8 +580,9 @@ QCoro::Task<void> CatalogFormDialog::save() {
     try {
         QCoro::Task<Row> saving = m_request.callbacks.save(values());
         co_await saving;
-    } catch (const std::exception& error) {
-        failure = NorvaneErrorText::forDisplay(error);
+    } catch (const std::exception&) {
+        // A save without a reply may have been done: the text says what to check first.
+        failure = WriteOutcome::failureText(std::current_exception(), QStringLiteral("Consulte o artigo na lista antes de repetir."));
     }
     if (!self)
         co_return;

@@ -19,6 +19,7 @@
 #include "screens/workspace/catalog/catalog_panel_table_model.h"
 #include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
+#include "services/write_outcome.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/widget_await.h"
 #include "widgets/workspace_icons.h"
@@ -172,6 +173,15 @@ QString CatalogPanelFrame::failureText(std::exception_ptr error, const QString& 
     }
 }
 
+QCoro::Task<QString> CatalogPanelFrame::writeFailureText(std::exception_ptr error, QString fallback) {
+    const QString text = failureText(error, fallback);
+    if (!WriteOutcome::unknown(error))
+        co_return text;
+    QCoro::Task<bool> reloading = load(false);
+    const bool reloaded = co_await reloading;  // a panel gone meanwhile: the caller drops the text
+    co_return text + WriteOutcome::warning(reloaded ? WriteOutcome::readBackAdvice() : WriteOutcome::checkListAdvice());
+}
+
 QCoro::Task<bool> CatalogPanelFrame::load(bool full) {
     if (m_reference.trimmed().isEmpty())
         co_return false;
@@ -253,10 +263,15 @@ QCoro::Task<void> CatalogPanelFrame::edit(std::optional<Row> row) {
     }
     if (!self)
         co_return;
-    if (failure)
-        m_error = failureText(failure, writeError);
-    else if (!message.isEmpty())
+    if (failure) {
+        QCoro::Task<QString> explaining = writeFailureText(failure, writeError);
+        const QString text = co_await explaining;
+        if (!self)
+            co_return;
+        m_error = text;
+    } else if (!message.isEmpty()) {
         m_error = message;
+    }
     --m_busy;
     refresh();
     emit writeFinished();
@@ -313,10 +328,15 @@ QCoro::Task<void> CatalogPanelFrame::remove(Row row) {
     }
     if (!self)
         co_return;
-    if (failure)
-        m_error = failureText(failure, deleteError);
-    else if (!message.isEmpty())
+    if (failure) {
+        QCoro::Task<QString> explaining = writeFailureText(failure, deleteError);
+        const QString text = co_await explaining;
+        if (!self)
+            co_return;
+        m_error = text;
+    } else if (!message.isEmpty()) {
         m_error = message;
+    }
     --m_busy;
     refresh();
     emit writeFinished();

@@ -91,6 +91,9 @@ private:
     QCoro::Task<bool> askDelete(const Row& row);
     void reset();
     QString failureText(std::exception_ptr error, const QString& fallback) const;
+    // The text of a failed write or delete. One that got no reply may have been done: the
+    // list is read again first, and the text says so.
+    QCoro::Task<QString> writeFailureText(std::exception_ptr error, QString fallback);
 
     std::unique_ptr<CatalogPanelRules> m_rules;
     QString m_reference;

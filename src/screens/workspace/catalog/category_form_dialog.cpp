@@ -13,6 +13,7 @@
 #include "screens/workspace_paper.h"
 #include "services/erp/catalog/catalog_article_record.h"
 #include "services/norvane_error_text.h"
+#include "services/write_outcome.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
 
@@ -188,8 +189,9 @@ QCoro::Task<void> CategoryFormDialog::save() {
     try {
         QCoro::Task<Row> saving = m_request.callbacks.save(CatalogCategoryRecord::values(m_category));
         co_await saving;
-    } catch (const std::exception& error) {
-        failure = NorvaneErrorText::forDisplay(error);
+    } catch (const std::exception&) {
+        // A save without a reply may have been done: the text says what to check first.
+        failure = WriteOutcome::failureText(std::current_exception(), QStringLiteral("Consulte a categoria na lista antes de repetir."));
     }
     if (!self)
         co_return;

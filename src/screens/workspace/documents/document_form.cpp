@@ -41,6 +41,7 @@
 #include "services/erp/documents/document_complement.h"
 #include "services/clock_timer.h"
 #include "services/erp/documents/document_commands.h"
+#include "services/erp/documents/document_session.h"
 #include "services/erp/documents/document_line_rules.h"
 #include "services/erp/documents/document_numbers.h"
 #include "services/norvane_exception.h"
@@ -442,7 +443,7 @@ void DocumentForm::refresh() {
     m_errorLabel->setVisible(m_error.has_value());
     m_errorLabel->setText(m_error ? NorvaneErrorText::localize(*m_error) : QString());
     const bool unread = existing && !m_headerRead;
-    m_retry->setVisible(unread);
+    m_retry->setVisible(unread || (existing && m_reloadOffered));
     m_retry->setEnabled(!m_reading && !m_busy);
     QStringList sections;
     for (const auto& [action, text] : m_sectionErrors)
@@ -563,6 +564,7 @@ QCoro::Task<void> DocumentForm::reloadDocument() {
             co_return;
         // The document has been read: its unread fields no longer stand in the way of a save.
         m_headerRead = true;
+        m_reloadOffered = false;
         if (!document.header.isEmpty() || !document.lines.isEmpty()) {
             m_record.applyServerValues(document.header.isEmpty() ? m_record.headerRow() : document.header.first(),
                                        document.lines);
@@ -583,6 +585,19 @@ QCoro::Task<void> DocumentForm::reloadDocument() {
     m_reading = false;
     refresh();
     emit reloadFinished();
+}
+
+QCoro::Task<bool> DocumentForm::reloadAfterWrite(QString done) {
+    QPointer<DocumentForm> self(this);
+    m_error.reset();
+    QCoro::Task<void> reloading = reloadDocument();
+    co_await reloading;
+    if (!self || !m_error)
+        co_return true;
+    m_error = DocumentSession::doneButUnreadText(done, *m_error);
+    m_reloadOffered = true;
+    refresh();
+    co_return false;
 }
 
 QCoro::Task<void> DocumentForm::retryRead() {
@@ -668,7 +683,7 @@ QCoro::Task<void> DocumentForm::save() {
         if (self && !created) {
             m_record.applyServerValues(saved);
             refresh();
-            QCoro::Task<void> reloading = reloadDocument();
+            QCoro::Task<bool> reloading = reloadAfterWrite(DocumentSession::savedText());
             co_await reloading;
         }
     } catch (...) {
@@ -922,8 +937,7 @@ QCoro::Task<void> DocumentForm::createDuplicate() {
     m_error.reset();
     refresh();
     try {
-        QCoro::Task<QList<Row>> sending =
-            m_callbacks.execute(QStringLiteral("Document.Duplicate.Create"), number, fields);
+        QCoro::Task<QList<Row>> sending = DocumentSession::createDuplicates(m_callbacks.execute, number, fields);
         const QList<Row> answer = co_await sending;
         if (!self)
             co_return;
@@ -953,8 +967,7 @@ QCoro::Task<void> DocumentForm::saveSeal() {
     m_busy = true;
     refresh();
     try {
-        QCoro::Task<QList<Row>> sending = m_callbacks.execute(QStringLiteral("Document.Seal.Save"), number,
-                                                              DocumentSubRecords::sealFields(number, seal));
+        QCoro::Task<void> sending = DocumentSession::saveSeal(m_callbacks.execute, number, seal);
         co_await sending;
         if (!self)
             co_return;
@@ -1028,11 +1041,10 @@ QCoro::Task<void> DocumentForm::saveDocumentFile() {
     m_busy = true;
     refresh();
     try {
-        QCoro::Task<QList<Row>> sending = m_callbacks.execute(QStringLiteral("Document.File.Save"), number, fields);
-        const QList<Row> answer = co_await sending;
+        QCoro::Task<void> sending = DocumentSession::attachFile(m_callbacks.execute, number, fields);
+        co_await sending;
         if (!self)
             co_return;
-        DocumentSubRecords::requireFileConfirmed(answer);
         m_fileBytes.reset();
         m_record.setText(QStringLiteral("Ficheiro_Nome"), QString());
         m_record.setText(QStringLiteral("Ficheiro_Tipo"), QString());
@@ -1070,11 +1082,10 @@ QCoro::Task<void> DocumentForm::savePayment() {
     refresh();
     const Row fields = DocumentPayment::fields(m_record);
     try {
-        QCoro::Task<QList<Row>> sending = m_callbacks.execute(DocumentPayment::action(), number, fields);
-        const QList<Row> answer = co_await sending;
+        QCoro::Task<bool> sending = DocumentSession::pay(m_callbacks.execute, number, fields);
+        const bool confirmed = co_await sending;
         if (!self)
             co_return;
-        const bool confirmed = DocumentPayment::confirmed(answer, number);
         if (confirmed) {
             m_paymentPending = false;
             m_record.setText(QStringLiteral("Pagamento_Valor"), QString());
@@ -1087,7 +1098,7 @@ QCoro::Task<void> DocumentForm::savePayment() {
             co_return;
         if (!confirmed)
             throw NorvaneException(DocumentPayment::unconfirmedText(), QStringLiteral("SERVICE_ERROR"), false);
-        QCoro::Task<void> reloading = reloadDocument();
+        QCoro::Task<bool> reloading = reloadAfterWrite(DocumentSession::paidText());
         co_await reloading;
         if (!self)
             co_return;
@@ -1170,13 +1181,13 @@ QCoro::Task<bool> DocumentForm::sendThenReload(QString action, QString number, R
                                                std::function<void(const QList<Row>&)> check) {
     QPointer<DocumentForm> self(this);
     try {
-        QCoro::Task<QList<Row>> sending = m_callbacks.execute(action, number, fields);
+        QCoro::Task<QList<Row>> sending = DocumentSession::command(m_callbacks.execute, action, number, fields);
         const QList<Row> answer = co_await sending;
         if (!self)
             co_return false;
         if (check)
             check(answer);
-        QCoro::Task<void> reloading = reloadDocument();
+        QCoro::Task<bool> reloading = reloadAfterWrite(DocumentSession::commandDoneText());
         co_await reloading;
     } catch (...) {
         if (self)
@@ -1483,40 +1494,59 @@ QCoro::Task<void> DocumentForm::documentAction(QString action) {
     m_busy = true;
     m_error.reset();
     refresh();
+    std::exception_ptr failure;
     try {
-        QCoro::Task<QList<Row>> sending =
-            m_callbacks.execute(action, number, DocumentCommands::fields(m_record.values(), action, number, reason));
-        const QList<Row> answer = co_await sending;
-        if (!self)
-            co_return;
-        if (close && !DocumentCommands::closeConfirmed(answer))
-            throw NorvaneException(DocumentCommands::closeNotConfirmedText());
-        // The reload shows the document as the back office keeps it after the command.
-        m_error.reset();
-        QCoro::Task<void> reloading = reloadDocument();
-        co_await reloading;
-        if (!self)
-            co_return;
-        if (m_error)
-            throw NorvaneException(*m_error);
         if (close) {
-            m_record.setText(QStringLiteral("Estado"), QStringLiteral("Fechado"));
-            refresh();
-            QCoro::Task<void> printing = printDocument();
-            co_await printing;
-            if (!self)
-                co_return;
+            QCoro::Task<void> closing = DocumentSession::close(m_callbacks.execute, number, m_record.values());
+            co_await closing;
+        } else if (cancel) {
+            QCoro::Task<void> cancelling =
+                DocumentSession::cancel(m_callbacks.execute, number, m_record.values(), reason);
+            co_await cancelling;
+        } else {
+            QCoro::Task<QList<Row>> sending = m_callbacks.execute(
+                action, number, DocumentCommands::fields(m_record.values(), action, number, reason));
+            co_await sending;
         }
-        // A cancel is shown done only when the document read back is cancelled.
-        if (cancel && !DocumentCommands::cancelConfirmed(m_record.text(QStringLiteral("Estado"))))
-            throw NorvaneException(DocumentCommands::cancelNotConfirmedText());
     } catch (...) {
-        if (self) {
-            m_error = DocumentCommands::writeFailureText(std::current_exception());
-        }
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
+    if (failure) {
+        m_error = DocumentCommands::writeFailureText(failure);
+        m_busy = false;
+        refresh();
+        emit commandFinished(action);
+        co_return;
+    }
+    // What the back office confirmed holds from here on, also when the document cannot be
+    // read again: a confirmed close is closed, and its A4 print opens.
+    if (close) {
+        m_record.setText(QStringLiteral("Estado"), QStringLiteral("Fechado"));
+        refresh();
+    }
+    // The reload shows the document as the back office keeps it after the command; a
+    // cancel is shown done only when the document read back is cancelled.
+    const QString done = close ? DocumentSession::closedText() : DocumentCommands::cancelNotConfirmedText();
+    QCoro::Task<bool> reloading = reloadAfterWrite(done);
+    const bool read = co_await reloading;
+    if (!self)
+        co_return;
+    if (close) {
+        m_record.setText(QStringLiteral("Estado"), QStringLiteral("Fechado"));
+        const std::optional<QString> unread = m_error;
+        refresh();
+        QCoro::Task<void> printing = printDocument();
+        co_await printing;
+        if (!self)
+            co_return;
+        if (unread && m_error != unread)
+            m_error = *unread + u'\n' + m_error.value_or(QString());
+    }
+    if (cancel && read && !DocumentCommands::cancelConfirmed(m_record.text(QStringLiteral("Estado"))))
+        m_error = DocumentCommands::writeFailureText(
+            std::make_exception_ptr(NorvaneException(DocumentCommands::cancelNotConfirmedText())));
     m_busy = false;
     refresh();
     emit commandFinished(action);

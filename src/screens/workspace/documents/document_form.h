@@ -147,6 +147,10 @@ private:
     QCoro::Task<void> loadLookups();
     QCoro::Task<void> reloadSeriesForType(bool raise);
     QCoro::Task<void> reloadDocument();
+    // The read after a write the back office confirmed (`done` says what it did): true
+    // when it read; otherwise the error says that the write was done and the document
+    // could not be read, and the reload is offered.
+    QCoro::Task<bool> reloadAfterWrite(QString done);
     QCoro::Task<void> loadSection(QString action, QList<Row> DocumentForm::* rows);
     QCoro::Task<void> loadAddresses(QString entity);
     QCoro::Task<void> save();
@@ -212,6 +216,7 @@ private:
     bool m_busy = false;
     bool m_headerRead = false;
     bool m_reading = false;
+    bool m_reloadOffered = false;  // a confirmed write could not be read back
     int m_tab = 0;
 
     QList<DocumentTextField*> m_textFields;

@@ -14,8 +14,9 @@
 #include "screens/workspace/entities/entity_text_field.h"
 #include "services/erp/entities/entity_record.h"
 #include "services/erp/entities/entity_sub_records.h"
-#include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
+#include "services/erp/erp_entities.h"
+#include "services/write_outcome.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/norvane_theme.h"
@@ -130,6 +131,7 @@ void EntityForm::selectTab(int tab) {
         return;
     m_selectedTab = tab;
     m_tabError.clear();
+    m_tabNotice.clear();
     m_tabLoading = false;
     refresh();
     if (EntitySubRecords::isSubRecordTab(tab))
@@ -243,13 +245,12 @@ QCoro::Task<void> EntityForm::save() {
         }
         QCoro::Task<Row> saving = m_request.callbacks.save(values);
         co_await saving;
-    } catch (const NorvaneException& error) {
+    } catch (const std::exception&) {
+        // A write without a reply may have been done: the text says what happens next.
         if (self)
-            showSnack(NorvaneErrorText::localize(error.rawMessage(), error.code(), error.fromServer()));
-    } catch (const std::exception& error) {
-        // Anything else also left the entity unsaved; the user must know.
-        if (self)
-            showSnack(NorvaneErrorText::forDisplay(error));
+            showSnack(WriteOutcome::failureText(std::current_exception(), m_request.isNew
+                                                                              ? ErpEntities::createAdvice()
+                                                                              : ErpEntities::updateAdvice()));
     }
     if (self) {
         m_saving = false;

@@ -54,6 +54,8 @@ public:
     int selectedTab() const { return m_selectedTab; }
     bool isTabLoading() const { return m_tabLoading; }
     QString tabError() const { return m_tabError; }
+    // What a write without a reply left to say; the list read back stays shown below it.
+    QString tabNotice() const { return m_tabNotice; }
     std::optional<QList<Row>> tabRows(int tab) const;
     QList<Row> contactMethods() const { return m_contactMethods; }
     bool hasSelectedContact() const { return m_selectedContact.has_value(); }
@@ -133,6 +135,7 @@ private:
     int m_selectedTab = 0;
     bool m_tabLoading = false;
     QString m_tabError;
+    QString m_tabNotice;
     QHash<int, QList<Row>> m_tabRows;
     std::optional<Row> m_selectedContact;
     int m_contactSelection = 0;  // which selection the contact methods belong to

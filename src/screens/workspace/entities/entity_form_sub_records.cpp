@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "screens/workspace/entities/entity_form.h"
@@ -23,6 +24,7 @@
 #include "services/erp/entities/entity_sub_records.h"
 #include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
+#include "services/write_outcome.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/entity_google_map.h"
 #include "widgets/entity_map_utils.h"
@@ -283,8 +285,8 @@ void EntityForm::refreshSubRecordPanel() {
     const QList<Row> rows = m_tabRows.value(tab);
     const bool error = !m_tabError.isEmpty();
     m_table->setVisible(!error);
-    m_errorText->setVisible(error);
-    m_errorText->setText(error ? NorvaneErrorText::localize(m_tabError) : QString());
+    m_errorText->setVisible(error || !m_tabNotice.isEmpty());
+    m_errorText->setText(error ? NorvaneErrorText::localize(m_tabError) : m_tabNotice);
     m_emptyText->setVisible(!error && rows.isEmpty() && !m_tabLoading);
     m_emptyText->setText(EntitySubRecords::emptyText(tab));
     if (!error)
@@ -320,6 +322,7 @@ QCoro::Task<void> EntityForm::loadTab(int tab) {
     QPointer<EntityForm> self(this);
     m_tabLoading = true;
     m_tabError.clear();
+    m_tabNotice.clear();
     refresh();
     try {
         QCoro::Task<QList<Row>> reading = m_request.callbacks.query(action, code);
@@ -365,6 +368,7 @@ QCoro::Task<void> EntityForm::openTabDialog(int tab, Row row) {
     if (!self)
         co_return;
     m_tabError.clear();
+    m_tabNotice.clear();
     refresh();
 
     EntitySubRecordDialogSettings settings;
@@ -401,9 +405,11 @@ QCoro::Task<void> EntityForm::openTabDialog(int tab, Row row) {
     };
     auto* dialog = new EntitySubRecordDialog(std::move(settings), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto unknown = std::make_shared<QString>();
+    connect(dialog, &EntitySubRecordDialog::writeOutcomeUnknown, this, [unknown](const QString& text) { *unknown = text; });
     QCoro::Task<std::optional<int>> showing = WidgetAwait::finished(dialog);
     const std::optional<int> result = co_await showing;
-    if (!self || result != QDialog::Accepted)
+    if (!self || (result != QDialog::Accepted && result != EntitySubRecordDialog::outcomeUnknown))
         co_return;
     m_tabRows.remove(tab);
     QCoro::Task<void> reading = loadTab(tab);
@@ -411,8 +417,11 @@ QCoro::Task<void> EntityForm::openTabDialog(int tab, Row row) {
     if (self && tab == EntityTab::Contacts) {
         m_selectedContact.reset();
         m_contactMethods.clear();
-        refresh();
     }
+    if (self && result == EntitySubRecordDialog::outcomeUnknown)
+        m_tabNotice = *unknown;  // the list as it is now stands below it
+    if (self)
+        refresh();
 }
 
 QCoro::Task<void> EntityForm::selectContact(Row contact) {
@@ -476,12 +485,19 @@ QCoro::Task<void> EntityForm::openContactMethod(Row row) {
     };
     auto* dialog = new EntitySubRecordDialog(std::move(settings), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto unknown = std::make_shared<QString>();
+    connect(dialog, &EntitySubRecordDialog::writeOutcomeUnknown, this, [unknown](const QString& text) { *unknown = text; });
     QCoro::Task<std::optional<int>> showing = WidgetAwait::finished(dialog);
     const std::optional<int> result = co_await showing;
-    if (!self || result != QDialog::Accepted || selection != m_contactSelection)
+    if (!self || (result != QDialog::Accepted && result != EntitySubRecordDialog::outcomeUnknown) ||
+        selection != m_contactSelection)
         co_return;
     QCoro::Task<void> reading = selectContact(contact);
     co_await reading;
+    if (self && result == EntitySubRecordDialog::outcomeUnknown) {
+        m_tabNotice = *unknown;  // the methods as they are now stand below it
+        refresh();
+    }
 }
 
 void EntityForm::chooseEntityFile() {
@@ -493,6 +509,7 @@ void EntityForm::chooseEntityFile() {
             throw NorvaneException(EntitySubRecords::fileSizeText(), QStringLiteral("SERVICE_ERROR"), false);
         m_chosenFile = std::move(file);
         m_tabError.clear();
+        m_tabNotice.clear();
     } catch (const std::exception& error) {
         m_tabError = NorvaneErrorText::forDisplay(error);
     }
@@ -505,7 +522,9 @@ QCoro::Task<void> EntityForm::uploadEntityFile() {
     QPointer<EntityForm> self(this);
     m_uploading = true;
     m_tabError.clear();
+    m_tabNotice.clear();
     refresh();
+    std::exception_ptr failure;
     try {
         const QString code = entityCode();
         QCoro::Task<void> uploading = EntitySubRecords::uploadFile(
@@ -519,14 +538,27 @@ QCoro::Task<void> EntityForm::uploadEntityFile() {
         m_tabRows.remove(EntityTab::Files);
         QCoro::Task<void> reading = loadTab(EntityTab::Files);
         co_await reading;
-    } catch (const std::exception& error) {
-        if (self)
-            m_tabError = NorvaneErrorText::forDisplay(error);
+    } catch (const std::exception&) {
+        failure = std::current_exception();
     }
-    if (self) {
-        m_uploading = false;
-        refresh();
+    if (!self)
+        co_return;
+    if (failure && WriteOutcome::unknown(failure)) {
+        // The file may be stored already: the list is read again and the file is chosen
+        // anew before another upload.
+        m_chosenFile.reset();
+        m_fileDescription->setText(QString());
+        m_tabRows.remove(EntityTab::Files);
+        QCoro::Task<void> reading = loadTab(EntityTab::Files);
+        co_await reading;
+        if (!self)
+            co_return;
+        m_tabNotice = WriteOutcome::failureText(failure, WriteOutcome::readBackAdvice());
+    } else if (failure) {
+        m_tabError = NorvaneErrorText::forDisplay(failure);
     }
+    m_uploading = false;
+    refresh();
 }
 
 QCoro::Task<void> EntityForm::openEntityFile(Row file) {

@@ -21,6 +21,7 @@
 #include "services/erp/entities/entity_dialog_rules.h"
 #include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
+#include "services/write_outcome.h"
 #include "widgets/document_search_dialog.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/norvane_theme.h"
@@ -504,7 +505,7 @@ QCoro::Task<void> EntitySubRecordDialog::remove() {
 
 QCoro::Task<void> EntitySubRecordDialog::finishWrite(QCoro::Task<void> writing, bool toSnack) {
     QPointer<EntitySubRecordDialog> self(this);
-    QString failure;
+    std::exception_ptr failure;
     try {
         co_await writing;
         if (self && isVisible()) {
@@ -512,18 +513,22 @@ QCoro::Task<void> EntitySubRecordDialog::finishWrite(QCoro::Task<void> writing, 
             accept();
             co_return;
         }
-    } catch (const NorvaneException& error) {
-        failure = NorvaneErrorText::localize(error.rawMessage(), error.code(), error.fromServer());
-    } catch (const std::exception& error) {
-        // Not a back-office error, but nothing was written: say so.
-        failure = NorvaneErrorText::forDisplay(error);
+    } catch (const std::exception&) {
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
     m_busy = false;
-    if (toSnack && !failure.isEmpty())
-        showSnack(failure);
-    else if (!failure.isEmpty())
-        m_errorText = failure;
+    if (failure && WriteOutcome::unknown(failure) && isVisible()) {
+        // Pressing again here could write the record twice: the list is read first.
+        emit writeOutcomeUnknown(WriteOutcome::failureText(failure, WriteOutcome::readBackAdvice()));
+        done(outcomeUnknown);
+        co_return;
+    }
+    const QString text = failure ? NorvaneErrorText::forDisplay(failure) : QString();
+    if (toSnack && !text.isEmpty())
+        showSnack(text);
+    else if (!text.isEmpty())
+        m_errorText = text;
     refresh();
 }

@@ -42,12 +42,16 @@ struct EntitySubRecordDialogSettings {
 // deleted. One input per shown key; the pick lists that depend on another follow its
 // choice; the related party and the article are found through a search; a file is read
 // into the record. It is accepted after a save or delete that succeeded, rejected by
-// "Fechar". Typed passwords are masked and forgotten when the dialog closes.
+// "Fechar", and ends with outcomeUnknown after a write that got no reply (it may have been
+// done: the dialog closes so that the list is read again before anything is repeated).
+// Typed passwords are masked and forgotten when the dialog closes.
 class EntitySubRecordDialog : public QDialog {
     Q_OBJECT
 
 public:
     static constexpr int searchDebounceMs = 300;
+    // The result of a write that got no reply.
+    static constexpr int outcomeUnknown = 2;
 
     explicit EntitySubRecordDialog(EntitySubRecordDialogSettings settings, QWidget* parent = nullptr);
     ~EntitySubRecordDialog() override;
@@ -68,6 +72,10 @@ public:
 
     // Puts a text into a key as its input would (the dependent lists follow a choice).
     void choose(const QString& key, const QString& code);
+
+signals:
+    // Before the dialog ends with outcomeUnknown: the text that tells the user.
+    void writeOutcomeUnknown(const QString& text);
 
 protected:
     void done(int result) override;

@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "services/norvane_error_text.h"
+#include "services/write_outcome.h"
 
 FinanceCancelDialog::FinanceCancelDialog(QPointer<NorvaneService> service, NorvaneSession session, const Row& row,
                                          QWidget* parent)
@@ -124,7 +125,9 @@ QCoro::Task<void> FinanceCancelDialog::cancelDocument() {
         m_busy = false;
         accept();
     } catch (...) {
-        const QString text = NorvaneErrorText::forDisplay(std::current_exception());
+        // A cancel without a reply may have been done: the text says what to check first.
+        const QString text = WriteOutcome::failureText(std::current_exception(),
+                                                       QStringLiteral("Consulte o documento antes de repetir."));
         if (!self)
             co_return;
         m_busy = false;

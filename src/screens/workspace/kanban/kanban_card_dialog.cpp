@@ -25,6 +25,7 @@
 #include "screens/workspace/kanban/kanban_date_picker.h"
 #include "services/kanban/kanban_text.h"
 #include "services/norvane_error_text.h"
+#include "services/write_outcome.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/widget_await.h"
@@ -388,13 +389,28 @@ QCoro::Task<bool> KanbanCardDialog::perform(QString action, Row fields, int tab)
     m_error.reset();
     refresh();
     const std::shared_ptr<KanbanService> service = m_service;
+    std::exception_ptr failure;
     try {
         QCoro::Task<QList<Row>> writing = service->write(action, m_card.id(), std::move(fields));
         co_await writing;
     } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
         if (!self)
             co_return false;
-        m_error = NorvaneErrorText::forDisplay(std::current_exception());
+        if (WriteOutcome::unknown(failure) && tab != Data) {
+            // No reply: it may have been written. The tab is read again to show what is
+            // there (the card's own fields stay as typed).
+            m_changed = true;
+            QCoro::Task<void> reloading = load(tab, true);
+            co_await reloading;
+            if (!self)
+                co_return false;
+            m_error = WriteOutcome::failureText(failure, WriteOutcome::readBackAdvice());
+        } else {
+            m_error = WriteOutcome::failureText(failure, QStringLiteral("Consulte o cartão antes de repetir."));
+        }
         m_busy = false;
         refresh();
         co_return false;

@@ -23,6 +23,7 @@
 #include "services/kanban/kanban_color.h"
 #include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
+#include "services/write_outcome.h"
 #include "widgets/norvane_icons.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
@@ -587,6 +588,7 @@ QCoro::Task<void> KanbanScreen::move(KanbanCard card, KanbanBoard board) {
     m_busy = true;
     m_error.reset();
     refresh();
+    std::exception_ptr failure;
     try {
         const std::shared_ptr<KanbanService> service = m_service;
         QCoro::Task<QList<Row>> writing =
@@ -597,11 +599,20 @@ QCoro::Task<void> KanbanScreen::move(KanbanCard card, KanbanBoard board) {
             co_await loading;
         }
     } catch (...) {
-        if (self)
-            m_error = NorvaneErrorText::forDisplay(std::current_exception());
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
+    if (failure && WriteOutcome::unknown(failure)) {
+        // No reply: the card may have moved. The boards are read again to show where it is.
+        QCoro::Task<void> loading = load();
+        co_await loading;
+        if (!self)
+            co_return;
+        m_error = WriteOutcome::failureText(failure, WriteOutcome::readBackAdvice());
+    } else if (failure) {
+        m_error = NorvaneErrorText::forDisplay(failure);
+    }
     m_busy = false;
     refresh();
 }

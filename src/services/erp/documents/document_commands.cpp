@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "services/norvane_error_text.h"
-#include "services/norvane_exception.h"
+#include "services/write_outcome.h"
 
 namespace DocumentCommands {
 
@@ -50,29 +49,11 @@ QString noPrintText() {
 }
 
 QString unknownOutcomeWarning() {
-    return QStringLiteral(" Sem resposta do servidor: consulte o documento antes de repetir.");
+    return WriteOutcome::warning(QStringLiteral("Consulte o documento antes de repetir."));
 }
-
-namespace {
-
-// A reply that never came: the back office may have carried the write out.
-bool outcomeUnknown(std::exception_ptr error) {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const NorvaneException& failure) {
-        return failure.code() == u"TIMEOUT" || failure.code() == u"CONNECTION";
-    } catch (...) {
-        return false;
-    }
-    return false;
-}
-
-}  // namespace
 
 QString writeFailureText(std::exception_ptr error) {
-    const QString text = NorvaneErrorText::forDisplay(error);
-    return outcomeUnknown(error) ? text + unknownOutcomeWarning() : text;
+    return WriteOutcome::failureText(error, QStringLiteral("Consulte o documento antes de repetir."));
 }
 
 }  // namespace DocumentCommands

@@ -9,15 +9,20 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QToolButton>
+#include <chrono>
 #include <memory>
 #include <optional>
 
 #include "device_locale_scope.h"
 #include "fake_speech_engine.h"
 #include "http_connection.h"
+#include "pos/functions/shared_functions.h"
 #include "pos/services/config/preferences_store.h"
 #include "screens/embedded_pos_screen.h"
+#include "services/write_outcome.h"
 #include "services/secure_store.h"
 #include "manual_clock.h"
 #include "pos/screen/customers/pos_entity_form.h"
@@ -91,6 +96,8 @@ private slots:
     void brazilianRegistrationsFollowTheCountry();
     void tickingPrivateShowsTheNotice();
     void dialogWriteFailureKeepsItOpen();
+    void subRecordWriteOutcomes_data();
+    void subRecordWriteOutcomes();
     void openedFromThePosPage();
     void screenshots();
 
@@ -451,6 +458,8 @@ void TestPosEntitySearchScreen::saveOutcomes_data() {
                              << false;
     QTest::newRow("no answer") << ScriptedReply::drop() << false;
     QTest::newRow("a blank answer") << ScriptedReply::raw(QByteArray()) << false;
+    QTest::newRow("a 502 page without a fault")
+        << ScriptedReply::raw(QByteArrayLiteral("<html><body><h1>502 Bad Gateway</h1></body></html>"), 502) << false;
 }
 
 void TestPosEntitySearchScreen::saveOutcomes() {
@@ -726,6 +735,62 @@ void TestPosEntitySearchScreen::dialogWriteFailureKeepsItOpen() {
     QVERIFY(tabs.wait(5000));
     QCOMPARE(TestSupport::lastRequestOf(*m_backOffice, QStringLiteral("Criar_Maps")).content.value(u"Morada"),
              QStringLiteral("Loja"));
+}
+
+void TestPosEntitySearchScreen::subRecordWriteOutcomes_data() {
+    QTest::addColumn<QString>("answer");  // "", "fault", "502", "none"
+    QTest::addColumn<QString>("snack");   // the dialog's (open) or the form's (closed)
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<int>("maps");        // the maps rows read back
+    const QString noResponse = QStringLiteral("Bad state: Zidi_De sem resposta.");
+    QTest::newRow("confirmed: closes and reads the tab") << "" << QString() << true << 1;
+    QTest::newRow("a fault: stays open") << "fault" << noResponse << false << 0;
+    QTest::newRow("a 502 page without a fault: stays open") << "502" << noResponse << false << 0;
+    QTest::newRow("no answer: may be done, closes and reads the tab")
+        << "none" << noResponse + WriteOutcome::warning(WriteOutcome::readBackAdvice()) << true << 1;
+}
+
+void TestPosEntitySearchScreen::subRecordWriteOutcomes() {
+    QFETCH(QString, answer);
+    QFETCH(QString, snack);
+    QFETCH(bool, closes);
+    QFETCH(int, maps);
+    PosEntitySearchScreen* screen = openScreen();
+    QVERIFY(screen);
+    PosEntityForm* form = editFirstResult(screen, QStringLiteral("C0001"));
+    QVERIFY(form);
+    QSignalSpy tabs(form, &PosEntityForm::tabSettled);
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("tab9")), Qt::LeftButton);
+    QVERIFY(tabs.wait(5000));
+    auto* table = form->findChild<QTableWidget*>(QStringLiteral("tabTable"));
+    const int before = table->isVisible() ? table->rowCount() : 0;
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("tabNew")), Qt::LeftButton);
+    QPointer<PosEntityTabDialog> dialog;
+    QTRY_VERIFY((dialog = form->findChild<PosEntityTabDialog*>()) && dialog->isVisible());
+    TestSupport::typeText(dialog->findChild<QLineEdit*>(QStringLiteral("dialog_Morada")), QStringLiteral("Loja"));
+    if (answer == u"fault")
+        m_backOffice->script(QStringLiteral("Criar_Maps"), ScriptedReply::fault(QStringLiteral("Erro interno")));
+    else if (answer == u"502")
+        m_backOffice->script(QStringLiteral("Criar_Maps"),
+                             ScriptedReply::raw(QByteArrayLiteral("<html><body>502 Bad Gateway</body></html>"), 502));
+    else if (answer == u"none")
+        m_backOffice->script(QStringLiteral("Criar_Maps"), ScriptedReply::silence());  // carried out, never answered
+    SharedFunctions::limitTimeouts(std::chrono::milliseconds(300));
+    QSignalSpy ended(dialog.data(), &PosEntityTabDialog::writeEnded);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("dialogSave")), Qt::LeftButton);
+    QVERIFY(ended.wait(5000));
+    SharedFunctions::limitTimeouts(std::nullopt);
+    QCOMPARE(TestSupport::requestsOf(*m_backOffice, QStringLiteral("Criar_Maps")), 1);
+    if (!closes) {
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->lastSnack(), snack);
+        return;
+    }
+    QTRY_VERIFY(!dialog);
+    QVERIFY(tabs.wait(5000));
+    QTRY_COMPARE(table->rowCount(), before + maps);
+    if (!snack.isEmpty())
+        QTRY_COMPARE(form->lastSnack(), snack);
 }
 
 void TestPosEntitySearchScreen::openedFromThePosPage() {

@@ -432,8 +432,15 @@ void TestClassicPosRepository::requireNoFault_data() {
                              << QStringLiteral("state: ") + kChangeFault;
     QTest::newRow("a fault before a refusal") << ok(QStringLiteral("<S><Status>ERROR</Status><Fault/></S>"))
                                               << QStringLiteral("state: ") + kChangeFault;
-    QTest::newRow("a refusal held as text is not looked for")
-        << ok(soapWith(QStringLiteral("<Status>ERROR</Status>"))) << QString();
+    QTest::newRow("a refusal held as text, the usual POS form")
+        << ok(soapWith(QStringLiteral("<S><Status>ERROR</Status></S>"))) << QStringLiteral("state: ") + kRefused;
+    QTest::newRow("a refusal escaped twice") << ok(soapWith(nested(QStringLiteral("<S><Status>ERRO</Status></S>"), 2)))
+                                             << QStringLiteral("state: ") + kRefused;
+    QTest::newRow("a fault held as text") << ok(soapWith(QStringLiteral("<Fault><faultstring>x</faultstring></Fault>")))
+                                          << QStringLiteral("state: ") + kChangeFault;
+    QTest::newRow("Status ok held as text") << ok(soapWith(QStringLiteral("<S><Status>OK</Status></S>"))) << QString();
+    QTest::newRow("a leaf text that only looks like markup")
+        << ok(QStringLiteral("<S><Descricao>&lt;b Loja</Descricao></S>")) << QString();
     QTest::newRow("malformed") << ok(QStringLiteral("<S>")) << QStringLiteral("xml");
     QTest::newRow("status 500 without a fault confirms nothing")
         << std::optional<PosReply>(PosReply{500, QStringLiteral("<S><Status>OK</Status></S>")})

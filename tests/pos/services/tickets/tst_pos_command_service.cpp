@@ -38,7 +38,6 @@ const QString kInvalid = QStringLiteral("Resposta POS.Command inválida.");
 const QString kNotOne = QStringLiteral("O servidor não suporta o registo da comanda.");
 const QString kMismatch = QStringLiteral("A confirmação da comanda não corresponde ao pedido.");
 const QString kNoTicket = QStringLiteral("O servidor não confirmou o talão da comanda.");
-const QString kTooLong = QStringLiteral("Nome e telefone permitem até 50 caracteres.");
 const QString& kTableError = TestSupport::kPosTableError;
 
 using TestSupport::embeddedXml;
@@ -100,7 +99,6 @@ private slots:
     void replyCheck();
     void singleRetryAgainstTheStandIn_data();
     void singleRetryAgainstTheStandIn();
-    void readRegisterRoundTrip();
 
 private:
     QTemporaryDir m_dir;
@@ -124,10 +122,9 @@ void TestPosCommandService::init() {
 void TestPosCommandService::cleanup() { m_backOffice.reset(); }
 
 void TestPosCommandService::sendsTheRequestFields() {
-    const QString name = QStringLiteral("  ") + QString(50, u'N') + QStringLiteral(" ");
-    const PosCommandRegistration registration = TestSupport::waitFor(PosCommandService::registerCard(
-        m_data, QStringLiteral("000123"), name, QStringLiteral(" 91 & <2> ")));
-    QCOMPARE(registration.name, QString(50, u'N'));
+    const PosCommandRegistration registration =
+        TestSupport::waitFor(PosCommandService::read(m_data, QStringLiteral("000123")));
+    QCOMPARE(registration, PosCommandRegistration());  // a card nobody registered
 
     const QList<ReceivedRequest> requests = m_backOffice->requests();
     QCOMPARE(requests.size(), 1);
@@ -136,34 +133,30 @@ void TestPosCommandService::sendsTheRequestFields() {
     QVERIFY2(body.startsWith(
                  QStringLiteral("<soap:Envelope xmlns:soap=\"%1\"><soap:Body><Mob xmlns=\"%2\">"
                                 "<Session>%3</Session><job><xml ComId=\"%4\"><Action>POS.Command"
-                                "</Action><Version>1.0</Version><Query>Register</Query><Table>123"
+                                "</Action><Version>1.0</Version><Query>Read</Query><Table>123"
                                 "</Table>")
                      .arg(kSoapNs, NorvaneConfig::serviceNamespace(), m_data.sessionId, request.comId)),
              qPrintable(body));
-    QVERIFY2(body.contains(u"<Phone>91 &amp; &lt;2></Phone>"), qPrintable(body));
     QCOMPARE(request.header("SOAPAction"),
              (NorvaneConfig::serviceNamespace() + QStringLiteral("Mob")).toUtf8());
     QCOMPARE(request.fields, (Fields{{QStringLiteral("Table"), QStringLiteral("123")},
-                                     {QStringLiteral("Name"), QString(50, u'N')},
-                                     {QStringLiteral("Phone"), QStringLiteral("91 & <2>")},
+                                     {QStringLiteral("Name"), QString()},
+                                     {QStringLiteral("Phone"), QString()},
                                      {QStringLiteral("RequestId"), request.comId}}));
+    // A registration's name and phone go trimmed and escaped.
+    const QString registering = PosCommandService::buildEnvelope(
+        m_data, QStringLiteral("X1"), QStringLiteral("Register"), QStringLiteral("123"), QStringLiteral(" Ana "),
+        QStringLiteral(" 91 & <2> "));
+    QVERIFY2(registering.contains(u"<Name>Ana</Name><Phone>91 &amp; &lt;2></Phone>"), qPrintable(registering));
 }
 
 void TestPosCommandService::invalidRequestsSendNothing_data() {
     QTest::addColumn<Request>("request");
     QTest::addColumn<QString>("error");
 
-    const auto registering = [](const QString& number, const QString& name, const QString& phone) {
-        return Request(
-            [=](const GlobalData& d) { return PosCommandService::registerCard(d, number, name, phone); });
-    };
-    const QString one = QStringLiteral("1");
-    QTest::newRow("a name of 51 characters") << registering(one, QString(51, u'a'), QString()) << kTooLong;
-    QTest::newRow("a phone of 51 characters") << registering(one, QString(), QString(51, u'9')) << kTooLong;
-    QTest::newRow("the length before the card number")
-        << registering(QStringLiteral("x"), QString(51, u'a'), QString()) << kTooLong;
     QTest::newRow("a card number of seven digits")
-        << registering(QStringLiteral("1234567"), {}, {}) << kTableError;
+        << Request([](const GlobalData& d) { return PosCommandService::read(d, QStringLiteral("1234567")); })
+        << kTableError;
     QTest::newRow("a read of a card that is no number")
         << Request([](const GlobalData& d) { return PosCommandService::read(d, QStringLiteral("C1")); })
         << kTableError;
@@ -302,32 +295,6 @@ void TestPosCommandService::singleRetryAgainstTheStandIn() {
         QCOMPARE(registration, (PosCommandRegistration{QStringLiteral("Rui"), QStringLiteral("1")}));
 }
 
-void TestPosCommandService::readRegisterRoundTrip() {
-    PosCommandRegistration registration =
-        TestSupport::waitFor(PosCommandService::read(m_data, QStringLiteral("000123")));
-    QCOMPARE(registration, PosCommandRegistration());
-
-    // The reply's name and phone are given, not those that were sent.
-    registration = TestSupport::waitFor(PosCommandService::registerCard(
-        m_data, QStringLiteral("000123"), QStringLiteral("  Ana Silva "), QStringLiteral(" 912 345 678 ")));
-    QCOMPARE(registration,
-             (PosCommandRegistration{QStringLiteral("Ana Silva"), QStringLiteral("912345678")}));
-
-    registration = TestSupport::waitFor(PosCommandService::read(m_data, QStringLiteral("123")));
-    QCOMPARE(registration,
-             (PosCommandRegistration{QStringLiteral("Ana Silva"), QStringLiteral("912345678")}));
-    // Another card is not registered.
-    registration = TestSupport::waitFor(PosCommandService::read(m_data, QStringLiteral("124")));
-    QCOMPARE(registration, PosCommandRegistration());
-
-    const QList<ReceivedRequest> requests = m_backOffice->requests();
-    QCOMPARE(requests.size(), 4);
-    QCOMPARE(requests.at(0).fields.at(0).second, QStringLiteral("123"));
-    QCOMPARE(requests.at(0).fields.at(1).second, QString());
-    QCOMPARE(requests.at(1).fields.at(1).second, QStringLiteral("Ana Silva"));
-    QCOMPARE(requests.at(1).fields.at(2).second, QStringLiteral("912 345 678"));
-    QVERIFY(requests.at(0).comId != requests.at(1).comId);
-}
 
 QTEST_MAIN(TestPosCommandService)
 #include "tst_pos_command_service.moc"

@@ -335,6 +335,9 @@ void TestClassicLineChangeQueue::sendsInsertToTheTicket_data() {
     QTest::newRow("error: refused")
         << std::optional(ScriptedReply::withRows({Row{{QStringLiteral("Status"), QStringLiteral("ERROR")}}}))
         << kRefused << QStringList{};
+    QTest::newRow("error: refused in escaped XML, the usual POS form")
+        << std::optional(ScriptedReply::resultXml(QStringLiteral("<POS><Status>ERROR</Status></POS>")))
+        << kRefused << QStringList{};
 }
 
 void TestClassicLineChangeQueue::sendsInsertToTheTicket() {

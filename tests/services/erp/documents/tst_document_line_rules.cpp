@@ -1,12 +1,16 @@
 #include <QTest>
+#include <memory>
+#include <utility>
 
 #include "services/erp/documents/document_commands.h"
 #include "services/erp/documents/document_payment.h"
 #include "services/erp/documents/document_line_rules.h"
+#include "services/erp/documents/document_session.h"
 #include "services/format_exception.h"
 #include "services/norvane_exception.h"
 
 #include "row_literal.h"
+#include "wait_for.h"
 
 Q_DECLARE_METATYPE(Row)
 Q_DECLARE_METATYPE(QList<Row>)
@@ -49,6 +53,8 @@ private slots:
     void commandInputs();
     void writeFailureText_data();
     void writeFailureText();
+    void sessionSteps_data();
+    void sessionSteps();
 };
 
 void TestDocumentLineRules::numberRules_data() {
@@ -272,6 +278,70 @@ void TestDocumentLineRules::writeFailureText() {
     QFETCH(std::exception_ptr, error);
     QFETCH(QString, shown);
     QCOMPARE(DocumentCommands::writeFailureText(error), shown);
+}
+
+// Each write step of an open document sends its action with the number and returns what
+// the back office confirmed, or throws: confirmed, not confirmed, error.
+void TestDocumentLineRules::sessionSteps_data() {
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QList<Row>>("answer");
+    QTest::addColumn<bool>("refused");   // the back office answers with an error
+    QTest::addColumn<QString>("result"); // "done", "not confirmed", or the error's text
+    const QString closeNot = DocumentCommands::closeNotConfirmedText();
+    QTest::newRow("close confirmed") << "close" << QList<Row>{rowOf({{"Fechado", "1"}})} << false << "done";
+    QTest::newRow("close not confirmed") << "close" << QList<Row>{} << false << closeNot;
+    QTest::newRow("close refused") << "close" << QList<Row>{} << true << "Documento bloqueado.";
+    QTest::newRow("payment confirmed") << "pay" << QList<Row>{rowOf({{"Gravado", "1"}, {"Documento", "7"}})} << false
+                                       << "done";
+    QTest::newRow("payment not confirmed") << "pay" << QList<Row>{rowOf({{"Gravado", "0"}})} << false
+                                           << "not confirmed";
+    QTest::newRow("payment refused") << "pay" << QList<Row>{} << true << "Documento bloqueado.";
+    QTest::newRow("cancel sent: confirmed by the read back") << "cancel" << QList<Row>{} << false << "done";
+    QTest::newRow("cancel refused") << "cancel" << QList<Row>{} << true << "Documento bloqueado.";
+}
+
+void TestDocumentLineRules::sessionSteps() {
+    QFETCH(QString, step);
+    QFETCH(QList<Row>, answer);
+    QFETCH(bool, refused);
+    QFETCH(QString, result);
+    auto sent = std::make_shared<QList<std::pair<QString, Row>>>();
+    const DocumentLookups::Execute execute = [sent, answer, refused](QString action, QString query,
+                                                                     Row fields) -> QCoro::Task<QList<Row>> {
+        fields.insert(QStringLiteral("Query"), query);
+        sent->append({action, fields});
+        if (refused)
+            throw NorvaneException(QStringLiteral("Documento bloqueado."), QStringLiteral("LOCKED"), true);
+        co_return answer;
+    };
+    const Row values = rowOf({{"Pagamento_Valor", "5,5"}});
+    QString outcome;
+    try {
+        if (step == u"close") {
+            TestSupport::waitFor(DocumentSession::close(execute, QStringLiteral("7"), values));
+            outcome = QStringLiteral("done");
+        } else if (step == u"cancel") {
+            TestSupport::waitFor(DocumentSession::cancel(execute, QStringLiteral("7"), values, QStringLiteral("Erro")));
+            outcome = QStringLiteral("done");
+        } else {
+            outcome = TestSupport::waitFor(DocumentSession::pay(execute, QStringLiteral("7"), values))
+                          ? QStringLiteral("done")
+                          : QStringLiteral("not confirmed");
+        }
+    } catch (const NorvaneException& error) {
+        outcome = error.rawMessage();
+    }
+    QCOMPARE(outcome, result);
+    QCOMPARE(sent->size(), 1);
+    const QString action = step == u"close" ? QStringLiteral("Document.Close")
+                           : step == u"cancel" ? QStringLiteral("Document.Cancel")
+                                               : QStringLiteral("Document.Payment.Save");
+    QCOMPARE(sent->first().first, action);
+    QCOMPARE(sent->first().second.value(u"Query"), QStringLiteral("7"));
+    if (step != u"pay")
+        QCOMPARE(sent->first().second.value(u"Documento"), QStringLiteral("7"));
+    if (step == u"cancel")
+        QCOMPARE(sent->first().second.value(u"Motivo"), QStringLiteral("Erro"));
 }
 
 QTEST_GUILESS_MAIN(TestDocumentLineRules)

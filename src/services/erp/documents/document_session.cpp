@@ -1,0 +1,80 @@
+#include "services/erp/documents/document_session.h"
+
+#include <utility>
+
+#include "services/erp/documents/document_commands.h"
+#include "services/erp/documents/document_payment.h"
+#include "services/erp/documents/document_sub_records.h"
+#include "services/norvane_exception.h"
+
+namespace DocumentSession {
+
+QCoro::Task<void> close(DocumentLookups::Execute execute, QString number, Row values) {
+    const QString action = QStringLiteral("Document.Close");
+    QCoro::Task<QList<Row>> sending = execute(action, number, DocumentCommands::fields(values, action, number));
+    const QList<Row> answer = co_await sending;
+    if (!DocumentCommands::closeConfirmed(answer))
+        throw NorvaneException(DocumentCommands::closeNotConfirmedText());
+}
+
+QCoro::Task<void> cancel(DocumentLookups::Execute execute, QString number, Row values, QString reason) {
+    const QString action = QStringLiteral("Document.Cancel");
+    QCoro::Task<QList<Row>> sending =
+        execute(action, number, DocumentCommands::fields(values, action, number, reason));
+    co_await sending;
+}
+
+QCoro::Task<bool> pay(DocumentLookups::Execute execute, QString number, Row fields) {
+    QCoro::Task<QList<Row>> sending = execute(DocumentPayment::action(), number, std::move(fields));
+    const QList<Row> answer = co_await sending;
+    co_return DocumentPayment::confirmed(answer, number);
+}
+
+QCoro::Task<QList<Row>> createDuplicates(DocumentLookups::Execute execute, QString number, Row fields) {
+    QCoro::Task<QList<Row>> sending =
+        execute(QStringLiteral("Document.Duplicate.Create"), std::move(number), std::move(fields));
+    co_return co_await sending;
+}
+
+QCoro::Task<void> saveSeal(DocumentLookups::Execute execute, QString number, QString seal) {
+    QCoro::Task<QList<Row>> sending =
+        execute(QStringLiteral("Document.Seal.Save"), number, DocumentSubRecords::sealFields(number, seal));
+    co_await sending;
+}
+
+QCoro::Task<void> attachFile(DocumentLookups::Execute execute, QString number, Row fields) {
+    QCoro::Task<QList<Row>> sending = execute(QStringLiteral("Document.File.Save"), std::move(number), std::move(fields));
+    const QList<Row> answer = co_await sending;
+    DocumentSubRecords::requireFileConfirmed(answer);
+}
+
+QCoro::Task<QList<Row>> command(DocumentLookups::Execute execute, QString action, QString number, Row fields) {
+    QCoro::Task<QList<Row>> sending = execute(std::move(action), std::move(number), std::move(fields));
+    co_return co_await sending;
+}
+
+QString closedText() { return QStringLiteral("Documento fechado."); }
+
+QString paidText() { return QStringLiteral("Pagamento gravado."); }
+
+QString savedText() { return QStringLiteral("Documento gravado."); }
+
+QString commandDoneText() { return QStringLiteral("Operação feita."); }
+
+QString doneButUnreadText(const QString& done, const QString& readError) {
+    return done + QStringLiteral(" Não foi possível recarregar o documento: ") + readError +
+           QStringLiteral(" Use «Tentar novamente».");
+}
+
+QString createdUnreadText(const QString& number) {
+    return QStringLiteral("Documento ") + number +
+           QStringLiteral(" criado, mas não foi possível lê-lo: use «Tentar novamente».");
+}
+
+QString createNotConfirmedText() {
+    return QStringLiteral(
+        "A criação do documento não foi confirmada: o servidor não devolveu o número. Consulte a lista de "
+        "documentos antes de repetir.");
+}
+
+}  // namespace DocumentSession
