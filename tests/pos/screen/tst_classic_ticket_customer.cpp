@@ -158,10 +158,10 @@ void TestClassicTicketCustomer::typedTaxNumberGoesOnTheTicket_data() {
         << kNoParty
         << std::optional<ScriptedReply>(ScriptedReply::withRows({Row{{QStringLiteral("Status"), QStringLiteral("FAIL")},
                                                                      {QStringLiteral("Error"), QString()}}}))
-        << QString() << QStringLiteral("Consumidor final") << QStringLiteral("O Dave_Zoz recusou a operação.");
+        << QString() << QStringLiteral("Consumidor final") << QStringLiteral("O servidor recusou a operação.");
     QTest::newRow("a fault: not confirmed")
         << kNoParty << std::optional<ScriptedReply>(ScriptedReply::fault(QStringLiteral("Server was unable")))
-        << QString() << QStringLiteral("Consumidor final") << QStringLiteral("O Dave_Zoz devolveu um erro.");
+        << QString() << QStringLiteral("Consumidor final") << QStringLiteral("O servidor devolveu um erro.");
 }
 
 void TestClassicTicketCustomer::typedTaxNumberGoesOnTheTicket() {

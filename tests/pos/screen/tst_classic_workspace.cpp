@@ -32,6 +32,8 @@
 #include "widgets/norvane_theme.h"
 #include "widgets/page_stack.h"
 
+Q_DECLARE_METATYPE(ScriptedReply)
+
 using namespace std::chrono_literals;
 
 // The till as its user meets it, against the stand-in's restaurant: choose a table in the
@@ -54,6 +56,8 @@ private slots:
     void selectorLeftBeforeItsTablesCame();
     void tapsDuringACloseAreRefused();
     void lateReloadOfTheTableLeftIsDropped();
+    void unconfirmedTapStaysMarked_data();
+    void unconfirmedTapStaysMarked();
     void screensAtTheirSizes_data();
     void screensAtTheirSizes();
 
@@ -367,6 +371,67 @@ void TestClassicWorkspace::lateReloadOfTheTableLeftIsDropped() {
     QCOMPARE(shown.size(), 1);
     QCOMPARE(lines(), QStringList({"1. Prato do dia 2 19,00"}));
     QCOMPARE(till->ticketId(), QStringLiteral("1005"));
+}
+
+void TestClassicWorkspace::unconfirmedTapStaysMarked_data() {
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<QString>("article");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("onTheTicket");  // the article has lines of its own to mark
+    QTest::addColumn<bool>("dismiss");      // else the cashier reloads the ticket
+
+    QTest::newRow("no confirmation of a tap on a line of the ticket, dismissed")
+        << ScriptedReply::raw(QByteArray()) << "Café expresso"
+        << "Café expresso: Sem confirmação do servidor. Atualize o talão antes de repetir." << true << true;
+    QTest::newRow("a tap refused, its article not on the ticket, reloaded")
+        << ScriptedReply::withRows({Row{{QStringLiteral("Status"), QStringLiteral("ERROR")}}}) << "Galão"
+        << "Galão: O servidor recusou a operação." << false << false;
+    QTest::newRow("an error for a tap, dismissed")
+        << ScriptedReply::fault(QStringLiteral("boom")) << "Galão" << "Galão: O servidor devolveu um erro." << false
+        << true;
+}
+
+// A tap the back office did not confirm is named, stays on the screen past the short
+// messages and the reload after the taps, and its article is marked on the ticket panel,
+// until the cashier dismisses it or reloads the ticket.
+void TestClassicWorkspace::unconfirmedTapStaysMarked() {
+    QFETCH(ScriptedReply, reply);
+    QFETCH(QString, article);
+    QFETCH(QString, message);
+    QFETCH(bool, onTheTicket);
+    QFETCH(bool, dismiss);
+    QVERIFY(openTill(PosTerminal::restaurante));
+    ClassicTill* till = m_till->till();
+    QCoro::Task<void> choosing = till->choosePosition(QStringLiteral("1"));
+    QTRY_VERIFY(!till->isBusy());
+    const QStringList before = lines();
+
+    m_backOffice->script(QStringLiteral("POS.Insert"), reply);
+    QTest::mouseClick(this->article(article), Qt::LeftButton);
+    QTRY_COMPARE(m_till->unconfirmedText(), message);
+    QCOMPARE(m_till->errorText(), message);
+    ClassicTicketPanelView* panel = m_till->screen()->ticketPanelView();
+    QCOMPARE(panel->markedReferences(), onTheTicket ? QStringList{QStringLiteral("CAF01")} : QStringList());
+    QCOMPARE(panel->showsUnconfirmedRow(), !onTheTicket);
+    QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("till_unconfirmed_tap.png")));
+
+    // The reload after the taps and the time of a short message pass: it stays.
+    QVERIFY(reloadAfterTaps());
+    m_clock->advance(ClassicWorkspace::kNoticeTime * 2);
+    TestSupport::settleEvents();
+    QCOMPARE(lines(), before);
+    QCOMPARE(m_till->unconfirmedText(), message);
+    QCOMPARE(panel->showsUnconfirmedRow(), !onTheTicket);
+
+    if (dismiss) {
+        QTest::mouseClick(m_till->findChild<QToolButton*>(QStringLiteral("tillUnconfirmedDismiss")), Qt::LeftButton);
+    } else {
+        QCoro::Task<void> reloading = till->run([till] { return till->reloadTicket(); });
+        QTRY_VERIFY(!till->isBusy());
+    }
+    QCOMPARE(m_till->unconfirmedText(), QString());
+    QCOMPARE(panel->markedReferences(), QStringList());
+    QVERIFY(!panel->showsUnconfirmedRow());
 }
 
 void TestClassicWorkspace::screensAtTheirSizes_data() {

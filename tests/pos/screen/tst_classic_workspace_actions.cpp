@@ -284,9 +284,9 @@ void TestClassicWorkspaceActions::deleteAll_data() {
                                              << "" << false << "";
     QTest::newRow("refused by the back office")
         << true << std::optional(ScriptedReply::withRows({Row{{QStringLiteral("Status"), QStringLiteral("FAIL")}}}))
-        << "POS.Insert" << false << "O Dave_Zoz recusou a operação.";
+        << "POS.Insert" << false << "O servidor recusou a operação.";
     QTest::newRow("fault") << true << std::optional(ScriptedReply::fault(QStringLiteral("Falhou"))) << "POS.Insert" << false
-                           << "O Dave_Zoz devolveu um erro.";
+                           << "O servidor devolveu um erro.";
 }
 
 void TestClassicWorkspaceActions::deleteAll() {

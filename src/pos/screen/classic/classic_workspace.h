@@ -13,6 +13,7 @@ class ClassicKeypad;
 class ClassicCustomerActions;
 class ClassicPosScreen;
 class ClassicTill;
+class ClassicUnconfirmedBanner;
 class ClockTimer;
 class PosLoadingGif;
 class QLabel;
@@ -57,6 +58,8 @@ public:
     QString errorText() const;
     // The short message at the bottom, empty when none shows.
     QString noticeText() const;
+    // The message of a line change left unconfirmed, empty when none shows.
+    QString unconfirmedText() const;
 
     // Opens the table selector (restaurant terminals) and loads the chosen table.
     void choosePosition();
@@ -95,6 +98,7 @@ private:
     QCoro::Task<void> runClose(QString position, bool quick);
     void redraw();
     void showNotice(const QString& text);
+    void placeBottomMessages();
 
     PosTerminal m_key;
     GlobalData m_data;
@@ -106,6 +110,7 @@ private:
     ClassicCustomerActions* m_customer;
     PosLoadingGif* m_loading;
     QLabel* m_notice;
+    ClassicUnconfirmedBanner* m_unconfirmed;
     ClockTimer* m_noticeTimer;
     bool m_started = false;
     bool m_choosing = false;

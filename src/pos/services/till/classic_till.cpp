@@ -37,7 +37,7 @@ ClassicTill::ClassicTill(GlobalData data, PosTerminal terminal, QObject* parent)
     auto send = [sendData](ClassicPendingMutation change) { return ClassicLineChangeQueue::send(sendData, change); };
     auto reload = [this](ClassicTicketReload reload) { return loadTicket(reload); };
     m_queue = new ClassicLineChangeQueue(send, reload, this);
-    connect(m_queue, &ClassicLineChangeQueue::changeFailed, this, &ClassicTill::fail);
+    connect(m_queue, &ClassicLineChangeQueue::changeFailed, this, &ClassicTill::lineChangeFailed);
     connect(m_queue, &ClassicLineChangeQueue::temporaryLines, this, &ClassicTill::applyTemporaryLines);
     connect(m_queue, &ClassicLineChangeQueue::changeAccepted, this, [this](const QString& table) {
         if (table.trimmed() == activeMesa() && !m_ticketId.isEmpty())
@@ -155,9 +155,9 @@ QCoro::Task<void> ClassicTill::closeSteps(Step step) {
         m_closing = false;
 }
 
-QCoro::Task<void> ClassicTill::reloadTicket() { return loadTicket(m_queue->beginReload()); }
+QCoro::Task<void> ClassicTill::reloadTicket() { return loadTicket(m_queue->beginReload(), true); }
 
-QCoro::Task<void> ClassicTill::loadTicket(ClassicTicketReload reload) {
+QCoro::Task<void> ClassicTill::loadTicket(ClassicTicketReload reload, bool clearsUnconfirmed) {
     if (reload.table.isEmpty())
         co_return;
     QPointer<ClassicTill> self(this);
@@ -167,6 +167,8 @@ QCoro::Task<void> ClassicTill::loadTicket(ClassicTicketReload reload) {
     // A reload made for a table left since, or overtaken by a newer one, writes nothing.
     if (!self || !m_queue->isCurrent(reload))
         co_return;
+    if (clearsUnconfirmed)
+        m_unconfirmed.reset();
     if (entryOnly())
         applyTemporaryLines(ticket.rows);
     else
@@ -245,6 +247,8 @@ QCoro::Task<void> ClassicTill::choosePosition(QString position) {
 QCoro::Task<void> ClassicTill::positionSteps(QString position) {
     QPointer<ClassicTill> self(this);
     m_customer = ClassicTicketCustomerState();
+    if (activeMesa() != position.trimmed())
+        m_unconfirmed.reset();
     setMesa(position);
     // Another table never shows the ticket of the one before: its read may be overtaken
     // by a refresh that then fails, and an overtaken read writes nothing.
@@ -330,6 +334,7 @@ void ClassicTill::setStatusText(const QString& text) {
 }
 
 void ClassicTill::clearTicket() {
+    m_unconfirmed.reset();
     m_ticketRows.clear();
     m_ticketId.clear();
     m_ticketTable.clear();
@@ -352,6 +357,20 @@ void ClassicTill::clearEntry() {
 void ClassicTill::leavePosition() {
     m_customer = ClassicTicketCustomerState();
     setMesa(QString());
+    emit changed();
+}
+
+void ClassicTill::lineChangeFailed(const QString& text, const QString& reference, const QString& description) {
+    const QString article = description.trimmed().isEmpty() ? reference.trimmed() : description.trimmed();
+    m_unconfirmed = ClassicUnconfirmedLine{reference.trimmed(), article, article + QStringLiteral(": ") + text};
+    m_errorText = m_unconfirmed->text;
+    emit changed();
+}
+
+void ClassicTill::dismissUnconfirmedLine() {
+    if (!m_unconfirmed)
+        return;
+    m_unconfirmed.reset();
     emit changed();
 }
 

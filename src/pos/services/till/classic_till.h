@@ -21,6 +21,7 @@
 #include "pos/services/till/classic_ticket_line.h"
 #include "pos/services/till/classic_ticket_panel.h"
 #include "pos/services/till/classic_ticket_reader.h"
+#include "pos/services/till/classic_unconfirmed_line.h"
 
 class ClassicKeypad;
 
@@ -86,6 +87,11 @@ public:
     const std::optional<QString>& localeCode() const { return m_localeCode; }
     ClassicTicketPanel* panel() const { return m_panel; }
     ClassicLineChangeQueue* queue() const { return m_queue; }
+    // The last line change the back office did not confirm, until the cashier dismisses
+    // it or reloads the ticket (the reload after the taps does not count: it cannot tell
+    // which tap the ticket holds).
+    const std::optional<ClassicUnconfirmedLine>& unconfirmedLine() const { return m_unconfirmed; }
+    void dismissUnconfirmedLine();
 
     // The start of the till, as a guarded step: the language, the table at start, the
     // company's document type and table count ("POS.Config"), the layout and the ticket
@@ -97,6 +103,7 @@ public:
     // A close of the ticket, as a guarded step: article taps are refused while it runs.
     QCoro::Task<void> runClose(Step step);
     // Reloads the ticket of the table in hand (nothing without one); throws its failure.
+    // Once it has shown the ticket, a line change left unconfirmed is forgotten.
     QCoro::Task<void> reloadTicket();
     // As a guarded step: the table or card becomes `position` and its ticket is loaded.
     QCoro::Task<void> choosePosition(QString position);
@@ -127,7 +134,8 @@ signals:
 private:
     QCoro::Task<void> startSteps();
     QCoro::Task<void> syncConfiguredLocale();
-    QCoro::Task<void> loadTicket(ClassicTicketReload reload);
+    QCoro::Task<void> loadTicket(ClassicTicketReload reload, bool clearsUnconfirmed = false);
+    void lineChangeFailed(const QString& text, const QString& reference, const QString& description);
     QCoro::Task<void> positionSteps(QString position);
     QCoro::Task<void> closeSteps(Step step);
     void setMesa(const QString& mesa);
@@ -166,4 +174,5 @@ private:
     QString m_ticketTakingLines;
     // The table whose ticket is in hand (empty: none read since the ticket was cleared).
     QString m_ticketTable;
+    std::optional<ClassicUnconfirmedLine> m_unconfirmed;
 };
