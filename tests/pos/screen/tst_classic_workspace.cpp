@@ -54,6 +54,8 @@ private slots:
     void selectorRefusesATableNotOffered_data();
     void selectorRefusesATableNotOffered();
     void selectorLeftBeforeItsTablesCame();
+    void selectorSaysWhatItCouldNotRead_data();
+    void selectorSaysWhatItCouldNotRead();
     void tapsDuringACloseAreRefused();
     void lateReloadOfTheTableLeftIsDropped();
     void unconfirmedTapStaysMarked_data();
@@ -317,6 +319,75 @@ void TestClassicWorkspace::selectorLeftBeforeItsTablesCame() {
     // Nothing was chosen: the till stays on its table.
     QCOMPARE(m_till->till()->activeMesa(), QStringLiteral("0"));
     QCOMPARE(m_till->errorText(), QString());
+}
+
+void TestClassicWorkspace::selectorSaysWhatItCouldNotRead_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<bool>("tablesRead");
+    QTest::addColumn<bool>("statusesRead");
+
+    QTest::newRow("table list: an error status") << "POS.Tables" << ScriptedReply::httpStatus(500, "erro") << false
+                                                 << true;
+    QTest::newRow("table list: a fault") << "POS.Tables" << ScriptedReply::fault(QStringLiteral("boom")) << false
+                                         << true;
+    QTest::newRow("table list: no reply") << "POS.Tables" << ScriptedReply::drop() << false << true;
+    QTest::newRow("open tickets: an error status") << "POS.Get" << ScriptedReply::httpStatus(500, "erro") << true
+                                                   << false;
+    QTest::newRow("open tickets: no reply") << "POS.Get" << ScriptedReply::drop() << true << false;
+    QTest::newRow("open tickets: a cut reply") << "POS.Get" << [] {
+        ScriptedReply cut;
+        cut.cutBody = true;
+        return cut;
+    }() << true << false;
+}
+
+// A read of the tables that fails keeps the till usable with the default tables, but the
+// page says so, never shows a table as free while the open tickets are unknown, offers
+// the tables that have an open ticket, and reads everything again on request.
+void TestClassicWorkspace::selectorSaysWhatItCouldNotRead() {
+    QFETCH(QString, action);
+    QFETCH(ScriptedReply, reply);
+    QFETCH(bool, tablesRead);
+    QFETCH(bool, statusesRead);
+    QVERIFY(openTill(PosTerminal::restaurante));
+    m_backOffice->script(action, reply);
+    ClassicTerminalSelectorScreen* selector = openSelector();
+    QVERIFY(selector);
+    QVERIFY(!selector->isComplete());
+    QCOMPARE(selector->readFailureText(), QStringLiteral("Não foi possível ler as mesas. Volte a tentar."));
+    QVERIFY(selector->findChild<QPushButton*>(QStringLiteral("tablesRetry"))->isVisible());
+    if (!tablesRead) {
+        // The configured ten, and the tables of the open tickets beyond them (card 42).
+        QCOMPARE(selector->tables().first(), QStringLiteral("0"));
+        QVERIFY(selector->tables().contains(QStringLiteral("10")));
+        QVERIFY(!selector->tables().contains(QStringLiteral("11")));
+        QCOMPARE(selector->tables().last(), QStringLiteral("42"));
+        QCOMPARE(selector->tableCaption(QStringLiteral("5")), QStringLiteral("19,00 €"));
+        QCOMPARE(selector->tableCaption(QStringLiteral("2")), QStringLiteral("Livre"));
+    } else {
+        QCOMPARE(selector->tables().size(), 13);
+    }
+    if (!statusesRead) {
+        for (const QString& table : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5")}) {
+            QCOMPARE(selector->tableCaption(table), QStringLiteral("?"));
+            QVERIFY(!selector->isKnownFree(table));
+            QVERIFY(!selector->tableButton(table)->accessibleName().contains(QStringLiteral("Livre")));
+        }
+        TestSupport::settleEvents();
+        QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("till_tables_unknown.png")));
+    }
+    // A table can still be chosen: its ticket is read when it opens.
+
+    QSignalSpy loaded(selector, &ClassicTerminalSelectorScreen::loaded);
+    QTest::mouseClick(selector->findChild<QPushButton*>(QStringLiteral("tablesRetry")), Qt::LeftButton);
+    QVERIFY(loaded.wait(5000));
+    QVERIFY(selector->isComplete());
+    QCOMPARE(selector->readFailureText(), QString());
+    QCOMPARE(selector->tables().size(), 13);
+    QCOMPARE(selector->tableCaption(QStringLiteral("5")), QStringLiteral("19,00 €"));
+    QCOMPARE(selector->tableCaption(QStringLiteral("2")), QStringLiteral("Livre"));
+    QVERIFY(selector->isKnownFree(QStringLiteral("2")));
 }
 
 void TestClassicWorkspace::tapsDuringACloseAreRefused() {
