@@ -167,12 +167,29 @@ QCoro::Task<void> ClassicTill::loadTicket(ClassicTicketReload reload, bool clear
     // A reload made for a table left since, or overtaken by a newer one, writes nothing.
     if (!self || !m_queue->isCurrent(reload))
         co_return;
+    // A ticket that names its customer by code only shows the name the back office holds
+    // for it (the one the document is issued to), read once for the ticket in hand.
+    std::optional<PosEntitySearchResult> party;
+    if (const QString unnamed = entryOnly() ? QString()
+                                            : ClassicTicketCustomer::unnamedEntity(ticket.ticketRow, ticket.lineRows);
+        !unnamed.isEmpty()) {
+        const std::optional<PosEntitySearchResult>& known = m_customer.customer;
+        if (ticket.ticketId == m_ticketId && known && known->code.compare(unnamed, Qt::CaseInsensitive) == 0 &&
+            known->name != ClassicTicketCustomer::placeholder().name) {
+            party = known;
+        } else {
+            QCoro::Task<std::optional<PosEntitySearchResult>> reading = ClassicTicketCustomer::readEntity(m_data, unnamed);
+            party = co_await reading;
+            if (!self || !m_queue->isCurrent(reload))
+                co_return;
+        }
+    }
     if (clearsUnconfirmed)
         m_unconfirmed.reset();
     if (entryOnly())
         applyTemporaryLines(ticket.rows);
     else
-        applyTicket(ticket);
+        applyTicket(ticket, party);
     m_ticketTable = reload.table;
     emit changed();
     // The ticket took a line and is still open: a close of it left pending by an unclear
@@ -194,12 +211,12 @@ QCoro::Task<void> ClassicTill::loadTicket(ClassicTicketReload reload, bool clear
     }
 }
 
-void ClassicTill::applyTicket(const ClassicTicket& ticket) {
+void ClassicTill::applyTicket(const ClassicTicket& ticket, const std::optional<PosEntitySearchResult>& party) {
     // Another ticket starts without the customer of the one before.
     if (!m_ticketId.isEmpty() && m_ticketId != ticket.ticketId)
         m_customer = ClassicTicketCustomerState();
     ClassicTicketCustomer::applyTicketCustomerInfo(m_customer, ticket.ticketRow, ticket.lineRows,
-                                                   ClassicTicketCustomer::companyCountry(m_data));
+                                                   ClassicTicketCustomer::companyCountry(m_data), party);
     m_ticketRows = ticket.rows;
     m_ticketId = ticket.ticketId;
     m_ticketOpenedAt = startTime(!ticket.lines.isEmpty(), ticket.openedAt);

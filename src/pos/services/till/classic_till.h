@@ -139,7 +139,7 @@ private:
     QCoro::Task<void> positionSteps(QString position);
     QCoro::Task<void> closeSteps(Step step);
     void setMesa(const QString& mesa);
-    void applyTicket(const ClassicTicket& ticket);
+    void applyTicket(const ClassicTicket& ticket, const std::optional<PosEntitySearchResult>& party);
     void updateTicketPanel(const QList<ClassicTicketLine>& lines, std::optional<Money> subtotal,
                            std::optional<Money> tax, std::optional<Money> total);
     std::optional<QDateTime> startTime(bool hasLines, const std::optional<QDateTime>& found) const;
