@@ -5,6 +5,7 @@
 
 #include "services/row.h"
 #include "stand_in_back_office.h"
+#include "stand_in_values.h"
 
 namespace {
 
@@ -55,24 +56,15 @@ QString fullTicket(const QString& ticket) {
                    {QStringLiteral("Empresa_Morada"), QStringLiteral("Rua do Mercado, 5, Lisboa")},
                    {QStringLiteral("NIF_Empresa"), QStringLiteral("509999990")},
                    {QStringLiteral("Cliente_Nome"), QStringLiteral("Consumidor final")}});
-    xml += rowXml(QStringLiteral("Table"), {{QStringLiteral("Referencia"), QStringLiteral("CAF01")},
-                                            {QStringLiteral("Descricao"), QStringLiteral("Café expresso")},
-                                            {QStringLiteral("Quantidade"), QStringLiteral("2")},
-                                            {QStringLiteral("Valor"), QStringLiteral("0.80")},
-                                            {QStringLiteral("Valor_Linha_Total"), QStringLiteral("1.60")},
-                                            {QStringLiteral("Taxa_Imposto"), QStringLiteral("23")}});
-    xml += rowXml(QStringLiteral("Table"), {{QStringLiteral("Referencia"), QStringLiteral("TOS01")},
-                                            {QStringLiteral("Descricao"), QStringLiteral("Tosta mista")},
-                                            {QStringLiteral("Quantidade"), QStringLiteral("1")},
-                                            {QStringLiteral("Valor"), QStringLiteral("3.50")},
-                                            {QStringLiteral("Valor_Linha_Total"), QStringLiteral("3.50")},
-                                            {QStringLiteral("Taxa_Imposto"), QStringLiteral("13")}});
-    xml += rowXml(QStringLiteral("Table"), {{QStringLiteral("Referencia"), QStringLiteral("AGU01")},
-                                            {QStringLiteral("Descricao"), QStringLiteral("Água mineral")},
-                                            {QStringLiteral("Quantidade"), QStringLiteral("1")},
-                                            {QStringLiteral("Valor"), QStringLiteral("1.20")},
-                                            {QStringLiteral("Valor_Linha_Total"), QStringLiteral("1.20")},
-                                            {QStringLiteral("Taxa_Imposto"), QStringLiteral("6")}});
+    for (const PosDocumentDemoData::HistoryLine& line : PosDocumentDemoData::historyLines()) {
+        xml += rowXml(QStringLiteral("Table"),
+                      {{QStringLiteral("Referencia"), line.reference},
+                       {QStringLiteral("Descricao"), line.description},
+                       {QStringLiteral("Quantidade"), QString::number(line.quantity)},
+                       {QStringLiteral("Valor"), StandInValues::cents(line.priceCents)},
+                       {QStringLiteral("Valor_Linha_Total"), StandInValues::cents(line.priceCents * line.quantity)},
+                       {QStringLiteral("Taxa_Imposto"), QString::number(line.vatRate)}});
+    }
     return xml + QStringLiteral("</NewDataSet>");
 }
 
@@ -120,6 +112,15 @@ QList<Row> reportRows(const QString& id) {
 }  // namespace
 
 namespace PosDocumentDemoData {
+
+const QList<HistoryLine>& historyLines() {
+    static const QList<HistoryLine> lines{
+        {QStringLiteral("CAF01"), QStringLiteral("Café expresso"), 2, 80, 23},
+        {QStringLiteral("TOS01"), QStringLiteral("Tosta mista"), 1, 350, 13},
+        {QStringLiteral("AGU01"), QStringLiteral("Água mineral"), 1, 120, 6},
+    };
+    return lines;
+}
 
 QString qrText(const QString& ticket) {
     const QString number = QString::number(300 + ticket.toInt() - 900);

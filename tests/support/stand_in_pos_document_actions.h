@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class StandInBackOffice;
@@ -28,6 +29,16 @@ struct StandInSmtpAccount {
 void installPosDocumentActions(StandInBackOffice& backOffice, StandInSmtpAccount smtp = {});
 
 namespace PosDocumentDemoData {
+
+// One line of the closed tickets of the history (900 to 919), as their documents hold it.
+struct HistoryLine {
+    QString reference;
+    QString description;
+    int quantity;
+    qint64 priceCents;
+    int vatRate;
+};
+const QList<HistoryLine>& historyLines();
 
 // The QR text of history ticket `ticket`.
 QString qrText(const QString& ticket);

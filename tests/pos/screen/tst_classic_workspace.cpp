@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "manual_clock.h"
+#include "services/clock.h"
 #include "pos/models/pos_locale_controller.h"
 #include "pos/screen/classic/classic_article_button.h"
 #include "pos/screen/classic/classic_canvas.h"
@@ -58,6 +59,8 @@ private slots:
     void selectorSaysWhatItCouldNotRead();
     void tapsDuringACloseAreRefused();
     void lateReloadOfTheTableLeftIsDropped();
+    void ticketsShowHowLongTheyHaveBeenOpen_data();
+    void ticketsShowHowLongTheyHaveBeenOpen();
     void unconfirmedTapStaysMarked_data();
     void unconfirmedTapStaysMarked();
     void screensAtTheirSizes_data();
@@ -442,6 +445,36 @@ void TestClassicWorkspace::lateReloadOfTheTableLeftIsDropped() {
     QCOMPARE(shown.size(), 1);
     QCOMPARE(lines(), QStringList({"1. Prato do dia 2 19,00"}));
     QCOMPARE(till->ticketId(), QStringLiteral("1005"));
+}
+
+void TestClassicWorkspace::ticketsShowHowLongTheyHaveBeenOpen_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("waiting");
+
+    QTest::newRow("a demo ticket, a week on: opened half an hour before the first read") << "1" << "Tempo Espera : 31:00";
+    QTest::newRow("a ticket opened by the first tap, a minute ago") << "3" << "Tempo Espera : 01:00";
+}
+
+// The stand-in's tickets carry the time they were opened by the program's clock, so the
+// waiting time a cashier reads is that of the ticket, whenever the stand-in runs.
+void TestClassicWorkspace::ticketsShowHowLongTheyHaveBeenOpen() {
+    QFETCH(QString, table);
+    QFETCH(QString, waiting);
+    m_clock->advance(std::chrono::hours(24 * 7));
+    QVERIFY(openTill(PosTerminal::restaurante));
+    ClassicTill* till = m_till->till();
+    QCoro::Task<void> choosing = till->choosePosition(table);
+    QTRY_VERIFY(!till->isBusy());
+    if (lines().isEmpty()) {
+        QTest::mouseClick(article(QStringLiteral("Café expresso")), Qt::LeftButton);
+        QVERIFY(reloadAfterTaps());
+    }
+    QVERIFY(till->ticketOpenedAt());
+    const qint64 minutes = till->ticketOpenedAt()->secsTo(Clock::currentDateTime()) / 60;
+    QCOMPARE(minutes, table == u"1" ? 30 : 0);
+    m_clock->advance(std::chrono::minutes(1));
+    m_till->screen()->setState(m_till->screen()->state());
+    QTRY_COMPARE(m_till->screen()->waitingText(), waiting);
 }
 
 void TestClassicWorkspace::unconfirmedTapStaysMarked_data() {
