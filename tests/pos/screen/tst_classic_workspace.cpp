@@ -59,6 +59,8 @@ private slots:
     void selectorSaysWhatItCouldNotRead();
     void tapsDuringACloseAreRefused();
     void lateReloadOfTheTableLeftIsDropped();
+    void followsTheLanguageChosenMeanwhile_data();
+    void followsTheLanguageChosenMeanwhile();
     void ticketsShowHowLongTheyHaveBeenOpen_data();
     void ticketsShowHowLongTheyHaveBeenOpen();
     void unconfirmedTapStaysMarked_data();
@@ -445,6 +447,37 @@ void TestClassicWorkspace::lateReloadOfTheTableLeftIsDropped() {
     QCOMPARE(shown.size(), 1);
     QCOMPARE(lines(), QStringList({"1. Prato do dia 2 19,00"}));
     QCOMPARE(till->ticketId(), QStringLiteral("1005"));
+}
+
+void TestClassicWorkspace::followsTheLanguageChosenMeanwhile_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("others");
+    QTest::addColumn<QString>("waiting");
+    QTest::addColumn<QString>("close");
+
+    QTest::newRow("English") << "en" << "Other" << "Wait time" << "Close";
+    QTest::newRow("German") << "de" << "Weitere" << "Wartezeit" << "Schließen";
+}
+
+// A language saved on the configuration screen while the till is open shows on the till at
+// once, without leaving it.
+void TestClassicWorkspace::followsTheLanguageChosenMeanwhile() {
+    QFETCH(QString, code);
+    QFETCH(QString, others);
+    QFETCH(QString, waiting);
+    QFETCH(QString, close);
+    QVERIFY(openTill(PosTerminal::restaurante));
+    QCoro::Task<void> choosing = m_till->till()->choosePosition(QStringLiteral("1"));
+    QTRY_VERIFY(!m_till->till()->isBusy());
+    QCOMPARE(button(QStringLiteral("function-Outros"))->text(), QStringLiteral("Outros"));
+    QVERIFY(m_till->screen()->waitingText().startsWith(QStringLiteral("Tempo Espera")));
+
+    PosLocaleController::useConfiguredCode(code);
+    QCOMPARE(m_till->till()->localeCode(), std::optional<QString>(code));
+    QCOMPARE(button(QStringLiteral("function-Outros"))->text(), others);
+    QCOMPARE(button(QStringLiteral("key-Fechar"))->text(), close);
+    QVERIFY2(m_till->screen()->waitingText().startsWith(waiting), qPrintable(m_till->screen()->waitingText()));
+    QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("till_language_") + code + QStringLiteral(".png")));
 }
 
 void TestClassicWorkspace::ticketsShowHowLongTheyHaveBeenOpen_data() {

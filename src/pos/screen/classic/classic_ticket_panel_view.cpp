@@ -144,6 +144,11 @@ void ClassicTicketPanelView::setSelectedReference(std::optional<QString> referen
     m_lines->update();
 }
 
+void ClassicTicketPanelView::setText(PosText text) {
+    m_text = std::move(text);
+    update();
+}
+
 void ClassicTicketPanelView::setUnconfirmed(std::optional<ClassicUnconfirmedLine> line) {
     if (m_unconfirmed == line)
         return;

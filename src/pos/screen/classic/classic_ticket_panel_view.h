@@ -34,6 +34,8 @@ public:
     const ClassicTicketPanelData& data() const { return m_data; }
     std::optional<QString> selectedReference() const { return m_selected; }
     void setSelectedReference(std::optional<QString> reference);
+    // The words of the panel in the language of `text`.
+    void setText(PosText text);
     // The article of a line change left unconfirmed (none: nothing marked).
     void setUnconfirmed(std::optional<ClassicUnconfirmedLine> line);
     const std::optional<ClassicUnconfirmedLine>& unconfirmed() const { return m_unconfirmed; }

@@ -140,6 +140,8 @@ ClassicWorkspace::ClassicWorkspace(PosTerminal key, GlobalData data, PosTerminal
     connect(m_unconfirmed, &ClassicUnconfirmedBanner::dismissed, m_till, &ClassicTill::dismissUnconfirmedLine);
 
     connect(m_till, &ClassicTill::changed, this, &ClassicWorkspace::redraw);
+    // A language chosen on the configuration screen shows at once.
+    connect(m_till, &ClassicTill::languageChanged, this, [this] { m_screen->setText(m_till->text()); });
     connect(m_till, &ClassicTill::notice, this, &ClassicWorkspace::showNotice);
     connect(m_till, &ClassicTill::othersRequested, this, &ClassicWorkspace::openOthers);
     connect(m_screen, &ClassicPosScreen::insertRequested, m_till, &ClassicTill::insert);

@@ -45,6 +45,8 @@ ClassicTill::ClassicTill(GlobalData data, PosTerminal terminal, QObject* parent)
     });
     m_mesa = ClassicTerminalRules::startTable(m_terminal, QString());
     m_queue->setActiveTable(activeMesa());
+    connect(PosLocaleController::instance(), &PosLocaleController::configuredCodeChanged, this,
+            &ClassicTill::followConfiguredLocale);
 }
 
 ClassicTill::~ClassicTill() = default;
@@ -108,10 +110,21 @@ QCoro::Task<void> ClassicTill::syncConfiguredLocale() {
         co_return;
     const QString code = PosLocaleCatalog::normalizeConfiguredCode(config->speechLocale);
     PosLocaleController::useConfiguredCode(code);
-    if (m_localeCode != code) {
-        m_localeCode = code;
-        emit changed();
-    }
+    useLocaleCode(code);
+}
+
+void ClassicTill::followConfiguredLocale() {
+    const std::optional<QString> configured = PosLocaleController::configuredCode();
+    if (configured && !configured->trimmed().isEmpty())
+        useLocaleCode(PosLocaleCatalog::normalizeConfiguredCode(*configured));
+}
+
+void ClassicTill::useLocaleCode(const QString& code) {
+    if (m_localeCode == code)
+        return;
+    m_localeCode = code;
+    emit languageChanged();
+    emit changed();
 }
 
 QCoro::Task<void> ClassicTill::run(Step step) {

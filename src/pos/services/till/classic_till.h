@@ -130,10 +130,16 @@ signals:
     void othersRequested();
     // A ticket read was written (not sent for reloads dropped as late).
     void ticketShown();
+    // The till's language changed (the configured language was changed meanwhile).
+    void languageChanged();
 
 private:
     QCoro::Task<void> startSteps();
     QCoro::Task<void> syncConfiguredLocale();
+    // Takes the language configured for the program from now on, as the configuration
+    // screen or the POS page sets it.
+    void followConfiguredLocale();
+    void useLocaleCode(const QString& code);
     QCoro::Task<void> loadTicket(ClassicTicketReload reload, bool clearsUnconfirmed = false);
     void lineChangeFailed(const QString& text, const QString& reference, const QString& description);
     QCoro::Task<void> positionSteps(QString position);
