@@ -43,6 +43,27 @@ QString firstOfRow(const Row& row, Keys keys) {
     return {};
 }
 
+// The parties of a party search or an entity read, as code, name, tax number and e-mail;
+// none when the reply is missing, blank or cannot be read.
+std::optional<QList<PosEntitySearchResult>> partiesOf(const std::optional<PosReply>& reply) {
+    if (!reply || reply->body.trimmed().isEmpty())
+        return std::nullopt;
+    QList<PosXmlElement> rows;
+    try {
+        rows = entitySearchRows(reply->body);
+    } catch (const std::exception&) {
+        // An unreadable answer names nobody.
+        return std::nullopt;
+    }
+    QList<PosEntitySearchResult> parties;
+    for (const PosXmlElement& row : rows)
+        parties.append(PosEntitySearchResult{firstChild(row, {u"Entidade", u"Entity", u"Codigo", u"Code"}),
+                                             firstChild(row, {u"Nome", u"Name", u"Descricao", u"Description"}),
+                                             firstChild(row, {u"Contribuinte", u"VatNumber", u"NIF", u"Nif"}),
+                                             firstChild(row, kEmailKeys)});
+    return parties;
+}
+
 }  // namespace
 
 PosEntitySearchResult ClassicTicketCustomer::placeholder() {
@@ -60,22 +81,10 @@ QCoro::Task<std::optional<PosEntitySearchResult>> ClassicTicketCustomer::findEnt
     const QString wanted = EntityTaxIdService::normalize(country, vat);
     QCoro::Task<PosService::Reply> searching = PosService::searchParties(data, wanted);
     const PosService::Reply reply = co_await searching;
-    if (!reply || reply->body.trimmed().isEmpty())
-        co_return std::nullopt;
-    QList<PosXmlElement> rows;
-    try {
-        rows = entitySearchRows(reply->body);
-    } catch (const std::exception&) {
-        // An unreadable answer finds nobody: the number still goes on the ticket.
-        co_return std::nullopt;
-    }
-    for (const PosXmlElement& row : rows) {
-        const QString name = firstChild(row, {u"Nome", u"Name", u"Descricao", u"Description"});
-        const QString taxId = firstChild(row, {u"Contribuinte", u"VatNumber", u"NIF", u"Nif"});
-        if (name.isEmpty() || EntityTaxIdService::normalize(country, taxId) != wanted)
-            continue;
-        co_return PosEntitySearchResult{firstChild(row, {u"Entidade", u"Entity", u"Codigo", u"Code"}), name, taxId,
-                                        firstChild(row, kEmailKeys)};
+    // The number still goes on the ticket when the answer names nobody.
+    for (const PosEntitySearchResult& party : partiesOf(reply).value_or(QList<PosEntitySearchResult>())) {
+        if (!party.name.isEmpty() && EntityTaxIdService::normalize(country, party.taxId) == wanted)
+            co_return party;
     }
     co_return std::nullopt;
 }
@@ -144,20 +153,11 @@ QCoro::Task<std::optional<PosEntitySearchResult>> ClassicTicketCustomer::readEnt
     const QString lower = reply->body.toLower();
     if (lower.contains(u"<fault") || lower.contains(u"exception"))
         co_return std::nullopt;
-    QList<PosXmlElement> rows;
-    try {
-        rows = entitySearchRows(reply->body);
-    } catch (const std::exception&) {
-        co_return std::nullopt;
-    }
-    for (const PosXmlElement& row : rows) {
-        const QString found = firstChild(row, {u"Entidade", u"Entity", u"Codigo", u"Code"});
-        const QString name = firstChild(row, {u"Nome", u"Name", u"Descricao", u"Description"});
-        if (name.isEmpty() || (!found.isEmpty() && found.compare(code.trimmed(), Qt::CaseInsensitive) != 0))
+    for (PosEntitySearchResult party : partiesOf(reply).value_or(QList<PosEntitySearchResult>())) {
+        if (party.name.isEmpty() || (!party.code.isEmpty() && party.code.compare(code.trimmed(), Qt::CaseInsensitive) != 0))
             continue;
-        co_return PosEntitySearchResult{code.trimmed(), name, firstChild(row, {u"Contribuinte", u"VatNumber", u"NIF", u"Nif"}),
-                                        firstChild(row, {u"Email", u"E_mail", u"E_Mail", u"E-mail", u"Mail",
-                                                         u"Correio_Electronico", u"Correio_Eletronico"})};
+        party.code = code.trimmed();
+        co_return party;
     }
     co_return std::nullopt;
 }
