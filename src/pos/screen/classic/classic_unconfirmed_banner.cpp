@@ -37,11 +37,8 @@ void ClassicUnconfirmedBanner::showText(const QString& text, const QString& dism
     raise();
 }
 
-void ClassicUnconfirmedBanner::place(int bottomMargin) {
-    if (!parentWidget())
-        return;
-    const int width = qMin(parentWidget()->width() - 40, 720);
-    setFixedWidth(qMax(200, width));
+void ClassicUnconfirmedBanner::place(const QRect& area, int bottomMargin) {
+    setFixedWidth(qMax(200, area.width() - 16));
     adjustSize();
-    move((parentWidget()->width() - this->width()) / 2, parentWidget()->height() - height() - bottomMargin);
+    move(area.x() + (area.width() - width()) / 2, area.bottom() + 1 - height() - bottomMargin);
 }

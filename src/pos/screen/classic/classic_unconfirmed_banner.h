@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -17,8 +18,9 @@ public:
     QString text() const;
     // Shows `text` (plain text) with the dismiss control named `dismissName`.
     void showText(const QString& text, const QString& dismissName);
-    // Its place: centred at the bottom of the parent, above `bottomMargin`.
-    void place(int bottomMargin);
+    // Its place: across the bottom of `area` (in the parent's coordinates), `bottomMargin`
+    // above its lower edge.
+    void place(const QRect& area, int bottomMargin);
 
 signals:
     void dismissed();

@@ -229,8 +229,12 @@ void ClassicWorkspace::showNotice(const QString& text) {
 
 void ClassicWorkspace::placeBottomMessages() {
     m_notice->move((width() - m_notice->width()) / 2, height() - m_notice->height() - 16);
-    // The unconfirmed line's message stands above a short message that shows meanwhile.
-    m_unconfirmed->place(m_notice->isVisible() ? m_notice->height() + 24 : 16);
+    // The unconfirmed line's message stands over the foot of the article grid, clear of
+    // the ticket's total, and above a short message that shows meanwhile.
+    ClassicCanvas* canvas = m_screen->canvas();
+    const QRect grid = canvas->toPixels({475, 0, ClassicCanvas::unitsWide - 475, ClassicCanvas::unitsHigh});
+    m_unconfirmed->place(QRect(canvas->mapTo(this, grid.topLeft()), grid.size()),
+                         m_notice->isVisible() ? m_notice->height() + 24 : 16);
 }
 
 void ClassicWorkspace::resizeEvent(QResizeEvent* event) {
