@@ -37,6 +37,14 @@ norvane_install_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# The build and test jobs: NORVANE_JOBS when set (a whole number from 1), else one per core.
 norvane_jobs() {
+    if [ -n "${NORVANE_JOBS:-}" ]; then
+        case "$NORVANE_JOBS" in
+            '' | *[!0-9]* | 0) echo "NORVANE_JOBS must be a whole number from 1" >&2; exit 2 ;;
+        esac
+        echo "$NORVANE_JOBS"
+        return
+    fi
     nproc 2>/dev/null || echo 4
 }

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -27,7 +29,9 @@
 #include "services/norvane_config.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
+#include "widgets/first_window_placement.h"
 #include "widgets/norvane_theme.h"
+#include "screen_test_support.h"
 
 namespace {
 
@@ -118,6 +122,9 @@ private slots:
     void themeLooks();
     void splashAsShown_data();
     void splashAsShown();
+    void firstWindowFitsItsScreen_data();
+    void firstWindowFitsItsScreen();
+    void firstWindowRemembersItsSize();
 
 private:
     // Waits until the splash's delay runs (the translations are in and the splash has
@@ -568,6 +575,75 @@ void TestNorvaneApp::splashAsShown() {
     const QString file = QDir(directory).filePath(
         QStringLiteral("startup_splash_%1x%2.png").arg(size.width()).arg(size.height()));
     QVERIFY(app.grab().save(file));
+}
+
+void TestNorvaneApp::firstWindowFitsItsScreen_data() {
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<std::optional<QSize>>("remembered");
+    QTest::addColumn<QRect>("geometry");
+
+    QTest::newRow("1024x768: the preferred size does not fit, the screen less its margin")
+        << QRect(0, 0, 1024, 768) << std::optional<QSize>() << QRect(16, 16, 992, 736);
+    QTest::newRow("1920x1080 under a top panel: the preferred size, centred")
+        << QRect(0, 32, 1920, 1048) << std::optional<QSize>() << QRect(320, 156, 1280, 800);
+    QTest::newRow("a second screen to the right: centred on it")
+        << QRect(1920, 0, 1280, 1024) << std::optional<QSize>() << QRect(1936, 112, 1248, 800);
+    QTest::newRow("the size it was left at")
+        << QRect(0, 0, 1920, 1080) << std::optional(QSize(1100, 700)) << QRect(410, 190, 1100, 700);
+    QTest::newRow("left larger on a larger screen: within this one")
+        << QRect(0, 0, 1024, 768) << std::optional(QSize(3000, 2000)) << QRect(16, 16, 992, 736);
+    QTest::newRow("an empty size kept: the preferred one")
+        << QRect(0, 0, 1920, 1080) << std::optional(QSize(0, 0)) << QRect(320, 140, 1280, 800);
+}
+
+// The first window opens within the screen it opens on, whatever size it prefers or was
+// left at.
+void TestNorvaneApp::firstWindowFitsItsScreen() {
+    QFETCH(QRect, available);
+    QFETCH(std::optional<QSize>, remembered);
+    QFETCH(QRect, geometry);
+    QCOMPARE(FirstWindowPlacement::geometryFor(QSize(1280, 800), available, remembered), geometry);
+    QVERIFY(available.contains(geometry));
+}
+
+// The window placed at start fits its screen, with the login card in its middle; closed at
+// another size, it opens at that size the next time.
+void TestNorvaneApp::firstWindowRemembersItsSize() {
+    QTemporaryDir dir;
+    PreferencesStore::setFilePath(dir.filePath(QStringLiteral("prefs.ini")));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        NorvaneApp app;
+        FirstWindowPlacement::place(&app, QSize(1280, 800));
+        QVERIFY(screen.contains(app.geometry()));
+        QCOMPARE(app.size(), FirstWindowPlacement::geometryFor(QSize(1280, 800), screen, std::nullopt).size());
+        // The login as a 1024x768 screen shows it: the card in the middle, no sideways scroll.
+        app.resize(FirstWindowPlacement::geometryFor(QSize(1280, 800), QRect(0, 0, 1024, 768), std::nullopt).size());
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        QVERIFY(passStartup(app));
+        auto* card = app.findChild<QWidget*>(QStringLiteral("loginCard"));
+        QVERIFY(card);
+        QTRY_VERIFY(card->isVisible());
+        TestSupport::settleEvents();
+        const QPoint centre = card->mapTo(&app, card->rect().center());
+        QVERIFY2(qAbs(centre.x() - app.width() / 2) <= 2, qPrintable(QString::number(centre.x())));
+        QVERIFY2(qAbs(centre.y() - app.height() / 2) <= 2, qPrintable(QString::number(centre.y())));
+        for (const QScrollBar* bar : app.findChildren<QScrollBar*>()) {
+            if (bar->orientation() == Qt::Horizontal)
+                QVERIFY(!bar->isVisible());
+        }
+        QVERIFY(TestSupport::saveScreenshot(&app, QStringLiteral("first_window_1024x768.png")));
+        app.resize(700, 520);
+        app.close();
+    }
+    QCOMPARE(FirstWindowPlacement::rememberedSize(), std::optional(QSize(700, 520)));
+    {
+        NorvaneApp again;
+        FirstWindowPlacement::place(&again, QSize(1280, 800));
+        QCOMPARE(again.size(), QSize(700, 520).boundedTo(screen.size() - QSize(32, 32)));
+    }
+    PreferencesStore::setFilePath({});
 }
 
 QTEST_MAIN(TestNorvaneApp)

@@ -231,7 +231,8 @@ QCoro::Task<void> EmbeddedPosScreen::configure() {
     QToolButton* back = nullptr;
     QWidget* page =
         ConfigPage::build(QStringLiteral("posConfigPage"), QStringLiteral("Voltar ao POS"),
-                          QStringLiteral("Configuração POS"), new ConfigScreen(m_speechEngine), &back);
+                          PosText::of().ui(QStringLiteral("configuration")) + QStringLiteral(" · POS"),
+                          new ConfigScreen(m_speechEngine), &back);
     back->setObjectName(QStringLiteral("configPageBack"));
     page->findChild<QLabel*>(QStringLiteral("pageTitle"))->setObjectName(QStringLiteral("configPageTitle"));
 

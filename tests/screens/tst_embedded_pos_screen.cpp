@@ -440,7 +440,7 @@ void TestEmbeddedPosScreen::configurationReplacesTillOnlyForAnotherKind() {
     QTest::mouseClick(find<QPushButton>(others, "othersConfigure"), Qt::LeftButton);
     QTRY_COMPARE(currentPage()->objectName(), QStringLiteral("posConfigPage"));
     QWidget* configPage = currentPage();
-    QCOMPARE(find<QLabel>(configPage, "configPageTitle")->text(), QStringLiteral("Configuração POS"));
+    QCOMPARE(find<QLabel>(configPage, "configPageTitle")->text(), QStringLiteral("Configuração · POS"));
     auto* back = find<QToolButton>(configPage, "configPageBack");
     QCOMPARE(back->toolTip(), QStringLiteral("Voltar ao POS"));
     QVERIFY(find<QWidget>(configPage, "configScreen"));

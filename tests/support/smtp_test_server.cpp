@@ -100,9 +100,11 @@ bool SmtpTestServer::start(const TestCertificate* certificate, const QString& us
     return true;
 }
 
+QString SmtpTestServer::mailDirectory() const { return m_dir.filePath(QStringLiteral("mail")); }
+
 QList<QByteArray> SmtpTestServer::messages() const {
     QList<QByteArray> out;
-    const QDir mail(m_dir.filePath(QStringLiteral("mail")));
+    const QDir mail(mailDirectory());
     for (const QString& name : mail.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name)) {
         QFile file(mail.filePath(name));
         if (file.open(QIODevice::ReadOnly))

@@ -22,6 +22,8 @@ public:
     bool start(const TestCertificate* certificate, const QString& user, const QString& password,
                bool implicitTls = false);
     quint16 port() const { return m_port; }
+    // Where the messages received are kept, one file each.
+    QString mailDirectory() const;
 
     // The messages received, in order: "MAIL FROM: ...", "RCPT TO: ...", a blank line and
     // the message exactly as sent.

@@ -163,6 +163,24 @@ QList<Row> entities() {
     return rows;
 }
 
+QList<Row> countries(const QString& codeKey) {
+    static const char* const list[][2] = {
+        {"DE", "Alemanha"},   {"AO", "Angola"},         {"AT", "Áustria"},        {"BE", "Bélgica"},
+        {"BR", "Brasil"},     {"BG", "Bulgária"},       {"CV", "Cabo Verde"},     {"CZ", "Chéquia"},
+        {"CY", "Chipre"},     {"HR", "Croácia"},        {"DK", "Dinamarca"},      {"SK", "Eslováquia"},
+        {"SI", "Eslovénia"},  {"ES", "Espanha"},        {"US", "Estados Unidos"}, {"EE", "Estónia"},
+        {"FI", "Finlândia"},  {"FR", "França"},         {"GR", "Grécia"},         {"HU", "Hungria"},
+        {"IE", "Irlanda"},    {"IT", "Itália"},         {"LV", "Letónia"},        {"LT", "Lituânia"},
+        {"LU", "Luxemburgo"}, {"MT", "Malta"},          {"MZ", "Moçambique"},     {"NO", "Noruega"},
+        {"NL", "Países Baixos"}, {"PL", "Polónia"},     {"PT", "Portugal"},       {"GB", "Reino Unido"},
+        {"RO", "Roménia"},    {"SE", "Suécia"},         {"CH", "Suíça"},
+    };
+    QList<Row> rows;
+    for (const auto& [code, name] : list)
+        rows.append(Row{{codeKey, QString::fromLatin1(code)}, {QStringLiteral("Descricao"), QString::fromUtf8(name)}});
+    return rows;
+}
+
 QList<Row> documents() {
     static const QList<Row> rows = [] {
         const QList<Row> customers = entities().mid(0, 60);

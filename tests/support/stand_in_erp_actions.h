@@ -59,6 +59,9 @@ QList<Row> documents();   // 137 rows, numbers 10001 to 10137
 QList<Row> entities();    // 86 rows, codes C0001 to C0060 and F0001 to F0026
 QList<Row> articles();    // 64 rows
 QList<Row> categories();  // 10 rows, some of them inactive
+// The country lookup of a back office: the countries of the EU and those a Portuguese
+// company trades with most, by name, as rows of `codeKey` (the code) and "Descricao".
+QList<Row> countries(const QString& codeKey = QStringLiteral("Pais"));
 
 // The answer "Document.Query" gives over these documents (the demo's or a store's).
 ScriptedReply documentQuery(const QList<Row>& documents, const StandInBackOffice::ActionCall& call);

@@ -228,7 +228,7 @@ std::shared_ptr<StandInCatalogStore> installErpCatalogActions(StandInBackOffice&
         return ScriptedReply::withRows(lookupRows({{"UN", "Unidade"}, {"CX", "Caixa"}, {"KG", "Quilograma"}}, QStringLiteral("Unidade")));
     });
     backOffice.setActionHandler(QStringLiteral("Lookup.Country"), [](const Call&) {
-        return ScriptedReply::withRows(lookupRows({{"PT", "Portugal"}, {"ES", "Espanha"}, {"BR", "Brasil"}}, QStringLiteral("Pais")));
+        return ScriptedReply::withRows(ErpDemoData::countries());
     });
     backOffice.setActionHandler(QStringLiteral("Lookup.ProductType"), [](const Call&) {
         return ScriptedReply::withRows(lookupRows({{"M", "Mercadoria"}, {"S", "Serviço"}}, QStringLiteral("Tipo_Produto")));

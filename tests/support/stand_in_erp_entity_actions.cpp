@@ -61,7 +61,7 @@ void installLookups(StandInBackOffice& backOffice) {
     const auto fixed = [&backOffice](const char* action, QList<Row> answer) {
         backOffice.setActionHandler(QString::fromUtf8(action), [answer](const Call&) { return ScriptedReply::withRows(answer); });
     };
-    fixed("Lookup.Country", lookup({{"PT", "Portugal"}, {"ES", "Espanha"}, {"BR", "Brasil"}}, "Pais"));
+    fixed("Lookup.Country", ErpDemoData::countries());
     fixed("Lookup.Activity", lookup({{"00", "Geral"}, {"10", "Comércio"}, {"20", "Serviços"}}, "Actividade"));
     fixed("Lookup.EntityType", lookup({{"C", "Cliente"}, {"S", "Fornecedor"}, {"O", "Outro"}}, "Tipo_Entidade"));
     fixed("Lookup.PriceType", lookup({{"1", "Preço 1"}, {"2", "Preço 2"}}, "Tipo_Preco"));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "services/clock.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_pos_close_actions.h"
@@ -85,7 +86,7 @@ struct Ticket {
     QString discountPercent = QStringLiteral("0.00000");
     QString discountAmount = QStringLiteral("0.00");
     QString copiedFrom{};
-    QString openedAt = QStringLiteral("2026-12-20 12:00:00");
+    QString openedAt{};  // "yyyy-MM-dd HH:mm:ss"; the demo tickets get theirs when first read
     bool closed = false;  // closed into a document: off its table, still read by id
 
     qint64 totalCents() const {
@@ -122,6 +123,17 @@ struct State {
         tickets.insert(fifth.id, fifth);
         tickets.insert(card.id, card);
     }
+
+    // The demo tickets were opened half an hour before the stand-in is first asked for
+    // them, by the program's clock; a ticket opened since carries the time of its first line.
+    void settleOpenDates() {
+        const QString opened = stamp(Clock::currentDateTime().addSecs(-30 * 60));
+        for (Ticket& ticket : tickets) {
+            if (ticket.openedAt.isEmpty())
+                ticket.openedAt = opened;
+        }
+    }
+    static QString stamp(const QDateTime& time) { return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
     Ticket* ticketOfTable(const QString& table) {
         for (Ticket& ticket : tickets) {
@@ -385,6 +397,7 @@ std::optional<Row> customer(const QString& code) {
 }
 
 ScriptedReply answerGet(State& state, const MobCall& call) {
+    state.settleOpenDates();
     const QString query = queryOf(call).trimmed();
     if (call.version == u"0.2") {
         return ScriptedReply::withRows(historyRows(state));
@@ -434,7 +447,9 @@ ScriptedReply answerInsert(State& state, const MobCall& call) {
             {statusRow(QStringLiteral("ERROR"), {}, QStringLiteral("Pedido inválido."))});
     }
     if (!ticket) {
+        state.settleOpenDates();
         Ticket opened{QString::number(state.nextTicket++), table};
+        opened.openedAt = State::stamp(Clock::currentDateTime());
         ticket = &*state.tickets.insert(opened.id, opened);
     }
     const qint64 price =
@@ -457,6 +472,30 @@ ScriptedReply answerInsert(State& state, const MobCall& call) {
     return ScriptedReply::withRows({statusRow(QStringLiteral("OK"), ticket->id)});
 }
 
+// The lines of an issued document: a ticket closed here ("FS" "A" and its ticket id) or
+// one of the history's documents ("FS" or "FR" "A" 300 to 319); none when there is no
+// such document.
+std::optional<QList<Line>> documentLines(State& state, const QString& type, const QString& series,
+                                         const QString& number) {
+    if (series.trimmed().compare(u"A", Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    const QString kind = type.trimmed().toUpper();
+    if (const Ticket* closed = state.ticket(number); closed && closed->closed && kind == u"FS")
+        return closed->lines;
+    bool ok = false;
+    const int n = number.trimmed().toInt(&ok);
+    if (!ok || n < 300 || n > 319)
+        return std::nullopt;
+    const int i = n - 300;
+    if (kind != (i % 5 == 4 ? u"FR" : u"FS"))
+        return std::nullopt;
+    QList<Line> lines;
+    // Documents FS/FR A 300 to 319 are the history's tickets 900 to 919.
+    for (const PosDocumentDemoData::HistoryLine& line : PosDocumentDemoData::historyLines(QString::number(900 + i)))
+        lines.append(Line{line.reference, line.quantity, line.priceCents, QStringLiteral("0"), 0});
+    return lines;
+}
+
 ScriptedReply answerEdit(State& state, const MobCall& call) {
     const QString id = queryOf(call);
     Ticket* ticket = state.ticket(id);
@@ -471,9 +510,20 @@ ScriptedReply answerEdit(State& state, const MobCall& call) {
         ticket->discountPercent = fieldOf(call, u"Discount");
         ticket->discountAmount = fieldOf(call, u"Amount");
     } else {
+        const std::optional<QList<Line>> copied = documentLines(state, fieldOf(call, u"Doc_Type"),
+                                                                fieldOf(call, u"Serie"), fieldOf(call, u"Number"));
+        if (!copied) {
+            xml += element(QStringLiteral("Status"), QStringLiteral("ERROR"));
+            xml += element(QStringLiteral("ComId"), call.comId);
+            xml += element(QStringLiteral("Error"), QStringLiteral("Documento não encontrado."));
+            return ScriptedReply::resultXml(xml + QStringLiteral("</PosCommand>"));
+        }
         ticket->copiedFrom =
             fieldOf(call, u"Doc_Type") + u' ' + fieldOf(call, u"Serie") + u'/' + fieldOf(call, u"Number");
-        ticket->lines.append(Line{QStringLiteral("NAT01"), 1, 130, QStringLiteral("0"), state.nextDocumentLine++});
+        for (Line line : *copied) {
+            line.documentLine = state.nextDocumentLine++;
+            ticket->lines.append(line);
+        }
     }
     xml += element(QStringLiteral("Status"), QStringLiteral("OK"));
     xml += element(QStringLiteral("ComId"), call.comId);
@@ -524,6 +574,7 @@ ScriptedReply answerPartialClose(State& state, const MobCall& call) {
     ticket->lines = remaining;
     ticket->closed = remaining.isEmpty();
     Ticket issued{QString::number(state.nextTicket++), ticket->table, chosen};
+    issued.openedAt = ticket->openedAt;
     issued.entity = ticket->entity;
     issued.vatNumber = ticket->vatNumber;
     issued.closed = true;
@@ -558,6 +609,7 @@ void installPosDemoActions(StandInBackOffice& backOffice) {
     backOffice.setMobHandler(QStringLiteral("POS.Get"),
                              [state](const MobCall& call) { return answerGet(*state, call); });
     backOffice.setMobHandler(QStringLiteral("POS.Tables"), [state](const MobCall&) {
+        state->settleOpenDates();
         QList<Row> rows;
         for (int table = 1; table <= 12; ++table) {
             const Ticket* ticket = state->ticketOfTable(QString::number(table));

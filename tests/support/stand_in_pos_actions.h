@@ -41,7 +41,12 @@ class StandInBackOffice;
 //                        (a ticket is opened by the first line); "Status" "OK" or "ERROR".
 //   "POS.Payment.Add" / "POS.Payment.Clear"  the payments of a ticket.
 //   "Pos.Vat"            the customer of a ticket, echoed with the ticket.
-//   "POS.Discount" / "POS.Copy"  echo Status, ComId and Talao as XML held as text.
+//   "POS.Discount" / "POS.Copy"  echo Status, ComId and Talao as XML held as text; the copy
+//                        adds the lines of the document named (a ticket closed here, "FS A
+//                        <ticket>", or a history document "FS"/"FR" "A" 300 to 319); an
+//                        unknown document answers Status "ERROR".
+// A demo ticket was opened half an hour before the stand-in was first asked for it (by the
+// program's clock), a new one when its first line came.
 //   "POS.Close"          takes the open ticket of Query off its table (Status "OK", ComId,
 //                        Talao, Numero_Documento); its fiscal data and VAT stay readable.
 //   "POS.PartialClose"   the quantities of Linhas (by Numero_Linha_Documento, which every

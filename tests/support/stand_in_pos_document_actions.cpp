@@ -41,24 +41,8 @@ bool isHistoryTicket(const QString& ticket) {
     return ok && n >= 900 && n <= 919;
 }
 
-// A line of a history document: its VAT is that of the line's own rate, rounded.
-struct HistoryLine {
-    QString reference;
-    QString description;
-    int quantity;
-    qint64 priceCents;
-    int rate;
-
-    qint64 totalCents() const { return priceCents * quantity; }
-    qint64 netCents() const { return StandInValues::netOfGross(totalCents(), rate); }
-};
-
-QList<HistoryLine> historyLines(const QString& ticket) {
-    const int i = ticket.toInt() - 900;
-    return {{QStringLiteral("CAF01"), QStringLiteral("Café expresso"), 2, 80, 23},
-            {QStringLiteral("TOS01"), QStringLiteral("Tosta mista"), 1, 350, 13},
-            {QStringLiteral("AGU01"), QStringLiteral("Água mineral"), 1 + i, 120, 6}};
-}
+using PosDocumentDemoData::HistoryLine;
+using PosDocumentDemoData::historyLines;
 
 // The bases and VAT of a history document by rate.
 StandInValues::VatByRate historyVat(const QString& ticket) {
@@ -143,6 +127,15 @@ QList<Row> reportRows(const QString& id) {
 }  // namespace
 
 namespace PosDocumentDemoData {
+
+qint64 HistoryLine::netCents() const { return StandInValues::netOfGross(totalCents(), rate); }
+
+QList<HistoryLine> historyLines(const QString& ticket) {
+    const int i = ticket.toInt() - 900;
+    return {{QStringLiteral("CAF01"), QStringLiteral("Café expresso"), 2, 80, 23},
+            {QStringLiteral("TOS01"), QStringLiteral("Tosta mista"), 1, 350, 13},
+            {QStringLiteral("AGU01"), QStringLiteral("Água mineral"), 1 + i, 120, 6}};
+}
 
 QString documentType(const QString& ticket) {
     return (ticket.toInt() - 900) % 5 == 4 ? QStringLiteral("FR") : QStringLiteral("FS");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class StandInBackOffice;
@@ -30,6 +31,21 @@ struct StandInSmtpAccount {
 void installPosDocumentActions(StandInBackOffice& backOffice, StandInSmtpAccount smtp = {});
 
 namespace PosDocumentDemoData {
+
+// A line of a history document: its VAT is that of the line's own rate, rounded.
+struct HistoryLine {
+    QString reference;
+    QString description;
+    int quantity;
+    qint64 priceCents;
+    int rate;
+
+    qint64 totalCents() const { return priceCents * quantity; }
+    qint64 netCents() const;
+};
+// The lines of history ticket `ticket` (900 to 919): two coffees, a toast and
+// 1 + (ticket - 900) waters.
+QList<HistoryLine> historyLines(const QString& ticket);
 
 // The document type of history ticket `ticket` ("FR" for 904, 909, ..., else "FS"), its
 // total in cents (what its history row shows), and its QR text (bases and VAT by rate).

@@ -175,10 +175,7 @@ void installPosEntityActions(StandInBackOffice& backOffice, std::shared_ptr<Stan
     const auto fixed = [&backOffice](const QString& action, QList<Row> list) {
         backOffice.setActionHandler(action, [list](const Call&) { return ScriptedReply::withRows(list); });
     };
-    fixed(QStringLiteral("Lookup.Country"),
-          pairs({{"PT", "Portugal"}, {"ES", "Espanha"}, {"FR", "França"}, {"DE", "Alemanha"},
-                 {"AT", "Áustria"}, {"BR", "Brasil"}, {"CH", "Suíça"}},
-                "Pais"));
+    fixed(QStringLiteral("Lookup.Country"), ErpDemoData::countries());
     fixed(QStringLiteral("Lookup.Activity"),
           pairs({{"00", "Geral"}, {"01", "Restauração"}, {"02", "Comércio"}}, "Actividade"));
     fixed(QStringLiteral("Lookup.EntityType"), pairs({{"C", "Cliente"}, {"F", "Fornecedor"}}, "Tipo_Entidade"));

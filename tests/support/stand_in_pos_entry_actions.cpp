@@ -99,7 +99,30 @@ std::optional<Row> articleOf(const QString& reference) {
     return std::nullopt;
 }
 
-ScriptedReply answerEntry(State& state, const MobCall& call) {
+// The committed lines go on the table's ticket, as the till's own line changes do (the
+// handler of "POS.Insert", when the stand-in has one): the table is taken from then on.
+void addToTicket(StandInBackOffice& backOffice, const MobCall& call, const QString& table,
+                 const QList<EntryLine>& lines) {
+    const StandInBackOffice::MobHandler insert = backOffice.mobHandler(QStringLiteral("POS.Insert"));
+    if (!insert)
+        return;
+    for (const EntryLine& line : lines) {
+        MobCall change = call;
+        change.action = QStringLiteral("POS.Insert");
+        change.version = QStringLiteral("1.0");
+        change.query.reset();
+        change.fields = {{QStringLiteral("Command"), QStringLiteral("I")},
+                         {QStringLiteral("Reference"), line.reference},
+                         {QStringLiteral("Quantity"), QString::number(line.quantity)},
+                         {QStringLiteral("Price"), StandInValues::cents(line.priceCents)},
+                         {QStringLiteral("Discount"), QStringLiteral("0")},
+                         {QStringLiteral("Table"), table},
+                         {QStringLiteral("Position"), fieldOf(call, u"Position")}};
+        insert(change);
+    }
+}
+
+ScriptedReply answerEntry(StandInBackOffice& backOffice, State& state, const MobCall& call) {
     const QString table = fieldOf(call, u"Table");
     const QString operation = call.query.value_or(QString());
     if (!isCardNumber(table))
@@ -112,6 +135,7 @@ ScriptedReply answerEntry(State& state, const MobCall& call) {
         QList<EntryLine> done = lines;
         state.committed[table].append(done);
         lines.clear();
+        addToTicket(backOffice, call, table, done);
         return entryReply(call, QStringLiteral("OK"), {}, done);
     }
     if (operation != u"Insert")
@@ -187,7 +211,7 @@ ScriptedReply answerCommand(State& state, const MobCall& call) {
 void installPosEntryActions(StandInBackOffice& backOffice) {
     const auto state = std::make_shared<State>();
     backOffice.setMobHandler(QStringLiteral("POS.Entry"),
-                             [state](const MobCall& call) { return answerEntry(*state, call); });
+                             [state, &backOffice](const MobCall& call) { return answerEntry(backOffice, *state, call); });
     backOffice.setMobHandler(QStringLiteral("POS.Command"),
                              [state](const MobCall& call) { return answerCommand(*state, call); });
     backOffice.setMobWriteAction(QStringLiteral("POS.Entry"));

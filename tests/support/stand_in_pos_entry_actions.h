@@ -10,8 +10,9 @@ class StandInBackOffice;
 //                  "I" (add Quantity of Reference, at Price unless it is "0", else the
 //                  article's price), "E" (take Quantity off the reference's line, the line
 //                  goes at 0) or "R" (clear the table); "Commit": the temporary lines
-//                  become committed lines of the table and are answered; the temporary
-//                  ticket is empty afterwards. An unknown article, a missing line to take
+//                  become committed lines of the table and are answered, and go on the
+//                  table's open ticket through the stand-in's "POS.Insert" handler (so
+//                  the table is taken); the temporary ticket is empty afterwards. An unknown article, a missing line to take
 //                  from or an unknown operation or command answers Status "ERROR".
 //                  Each line: Numero_Linha, Numero_Linha_Documento, Referencia,
 //                  Descricao, Quantidade, Valor, Valor_Linha_Total, Percentagem_Imposto.

@@ -1,4 +1,7 @@
+#include <QFile>
 #include <QNetworkAccessManager>
+#include <QProcess>
+#include <QTcpSocket>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSignalSpy>
@@ -116,6 +119,8 @@ private slots:
     void repeatedMobWritesRunOnce_data();
     void repeatedMobWritesRunOnce();
     void lateMobWriteIsNotRepeated();
+    void programSaysWhatItServes_data();
+    void programSaysWhatItServes();
 
 private:
     HttpResult post(const QByteArray& body, const QByteArray& soapAction,
@@ -765,6 +770,53 @@ void TestStandInBackOffice::lateMobWriteIsNotRepeated() {
     QCOMPARE(first.status, 200);
     QCOMPARE(repeated.body, first.body);
     QVERIFY(first.body.contains("FS 1/1"));
+}
+
+void TestStandInBackOffice::programSaysWhatItServes_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("faults");  // the line that says so; empty: none
+
+    QTest::newRow("plain: no faults") << QStringList() << QString();
+    QTest::newRow("--faults 12: said at start")
+        << QStringList{"--faults", "12", "--fault-seed", "7"}
+        << "faults on: 12% of the requests are lost, answered late, cut or answered with HTTP 500 (seed 7)";
+}
+
+// norvane-standin, as run by hand: it says at start what misbehaves and where its e-mail
+// server listens, and that server answers with STARTTLS on offer.
+void TestStandInBackOffice::programSaysWhatItServes() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, faults);
+    QTemporaryDir dir;
+    const QString portFile = dir.filePath(QStringLiteral("port"));
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("NORVANE_STANDIN_SMTP_PASSWORD"), QStringLiteral("correio-de-teste"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(NORVANE_STANDIN_PROGRAM), arguments + QStringList{"--port", "0", "--port-file", portFile});
+    QVERIFY(program.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(portFile), 20000);
+    QByteArray out;
+    QTRY_VERIFY((out += program.readAllStandardOutput()).contains("listening on"));
+    const QStringList lines = QString::fromUtf8(out).split(u'\n');
+    const QStringList faultLines = lines.filter(QStringLiteral("faults"));
+    QCOMPARE(faultLines, faults.isEmpty() ? QStringList() : QStringList{faults});
+    const QStringList mailLines = lines.filter(QStringLiteral("e-mail server: 127.0.0.1:"));
+    QVERIFY2(mailLines.size() == 1, qPrintable(QString::fromUtf8(out)));
+    QVERIFY(mailLines.first().contains(QStringLiteral("STARTTLS")));
+    QVERIFY(mailLines.first().contains(QStringLiteral("user pos, password correio-de-teste")));
+    const int port = mailLines.first().section(u':', 2, 2).section(u' ', 0, 0).toInt();
+    QVERIFY(port > 0);
+    QTcpSocket smtp;
+    smtp.connectToHost(QHostAddress::LocalHost, quint16(port));
+    QVERIFY(smtp.waitForConnected(5000));
+    QByteArray greeting;
+    QTRY_VERIFY((greeting += smtp.readAll()).startsWith("220"));
+    smtp.write("EHLO test\r\n");
+    QByteArray offer;
+    QTRY_VERIFY((offer += smtp.readAll()).contains("STARTTLS"));
+    program.terminate();
+    QVERIFY(program.waitForFinished(10000));
 }
 
 QTEST_GUILESS_MAIN(TestStandInBackOffice)

@@ -432,6 +432,10 @@ void TestClassicCloseRoad::entryOnlyCloseCommitsTheEntry() {
     QVERIFY(pumpUntil([&] { return (selector = qobject_cast<ClassicTerminalSelectorScreen*>(m_stack->currentWidget())); }));
     QVERIFY(till->till()->panel()->value().lines.isEmpty());
     QCOMPARE(till->till()->activeMesa(), QString());
+    // The committed entry holds its table: it is not offered as free.
+    QVERIFY(pumpUntil([selector] { return !selector->isBusy(); }));
+    QVERIFY(selector->statuses().contains(QStringLiteral("0")));
+    QCOMPARE(selector->tableCaption(QStringLiteral("0")), QStringLiteral("0,80 €"));
 }
 
 void TestClassicCloseRoad::typedOrderCardCloses_data() {

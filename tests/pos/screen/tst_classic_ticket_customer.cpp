@@ -11,6 +11,7 @@
 #include "manual_clock.h"
 #include "pos/models/pos_locale_controller.h"
 #include "pos/screen/classic/classic_customer_actions.h"
+#include "pos/screen/classic/classic_payment_screen.h"
 #include "pos/screen/classic/classic_pos_screen.h"
 #include "pos/screen/classic/classic_sprite_button.h"
 #include "pos/screen/classic/classic_terminal_selector_screen.h"
@@ -25,6 +26,7 @@
 #include "stand_in_back_office.h"
 #include "stand_in_entity_store.h"
 #include "stand_in_erp_actions.h"
+#include "stand_in_erp_document_actions.h"
 #include "stand_in_pos_actions.h"
 #include "stand_in_pos_entity_actions.h"
 #include "stand_in_pos_layout_actions.h"
@@ -72,6 +74,8 @@ private slots:
     void pickedCustomerWithRefusedNumberShowsOnlyTheRefusal();
     void customerWithoutTicketIsNotSent();
     void picksACustomerInTheSearch();
+    void ticketsOwnCustomerIsShown_data();
+    void ticketsOwnCustomerIsShown();
 
 private:
     bool openTable(const QString& table);
@@ -96,6 +100,7 @@ void TestClassicTicketCustomer::init() {
     foreign.insert(QStringLiteral("Pais"), QStringLiteral("ES"));
     store->entities.append(foreign);
     installPosEntityActions(*m_backOffice, store);
+    installErpDocumentActions(*m_backOffice);  // the series and sellers of the payment screen
     QVERIFY(start());
     QVERIFY(showTill(PosTerminal::restaurante));
 }
@@ -174,10 +179,10 @@ void TestClassicTicketCustomer::typedTaxNumberGoesOnTheTicket_data() {
         << kNoParty
         << std::optional<ScriptedReply>(ScriptedReply::withRows({Row{{QStringLiteral("Status"), QStringLiteral("FAIL")},
                                                                      {QStringLiteral("Error"), QString()}}}))
-        << QString() << QStringLiteral("Consumidor final") << QStringLiteral("O Dave_Zoz recusou a operação.");
+        << QString() << QStringLiteral("Consumidor final") << QStringLiteral("O servidor recusou a operação.");
     QTest::newRow("a fault: not confirmed")
         << kNoParty << std::optional<ScriptedReply>(ScriptedReply::fault(QStringLiteral("Server was unable")))
-        << QString() << QStringLiteral("Consumidor final") << QStringLiteral("O Dave_Zoz devolveu um erro.");
+        << QString() << QStringLiteral("Consumidor final") << QStringLiteral("O servidor devolveu um erro.");
     QTest::newRow("a Spanish company number: the Spanish rule accepts it")
         << kSpanishCompany << std::optional<ScriptedReply>() << QString() << QStringLiteral("Consumidor final")
         << QString();
@@ -309,6 +314,52 @@ void TestClassicTicketCustomer::picksACustomerInTheSearch() {
     QCOMPARE(sent.size(), 1);
     QCOMPARE(fieldOf(sent.first(), QStringLiteral("Entity")), party.value(u"Codigo"));
     QCOMPARE(m_till->till()->ticketCustomer().customer->email.isEmpty(), false);
+}
+
+void TestClassicTicketCustomer::ticketsOwnCustomerIsShown_data() {
+    QTest::addColumn<std::optional<ScriptedReply>>("entityRead");
+    QTest::addColumn<QString>("shownName");
+
+    QTest::newRow("the back office's name for the code the ticket carries")
+        << std::optional<ScriptedReply>() << ErpDemoData::entities().first().value(u"Nome");
+    QTest::newRow("the entity read fails: the code stays, as Consumidor final")
+        << std::optional(ScriptedReply::httpStatus(500, "erro")) << QStringLiteral("Consumidor final");
+}
+
+// Table 5's ticket names its customer by code only: the till and the payment screen show
+// the customer the back office holds under that code, the one the document goes to.
+void TestClassicTicketCustomer::ticketsOwnCustomerIsShown() {
+    QFETCH(std::optional<ScriptedReply>, entityRead);
+    QFETCH(QString, shownName);
+    const Row party = ErpDemoData::entities().first();
+    QCOMPARE(party.value(u"Codigo"), QStringLiteral("C0001"));
+    if (entityRead)
+        m_backOffice->script(QStringLiteral("ReadEntity"), *entityRead, 10);
+    m_backOffice->clearRequests();
+    QVERIFY(openTable(QStringLiteral("5")));
+    QCOMPARE(m_till->screen()->state().entityNameLabel, shownName);
+    QCOMPARE(m_till->till()->ticketCustomer().customer->code, QStringLiteral("C0001"));
+    QCOMPARE(requestsOf(QStringLiteral("ReadEntity")).size(), 1);
+    QCOMPARE(requestsOf(QStringLiteral("ReadEntity")).first().content.value(u"Query"),
+             QStringLiteral("C0001"));
+
+    // Another reload of the same ticket reads the name again only while it is unknown.
+    QCoro::Task<void> reloading = m_till->till()->run([till = m_till->till()] { return till->reloadTicket(); });
+    QTRY_VERIFY(!m_till->isLoading());
+    QCOMPARE(m_till->screen()->state().entityNameLabel, shownName);
+    QCOMPARE(requestsOf(QStringLiteral("ReadEntity")).size(), entityRead ? 2 : 1);
+    if (entityRead)
+        return;
+
+    // The payment screen offers the document to the same customer.
+    QTest::mouseClick(m_till->findChild<ClassicButton*>(QStringLiteral("key-Fechar")), Qt::LeftButton);
+    ClassicPaymentScreen* payment = nullptr;
+    QTRY_VERIFY((payment = qobject_cast<ClassicPaymentScreen*>(m_stack->currentWidget())));
+    QCOMPARE(payment->form().customer() ? payment->form().customer()->code : QString(), QStringLiteral("C0001"));
+    QCOMPARE(payment->form().name, shownName);
+    QPointer<ClassicPaymentScreen> alive(payment);
+    QTest::mouseClick(payment->findChild<QWidget*>(QStringLiteral("payment-back")), Qt::LeftButton);
+    QTRY_VERIFY(!alive);
 }
 
 QTEST_MAIN(TestClassicTicketCustomer)

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "manual_clock.h"
+#include "services/clock.h"
 #include "pos/models/pos_locale_controller.h"
 #include "pos/screen/classic/classic_article_button.h"
 #include "pos/screen/classic/classic_canvas.h"
@@ -32,6 +33,8 @@
 #include "widgets/norvane_theme.h"
 #include "widgets/page_stack.h"
 
+Q_DECLARE_METATYPE(ScriptedReply)
+
 using namespace std::chrono_literals;
 
 // The till as its user meets it, against the stand-in's restaurant: choose a table in the
@@ -52,8 +55,16 @@ private slots:
     void selectorRefusesATableNotOffered_data();
     void selectorRefusesATableNotOffered();
     void selectorLeftBeforeItsTablesCame();
+    void selectorSaysWhatItCouldNotRead_data();
+    void selectorSaysWhatItCouldNotRead();
     void tapsDuringACloseAreRefused();
     void lateReloadOfTheTableLeftIsDropped();
+    void followsTheLanguageChosenMeanwhile_data();
+    void followsTheLanguageChosenMeanwhile();
+    void ticketsShowHowLongTheyHaveBeenOpen_data();
+    void ticketsShowHowLongTheyHaveBeenOpen();
+    void unconfirmedTapStaysMarked_data();
+    void unconfirmedTapStaysMarked();
     void screensAtTheirSizes_data();
     void screensAtTheirSizes();
 
@@ -315,6 +326,75 @@ void TestClassicWorkspace::selectorLeftBeforeItsTablesCame() {
     QCOMPARE(m_till->errorText(), QString());
 }
 
+void TestClassicWorkspace::selectorSaysWhatItCouldNotRead_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<bool>("tablesRead");
+    QTest::addColumn<bool>("statusesRead");
+
+    QTest::newRow("table list: an error status") << "POS.Tables" << ScriptedReply::httpStatus(500, "erro") << false
+                                                 << true;
+    QTest::newRow("table list: a fault") << "POS.Tables" << ScriptedReply::fault(QStringLiteral("boom")) << false
+                                         << true;
+    QTest::newRow("table list: no reply") << "POS.Tables" << ScriptedReply::drop() << false << true;
+    QTest::newRow("open tickets: an error status") << "POS.Get" << ScriptedReply::httpStatus(500, "erro") << true
+                                                   << false;
+    QTest::newRow("open tickets: no reply") << "POS.Get" << ScriptedReply::drop() << true << false;
+    QTest::newRow("open tickets: a cut reply") << "POS.Get" << [] {
+        ScriptedReply cut;
+        cut.cutBody = true;
+        return cut;
+    }() << true << false;
+}
+
+// A read of the tables that fails keeps the till usable with the default tables, but the
+// page says so, never shows a table as free while the open tickets are unknown, offers
+// the tables that have an open ticket, and reads everything again on request.
+void TestClassicWorkspace::selectorSaysWhatItCouldNotRead() {
+    QFETCH(QString, action);
+    QFETCH(ScriptedReply, reply);
+    QFETCH(bool, tablesRead);
+    QFETCH(bool, statusesRead);
+    QVERIFY(openTill(PosTerminal::restaurante));
+    m_backOffice->script(action, reply);
+    ClassicTerminalSelectorScreen* selector = openSelector();
+    QVERIFY(selector);
+    QVERIFY(!selector->isComplete());
+    QCOMPARE(selector->readFailureText(), QStringLiteral("Não foi possível ler as mesas. Volte a tentar."));
+    QVERIFY(selector->findChild<QPushButton*>(QStringLiteral("tablesRetry"))->isVisible());
+    if (!tablesRead) {
+        // The configured ten, and the tables of the open tickets beyond them (card 42).
+        QCOMPARE(selector->tables().first(), QStringLiteral("0"));
+        QVERIFY(selector->tables().contains(QStringLiteral("10")));
+        QVERIFY(!selector->tables().contains(QStringLiteral("11")));
+        QCOMPARE(selector->tables().last(), QStringLiteral("42"));
+        QCOMPARE(selector->tableCaption(QStringLiteral("5")), QStringLiteral("19,00 €"));
+        QCOMPARE(selector->tableCaption(QStringLiteral("2")), QStringLiteral("Livre"));
+    } else {
+        QCOMPARE(selector->tables().size(), 13);
+    }
+    if (!statusesRead) {
+        for (const QString& table : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5")}) {
+            QCOMPARE(selector->tableCaption(table), QStringLiteral("?"));
+            QVERIFY(!selector->isKnownFree(table));
+            QVERIFY(!selector->tableButton(table)->accessibleName().contains(QStringLiteral("Livre")));
+        }
+        TestSupport::settleEvents();
+        QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("till_tables_unknown.png")));
+    }
+    // A table can still be chosen: its ticket is read when it opens.
+
+    QSignalSpy loaded(selector, &ClassicTerminalSelectorScreen::loaded);
+    QTest::mouseClick(selector->findChild<QPushButton*>(QStringLiteral("tablesRetry")), Qt::LeftButton);
+    QVERIFY(loaded.wait(5000));
+    QVERIFY(selector->isComplete());
+    QCOMPARE(selector->readFailureText(), QString());
+    QCOMPARE(selector->tables().size(), 13);
+    QCOMPARE(selector->tableCaption(QStringLiteral("5")), QStringLiteral("19,00 €"));
+    QCOMPARE(selector->tableCaption(QStringLiteral("2")), QStringLiteral("Livre"));
+    QVERIFY(selector->isKnownFree(QStringLiteral("2")));
+}
+
 void TestClassicWorkspace::tapsDuringACloseAreRefused() {
     QVERIFY(openTill(PosTerminal::restaurante));
     ClassicTill* till = m_till->till();
@@ -367,6 +447,128 @@ void TestClassicWorkspace::lateReloadOfTheTableLeftIsDropped() {
     QCOMPARE(shown.size(), 1);
     QCOMPARE(lines(), QStringList({"1. Prato do dia 2 19,00"}));
     QCOMPARE(till->ticketId(), QStringLiteral("1005"));
+}
+
+void TestClassicWorkspace::followsTheLanguageChosenMeanwhile_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("others");
+    QTest::addColumn<QString>("waiting");
+    QTest::addColumn<QString>("close");
+
+    QTest::newRow("English") << "en" << "Other" << "Wait time" << "Close";
+    QTest::newRow("German") << "de" << "Weitere" << "Wartezeit" << "Schließen";
+}
+
+// A language saved on the configuration screen while the till is open shows on the till at
+// once, without leaving it.
+void TestClassicWorkspace::followsTheLanguageChosenMeanwhile() {
+    QFETCH(QString, code);
+    QFETCH(QString, others);
+    QFETCH(QString, waiting);
+    QFETCH(QString, close);
+    QVERIFY(openTill(PosTerminal::restaurante));
+    QCoro::Task<void> choosing = m_till->till()->choosePosition(QStringLiteral("1"));
+    QTRY_VERIFY(!m_till->till()->isBusy());
+    QCOMPARE(button(QStringLiteral("function-Outros"))->text(), QStringLiteral("Outros"));
+    QVERIFY(m_till->screen()->waitingText().startsWith(QStringLiteral("Tempo Espera")));
+
+    PosLocaleController::useConfiguredCode(code);
+    QCOMPARE(m_till->till()->localeCode(), std::optional<QString>(code));
+    QCOMPARE(button(QStringLiteral("function-Outros"))->text(), others);
+    QCOMPARE(button(QStringLiteral("key-Fechar"))->text(), close);
+    QVERIFY2(m_till->screen()->waitingText().startsWith(waiting), qPrintable(m_till->screen()->waitingText()));
+    QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("till_language_") + code + QStringLiteral(".png")));
+}
+
+void TestClassicWorkspace::ticketsShowHowLongTheyHaveBeenOpen_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("waiting");
+
+    QTest::newRow("a demo ticket, a week on: opened half an hour before the first read") << "1" << "Tempo Espera : 31:00";
+    QTest::newRow("a ticket opened by the first tap, a minute ago") << "3" << "Tempo Espera : 01:00";
+}
+
+// The stand-in's tickets carry the time they were opened by the program's clock, so the
+// waiting time a cashier reads is that of the ticket, whenever the stand-in runs.
+void TestClassicWorkspace::ticketsShowHowLongTheyHaveBeenOpen() {
+    QFETCH(QString, table);
+    QFETCH(QString, waiting);
+    m_clock->advance(std::chrono::hours(24 * 7));
+    QVERIFY(openTill(PosTerminal::restaurante));
+    ClassicTill* till = m_till->till();
+    QCoro::Task<void> choosing = till->choosePosition(table);
+    QTRY_VERIFY(!till->isBusy());
+    if (lines().isEmpty()) {
+        QTest::mouseClick(article(QStringLiteral("Café expresso")), Qt::LeftButton);
+        QVERIFY(reloadAfterTaps());
+    }
+    QVERIFY(till->ticketOpenedAt());
+    const qint64 minutes = till->ticketOpenedAt()->secsTo(Clock::currentDateTime()) / 60;
+    QCOMPARE(minutes, table == u"1" ? 30 : 0);
+    m_clock->advance(std::chrono::minutes(1));
+    m_till->screen()->setState(m_till->screen()->state());
+    QTRY_COMPARE(m_till->screen()->waitingText(), waiting);
+}
+
+void TestClassicWorkspace::unconfirmedTapStaysMarked_data() {
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<QString>("article");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("onTheTicket");  // the article has lines of its own to mark
+    QTest::addColumn<bool>("dismiss");      // else the cashier reloads the ticket
+
+    QTest::newRow("no confirmation of a tap on a line of the ticket, dismissed")
+        << ScriptedReply::raw(QByteArray()) << "Café expresso"
+        << "Café expresso: Sem confirmação do servidor. Atualize o talão antes de repetir." << true << true;
+    QTest::newRow("a tap refused, its article not on the ticket, reloaded")
+        << ScriptedReply::withRows({Row{{QStringLiteral("Status"), QStringLiteral("ERROR")}}}) << "Galão"
+        << "Galão: O servidor recusou a operação." << false << false;
+    QTest::newRow("an error for a tap, dismissed")
+        << ScriptedReply::fault(QStringLiteral("boom")) << "Galão" << "Galão: O servidor devolveu um erro." << false
+        << true;
+}
+
+// A tap the back office did not confirm is named, stays on the screen past the short
+// messages and the reload after the taps, and its article is marked on the ticket panel,
+// until the cashier dismisses it or reloads the ticket.
+void TestClassicWorkspace::unconfirmedTapStaysMarked() {
+    QFETCH(ScriptedReply, reply);
+    QFETCH(QString, article);
+    QFETCH(QString, message);
+    QFETCH(bool, onTheTicket);
+    QFETCH(bool, dismiss);
+    QVERIFY(openTill(PosTerminal::restaurante));
+    ClassicTill* till = m_till->till();
+    QCoro::Task<void> choosing = till->choosePosition(QStringLiteral("1"));
+    QTRY_VERIFY(!till->isBusy());
+    const QStringList before = lines();
+
+    m_backOffice->script(QStringLiteral("POS.Insert"), reply);
+    QTest::mouseClick(this->article(article), Qt::LeftButton);
+    QTRY_COMPARE(m_till->unconfirmedText(), message);
+    QCOMPARE(m_till->errorText(), message);
+    ClassicTicketPanelView* panel = m_till->screen()->ticketPanelView();
+    QCOMPARE(panel->markedReferences(), onTheTicket ? QStringList{QStringLiteral("CAF01")} : QStringList());
+    QCOMPARE(panel->showsUnconfirmedRow(), !onTheTicket);
+    QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("till_unconfirmed_tap.png")));
+
+    // The reload after the taps and the time of a short message pass: it stays.
+    QVERIFY(reloadAfterTaps());
+    m_clock->advance(ClassicWorkspace::kNoticeTime * 2);
+    TestSupport::settleEvents();
+    QCOMPARE(lines(), before);
+    QCOMPARE(m_till->unconfirmedText(), message);
+    QCOMPARE(panel->showsUnconfirmedRow(), !onTheTicket);
+
+    if (dismiss) {
+        QTest::mouseClick(m_till->findChild<QToolButton*>(QStringLiteral("tillUnconfirmedDismiss")), Qt::LeftButton);
+    } else {
+        QCoro::Task<void> reloading = till->run([till] { return till->reloadTicket(); });
+        QTRY_VERIFY(!till->isBusy());
+    }
+    QCOMPARE(m_till->unconfirmedText(), QString());
+    QCOMPARE(panel->markedReferences(), QStringList());
+    QVERIFY(!panel->showsUnconfirmedRow());
 }
 
 void TestClassicWorkspace::screensAtTheirSizes_data() {

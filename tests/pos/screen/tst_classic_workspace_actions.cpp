@@ -284,9 +284,9 @@ void TestClassicWorkspaceActions::deleteAll_data() {
                                              << "" << false << "";
     QTest::newRow("refused by the back office")
         << true << std::optional(ScriptedReply::withRows({Row{{QStringLiteral("Status"), QStringLiteral("FAIL")}}}))
-        << "POS.Insert" << false << "O Dave_Zoz recusou a operação.";
+        << "POS.Insert" << false << "O servidor recusou a operação.";
     QTest::newRow("fault") << true << std::optional(ScriptedReply::fault(QStringLiteral("Falhou"))) << "POS.Insert" << false
-                           << "O Dave_Zoz devolveu um erro.";
+                           << "O servidor devolveu um erro.";
 }
 
 void TestClassicWorkspaceActions::deleteAll() {
@@ -364,21 +364,30 @@ void TestClassicWorkspaceActions::deleteAllOnAnEmptyTicketAsksNothing() {
 
 void TestClassicWorkspaceActions::copyDocument_data() {
     QTest::addColumn<std::optional<ScriptedReply>>("reply");
+    QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<QStringList>("added");  // the lines the copy put on the ticket
 
-    QTest::newRow("confirmed") << std::optional<ScriptedReply>() << "";
+    QTest::newRow("confirmed: the document's lines, and no other")
+        << std::optional<ScriptedReply>() << "300" << ""
+        << QStringList{"3. Café expresso 2 1,60", "4. Tosta mista 1 3,50", "5. Água 50 cl 1 1,20"};
+    QTest::newRow("a document never issued: refused")
+        << std::optional<ScriptedReply>() << "17" << "Documento não encontrado." << QStringList();
     QTest::newRow("not confirmed")
         << std::optional(ScriptedReply::resultXml(
                QStringLiteral("<Table><Status>FAIL</Status><ComId>x</ComId><Talao>1001</Talao></Table>")))
-        << "Não foi possível confirmar POS.Copy. Atualize o talão antes de repetir.";
+        << "300" << "Não foi possível confirmar POS.Copy. Atualize o talão antes de repetir." << QStringList();
     QTest::newRow("fault") << std::optional(ScriptedReply::fault(QStringLiteral("Documento inexistente.")))
-                           << "Documento inexistente.";
+                           << "300" << "Documento inexistente." << QStringList();
 }
 
 void TestClassicWorkspaceActions::copyDocument() {
     QFETCH(std::optional<ScriptedReply>, reply);
+    QFETCH(QString, number);
     QFETCH(QString, error);
+    QFETCH(QStringList, added);
     QVERIFY(openTill(PosTerminal::restaurante));
+    const QStringList before = lines();
     if (reply)
         m_backOffice->script(QStringLiteral("POS.Copy"), *reply);
     tap(QStringLiteral("function-Copiar"));
@@ -386,18 +395,22 @@ void TestClassicWorkspaceActions::copyDocument() {
     QVERIFY(dialog);
     QTest::keyClicks(dialog->documentTypeField(), QStringLiteral("FS"));
     QTest::keyClicks(dialog->seriesField(), QStringLiteral("A"));
-    QTest::keyClicks(dialog->numberField(), QStringLiteral("17"));
+    QTest::keyClicks(dialog->numberField(), number);
     QTest::mouseClick(dialog->copyButton(), Qt::LeftButton);
     QTRY_COMPARE(requestsOf(QStringLiteral("POS.Copy")).size(), 1);
     QTRY_VERIFY(!m_till->isLoading());
     const ReceivedRequest copy = requestsOf(QStringLiteral("POS.Copy")).first();
     QCOMPARE(TestSupport::requestField(copy, QStringLiteral("Doc_Type")), QStringLiteral("FS"));
     QCOMPARE(TestSupport::requestField(copy, QStringLiteral("Serie")), QStringLiteral("A"));
-    QCOMPARE(TestSupport::requestField(copy, QStringLiteral("Number")), QStringLiteral("17"));
+    QCOMPARE(TestSupport::requestField(copy, QStringLiteral("Number")), number);
     QCOMPARE(TestSupport::requestField(copy, QStringLiteral("Table")), QStringLiteral("1"));
     QCOMPARE(m_till->errorText(), error);
     // Confirmed, the ticket is read again.
     QCOMPARE(requestsOf(QStringLiteral("POS.Get")).isEmpty(), !error.isEmpty());
+    if (error.isEmpty())
+        QCOMPARE(lines(), before + added);
+    else
+        QCOMPARE(lines(), before);
 }
 
 void TestClassicWorkspaceActions::copyWithoutAnOpenTicket() {

@@ -12,7 +12,12 @@
 //
 // With --faults it misbehaves on a seeded plan, as in the chaos run: that share of the
 // requests is lost on the way, answered late (past the client's 25 s), with a lost or cut
-// reply, or with HTTP 500.
+// reply, or with HTTP 500. It says so at start.
+//
+// The documents the till sends by e-mail go to an SMTP server of its own on 127.0.0.1
+// (Debian's python3-aiosmtpd), with STARTTLS on the stand-in's certificate and the login
+// "pos" with the password of NORVANE_STANDIN_SMTP_PASSWORD or one made up for the run;
+// its address, login and the folder that keeps the messages are printed at start.
 //
 // Passwords come from NORVANE_STANDIN_PASSWORDS ("user=password;user2=password2"), never
 // from the command line, where every user of the machine could read them.
@@ -20,6 +25,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -51,6 +57,7 @@
 #include "stand_in_pos_layout_images.h"
 #include "stand_in_pos_document_actions.h"
 #include "stand_in_report_actions.h"
+#include "smtp_test_server.h"
 #include "test_certificate.h"
 #include "vies_stand_in.h"
 
@@ -179,7 +186,22 @@ int main(int argc, char* argv[]) {
     installReportActions(backOffice);
     installAgendaActions(backOffice, QDate::currentDate());
     installKanbanActions(backOffice);
-    installPosDocumentActions(backOffice);
+    // The e-mail server that the document e-mails name.
+    StandInSmtpAccount smtp;
+    smtp.password = qEnvironmentVariable("NORVANE_STANDIN_SMTP_PASSWORD");
+    if (smtp.password.isEmpty())
+        smtp.password = QString::number(QRandomGenerator::system()->generate64(), 16);
+    SmtpTestServer mail;
+    if (mail.start(&certificate, smtp.user, smtp.password)) {
+        smtp.port = mail.port();
+        QTextStream(stdout) << "e-mail server: " << smtp.host << ':' << smtp.port << " (STARTTLS with "
+                            << certificate.certificatePath << "), user " << smtp.user << ", password "
+                            << smtp.password << "; messages kept in " << mail.mailDirectory() << Qt::endl;
+    } else {
+        QTextStream(stdout) << "e-mail server: not started (python3-aiosmtpd missing?); document e-mails fail"
+                            << Qt::endl;
+    }
+    installPosDocumentActions(backOffice, smtp);
     installFinanceActions(backOffice);
     if (parser.isSet(namespaceOption)) {
         backOffice.setServiceNamespace(parser.value(namespaceOption));
@@ -207,6 +229,8 @@ int main(int argc, char* argv[]) {
         faults = std::make_unique<ChaosFaultPlan>(parser.value(faultSeedOption).toULongLong(), percent,
                                                   SharedFunctions::defaultTimeout);
         backOffice.setFaultPlan([plan = faults.get()](const ReceivedRequest& request) { return plan->next(request); });
+        QTextStream(stdout) << "faults on: " << percent << "% of the requests are lost, answered late, cut or "
+                            << "answered with HTTP 500 (seed " << parser.value(faultSeedOption) << ")" << Qt::endl;
     }
     if (!backOffice.listen(certificate, quint16(port))) {
         return fail(QStringLiteral("cannot listen on port %1").arg(port));

@@ -146,6 +146,21 @@ ClassicPosScreen::~ClassicPosScreen() {
     m_messageTimer->stop();
 }
 
+void ClassicPosScreen::setText(PosText text) {
+    m_text = std::move(text);
+    for (int i = 0; i < int(kFields.size()) && i < int(m_fieldLabels.size()); ++i) {
+        const FieldPlace& place = kFields[size_t(i)];
+        m_fieldLabels[i]->setText(m_text.ui(QString::fromLatin1(place.shortKey)));
+        m_fieldLabels[i]->setAccessibleName(m_text.ui(QStringLiteral("select")) + u' ' +
+                                            m_text.ui(QString::fromLatin1(place.longKey)));
+    }
+    for (int i = 0; i < int(kFunctions.size()) && i < int(m_functions.size()); ++i)
+        m_functions[i]->setText(m_text.ui(QString::fromLatin1(kFunctions[size_t(i)].captionKey)));
+    m_panel->setText(m_text);
+    m_keys->setText(m_text);
+    redraw();
+}
+
 void ClassicPosScreen::build() {
     m_user = new ClassicCanvasLabel({}, 12, false);
     m_canvas->place(m_user, {14, 62, 250, 15});

@@ -69,6 +69,9 @@ public:
 
     // New arguments from the till. A new position empties the keypad and the highlight.
     void setState(const ClassicPosScreenState& state);
+    // Shows the screen's own words in the language of `text` from now on.
+    void setText(PosText text);
+    const PosText& text() const { return m_text; }
     const ClassicPosScreenState& state() const { return m_state; }
 
     ClassicKeypad* keypad() const { return m_keypad; }

@@ -50,6 +50,16 @@ QString tableStyle(bool open) {
                          "font-size: 13px; padding: 4px;");
 }
 
+// A table whose state is unknown: neither the free nor the open colours.
+QString unknownTableStyle() {
+    return QStringLiteral(
+        "QPushButton { background: #ECEDF2; border: 2px dashed #8f93a3; border-radius: 10px; color: #2b2e3a;"
+        " font-size: 13px; padding: 4px; }"
+        "QPushButton:disabled { color: #8f93a3; }");
+}
+
+const QString kUnknown = QStringLiteral("?");
+
 QString padded(const QString& table) { return table.size() < 2 ? table.rightJustified(2, u'0') : table; }
 
 }  // namespace
@@ -170,6 +180,24 @@ ClassicTerminalSelectorScreen::ClassicTerminalSelectorScreen(GlobalData data, Po
     m_progress->setObjectName(QStringLiteral("tablesLoading"));
     m_progress->setAlignment(Qt::AlignCenter);
     rightLayout->addWidget(m_progress);
+    m_readFailed = new QWidget(right);
+    m_readFailed->setObjectName(QStringLiteral("tablesReadFailed"));
+    auto* failedLayout = new QHBoxLayout(m_readFailed);
+    failedLayout->setContentsMargins(0, 0, 0, 8);
+    m_readFailedText = new QLabel(m_text.ui(QStringLiteral("loadTablesRetry")), m_readFailed);
+    m_readFailedText->setObjectName(QStringLiteral("tablesReadFailedText"));
+    m_readFailedText->setTextFormat(Qt::PlainText);
+    m_readFailedText->setWordWrap(true);
+    m_readFailedText->setStyleSheet(QStringLiteral("color: #c62828; font-weight: bold;"));
+    failedLayout->addWidget(m_readFailedText, 1);
+    m_retry = new QPushButton(m_text.ui(QStringLiteral("retry")), m_readFailed);
+    m_retry->setObjectName(QStringLiteral("tablesRetry"));
+    m_retry->setMinimumHeight(40);
+    m_retry->setStyleSheet(controlStyle(false));
+    connect(m_retry, &QPushButton::clicked, this, &ClassicTerminalSelectorScreen::reload);
+    failedLayout->addWidget(m_retry);
+    m_readFailed->hide();
+    rightLayout->addWidget(m_readFailed);
     m_noTables = new QLabel(m_text.ui(QStringLiteral("noTablesAvailable")), right);
     m_noTables->setTextFormat(Qt::PlainText);
     m_noTables->hide();
@@ -208,11 +236,21 @@ QPushButton* ClassicTerminalSelectorScreen::tableButton(const QString& table) co
     return m_tableButtons.value(table);
 }
 
+bool ClassicTerminalSelectorScreen::isKnownFree(const QString& table) const {
+    return m_selection.statusesRead && !m_statuses.contains(table);
+}
+
 QString ClassicTerminalSelectorScreen::tableCaption(const QString& table) const {
     const auto status = m_statuses.constFind(table);
     if (status != m_statuses.cend() && status->total.isPositive())
         return PosMoney::formatMoney(status->total) + QStringLiteral(" €");
+    if (status == m_statuses.cend() && !m_selection.statusesRead)
+        return kUnknown;
     return m_text.ui(QStringLiteral("free"));
+}
+
+QString ClassicTerminalSelectorScreen::readFailureText() const {
+    return m_readFailed->isVisibleTo(this) ? m_readFailedText->text() : QString();
 }
 
 void ClassicTerminalSelectorScreen::reload() {
@@ -227,6 +265,7 @@ QCoro::Task<void> ClassicTerminalSelectorScreen::loadTables() {
     setBusy(true);
     setError(std::nullopt);
     ClassicTableSelection selection;
+    selection.tablesRead = selection.statusesRead = false;
     try {
         QCoro::Task<ClassicTableSelection> loading =
             ClassicTableSelectionReader::load(m_data, m_documentType, m_tableCount);
@@ -242,6 +281,8 @@ QCoro::Task<void> ClassicTerminalSelectorScreen::loadTables() {
         co_return;
     m_tables = selection.tables;
     m_statuses = selection.statuses;
+    m_selection = selection;
+    m_readFailed->setVisible(!selection.complete());
     showTables();
     setBusy(false);
     emit loaded();
@@ -262,7 +303,7 @@ void ClassicTerminalSelectorScreen::showTables() {
         auto* button = new QPushButton(padded(table) + u'\n' + caption, m_tablesArea);
         button->setObjectName(QStringLiteral("table-") + table);
         button->setFixedSize(kTableButtonWidth, kTableButtonHeight);
-        button->setStyleSheet(tableStyle(open));
+        button->setStyleSheet(open || isKnownFree(table) ? tableStyle(open) : unknownTableStyle());
         QFont font = button->font();
         font.setBold(true);
         button->setFont(font);
@@ -291,10 +332,13 @@ void ClassicTerminalSelectorScreen::resizeEvent(QResizeEvent* event) {
 void ClassicTerminalSelectorScreen::setBusy(bool busy) {
     m_busy = busy;
     m_progress->setVisible(busy);
+    if (busy)
+        m_readFailed->hide();
     m_tablesArea->setVisible(!busy);
     m_refresh->setEnabled(!busy);
     m_number->setEnabled(!busy);
     m_open->setEnabled(!busy);
+    m_retry->setEnabled(!busy);
     for (QPushButton* button : std::as_const(m_tableButtons))
         button->setEnabled(!busy);
 }

@@ -43,13 +43,22 @@ public:
     bool isBusy() const { return m_busy; }
     const QStringList& tables() const { return m_tables; }
     const QHash<QString, ClassicTableStatus>& statuses() const { return m_statuses; }
+    // Whether the last load read the tables and their open tickets; else the page says
+    // so and offers to read them again.
+    bool isComplete() const { return m_selection.complete(); }
+    // Whether a table is known to have no open ticket (false while the open tickets are
+    // unknown).
+    bool isKnownFree(const QString& table) const;
     std::optional<QString> errorText() const { return m_error; }
     QString number() const;
     std::optional<QString> result() const { return m_result; }
     // The table button of a number, for the tests.
     QPushButton* tableButton(const QString& table) const;
-    // The text a table button shows under its number: "12,50 €" or the free text.
+    // The text a table button shows under its number: "12,50 €", the free text, or "?"
+    // when the open tickets could not be read.
     QString tableCaption(const QString& table) const;
+    // The message of a failed read, empty when the last load read everything.
+    QString readFailureText() const;
 
     // Reads the tables and their open tickets again.
     void reload();
@@ -81,6 +90,7 @@ private:
     PosText m_text;
     QStringList m_tables;
     QHash<QString, ClassicTableStatus> m_statuses;
+    ClassicTableSelection m_selection;
     bool m_busy = false;
     QString m_lastNumber;
     std::optional<QString> m_error;
@@ -98,6 +108,9 @@ private:
     QWidget* m_tablesArea = nullptr;
     QGridLayout* m_tablesGrid = nullptr;
     QLabel* m_progress = nullptr;
+    QWidget* m_readFailed = nullptr;
+    QLabel* m_readFailedText = nullptr;
+    QPushButton* m_retry = nullptr;
     QLabel* m_noTables = nullptr;
     QHash<QString, QPushButton*> m_tableButtons;
 };

@@ -21,6 +21,9 @@ constexpr double kTotalWidth = 63.0;
 const QColor kInk(0x33, 0x35, 0x40);
 const QColor kRule(0xa9, 0xab, 0xb2);
 const QColor kHighlight(0xff, 0xe2, 0xb0);
+const QColor kUnconfirmed(0xf6, 0xc6, 0xc0);
+const QColor kUnconfirmedInk(0x9a, 0x1c, 0x12);
+const QString kMark = QStringLiteral("⚠ ");
 
 double rowHeight(const ClassicTicketLine& line) {
     const QString detail = line.detail.trimmed();
@@ -39,6 +42,8 @@ public:
         double height = 0;
         for (const ClassicTicketLine& line : m_view->m_data.lines)
             height += rowHeight(line);
+        if (m_view->showsUnconfirmedRow())
+            height += kRowHeight;
         setFixedSize(int(kWidth * scale), int(height * scale) + 1);
         update();
     }
@@ -54,13 +59,17 @@ protected:
         for (const ClassicTicketLine& line : m_view->m_data.lines) {
             const double height = rowHeight(line) * scale;
             const QRectF row(0, top, width(), height);
-            if (m_view->m_selected && *m_view->m_selected == line.reference)
+            const bool marked = m_view->m_unconfirmed && m_view->m_unconfirmed->reference == line.reference;
+            if (marked)
+                painter.fillRect(row, kUnconfirmed);
+            else if (m_view->m_selected && *m_view->m_selected == line.reference)
                 painter.fillRect(row, kHighlight);
-            painter.setPen(kInk);
+            painter.setPen(marked ? kUnconfirmedInk : kInk);
             painter.setFont(font);
             const double numbers = (kQuantityWidth + kTotalWidth) * scale;
             const QRectF head(2 * scale, top, width() - numbers - 4 * scale, kRowHeight * scale);
-            const QString caption = QString::number(++number) + QStringLiteral(". ") + line.description;
+            const QString caption =
+                (marked ? kMark : QString()) + QString::number(++number) + QStringLiteral(". ") + line.description;
             painter.drawText(head, Qt::AlignLeft | Qt::AlignVCenter,
                              QFontMetricsF(font).elidedText(caption, Qt::ElideRight, head.width()));
             painter.drawText(QRectF(width() - numbers, top, kQuantityWidth * scale, kRowHeight * scale),
@@ -76,6 +85,19 @@ protected:
                                  Qt::AlignLeft | Qt::AlignTop, line.detail.trimmed());
             }
             top += height;
+        }
+        if (m_view->showsUnconfirmedRow()) {
+            const QRectF row(0, top, width(), kRowHeight * scale);
+            painter.fillRect(row, kUnconfirmed);
+            painter.setPen(kUnconfirmedInk);
+            painter.setFont(font);
+            const double numbers = (kQuantityWidth + kTotalWidth) * scale;
+            const QRectF head(2 * scale, top, width() - numbers - 4 * scale, kRowHeight * scale);
+            painter.drawText(head, Qt::AlignLeft | Qt::AlignVCenter,
+                             QFontMetricsF(font).elidedText(kMark + m_view->m_unconfirmed->description,
+                                                            Qt::ElideRight, head.width()));
+            painter.drawText(QRectF(width() - numbers, top, kQuantityWidth * scale, kRowHeight * scale),
+                             Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("?"));
         }
     }
 
@@ -122,6 +144,40 @@ void ClassicTicketPanelView::setSelectedReference(std::optional<QString> referen
     m_lines->update();
 }
 
+void ClassicTicketPanelView::setText(PosText text) {
+    m_text = std::move(text);
+    update();
+}
+
+void ClassicTicketPanelView::setUnconfirmed(std::optional<ClassicUnconfirmedLine> line) {
+    if (m_unconfirmed == line)
+        return;
+    m_unconfirmed = std::move(line);
+    m_scroll->setVisible(!m_data.lines.isEmpty() || showsUnconfirmedRow());
+    relayout();
+    if (showsUnconfirmedRow() || !markedReferences().isEmpty())
+        m_scroll->ensureVisible(0, m_lines->height(), 0, 0);
+}
+
+QStringList ClassicTicketPanelView::markedReferences() const {
+    QStringList marked;
+    for (const ClassicTicketLine& line : m_data.lines) {
+        if (m_unconfirmed && m_unconfirmed->reference == line.reference && !marked.contains(line.reference))
+            marked.append(line.reference);
+    }
+    return marked;
+}
+
+bool ClassicTicketPanelView::showsUnconfirmedRow() const {
+    if (!m_unconfirmed)
+        return false;
+    for (const ClassicTicketLine& line : m_data.lines) {
+        if (line.reference == m_unconfirmed->reference)
+            return false;
+    }
+    return true;
+}
+
 QStringList ClassicTicketPanelView::lineTexts() const {
     QStringList texts;
     int number = 0;
@@ -133,11 +189,13 @@ QStringList ClassicTicketPanelView::lineTexts() const {
 
 QWidget* ClassicTicketPanelView::linesArea() const { return m_lines; }
 
-double ClassicTicketPanelView::totalsTop() const { return m_data.lines.isEmpty() ? 99.0 : 316.0; }
+double ClassicTicketPanelView::totalsTop() const {
+    return m_data.lines.isEmpty() && !showsUnconfirmedRow() ? 99.0 : 316.0;
+}
 
 void ClassicTicketPanelView::showData(const ClassicTicketPanelData& data) {
     m_data = data;
-    m_scroll->setVisible(!m_data.lines.isEmpty());
+    m_scroll->setVisible(!m_data.lines.isEmpty() || showsUnconfirmedRow());
     relayout();
     update();
 }

@@ -19,6 +19,8 @@
 #include "pos/screen/classic/classic_payment_screen.h"
 #include "pos/screen/classic/classic_pos_screen.h"
 #include "pos/screen/classic/classic_terminal_selector_screen.h"
+#include "pos/screen/classic/classic_ticket_panel_view.h"
+#include "pos/screen/classic/classic_unconfirmed_banner.h"
 #include "pos/screen/classic/copy_document_dialog.h"
 #include "pos/screen/documents/pos_history_screen.h"
 #include "pos/screen/documents/pos_report_screen.h"
@@ -114,6 +116,7 @@ ClassicWorkspace::ClassicWorkspace(PosTerminal key, GlobalData data, PosTerminal
       m_loading(new PosLoadingGif(kLoadingSize)),
       m_busyStep(new QLabel),
       m_notice(new QLabel(this)),
+      m_unconfirmed(new ClassicUnconfirmedBanner(this)),
       m_noticeTimer(new ClockTimer(this)) {
     setObjectName(QStringLiteral("classicWorkspace"));
     auto* layout = new QVBoxLayout(this);
@@ -150,8 +153,11 @@ ClassicWorkspace::ClassicWorkspace(PosTerminal key, GlobalData data, PosTerminal
     m_noticeTimer->setSingleShot(true);
     m_noticeTimer->setInterval(kNoticeTime);
     connect(m_noticeTimer, &ClockTimer::timeout, m_notice, &QWidget::hide);
+    connect(m_unconfirmed, &ClassicUnconfirmedBanner::dismissed, m_till, &ClassicTill::dismissUnconfirmedLine);
 
     connect(m_till, &ClassicTill::changed, this, &ClassicWorkspace::redraw);
+    // A language chosen on the configuration screen shows at once.
+    connect(m_till, &ClassicTill::languageChanged, this, [this] { m_screen->setText(m_till->text()); });
     connect(m_till, &ClassicTill::notice, this, &ClassicWorkspace::showNotice);
     connect(m_till, &ClassicTill::closeOutcome, this,
             [this](const ClassicCloseOutcome& outcome) { tellCloseOutcome(outcome); });
@@ -179,6 +185,8 @@ bool ClassicWorkspace::isLoading() const { return !m_started || m_till->isBusy()
 QString ClassicWorkspace::errorText() const { return m_till->errorText().value_or(QString()); }
 
 QString ClassicWorkspace::noticeText() const { return m_notice->isVisible() ? m_notice->text() : QString(); }
+
+QString ClassicWorkspace::unconfirmedText() const { return m_unconfirmed->text(); }
 
 QCoro::Task<void> ClassicWorkspace::start() {
     QPointer<ClassicWorkspace> self(this);
@@ -213,6 +221,14 @@ void ClassicWorkspace::redraw() {
     state.ticketOpenedAt = m_till->ticketOpenedAt();
     state.brand = classicBrandForServer(m_data.apiUrl);
     m_screen->setState(state);
+    const std::optional<ClassicUnconfirmedLine>& unconfirmed = m_till->unconfirmedLine();
+    m_screen->ticketPanelView()->setUnconfirmed(unconfirmed);
+    if (unconfirmed) {
+        m_unconfirmed->showText(unconfirmed->text, m_till->text().ui(QStringLiteral("close")));
+        placeBottomMessages();
+    } else {
+        m_unconfirmed->hide();
+    }
     m_loading->setVisible(m_till->isBusy());
     if (m_till->isBusy())
         m_loading->raise();
@@ -227,16 +243,25 @@ void ClassicWorkspace::showNotice(const QString& text) {
     m_notice->adjustSize();
     m_notice->setMaximumWidth(qMax(200, width() - 40));
     m_notice->adjustSize();
-    m_notice->move((width() - m_notice->width()) / 2, height() - m_notice->height() - 16);
     m_notice->show();
     m_notice->raise();
+    placeBottomMessages();
     m_noticeTimer->start();
+}
+
+void ClassicWorkspace::placeBottomMessages() {
+    m_notice->move((width() - m_notice->width()) / 2, height() - m_notice->height() - 16);
+    // The unconfirmed line's message stands over the foot of the article grid, clear of
+    // the ticket's total, and above a short message that shows meanwhile.
+    ClassicCanvas* canvas = m_screen->canvas();
+    const QRect grid = canvas->toPixels({475, 0, ClassicCanvas::unitsWide - 475, ClassicCanvas::unitsHigh});
+    m_unconfirmed->place(QRect(canvas->mapTo(this, grid.topLeft()), grid.size()),
+                         m_notice->isVisible() ? m_notice->height() + 24 : 16);
 }
 
 void ClassicWorkspace::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (m_notice->isVisible())
-        m_notice->move((width() - m_notice->width()) / 2, height() - m_notice->height() - 16);
+    placeBottomMessages();
 }
 
 void ClassicWorkspace::choosePosition() {

@@ -14,6 +14,7 @@ class ClassicKeypad;
 class ClassicCustomerActions;
 class ClassicPosScreen;
 class ClassicTill;
+class ClassicUnconfirmedBanner;
 class ClockTimer;
 class PosLoadingGif;
 class QLabel;
@@ -58,6 +59,8 @@ public:
     QString errorText() const;
     // The short message at the bottom, empty when none shows.
     QString noticeText() const;
+    // The message of a line change left unconfirmed, empty when none shows.
+    QString unconfirmedText() const;
 
     // Opens the table selector (restaurant terminals) and loads the chosen table.
     void choosePosition();
@@ -99,6 +102,7 @@ private:
     QCoro::Task<void> runClose(QString position, bool quick);
     void redraw();
     void showNotice(const QString& text);
+    void placeBottomMessages();
 
     PosTerminal m_key;
     GlobalData m_data;
@@ -111,6 +115,7 @@ private:
     PosLoadingGif* m_loading;
     QLabel* m_busyStep;
     QLabel* m_notice;
+    ClassicUnconfirmedBanner* m_unconfirmed;
     ClockTimer* m_noticeTimer;
     bool m_started = false;
     bool m_choosing = false;

@@ -33,6 +33,19 @@
 
 namespace {
 
+// A field or a line of fields of its own width, which it gives up when its panel is
+// narrower (the two groups of a row always stand side by side, so on a window narrower
+// than their widths the lines shrink instead of making the page scroll sideways).
+class WidthBox : public QWidget {
+public:
+    explicit WidthBox(int width) : m_width(width) { setMaximumWidth(width); }
+
+    QSize sizeHint() const override { return {m_width, QWidget::sizeHint().height()}; }
+
+private:
+    int m_width;
+};
+
 const QString kTeal = QStringLiteral("#00796B");
 const QString kPanelBorder = QStringLiteral("#7DC7D6");
 
@@ -156,6 +169,9 @@ void PosEntityForm::build() {
 
     m_tabStack = new QStackedWidget(this);
     auto* scroll = new QScrollArea(m_tabStack);
+    m_recordScroll = scroll;
+    scroll->setObjectName(QStringLiteral("recordScroll"));
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(buildRecordTab());
@@ -193,7 +209,7 @@ void PosEntityForm::build() {
 }
 
 QWidget* PosEntityForm::labelled(const QString& label, QWidget* control, int width, QLabel** errorLabel) {
-    auto* box = new QWidget;
+    QWidget* box = width > 0 ? new WidthBox(width) : new QWidget;
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -207,8 +223,6 @@ QWidget* PosEntityForm::labelled(const QString& label, QWidget* control, int wid
         (*errorLabel)->hide();
         layout->addWidget(*errorLabel);
     }
-    if (width > 0)
-        box->setFixedWidth(width);
     return box;
 }
 
@@ -301,14 +315,13 @@ QWidget* PosEntityForm::buildRecordTab() {
     layout->setSpacing(14);
 
     auto pair = [](QWidget* grow, QWidget* fixed, int width = 680) {
-        auto* line = new QWidget;
+        auto* line = new WidthBox(width);
         auto* h = new QHBoxLayout(line);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(12);
         h->addWidget(grow, 1);
         if (fixed)
             h->addWidget(fixed);
-        line->setFixedWidth(width);
         return line;
     };
 
@@ -459,7 +472,6 @@ QWidget* PosEntityForm::buildRecordTab() {
     layout->addWidget(row(panel(identity), panel(contact)));
     layout->addWidget(row(panel(address), panel(commercial)));
     layout->addStretch(1);
-    page->setMinimumWidth(2 * 740 + 14);
     return page;
 }
 
@@ -543,14 +555,41 @@ void PosEntityForm::showSnack(const QString& text, int ms) {
 }
 
 bool PosEntityForm::validate() {
-    bool valid = true;
-    for (auto it = m_requiredErrors.cbegin(); it != m_requiredErrors.cend(); ++it) {
-        const bool empty = m_texts.value(it.key()).trimmed().isEmpty();
-        it.value()->setText(QStringLiteral("Obrigatório"));
-        it.value()->setVisible(empty);
-        valid = valid && !empty;
+    // The required fields in the order the form shows them, with the keys of their labels.
+    static const QList<std::pair<QString, QString>> order{{QStringLiteral("Nome"), QStringLiteral("name")},
+                                                          {QStringLiteral("Morada1"), QStringLiteral("address")},
+                                                          {QStringLiteral("Localidade"), QStringLiteral("locality")},
+                                                          {QStringLiteral("Codigo_Postal"), QStringLiteral("zipCode")},
+                                                          {QStringLiteral("Descricao_Postal"),
+                                                           QStringLiteral("zipDescription")}};
+    std::optional<std::pair<QString, QString>> first;
+    for (const auto& [key, label] : order) {
+        QLabel* error = m_requiredErrors.value(key);
+        if (!error)
+            continue;
+        const bool empty = m_texts.value(key).trimmed().isEmpty();
+        error->setText(QStringLiteral("Obrigatório"));
+        error->setVisible(empty);
+        if (empty && !first)
+            first = std::pair{key, label};
     }
-    return valid;
+    if (!first)
+        return true;
+    selectTab(0);
+    showSnack(nvText(first->second) + QStringLiteral(": Obrigatório"));
+    if (QLineEdit* edit = m_edits.value(first->first)) {
+        edit->setFocus(Qt::OtherFocusReason);
+        if (m_recordScroll && edit->parentWidget()) {
+            // The message and the "Obrigatório" lines just shown move and narrow what is
+            // in view: lay out first, then bring the field and its line below it in.
+            if (layout())
+                layout()->activate();
+            if (QWidget* page = m_recordScroll->widget(); page && page->layout())
+                page->layout()->activate();
+            m_recordScroll->ensureWidgetVisible(edit->parentWidget(), 16, 24);
+        }
+    }
+    return false;
 }
 
 bool PosEntityForm::eventFilter(QObject* watched, QEvent* event) {

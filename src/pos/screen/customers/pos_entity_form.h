@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTableWidget;
 class QToolButton;
@@ -95,6 +96,8 @@ private:
     void lookupChosen(const QString& key, const QString& code);
     void refreshState();
     void showSnack(const QString& text, int ms = 4000);
+    // Marks every empty required field; the first of them, in the order of the form, is
+    // brought into view, takes the focus and is named in a message. False when one is empty.
     bool validate();
 
     QCoro::Task<void> loadLookups();
@@ -150,6 +153,7 @@ private:
     QList<QWidget*> m_brazilOnly;
     QList<QPushButton*> m_tabButtons;
     QStackedWidget* m_tabStack = nullptr;
+    QScrollArea* m_recordScroll = nullptr;
     QPushButton* m_tabNewButton = nullptr;
     BusyIndicator* m_tabSpinner = nullptr;
     QLabel* m_tabErrorLabel = nullptr;

@@ -348,7 +348,16 @@ void PosEntitySearchScreen::refresh() {
         entry->setObjectName(QStringLiteral("result%1").arg(i));
         entry->setFlat(true);
         entry->setMinimumHeight(52);
-        entry->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border-bottom: 1px solid #ddd; }"));
+        // A light ground of its own: the theme's buttons are dark teal, too dark for the
+        // row's dark text.
+        entry->setStyleSheet(QStringLiteral(
+                                 "QPushButton#%1 { text-align: left; background: white; color: #1C1B1F; border: none;"
+                                 " border-bottom: 1px solid #ddd; border-radius: 0; padding: 0; min-height: 52px; }"
+                                 "QPushButton#%1:hover { background: #E0F2F1; }"
+                                 "QPushButton#%1:pressed { background: #B2DFDB; }"
+                                 "QPushButton#%1:focus { background: #E0F2F1; border-bottom: 2px solid #00796B; }"
+                                 "QLabel { color: #1C1B1F; background: transparent; }")
+                                 .arg(entry->objectName()));
         connect(entry, &QPushButton::clicked, this, [this, row] { use(row); });
         auto* line = new QHBoxLayout(entry);
         line->setContentsMargins(12, 4, 12, 4);

@@ -38,6 +38,13 @@ ClassicKeypadKeys::ClassicKeypadKeys(ClassicKeypad* keypad, PosText text, QWidge
     relayout();
 }
 
+void ClassicKeypadKeys::setText(const PosText& text) {
+    if (ClassicButton* close = key(kClose))
+        close->setText(text.ui(QStringLiteral("close")));
+    if (ClassicButton* quick = key(kQuick))
+        quick->setText(text.ui(QStringLiteral("quick")));
+}
+
 void ClassicKeypadKeys::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     relayout();

@@ -31,6 +31,8 @@ public:
     static constexpr int kMaxCommandDigits = 6;
 
     ClassicKeypadKeys(ClassicKeypad* keypad, PosText text, QWidget* parent = nullptr);
+    // The captions of the close keys in the language of `text`.
+    void setText(const PosText& text);
 
     // The card number after one key: digits are appended up to six, "C" empties it, any
     // other key leaves it as it is.

@@ -88,17 +88,17 @@ public:
     static double number(const QString& text);
 
     // Accepts the reply to a line change or a customer update, or throws PosStateError:
-    // no, blank or non-200 reply "Sem confirmação do Dave_Zoz. Atualize o talão antes de
-    // repetir.", a fault "O Dave_Zoz devolveu um erro.", a "Status" of ERROR, ERRO or
-    // FAIL (any case) "O Dave_Zoz recusou a operação.". A malformed reply throws
+    // no, blank or non-200 reply "Sem confirmação do servidor. Atualize o talão antes de
+    // repetir.", a fault "O servidor devolveu um erro.", a "Status" of ERROR, ERRO or
+    // FAIL (any case) "O servidor recusou a operação.". A malformed reply throws
     // PosXmlParseException.
     static void requireNoFault(const std::optional<PosReply>& reply);
 
     // The family elements ("Codigo_Familia" children of the first "Familias", in document
     // order) of a layout reply, following XML carried as text down to six levels below
     // the reply. Throws PosStateError "Erro
-    // SOAP ao ler o XML do POS." for a fault and "O Dave_Zoz não devolveu Familias de
-    // S_POS_XML." when there is no "Familias" element.
+    // SOAP ao ler o XML do POS." for a fault and "O servidor não devolveu as famílias de
+    // artigos." when there is no "Familias" element.
     static QList<ClassicLayoutFamily> parseLayout(const QString& reply);
 
 private:

@@ -200,7 +200,7 @@ PosTemporaryResult PosTemporaryService::parseResponse(const QString& text, const
 
     const QList<PosXmlElement> found =
         findEchoElements(text, u"PosEntry", QStringLiteral("Resposta POS.Entry demasiado aninhada."),
-                         QStringLiteral("O Dave_Zoz devolveu um erro na entrada."));
+                         QStringLiteral("O servidor devolveu um erro na entrada."));
     if (found.size() != 1)
         throw FormatException(QStringLiteral("O servidor não confirmou o contrato POS.Entry."));
     const PosXmlElement& entry = found.first();
@@ -233,7 +233,7 @@ PosTemporaryResult PosTemporaryService::checkReply(const Reply& reply, const QSt
     PosTemporaryResult result = parseResponse(reply ? reply->body : QString(), requestId, table, operation);
     // A reply that is not a success never confirms a change, whatever its body says.
     if (!reply || !reply->isOk())
-        throw FormatException(QStringLiteral("O Dave_Zoz devolveu um erro na entrada."));
+        throw FormatException(QStringLiteral("O servidor devolveu um erro na entrada."));
     return result;
 }
 

@@ -95,7 +95,7 @@ void ClassicLineChangeQueue::changeFinished(const ClassicPendingMutation& change
                                             const std::optional<QString>& failure) {
     const QPointer<ClassicLineChangeQueue> self(this);
     if (failure) {
-        emit changeFailed(*failure);
+        emit changeFailed(*failure, change.article.code, change.article.description);
     } else if (change.entryOnly) {
         // A change of a table left since must not show its lines under the one in hand.
         if (lines && change.mesa.trimmed() == m_activeTable.trimmed())

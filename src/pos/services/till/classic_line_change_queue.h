@@ -76,8 +76,9 @@ public:
 
 signals:
     void pendingChanged(int pending);
-    // A change was not accepted: the failure's text.
-    void changeFailed(const QString& text);
+    // A change was not accepted, or its outcome is unknown: the failure's text and the
+    // article of the change (its reference and description).
+    void changeFailed(const QString& text, const QString& reference, const QString& description);
     // The back office accepted a change of the table's ticket (not an entry-only one).
     void changeAccepted(const QString& table);
     // The lines of the temporary entry store after a change of the table in hand.

@@ -82,26 +82,46 @@ namespace ClassicTableSelectionReader {
 
 QCoro::Task<ClassicTableSelection> load(GlobalData data, QString documentType, int tableCount) {
     ClassicTableSelection selection;
+    std::optional<QStringList> listed;
     try {
         QCoro::Task<PosService::Reply> tablesRead = PosService::rezOreTables(data);
         const PosService::Reply tablesReply = co_await tablesRead;
-        QCoro::Task<PosService::Reply> openRead = PosService::getMesasAbertas(data);
-        const PosService::Reply openReply = co_await openRead;
-        const QString list = tablesReply ? tablesReply->body : QString();
-        selection.tables = list.trimmed().isEmpty() ? QStringList() : classicTableNumbers(list);
-        if (selection.tables.isEmpty())
-            selection.tables = classicDefaultTables(tableCount);
-        if (!selection.tables.contains(u"0"))
-            selection.tables.prepend(QStringLiteral("0"));
-        if (openReply)
-            selection.statuses = classicOpenTableStatuses(openReply->body, documentType);
+        if (tablesReply && tablesReply->isOk())
+            listed = tablesReply->body.trimmed().isEmpty() ? QStringList() : classicTableNumbers(tablesReply->body);
     } catch (const PosSessionExpiredException&) {
         throw;  // the page closes itself
     } catch (const std::exception&) {
-        // A failed read offers the default tables, none of them open, and says nothing.
-        selection.tables = classicDefaultTables(tableCount);
-        selection.statuses.clear();
+        // An unreadable list: the default tables, said so below.
     }
+    std::optional<QHash<QString, ClassicTableStatus>> open;
+    try {
+        QCoro::Task<PosService::Reply> openRead = PosService::getMesasAbertas(data);
+        const PosService::Reply openReply = co_await openRead;
+        if (openReply && openReply->isOk())
+            open = classicOpenTableStatuses(openReply->body, documentType);
+    } catch (const PosSessionExpiredException&) {
+        throw;
+    } catch (const std::exception&) {
+        // Unknown: no table is shown as free.
+    }
+    selection.tablesRead = listed.has_value();
+    selection.statusesRead = open.has_value();
+    selection.tables = listed.value_or(QStringList());
+    if (selection.tables.isEmpty())
+        selection.tables = classicDefaultTables(tableCount);
+    if (open) {
+        selection.statuses = *open;
+        // A table with an open ticket is offered even when the list could not be read.
+        if (!selection.tablesRead) {
+            for (auto it = open->cbegin(); it != open->cend(); ++it) {
+                if (!selection.tables.contains(it.key()))
+                    selection.tables.append(it.key());
+            }
+            std::sort(selection.tables.begin(), selection.tables.end(), numericLess);
+        }
+    }
+    selection.tables.removeAll(QStringLiteral("0"));
+    selection.tables.prepend(QStringLiteral("0"));
     co_return selection;
 }
 

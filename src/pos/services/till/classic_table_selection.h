@@ -18,10 +18,16 @@ struct ClassicTableStatus {
 };
 
 // What the table selector offers: the table numbers in display order ("0" first) and the
-// tables with an open ticket.
+// tables with an open ticket. When a read failed the selection says which: the tables
+// offered are then the default ones (with every table the open tickets name), and without
+// the open tickets no table is known to be free.
 struct ClassicTableSelection {
     QStringList tables;
     QHash<QString, ClassicTableStatus> statuses;
+    bool tablesRead = true;    // the table list came from the back office (or it has none)
+    bool statusesRead = true;  // the open tickets came from the back office
+
+    bool complete() const { return tablesRead && statusesRead; }
 };
 
 // The sorted, distinct table numbers (no leading zeros, above 0) of a "POS.Tables" reply.
@@ -36,9 +42,11 @@ std::optional<QString> classicOfferedTable(const QString& typed, const QStringLi
 
 namespace ClassicTableSelectionReader {
 
-// "POS.Tables" and the open tickets ("POS.Get" "%"). A table list that is missing, blank
-// or without tables gives the default tables; "0" is always first. A failed read of
-// either gives the default tables and no open table, without a message.
+// "POS.Tables" and the open tickets ("POS.Get" "%"). A table list that is blank or
+// without tables gives the default tables; "0" is always first. A read that gets no
+// reply, an error status or a fault, or a reply that cannot be read, is a failed read:
+// a failed table list gives the default tables and the tables of the open tickets, a
+// failed open-ticket read leaves every table's state unknown. A session expiry passes.
 QCoro::Task<ClassicTableSelection> load(GlobalData data, QString documentType, int tableCount);
 
 }  // namespace ClassicTableSelectionReader

@@ -19,6 +19,14 @@ namespace {
 using Keys = std::initializer_list<QStringView>;
 
 const Keys kEmailKeys = {u"Email", u"E_mail", u"E-mail", u"Mail", u"Correio_Electronico", u"Correio_Eletronico"};
+const Keys kRowTaxKeys = {u"Contribuinte", u"VatNumber", u"NIF", u"Nif", u"NIF_Cliente", u"Cliente_Contribuinte"};
+const Keys kRowEntityKeys = {u"Entidade", u"Cliente", u"Codigo_Entidade", u"Entity"};
+const Keys kRowNameKeys = {u"Nome", u"Nome_Cliente", u"Cliente_Nome", u"Descricao_Entidade", u"Description"};
+
+bool namesNobody(const QString& code) {
+    const QString trimmed = code.trimmed();
+    return trimmed.isEmpty() || trimmed == u"0" || trimmed == u"99999990";
+}
 
 QString firstChild(const PosXmlElement& element, Keys keys) {
     for (QStringView key : keys) {
@@ -34,6 +42,27 @@ QString firstOfRow(const Row& row, Keys keys) {
             return value;
     }
     return {};
+}
+
+// The parties of a party search or an entity read, as code, name, tax number and e-mail;
+// none when the reply is missing, blank or cannot be read.
+std::optional<QList<PosEntitySearchResult>> partiesOf(const std::optional<PosReply>& reply) {
+    if (!reply || reply->body.trimmed().isEmpty())
+        return std::nullopt;
+    QList<PosXmlElement> rows;
+    try {
+        rows = entitySearchRows(reply->body);
+    } catch (const std::exception&) {
+        // An unreadable answer names nobody.
+        return std::nullopt;
+    }
+    QList<PosEntitySearchResult> parties;
+    for (const PosXmlElement& row : rows)
+        parties.append(PosEntitySearchResult{firstChild(row, {u"Entidade", u"Entity", u"Codigo", u"Code"}),
+                                             firstChild(row, {u"Nome", u"Name", u"Descricao", u"Description"}),
+                                             firstChild(row, {u"Contribuinte", u"VatNumber", u"NIF", u"Nif"}),
+                                             firstChild(row, kEmailKeys)});
+    return parties;
 }
 
 }  // namespace
@@ -53,22 +82,10 @@ QCoro::Task<std::optional<PosEntitySearchResult>> ClassicTicketCustomer::findEnt
     const QString wanted = EntityTaxIdService::normalize(country, vat);
     QCoro::Task<PosService::Reply> searching = PosService::searchParties(data, wanted);
     const PosService::Reply reply = co_await searching;
-    if (!reply || reply->body.trimmed().isEmpty())
-        co_return std::nullopt;
-    QList<PosXmlElement> rows;
-    try {
-        rows = entitySearchRows(reply->body);
-    } catch (const std::exception&) {
-        // An unreadable answer finds nobody: the number still goes on the ticket.
-        co_return std::nullopt;
-    }
-    for (const PosXmlElement& row : rows) {
-        const QString name = firstChild(row, {u"Nome", u"Name", u"Descricao", u"Description"});
-        const QString taxId = firstChild(row, {u"Contribuinte", u"VatNumber", u"NIF", u"Nif"});
-        if (name.isEmpty() || EntityTaxIdService::normalize(country, taxId) != wanted)
-            continue;
-        co_return PosEntitySearchResult{firstChild(row, {u"Entidade", u"Entity", u"Codigo", u"Code"}), name, taxId,
-                                        firstChild(row, kEmailKeys)};
+    // The number still goes on the ticket when the answer names nobody.
+    for (const PosEntitySearchResult& party : partiesOf(reply).value_or(QList<PosEntitySearchResult>())) {
+        if (!party.name.isEmpty() && EntityTaxIdService::normalize(country, party.taxId) == wanted)
+            co_return party;
     }
     co_return std::nullopt;
 }
@@ -118,9 +135,54 @@ QCoro::Task<void> ClassicTicketCustomer::saveVat(GlobalData data, bool orderCard
     ClassicPosRepository::requireNoFault(reply);
 }
 
+QCoro::Task<std::optional<PosEntitySearchResult>> ClassicTicketCustomer::readEntity(GlobalData data,
+                                                                                    QString code) {
+    if (namesNobody(code))
+        co_return std::nullopt;
+    PosService::Reply reply;
+    try {
+        QCoro::Task<PosService::Reply> reading = PosService::readEntityDetail(data, code.trimmed());
+        reply = co_await reading;
+    } catch (const PosSessionExpiredException&) {
+        throw;
+    } catch (const std::exception&) {
+        // Without the read the ticket still shows its code.
+        co_return std::nullopt;
+    }
+    if (!reply || !reply->isOk())
+        co_return std::nullopt;
+    const QString lower = reply->body.toLower();
+    if (lower.contains(u"<fault") || lower.contains(u"exception"))
+        co_return std::nullopt;
+    for (PosEntitySearchResult party : partiesOf(reply).value_or(QList<PosEntitySearchResult>())) {
+        if (party.name.isEmpty() || (!party.code.isEmpty() && party.code.compare(code.trimmed(), Qt::CaseInsensitive) != 0))
+            continue;
+        party.code = code.trimmed();
+        co_return party;
+    }
+    co_return std::nullopt;
+}
+
+QString ClassicTicketCustomer::unnamedEntity(const std::optional<Row>& ticketRow, const QList<Row>& lineRows) {
+    QList<Row> rows;
+    if (ticketRow)
+        rows.append(*ticketRow);
+    rows.append(lineRows);
+    for (const Row& row : rows) {
+        const QString vat = firstOfRow(row, kRowTaxKeys);
+        const QString entity = firstOfRow(row, kRowEntityKeys);
+        const QString name = firstOfRow(row, kRowNameKeys);
+        if (vat.isEmpty() && entity.isEmpty() && name.isEmpty())
+            continue;
+        return name.isEmpty() && !namesNobody(entity) ? entity : QString();
+    }
+    return {};
+}
+
 void ClassicTicketCustomer::applyTicketCustomerInfo(ClassicTicketCustomerState& state,
                                                     const std::optional<Row>& ticketRow, const QList<Row>& lineRows,
-                                                    const QString& country) {
+                                                    const QString& country,
+                                                    const std::optional<PosEntitySearchResult>& party) {
     QList<Row> rows;
     if (ticketRow)
         rows.append(*ticketRow);
@@ -129,10 +191,16 @@ void ClassicTicketCustomer::applyTicketCustomerInfo(ClassicTicketCustomerState& 
 
     QString vat, entity, name, email;
     for (const Row& row : rows) {
-        vat = firstOfRow(row, {u"Contribuinte", u"VatNumber", u"NIF", u"Nif", u"NIF_Cliente", u"Cliente_Contribuinte"});
-        entity = firstOfRow(row, {u"Entidade", u"Cliente", u"Codigo_Entidade", u"Entity"});
-        name = firstOfRow(row, {u"Nome", u"Nome_Cliente", u"Cliente_Nome", u"Descricao_Entidade", u"Description"});
+        vat = firstOfRow(row, kRowTaxKeys);
+        entity = firstOfRow(row, kRowEntityKeys);
+        name = firstOfRow(row, kRowNameKeys);
         email = firstOfRow(row, kEmailKeys);
+        // The back office's record of the code the ticket names gives the name it lacks.
+        if (name.isEmpty() && party && !entity.isEmpty() && party->code.compare(entity, Qt::CaseInsensitive) == 0) {
+            name = party->name;
+            if (email.isEmpty())
+                email = party->email;
+        }
         if (email.isEmpty() && remembered &&
             ((!entity.isEmpty() && remembered->code == entity) ||
              (!vat.isEmpty() && EntityTaxIdService::normalize(country, remembered->taxId) ==
@@ -151,9 +219,7 @@ void ClassicTicketCustomer::applyTicketCustomerInfo(ClassicTicketCustomerState& 
     }
     state.ticketEntity = entity;
     state.ticketVat = vat;
-    const QString ticketCode = entity.trimmed();
-    if (remembered && !remembered->code.trimmed().isEmpty() &&
-        (ticketCode.isEmpty() || ticketCode == u"0" || ticketCode == u"99999990"))
+    if (remembered && !remembered->code.trimmed().isEmpty() && namesNobody(entity))
         return;
     state.customerVat = vat;
     if (!entity.isEmpty() || !name.isEmpty())

@@ -44,11 +44,23 @@ public:
     static QCoro::Task<void> saveVat(GlobalData data, bool orderCard, QString ticket, QString table,
                                      QString entityCode, QString vat);
 
+    // The party of an entity code as the back office holds it ("ReadEntity" 1.0): its
+    // code, name, tax number and e-mail; none when the read gives no entity with a name
+    // or fails (a session expiry passes).
+    static QCoro::Task<std::optional<PosEntitySearchResult>> readEntity(GlobalData data, QString code);
+    // The entity code that a ticket names without the customer's name (blank, "0" and
+    // "99999990" name nobody), else empty: the name is then the back office's to give.
+    static QString unnamedEntity(const std::optional<Row>& ticketRow, const QList<Row>& lineRows);
+
     // The ticket's customer from the open ticket's row and the line rows: the first row
     // that names a tax number, an entity code or a name. A customer chosen at the till is
-    // kept while the ticket names no entity (blank, "0" or "99999990").
+    // kept while the ticket names no entity (blank, "0" or "99999990"). A row that names
+    // an entity code without a name takes the name (and the e-mail) of `party` when it is
+    // that entity as the back office holds it, else of the customer chosen at the till
+    // under that code, else "Consumidor final".
     static void applyTicketCustomerInfo(ClassicTicketCustomerState& state, const std::optional<Row>& ticketRow,
-                                        const QList<Row>& lineRows, const QString& country);
+                                        const QList<Row>& lineRows, const QString& country,
+                                        const std::optional<PosEntitySearchResult>& party = std::nullopt);
     // Throws PosStateError when the ticket read back does not carry the code and tax
     // number that were sent (blank ones are not checked).
     static void requireSelectedTicketIdentity(const ClassicTicketCustomerState& state, const QString& code,

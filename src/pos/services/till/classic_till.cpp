@@ -38,7 +38,7 @@ ClassicTill::ClassicTill(GlobalData data, PosTerminal terminal, QObject* parent)
     auto send = [sendData](ClassicPendingMutation change) { return ClassicLineChangeQueue::send(sendData, change); };
     auto reload = [this](ClassicTicketReload reload) { return loadTicket(reload); };
     m_queue = new ClassicLineChangeQueue(send, reload, this);
-    connect(m_queue, &ClassicLineChangeQueue::changeFailed, this, &ClassicTill::fail);
+    connect(m_queue, &ClassicLineChangeQueue::changeFailed, this, &ClassicTill::lineChangeFailed);
     connect(m_queue, &ClassicLineChangeQueue::temporaryLines, this, &ClassicTill::applyTemporaryLines);
     connect(m_queue, &ClassicLineChangeQueue::changeAccepted, this, [this](const QString& table) {
         if (table.trimmed() == activeMesa() && !m_ticketId.isEmpty())
@@ -46,6 +46,8 @@ ClassicTill::ClassicTill(GlobalData data, PosTerminal terminal, QObject* parent)
     });
     m_mesa = ClassicTerminalRules::startTable(m_terminal, QString());
     m_queue->setActiveTable(activeMesa());
+    connect(PosLocaleController::instance(), &PosLocaleController::configuredCodeChanged, this,
+            &ClassicTill::followConfiguredLocale);
 }
 
 ClassicTill::~ClassicTill() = default;
@@ -142,10 +144,21 @@ QCoro::Task<void> ClassicTill::syncConfiguredLocale() {
         co_return;
     const QString code = PosLocaleCatalog::normalizeConfiguredCode(config->speechLocale);
     PosLocaleController::useConfiguredCode(code);
-    if (m_localeCode != code) {
-        m_localeCode = code;
-        emit changed();
-    }
+    useLocaleCode(code);
+}
+
+void ClassicTill::followConfiguredLocale() {
+    const std::optional<QString> configured = PosLocaleController::configuredCode();
+    if (configured && !configured->trimmed().isEmpty())
+        useLocaleCode(PosLocaleCatalog::normalizeConfiguredCode(*configured));
+}
+
+void ClassicTill::useLocaleCode(const QString& code) {
+    if (m_localeCode == code)
+        return;
+    m_localeCode = code;
+    emit languageChanged();
+    emit changed();
 }
 
 QCoro::Task<void> ClassicTill::run(Step step) {
@@ -191,9 +204,9 @@ QCoro::Task<void> ClassicTill::closeSteps(Step step) {
         m_closing = false;
 }
 
-QCoro::Task<void> ClassicTill::reloadTicket() { return loadTicket(m_queue->beginReload()); }
+QCoro::Task<void> ClassicTill::reloadTicket() { return loadTicket(m_queue->beginReload(), true); }
 
-QCoro::Task<void> ClassicTill::loadTicket(ClassicTicketReload reload) {
+QCoro::Task<void> ClassicTill::loadTicket(ClassicTicketReload reload, bool clearsUnconfirmed) {
     if (reload.table.isEmpty())
         co_return;
     QPointer<ClassicTill> self(this);
@@ -207,10 +220,29 @@ QCoro::Task<void> ClassicTill::loadTicket(ClassicTicketReload reload) {
     // A reload made for a table left since, or overtaken by a newer one, writes nothing.
     if (!self || !m_queue->isCurrent(reload))
         co_return;
+    // A ticket that names its customer by code only shows the name the back office holds
+    // for it (the one the document is issued to), read once for the ticket in hand.
+    std::optional<PosEntitySearchResult> party;
+    if (const QString unnamed = entryOnly() ? QString()
+                                            : ClassicTicketCustomer::unnamedEntity(ticket.ticketRow, ticket.lineRows);
+        !unnamed.isEmpty()) {
+        const std::optional<PosEntitySearchResult>& known = m_customer.customer;
+        if (ticket.ticketId == m_ticketId && known && known->code.compare(unnamed, Qt::CaseInsensitive) == 0 &&
+            known->name != ClassicTicketCustomer::placeholder().name) {
+            party = known;
+        } else {
+            QCoro::Task<std::optional<PosEntitySearchResult>> reading = ClassicTicketCustomer::readEntity(m_data, unnamed);
+            party = co_await reading;
+            if (!self || !m_queue->isCurrent(reload))
+                co_return;
+        }
+    }
+    if (clearsUnconfirmed)
+        m_unconfirmed.reset();
     if (entryOnly())
         applyTemporaryLines(ticket.rows);
     else
-        applyTicket(ticket);
+        applyTicket(ticket, party);
     m_ticketTable = reload.table;
     emit changed();
     // The ticket took a line and is still open: a close of it left pending by an unclear
@@ -232,12 +264,12 @@ QCoro::Task<void> ClassicTill::loadTicket(ClassicTicketReload reload) {
     }
 }
 
-void ClassicTill::applyTicket(const ClassicTicket& ticket) {
+void ClassicTill::applyTicket(const ClassicTicket& ticket, const std::optional<PosEntitySearchResult>& party) {
     // Another ticket starts without the customer of the one before.
     if (!m_ticketId.isEmpty() && m_ticketId != ticket.ticketId)
         m_customer = ClassicTicketCustomerState();
     ClassicTicketCustomer::applyTicketCustomerInfo(m_customer, ticket.ticketRow, ticket.lineRows,
-                                                   ClassicTicketCustomer::companyCountry(m_data));
+                                                   ClassicTicketCustomer::companyCountry(m_data), party);
     m_ticketRows = ticket.rows;
     m_ticketId = ticket.ticketId;
     m_ticketOpenedAt = startTime(!ticket.lines.isEmpty(), ticket.openedAt);
@@ -291,6 +323,8 @@ QCoro::Task<void> ClassicTill::positionSteps(QString position, bool keepCustomer
     // The customer chosen at the till for a card not yet in hand is that card's.
     const ClassicTicketCustomerState chosen = keepCustomer ? m_customer : ClassicTicketCustomerState();
     m_customer = chosen;
+    if (activeMesa() != position.trimmed())
+        m_unconfirmed.reset();
     setMesa(position);
     // Another table never shows the ticket of the one before: its read may be overtaken
     // by a refresh that then fails, and an overtaken read writes nothing.
@@ -391,6 +425,7 @@ void ClassicTill::setBusyStep(const QString& text) {
 }
 
 void ClassicTill::clearTicket() {
+    m_unconfirmed.reset();
     m_ticketRows.clear();
     m_ticketId.clear();
     m_ticketTable.clear();
@@ -413,6 +448,20 @@ void ClassicTill::clearEntry() {
 void ClassicTill::leavePosition() {
     m_customer = ClassicTicketCustomerState();
     setMesa(QString());
+    emit changed();
+}
+
+void ClassicTill::lineChangeFailed(const QString& text, const QString& reference, const QString& description) {
+    const QString article = description.trimmed().isEmpty() ? reference.trimmed() : description.trimmed();
+    m_unconfirmed = ClassicUnconfirmedLine{reference.trimmed(), article, article + QStringLiteral(": ") + text};
+    m_errorText = m_unconfirmed->text;
+    emit changed();
+}
+
+void ClassicTill::dismissUnconfirmedLine() {
+    if (!m_unconfirmed)
+        return;
+    m_unconfirmed.reset();
     emit changed();
 }
 

@@ -22,6 +22,7 @@
 #include "pos/services/till/classic_ticket_line.h"
 #include "pos/services/till/classic_ticket_panel.h"
 #include "pos/services/till/classic_ticket_reader.h"
+#include "pos/services/till/classic_unconfirmed_line.h"
 
 class ClassicKeypad;
 
@@ -93,6 +94,11 @@ public:
     const std::optional<QString>& localeCode() const { return m_localeCode; }
     ClassicTicketPanel* panel() const { return m_panel; }
     ClassicLineChangeQueue* queue() const { return m_queue; }
+    // The last line change the back office did not confirm, until the cashier dismisses
+    // it or reloads the ticket (the reload after the taps does not count: it cannot tell
+    // which tap the ticket holds).
+    const std::optional<ClassicUnconfirmedLine>& unconfirmedLine() const { return m_unconfirmed; }
+    void dismissUnconfirmedLine();
 
     // The start of the till, as a guarded step: the language, the table at start, the
     // company's document type and table count ("POS.Config"), the layout and the ticket
@@ -104,6 +110,7 @@ public:
     // A close of the ticket, as a guarded step: article taps are refused while it runs.
     QCoro::Task<void> runClose(Step step);
     // Reloads the ticket of the table in hand (nothing without one); throws its failure.
+    // Once it has shown the ticket, a line change left unconfirmed is forgotten.
     QCoro::Task<void> reloadTicket();
     // As a guarded step: the table or card becomes `position` and its ticket is loaded.
     QCoro::Task<void> choosePosition(QString position);
@@ -136,11 +143,18 @@ signals:
     // A close left unsettled on the position just opened was looked up in the back office:
     // what became of it, for the cashier.
     void closeOutcome(const ClassicCloseOutcome& outcome);
+    // The till's language changed (the configured language was changed meanwhile).
+    void languageChanged();
 
 private:
     QCoro::Task<void> startSteps();
     QCoro::Task<void> syncConfiguredLocale();
-    QCoro::Task<void> loadTicket(ClassicTicketReload reload);
+    // Takes the language configured for the program from now on, as the configuration
+    // screen or the POS page sets it.
+    void followConfiguredLocale();
+    void useLocaleCode(const QString& code);
+    QCoro::Task<void> loadTicket(ClassicTicketReload reload, bool clearsUnconfirmed = false);
+    void lineChangeFailed(const QString& text, const QString& reference, const QString& description);
     QCoro::Task<void> positionSteps(QString position, bool keepCustomer);
     QCoro::Task<void> closeSteps(Step step);
     // Once the ticket of the position in hand has been read: a close left unsettled there is
@@ -148,7 +162,7 @@ private:
     // its outcome told.
     QCoro::Task<void> checkPendingClose();
     void setMesa(const QString& mesa);
-    void applyTicket(const ClassicTicket& ticket);
+    void applyTicket(const ClassicTicket& ticket, const std::optional<PosEntitySearchResult>& party);
     void updateTicketPanel(const QList<ClassicTicketLine>& lines, std::optional<Money> subtotal,
                            std::optional<Money> tax, std::optional<Money> total);
     std::optional<QDateTime> startTime(bool hasLines, const std::optional<QDateTime>& found) const;
@@ -185,4 +199,5 @@ private:
     QString m_ticketTakingLines;
     // The table whose ticket is in hand (empty: none read since the ticket was cleared).
     QString m_ticketTable;
+    std::optional<ClassicUnconfirmedLine> m_unconfirmed;
 };

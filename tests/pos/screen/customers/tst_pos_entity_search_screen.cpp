@@ -7,12 +7,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -38,6 +41,7 @@
 #include "test_certificate.h"
 #include "vies_stand_in.h"
 #include "wait_for.h"
+#include "widgets/norvane_theme.h"
 
 using namespace std::chrono_literals;
 
@@ -99,6 +103,9 @@ private slots:
     void subRecordWriteOutcomes_data();
     void subRecordWriteOutcomes();
     void openedFromThePosPage();
+    void newFormFitsAndNamesTheFirstMissingField_data();
+    void newFormFitsAndNamesTheFirstMissingField();
+    void resultRowsAreReadable();
     void screenshots();
 
 private:
@@ -814,6 +821,110 @@ void TestPosEntitySearchScreen::openedFromThePosPage() {
     QTest::mouseClick(resultEntries(screen).first(), Qt::LeftButton);
     QTRY_COMPARE(stack->currentWidget(), page);
     PreferencesStore::setFilePath({});
+}
+
+void TestPosEntitySearchScreen::newFormFitsAndNamesTheFirstMissingField_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("filled");  // the required fields typed in
+    QTest::addColumn<QString>("missing");     // the first one left empty
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("1280 wide, the postal fields left: the code, below the fold")
+        << 1280 << QStringList{"Nome", "Morada1", "Localidade"} << "Codigo_Postal" << "Código postal: Obrigatório";
+    QTest::newRow("1280 wide, only the postal description left")
+        << 1280 << QStringList{"Nome", "Morada1", "Localidade", "Codigo_Postal"} << "Descricao_Postal"
+        << "Descrição postal: Obrigatório";
+    QTest::newRow("1024 wide, nothing typed: the name")
+        << 1024 << QStringList() << "Nome" << "Nome: Obrigatório";
+}
+
+// "Criar cliente" with a required field empty sends nothing, brings the first empty one into
+// view with the focus, and names it; the form fits the window without scrolling sideways,
+// its groups side by side.
+void TestPosEntitySearchScreen::newFormFitsAndNamesTheFirstMissingField() {
+    QFETCH(int, width);
+    QFETCH(QStringList, filled);
+    QFETCH(QString, missing);
+    QFETCH(QString, message);
+    NorvaneTheme::apply(*qApp);
+    m_window->resize(width, 720);
+    PosEntitySearchScreen* screen = openScreen();
+    QVERIFY(screen);
+    PosEntityForm* form = openNewForm(screen);
+    QVERIFY(form);
+    // Every country of the back office's country lookup is offered.
+    auto* countries = form->findChild<QComboBox*>(QStringLiteral("lookup_Pais"));
+    QCOMPARE(countries->count(), ErpDemoData::countries().size());
+    QVERIFY(countries->findText(QStringLiteral("Itália")) >= 0);
+    for (const QString& key : filled)
+        typeInto(form, key, key == u"Codigo_Postal" ? QStringLiteral("1100-150") : QStringLiteral("Lisboa"));
+    TestSupport::settleEvents();
+
+    auto* scroll = form->findChild<QScrollArea*>(QStringLiteral("recordScroll"));
+    QVERIFY(scroll);
+    QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+    QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(form->width() <= m_window->width());
+    // Every field lies within the width shown.
+    for (QLineEdit* edit : form->findChildren<QLineEdit*>()) {
+        if (edit->isVisible() && edit->objectName().startsWith(u"field_"))
+            QVERIFY2(edit->mapTo(scroll->widget(), QPoint(edit->width(), 0)).x() <= scroll->viewport()->width(),
+                     qPrintable(edit->objectName()));
+    }
+    // The identity and contact groups side by side.
+    QWidget* name = field(form, QStringLiteral("Nome"));
+    QWidget* contact = field(form, QStringLiteral("Nome_Contacto"));
+    QVERIFY(contact->mapTo(scroll->widget(), QPoint()).x() > name->mapTo(scroll->widget(), QPoint()).x() + name->width());
+
+    scroll->verticalScrollBar()->setValue(0);
+    QSignalSpy snack(form, &PosEntityForm::snackShown);
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("formSave")), Qt::LeftButton);
+    QTRY_COMPARE(snack.size(), 1);
+    QCOMPARE(snack.first().first().toString(), message);
+    QLineEdit* first = field(form, missing);
+    QTRY_VERIFY(first->hasFocus());
+    const QRect shown(first->mapTo(scroll->viewport(), QPoint()), first->size());
+    QVERIFY2(scroll->viewport()->rect().contains(shown), qPrintable(QStringLiteral("%1,%2").arg(shown.y()).arg(shown.height())));
+    QCOMPARE(TestSupport::requestsOf(*m_backOffice, QStringLiteral("Entity.Create")), 0);
+    QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("pos_entity_form_%1.png").arg(width)));
+}
+
+namespace {
+
+double luminance(const QColor& colour) {
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double x = luminance(a) + 0.05;
+    const double y = luminance(b) + 0.05;
+    return x > y ? x / y : y / x;
+}
+
+}  // namespace
+
+// Under the program's theme the rows of a search read well: their text stands out from
+// their ground by at least the 4.5 to 1 of ordinary text.
+void TestPosEntitySearchScreen::resultRowsAreReadable() {
+    NorvaneTheme::apply(*qApp);
+    PosEntitySearchScreen* screen = openScreen();
+    QVERIFY(screen);
+    search(screen, QStringLiteral("Silva"));
+    const QList<QPushButton*> entries = resultEntries(screen);
+    QVERIFY(!entries.isEmpty());
+    QPushButton* entry = entries.first();
+    TestSupport::settleEvents();
+    QVERIFY(entry->height() >= 52);
+    const QImage picture = entry->grab().toImage();
+    const QColor ground = picture.pixelColor(4, picture.height() / 2);
+    for (const char* name : {"resultName", "resultTaxId"}) {
+        auto* label = entry->findChild<QLabel*>(QLatin1String(name));
+        QVERIFY(label);
+        const QColor ink = label->palette().color(label->foregroundRole());
+        QVERIFY2(contrast(ink, ground) >= 4.5,
+                 qPrintable(QStringLiteral("%1 on %2: %3").arg(ink.name(), ground.name()).arg(contrast(ink, ground))));
+    }
 }
 
 void TestPosEntitySearchScreen::screenshots() {

@@ -23,12 +23,12 @@ namespace {
 
 const QString kNoReply = QStringLiteral("Sem resposta do servidor SOAP.");
 const QString kLayoutFault = QStringLiteral("Erro SOAP ao ler o XML do POS.");
-const QString kNoFamilies = QStringLiteral("O Dave_Zoz não devolveu Familias de S_POS_XML.");
+const QString kNoFamilies = QStringLiteral("O servidor não devolveu as famílias de artigos.");
 const QString kRowsFault = QStringLiteral("O servidor SOAP devolveu um erro.");
 const QString kNotConfirmed =
-    QStringLiteral("Sem confirmação do Dave_Zoz. Atualize o talão antes de repetir.");
-const QString kChangeFault = QStringLiteral("O Dave_Zoz devolveu um erro.");
-const QString kRefused = QStringLiteral("O Dave_Zoz recusou a operação.");
+    QStringLiteral("Sem confirmação do servidor. Atualize o talão antes de repetir.");
+const QString kChangeFault = QStringLiteral("O servidor devolveu um erro.");
+const QString kRefused = QStringLiteral("O servidor recusou a operação.");
 
 // Text escaped once, as XML carried inside an element's text.
 QString esc(QString text) {

@@ -32,7 +32,7 @@ const QString& kId = TestSupport::kPosComId;
 const QString& kSoapNs = TestSupport::kSoapEnvelopeNs;
 
 const QString kNoConfirmation = QStringLiteral("Sem confirmação da entrada pelo servidor.");
-const QString kFault = QStringLiteral("O Dave_Zoz devolveu um erro na entrada.");
+const QString kFault = QStringLiteral("O servidor devolveu um erro na entrada.");
 const QString kTooDeep = QStringLiteral("Resposta POS.Entry demasiado aninhada.");
 const QString kNotOne = QStringLiteral("O servidor não confirmou o contrato POS.Entry.");
 const QString kMismatch = QStringLiteral("A confirmação POS.Entry não corresponde ao pedido.");

@@ -27,9 +27,9 @@ namespace {
 
 const QString kNoTable = QStringLiteral("Selecione a mesa ou comanda.");
 const QString kWholeQuantity = QStringLiteral("O contrato SOAP atual aceita quantidades inteiras positivas.");
-const QString kNotConfirmed = QStringLiteral("Sem confirmação do Dave_Zoz. Atualize o talão antes de repetir.");
-const QString kFault = QStringLiteral("O Dave_Zoz devolveu um erro.");
-const QString kRefused = QStringLiteral("O Dave_Zoz recusou a operação.");
+const QString kNotConfirmed = QStringLiteral("Sem confirmação do servidor. Atualize o talão antes de repetir.");
+const QString kFault = QStringLiteral("O servidor devolveu um erro.");
+const QString kRefused = QStringLiteral("O servidor recusou a operação.");
 const QString kEntryNotConfirmed = QStringLiteral("Sem confirmação da entrada pelo servidor.");
 
 ClassicArticle article(const QString& code) { return ClassicArticle{code, code, QString(), std::nullopt}; }
@@ -392,7 +392,7 @@ void TestClassicLineChangeQueue::sendsEntryOnlyChangesToTheStore_data() {
         << std::optional(ScriptedReply::resultXml(QStringLiteral("<Nothing/>")))
         << QStringLiteral("O servidor não confirmou o contrato POS.Entry.");
     QTest::newRow("error: a fault") << std::optional(ScriptedReply::fault(QStringLiteral("boom")))
-                                    << QStringLiteral("O Dave_Zoz devolveu um erro na entrada.");
+                                    << QStringLiteral("O servidor devolveu um erro na entrada.");
 }
 
 void TestClassicLineChangeQueue::sendsEntryOnlyChangesToTheStore() {

@@ -280,27 +280,39 @@ void TestClassicPaymentLookups::readsTheTicketsCustomer_data() {
     QTest::addColumn<Row>("ticketRow");
     QTest::addColumn<Customer>("after");
     QTest::addColumn<QString>("customerVat");
+    QTest::addColumn<Customer>("party");  // the back office's record of the code the ticket names
 
     QTest::newRow("the picked customer stays while the ticket names entity 99999990")
         << Customer(picked) << Row{{QStringLiteral("Entidade"), QStringLiteral("99999990")}} << Customer(picked)
-        << QString();
+        << QString() << Customer();
     QTest::newRow("the picked customer stays while the ticket names none")
-        << Customer(picked) << Row{{QStringLiteral("Mesa"), QStringLiteral("1")}} << Customer(picked) << QString();
+        << Customer(picked) << Row{{QStringLiteral("Mesa"), QStringLiteral("1")}} << Customer(picked) << QString() << Customer();
     QTest::newRow("an entity code without a name: Consumidor final")
         << Customer() << Row{{QStringLiteral("Entidade"), QStringLiteral("C0009")}}
         << Customer(PosEntitySearchResult{QStringLiteral("C0009"), QStringLiteral("Consumidor final"), QString(), QString()})
-        << QString();
+        << QString() << Customer();
+    const PosEntitySearchResult held{QStringLiteral("C0009"), QStringLiteral("Ana Silva"), QStringLiteral("123456789"),
+                                     QStringLiteral("c0009@exemplo.pt")};
+    QTest::newRow("an entity code without a name: the back office's name for it")
+        << Customer() << Row{{QStringLiteral("Entidade"), QStringLiteral("C0009")}}
+        << Customer(PosEntitySearchResult{QStringLiteral("C0009"), QStringLiteral("Ana Silva"), QString(),
+                                          QStringLiteral("c0009@exemplo.pt")})
+        << QString() << Customer(held);
+    QTest::newRow("the back office's record of another code lends nothing")
+        << Customer() << Row{{QStringLiteral("Entidade"), QStringLiteral("C0010")}}
+        << Customer(PosEntitySearchResult{QStringLiteral("C0010"), QStringLiteral("Consumidor final"), QString(), QString()})
+        << QString() << Customer(held);
     QTest::newRow("the saved customer keeps its name and e-mail")
         << Customer(picked)
         << Row{{QStringLiteral("Entidade"), QStringLiteral("C0007")}, {QStringLiteral("Contribuinte"), QStringLiteral("123456789")}}
-        << Customer(picked) << QStringLiteral("123456789");
+        << Customer(picked) << QStringLiteral("123456789") << Customer();
     QTest::newRow("a tax number without entity: Consumidor final with that number")
         << Customer() << Row{{QStringLiteral("Contribuinte"), QStringLiteral("123456789")}}
         << Customer(PosEntitySearchResult{QString(), QStringLiteral("Consumidor final"), QStringLiteral("123456789"), QString()})
-        << QStringLiteral("123456789");
+        << QStringLiteral("123456789") << Customer();
     QTest::newRow("a ticket without customer clears a typed number")
         << Customer(ClassicTicketCustomer::placeholder()) << Row{{QStringLiteral("Mesa"), QStringLiteral("1")}}
-        << Customer() << QString();
+        << Customer() << QString() << Customer();
 }
 
 void TestClassicPaymentLookups::readsTheTicketsCustomer() {
@@ -309,9 +321,14 @@ void TestClassicPaymentLookups::readsTheTicketsCustomer() {
     QFETCH(Row, ticketRow);
     QFETCH(Customer, after);
     QFETCH(QString, customerVat);
+    QFETCH(Customer, party);
     ClassicTicketCustomerState state;
     state.customer = before;
-    ClassicTicketCustomer::applyTicketCustomerInfo(state, ticketRow, {}, QStringLiteral("PT"));
+    ClassicTicketCustomer::applyTicketCustomerInfo(state, ticketRow, {}, QStringLiteral("PT"), party);
+    QCOMPARE(ClassicTicketCustomer::unnamedEntity(ticketRow, {}),
+             ticketRow.value(u"Entidade").startsWith(u'C') && ticketRow.value(u"Nome").isEmpty()
+                 ? ticketRow.value(u"Entidade")
+                 : QString());
     QCOMPARE(state.customer, after);
     if (!(before && after == before && customerVat.isEmpty()))
         QCOMPARE(state.customerVat, customerVat);

@@ -372,7 +372,7 @@ void TestClassicTicketClose::customerWrittenAndReadBack_data() {
         << false << QStringLiteral("O servidor não confirmou a entidade no talão; o fecho foi impedido.") << 0;
     QTest::newRow("error: refused by its status")
         << scripted(QStringLiteral("Pos.Vat"), ScriptedReply::withRows({Row{{"Status", "ERROR"}}})) << false
-        << QStringLiteral("Pos.Vat retornou erro: O Dave_Zoz recusou a operação.") << 0;
+        << QStringLiteral("Pos.Vat retornou erro: O servidor recusou a operação.") << 0;
     QTest::newRow("no answer within 15 s on the clock")
         << scripted(QStringLiteral("Pos.Vat"), ScriptedReply::holdBack()) << true
         << QStringLiteral("Pos.Vat sem resposta em 15 s.") << 0;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "manual_clock.h"
+#include "services/clock.h"
 #include "pos/models/pos_locale_controller.h"
 #include "pos/services/config/config_service.h"
 #include "pos/services/config/preferences_store.h"
@@ -270,7 +271,8 @@ void TestClassicTicketReader::tableWithoutRowsFallsBackOnAllOpenTickets() {
     QCOMPARE(till.ticketId(), QStringLiteral("1005"));
     QCOMPARE(till.ticketRows().size(), 1);
     QCOMPARE(till.panel()->value().total, Money::fromUnits(1900));
-    QCOMPARE(till.ticketOpenedAt(), QDateTime(QDate(2026, 12, 20), QTime(12, 0), Qt::LocalTime));
+    // The stand-in's demo tickets were opened half an hour before it was first asked.
+    QCOMPARE(till.ticketOpenedAt(), Clock::currentDateTime().addSecs(-30 * 60));
     QStringList queries;
     for (const ReceivedRequest& request : m_backOffice->requests()) {
         if (request.action == u"POS.Get")
