@@ -34,6 +34,7 @@
 #include "chaos_fault_plan.h"
 #include "pos/functions/shared_functions.h"
 #include "stand_in_agenda_actions.h"
+#include "stand_in_all_actions.h"
 #include "stand_in_back_office.h"
 #include "stand_in_entity_store.h"
 #include "stand_in_erp_actions.h"
@@ -159,28 +160,7 @@ int main(int argc, char* argv[]) {
     }
 
     StandInBackOffice backOffice;
-    installErpDemoActions(backOffice);
-    installErpReadActions(backOffice);
-    // One customer store behind the point of sale's and the workspace's entity actions:
-    // a customer created at the till shows in the workspace and the other way round. The
-    // workspace's handlers, installed last, answer the actions that both send.
-    const std::shared_ptr<StandInEntityStore> customers = makeErpEntityStore();
-    installPosEntityActions(backOffice, customers);
-    installErpCatalogActions(backOffice);
-    installErpDocumentActions(backOffice);
-    installErpDocumentSectionActions(backOffice);
-    installErpEntityActions(backOffice, customers);
-    installPosDemoActions(backOffice);
-    installPosEntryActions(backOffice);
-    installPosCloseActions(backOffice);
-    installPosLayoutImageActions(backOffice);
-    // The layout of the demo articles (it answers the layout reads in place of the above).
-    installPosLayoutActions(backOffice);
-    installReportActions(backOffice);
-    installAgendaActions(backOffice, QDate::currentDate());
-    installKanbanActions(backOffice);
-    installPosDocumentActions(backOffice);
-    installFinanceActions(backOffice);
+    installStandInActions(backOffice);
     if (parser.isSet(namespaceOption)) {
         backOffice.setServiceNamespace(parser.value(namespaceOption));
     }
