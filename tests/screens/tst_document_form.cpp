@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -69,6 +70,8 @@ private slots:
     void failedReadCannotSave();
     void companyHeader();
     void finishedDocumentCannotSave();
+    void fitsASmallScreen_data();
+    void fitsASmallScreen();
 
 private:
     bool enter(QSize size = QSize(1280, 800));
@@ -322,9 +325,14 @@ void TestDocumentForm::openEditSaveReopen() {
     QVERIFY(opened);
     QCOMPARE(m_workspace->recordFormKey(), QStringLiteral("document-form-") + number);
     QVERIFY(opened->headerRead());
-    // The header is locked on the main tab.
+    // The header is locked on the main tab, and looks it: not white like a field that
+    // takes text.
     auto* reference = opened->findChild<QLineEdit*>(QStringLiteral("edit_Referencia"));
     QVERIFY(reference->isReadOnly());
+    const auto inside = [reference] {
+        return reference->grab().toImage().pixelColor(reference->width() - 6, reference->height() / 2);
+    };
+    QVERIFY(inside() != QColor(Qt::white));
     QVERIFY(opened->findChild<QPushButton*>(QStringLiteral("documentSave"))->isEnabled());
     QVERIFY(!opened->findChild<QPushButton*>(QStringLiteral("documentRetry"))->isVisible());
     QCOMPARE(opened->findChild<QLabel*>(QStringLiteral("documentCustomer"))->text(),
@@ -338,6 +346,7 @@ void TestDocumentForm::openEditSaveReopen() {
     QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("documentTab2")), Qt::LeftButton);
     QCOMPARE(opened->tab(), 2);
     QVERIFY(!reference->isReadOnly());
+    QCOMPARE(inside(), QColor(Qt::white));
     typeInto(opened, QStringLiteral("Referencia"), QStringLiteral("Encomenda nº 42"));
     typeInto(opened, QStringLiteral("Data_Vencimento"), QStringLiteral("2025-12-31"));
     choose(opened->findChild<NvValueList*>(QStringLiteral("lookup_Vendedor")), QStringLiteral("ana.silva"));
@@ -640,6 +649,63 @@ void TestDocumentForm::finishedDocumentCannotSave() {
     QCOMPARE(opened->record().text(QStringLiteral("Estado")), QStringLiteral("Anulado"));
     QVERIFY(!opened->findChild<QPushButton*>(QStringLiteral("documentSave"))->isEnabled());
     QVERIFY(opened->findChild<QPushButton*>(QStringLiteral("recordBack"))->isEnabled());
+}
+
+// At 1024x768 every control of the form lies inside the window and every caption shows
+// whole: the form wraps (what is below is reached by scrolling down).
+void TestDocumentForm::fitsASmallScreen_data() {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("an open document's lines") << "main";
+    QTest::newRow("its complementary data") << "complementary";
+    QTest::newRow("a new document") << "new";
+}
+
+void TestDocumentForm::fitsASmallScreen() {
+    QFETCH(QString, what);
+    QVERIFY(enter(QSize(1024, 768)));
+    chooseDocuments();
+    DocumentForm* opened = nullptr;
+    if (what == u"new") {
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("documentNew")), Qt::LeftButton);
+        DocumentSearchDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = m_window->findChild<DocumentSearchDialog*>()) != nullptr);
+        QTRY_VERIFY(dialog->selectedRow().has_value());
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QTRY_VERIFY((opened = form()) != nullptr);
+        QTRY_VERIFY(opened->companyHeader().has_value());
+    } else {
+        opened = openRow(rowOf(QStringLiteral("Estado"), QStringLiteral("Aberto")));
+        QVERIFY(opened);
+        QTRY_COMPARE(opened->findChild<QTableView*>(QStringLiteral("documentLinesTable"))->model()->rowCount(), 1);
+        if (what == u"complementary")
+            QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("documentTab2")), Qt::LeftButton);
+    }
+    TestSupport::settleEvents();
+    screenshot(QStringLiteral("document-form-1024x768-") + what);
+    // What the record's scroll area shows of the form.
+    auto* scroll = find<QScrollArea>(QStringLiteral("recordScroll"));
+    QVERIFY(scroll);
+    const int left = scroll->viewport()->mapTo(m_window.get(), QPoint(0, 0)).x();
+    const int width = left + scroll->viewport()->width();
+    for (QWidget* widget : opened->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(m_window.get()) ||
+            !(qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+              qobject_cast<NvValueList*>(widget) || qobject_cast<QLabel*>(widget)))
+            continue;
+        // Inside a table's cell, the cell is what must be inside.
+        const QRect shown(widget->mapTo(m_window.get(), QPoint(0, 0)), widget->size());
+        const QByteArray name = widget->objectName().toUtf8() + ' ' + widget->metaObject()->className();
+        QVERIFY2(shown.left() >= left && shown.right() < width, name.constData());
+        if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap() && !label->text().isEmpty() &&
+                                                        label->toolTip().isEmpty())
+            QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()), name.constData());
+        if (auto* button = qobject_cast<QPushButton*>(widget); button && !button->text().isEmpty())
+            QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(button->text()), name.constData());
+    }
+    if (auto* lines = opened->findChild<QTableView*>(QStringLiteral("documentLinesTable")); lines && lines->isVisible()) {
+        for (int column = 0; column < lines->model()->columnCount(); ++column)
+            QVERIFY(lines->columnViewportPosition(column) + lines->columnWidth(column) <= lines->viewport()->width());
+    }
 }
 
 QTEST_MAIN(TestDocumentForm)

@@ -196,9 +196,9 @@ QPushButton* DocumentForm::closeButton(const QString& label) {
 QWidget* DocumentForm::actionBar() {
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("documentActions"));
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addStretch();
+    // At the right end; on a narrow window the buttons wrap onto a second line.
+    auto* layout = new WorkspaceFlowLayout(bar, 8);
+    layout->setAlignment(Qt::AlignRight);
     layout->addWidget(topTab(QStringLiteral("DOCUMENTOS"), 0));
     layout->addWidget(topTab(QStringLiteral("DADOS COMPLEMENTARES"), 2));
     layout->addWidget(closeButton(QStringLiteral("VOLTAR")));
@@ -334,14 +334,17 @@ QWidget* DocumentForm::documentMainTab() {
     connect(m_linesTable, &DocumentLinesTable::editRequested, this, [this](int row) { openLine(row); });
     connect(m_linesTable, &DocumentLinesTable::deleteRequested, this, [this](int row) { deleteLine(row); });
     layout->addWidget(m_linesTable);
-    auto* bottom = new QHBoxLayout;
-    // Seam: the read-only delivery summary stands on the left.
+    // The read-only delivery summary on the left, the totals on the right; the totals go
+    // below when the width is short.
+    auto* bottomRow = new QWidget(tab);
+    bottomRow->setObjectName(QStringLiteral("documentBottom"));
+    auto* bottom = new WorkspaceFlowLayout(bottomRow, 16);
+    bottom->setAlignment(Qt::AlignJustify);
     m_deliverySummary = new DocumentDeliverySummary(tab);
-    bottom->addWidget(m_deliverySummary, 0, Qt::AlignTop);
-    bottom->addStretch();
+    bottom->addWidget(m_deliverySummary);
     m_summary = new DocumentSummaryBox(tab);
     bottom->addWidget(m_summary);
-    layout->addLayout(bottom);
+    layout->addWidget(bottomRow);
     return tab;
 }
 
@@ -1421,7 +1424,7 @@ QCoro::Task<void> DocumentForm::deleteLine(int row) {
 
 // --- commands of an open document ---------------------------------------------------------
 
-void DocumentForm::addCommandButtons(QBoxLayout* bar) {
+void DocumentForm::addCommandButtons(QLayout* bar) {
     m_cancel = new QPushButton(QStringLiteral("ANULAR"));
     m_cancel->setObjectName(QStringLiteral("documentCancel"));
     m_cancel->setProperty("variant", QStringLiteral("outlined"));

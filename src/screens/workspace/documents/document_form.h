@@ -19,7 +19,7 @@ class ClockTimer;
 class DocumentLinesTable;
 class DocumentTextField;
 class NvValueList;
-class QBoxLayout;
+class QLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -187,7 +187,7 @@ private:
     QCoro::Task<void> deleteLine(int row);
 
     // The commands of an open document.
-    void addCommandButtons(QBoxLayout* bar);
+    void addCommandButtons(QLayout* bar);
     QCoro::Task<void> documentAction(QString action);
     QCoro::Task<void> confirmCommand(QString action, QString title);
     QCoro::Task<void> printDocument();
