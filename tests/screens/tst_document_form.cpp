@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -70,6 +71,8 @@ private slots:
     void failedReadCannotSave();
     void companyHeader();
     void finishedDocumentCannotSave();
+    void stateGatesTheControls_data();
+    void stateGatesTheControls();
     void fitsASmallScreen_data();
     void fitsASmallScreen();
 
@@ -649,6 +652,69 @@ void TestDocumentForm::finishedDocumentCannotSave() {
     QCOMPARE(opened->record().text(QStringLiteral("Estado")), QStringLiteral("Anulado"));
     QVERIFY(!opened->findChild<QPushButton*>(QStringLiteral("documentSave"))->isEnabled());
     QVERIFY(opened->findChild<QPushButton*>(QStringLiteral("recordBack"))->isEnabled());
+}
+
+// The header names the document and its state; what the state refuses is disabled and
+// says why.
+void TestDocumentForm::stateGatesTheControls_data() {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("changeRefusal");  // tooltip of GRAVAR, FINALIZAR and the lines
+    QTest::addColumn<QString>("cancelRefusal");  // tooltip of ANULAR
+    QTest::newRow("open: everything") << "Aberto" << "" << "";
+    QTest::newRow("closed: no save, no close, no line changes; cancel stays")
+        << "Fechado" << "Documento fechado: já não pode ser alterado." << "";
+    QTest::newRow("cancelled: not even a second cancel")
+        << "Anulado" << "Documento anulado: já não pode ser alterado." << "Documento já anulado.";
+}
+
+void TestDocumentForm::stateGatesTheControls() {
+    QFETCH(QString, state);
+    QFETCH(QString, changeRefusal);
+    QFETCH(QString, cancelRefusal);
+    QVERIFY(enter());
+    chooseDocuments();
+    // An open document of the list, read back in the state of the row.
+    const int row = rowOf(QStringLiteral("Estado"), QStringLiteral("Aberto"));
+    QVERIFY(row >= 0);
+    const QString number = m_workspace->rows().at(row).value(u"Documento");
+    Row stored = ErpDocumentStore::document(*m_backOffice, number);
+    stored.insert(QStringLiteral("Estado"), state);
+    m_backOffice->script(QStringLiteral("Document.Read"), rowsReply({stored}), 100);
+    DocumentForm* opened = openRow(row);
+    QVERIFY(opened);
+    QTRY_COMPARE(opened->findChild<QTableView*>(QStringLiteral("documentLinesTable"))->model()->rowCount(), 1);
+    auto* title = opened->findChild<QLabel*>(QStringLiteral("documentTitle"));
+    QVERIFY(title->isVisible());
+    QCOMPARE(title->text(), QStringLiteral("Documento ") + number + QStringLiteral(" · ") + state);
+    screenshot(QStringLiteral("document-form-") + state);
+
+    const bool changes = changeRefusal.isEmpty();
+    for (const char* name : {"documentSave", "documentClose", "createLine", "pickInlineProduct"}) {
+        auto* button = opened->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        QVERIFY2(button, name);
+        QCOMPARE(button->isEnabled(), changes);
+        if (!changes)
+            QCOMPARE(button->toolTip(), changeRefusal);
+    }
+    for (const char* name : {"editLine", "deleteLine"}) {
+        auto* button = opened->findChild<QToolButton*>(QString::fromLatin1(name));
+        QVERIFY2(button, name);
+        QCOMPARE(button->isEnabled(), changes);
+        QCOMPARE(button->toolTip(), changes ? QString(name == QByteArray("editLine") ? "Editar linha" : "Eliminar linha")
+                                            : changeRefusal);
+    }
+    QCOMPARE(opened->findChild<QLineEdit*>(QStringLiteral("edit_LinhaProduto"))->isReadOnly(), !changes);
+    auto* cancel = opened->findChild<QPushButton*>(QStringLiteral("documentCancel"));
+    QCOMPARE(cancel->isEnabled(), cancelRefusal.isEmpty());
+    QCOMPARE(cancel->toolTip(), cancelRefusal);
+    if (changes)
+        return;
+    // A click on a disabled line action asks nothing and sends nothing.
+    const int updates = requestsOf(QStringLiteral("Document.Update"));
+    QTest::mouseClick(opened->findChild<QToolButton*>(QStringLiteral("deleteLine")), Qt::LeftButton);
+    TestSupport::settleEvents();
+    QVERIFY(!m_window->findChild<QMessageBox*>());
+    QCOMPARE(requestsOf(QStringLiteral("Document.Update")), updates);
 }
 
 // At 1024x768 every control of the form lies inside the window and every caption shows

@@ -46,6 +46,7 @@
 #include "services/erp/documents/document_field_rules.h"
 #include "services/erp/documents/document_loading.h"
 #include "services/erp/documents/document_payment.h"
+#include "services/erp/documents/document_state.h"
 #include "services/erp/documents/document_sub_records.h"
 #include "services/erp/documents/document_tab_commands.h"
 #include "services/norvane_error_text.h"
@@ -279,6 +280,14 @@ QWidget* DocumentForm::documentHeader() {
     row->addWidget(verticalRule(header));
 
     auto* right = new QVBoxLayout;
+    // The document's number and state.
+    m_title = plainLabel(QString(), header);
+    m_title->setObjectName(QStringLiteral("documentTitle"));
+    QFont titleFont = m_title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
+    m_title->setFont(titleFont);
+    right->addWidget(m_title);
     auto* caption = plainLabel(QStringLiteral("Cliente"), header);
     QPalette palette = caption->palette();
     palette.setColor(QPalette::WindowText, NorvaneTheme::outline());
@@ -454,16 +463,22 @@ void DocumentForm::refresh() {
 
     m_close->setEnabled(!m_busy);
     m_save->setEnabled(canSave());
+    // What the document's state refuses is disabled, with the reason as its tooltip.
+    const QString state = m_record.text(QStringLiteral("Estado"));
+    const QString changeRefusal = existing ? DocumentState::changeRefusal(state).value_or(QString()) : QString();
     if (m_cancel) {
-        m_cancel->setEnabled(commandsEnabled());
+        const std::optional<QString> cancelRefusal = DocumentState::cancelRefusal(state);
+        m_cancel->setEnabled(commandsEnabled() && !cancelRefusal);
+        m_cancel->setToolTip(cancelRefusal.value_or(QString()));
         m_finish->setEnabled(canSave());
-        m_print->setVisible(m_record.text(QStringLiteral("Estado")) == u"Fechado");
+        m_finish->setToolTip(changeRefusal);
+        m_print->setVisible(state == u"Fechado");
         m_print->setEnabled(!m_busy);
     }
     if (unread)
         m_save->setToolTip(QStringLiteral("O documento não foi lido: tente novamente antes de gravar."));
     else
-        m_save->setToolTip(QString());
+        m_save->setToolTip(changeRefusal);
 
     if (existing) {
         for (const auto& [button, index] : std::as_const(m_tabButtons)) {
@@ -471,6 +486,8 @@ void DocumentForm::refresh() {
             button->style()->unpolish(button);
             button->style()->polish(button);
         }
+        m_title->setText(DocumentState::title(m_record.number(), state));
+        m_title->setVisible(!m_title->text().isEmpty());
         const QString name = m_record.text(QStringLiteral("Nome")).trimmed();
         m_customerName->setText(name.isEmpty() ? QStringLiteral("Selecione um cliente") : name);
         const auto percent = [this](const char* key) {
@@ -490,8 +507,17 @@ void DocumentForm::refresh() {
 void DocumentForm::refreshLines() {
     m_linesTable->setLines(m_record.lines(), m_lists.lineTypes, m_lists.vatRateTexts);
     m_linesTable->setBusy(m_busy);
-    for (QWidget* control : std::as_const(m_lineControls))
-        control->setEnabled(!m_busy);
+    // A closed or cancelled document takes no new, changed or deleted line.
+    const QString refusal = DocumentState::changeRefusal(m_record.text(QStringLiteral("Estado"))).value_or(QString());
+    m_linesTable->setLocked(refusal);
+    for (QWidget* control : std::as_const(m_lineControls)) {
+        control->setEnabled(!m_busy && refusal.isEmpty());
+        control->setToolTip(refusal.isEmpty() ? control->accessibleName() : refusal);
+    }
+    for (DocumentTextField* field : std::as_const(m_textFields)) {
+        if (field->key().startsWith(u"Linha"))
+            field->setReadOnly(!refusal.isEmpty());
+    }
 }
 
 bool DocumentForm::validateShown() {
@@ -1216,12 +1242,14 @@ QWidget* DocumentForm::lineCreator() {
     flow->addWidget(lookup(QStringLiteral("LinhaIVA"), QStringLiteral("IVA"), &m_lists.vatRates, 160, false));
     auto* create = new QPushButton(QStringLiteral("CRIAR LINHA"), creator);
     create->setObjectName(QStringLiteral("createLine"));
+    create->setAccessibleName(create->text());
     create->setFixedHeight(40);
     connect(create, &QPushButton::clicked, this,
             [this] { saveLine(DocumentLineRules::inlineLine(m_record.fields()), true); });
     flow->addWidget(create);
     auto* clear = new QPushButton(QStringLiteral("LIMPAR"), creator);
     clear->setObjectName(QStringLiteral("clearLine"));
+    clear->setAccessibleName(clear->text());
     clear->setProperty("variant", QStringLiteral("outlined"));
     clear->setFixedHeight(40);
     connect(clear, &QPushButton::clicked, this, [this] {

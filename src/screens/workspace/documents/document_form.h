@@ -224,6 +224,7 @@ private:
     QLabel* m_sectionErrorLabel = nullptr;
     QPushButton* m_close = nullptr;
     QPushButton* m_save = nullptr;
+    QLabel* m_title = nullptr;
     QLabel* m_customerName = nullptr;
     QLabel* m_discounts = nullptr;
     QWidget* m_mainTab = nullptr;
