@@ -71,6 +71,7 @@ private slots:
     void failedReadCannotSave();
     void companyHeader();
     void finishedDocumentCannotSave();
+    void clearedCustomerStaysCleared();
     void stateGatesTheControls_data();
     void stateGatesTheControls();
     void fitsASmallScreen_data();
@@ -652,6 +653,40 @@ void TestDocumentForm::finishedDocumentCannotSave() {
     QCOMPARE(opened->record().text(QStringLiteral("Estado")), QStringLiteral("Anulado"));
     QVERIFY(!opened->findChild<QPushButton*>(QStringLiteral("documentSave"))->isEnabled());
     QVERIFY(opened->findChild<QPushButton*>(QStringLiteral("recordBack"))->isEnabled());
+}
+
+// A customer the user cleared stays cleared through a search and a document opened and
+// closed: the list shows every customer's documents that match, and the bar shows no
+// customer.
+void TestDocumentForm::clearedCustomerStaysCleared() {
+    QVERIFY(enter());
+    chooseDocuments();
+    auto* customer = find<NvValueList>(QStringLiteral("documentEntity"));
+    QVERIFY(customer->value().isValid());  // the first customer, chosen on entering
+    QSignalSpy loaded(m_workspace.data(), &WorkspaceScreen::loadFinished);
+    QTest::mouseClick(find<QToolButton>(QStringLiteral("documentClearEntity")), Qt::LeftButton);
+    QVERIFY(loaded.wait(5000));
+    QTRY_VERIFY(settled());
+    QVERIFY(!customer->value().isValid());
+    QCOMPARE(lastRequestOf(QStringLiteral("Document.Query")).content.value(u"Entidade"), QString());
+    // A document of another customer, found by its number.
+    QVERIFY(!m_workspace->rows().isEmpty());
+    const QString number = m_workspace->rows().last().value(u"Documento");
+    TestSupport::typeText(find<QLineEdit>(QStringLiteral("searchField")), number);
+    QTRY_VERIFY(lastRequestOf(QStringLiteral("Document.Query")).content.value(u"Query") == number);
+    QTRY_VERIFY(settled());
+    const int row = rowOf(QStringLiteral("Documento"), number);
+    QVERIFY(row >= 0);
+    DocumentForm* opened = openRow(row);
+    QVERIFY(opened);
+    QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("recordBack")), Qt::LeftButton);
+    QTRY_VERIFY(!m_workspace->hasOpenRecord());
+    QTRY_VERIFY(settled());
+    QTRY_VERIFY(rowOf(QStringLiteral("Documento"), number) >= 0);
+    QCOMPARE(lastRequestOf(QStringLiteral("Document.Query")).content.value(u"Entidade"), QString());
+    customer = find<NvValueList>(QStringLiteral("documentEntity"));
+    QVERIFY(!customer->value().isValid());
+    QVERIFY(!find<QToolButton>(QStringLiteral("documentClearEntity"))->isVisible());
 }
 
 // The header names the document and its state; what the state refuses is disabled and

@@ -464,7 +464,8 @@ void TestDocumentLinesForm::cancelWithReason() {
     const bool confirmed = outcome == Outcome::Confirmed;
     QCOMPARE(opened->record().text(QStringLiteral("Estado")), confirmed ? QStringLiteral("Anulado") : QStringLiteral("Aberto"));
     QCOMPARE(opened->findChild<QPushButton*>(QStringLiteral("documentSave"))->isEnabled(), !confirmed);
-    QVERIFY(opened->findChild<QPushButton*>(QStringLiteral("documentCancel"))->isEnabled());
+    // A cancelled document cannot be cancelled again; one still open can.
+    QCOMPARE(opened->findChild<QPushButton*>(QStringLiteral("documentCancel"))->isEnabled(), !confirmed);
 }
 
 QTEST_MAIN(TestDocumentLinesForm)
