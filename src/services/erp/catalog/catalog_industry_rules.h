@@ -35,7 +35,7 @@ public:
     static bool initialFixed(const std::optional<Row>& row);
     // The checks of "Gravar" and the line's fields: "Referencia_Industria", the six
     // numbers (trimmed, "," made "."), "Fixo" ("true"/"false") and, for an existing line,
-    // its "Data". The article may not be its own component.
+    // its "Data". The article itself may be one of its components.
     static CatalogLineCheck check(const QString& reference, const QString& component, const Row& numbers,
                                   bool fixed, const std::optional<Row>& row);
 
