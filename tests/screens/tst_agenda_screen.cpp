@@ -459,6 +459,10 @@ void TestAgendaScreen::writeConfirmation() {
     }
     QCOMPARE(editor->errorText(), error);
     QVERIFY(editor->isVisible());
+    // The error is in sight without scrolling.
+    auto* shown = editor->findChild<QLabel*>(QStringLiteral("agendaEditorError"));
+    QVERIFY(shown->isVisible());
+    QCOMPARE(shown->visibleRegion().boundingRect(), shown->rect());
     QCOMPARE(name->text(), QStringLiteral("Corte"));  // what was typed stays
     QVERIFY(editor->findChild<QPushButton*>(QStringLiteral("agendaEditorSave"))->isEnabled());
     TestSupport::settleEvents();
