@@ -199,7 +199,12 @@ void TestFinanceWorkspace::accountSearchChecks() {
 void TestFinanceWorkspace::currentAccount() {
     QVERIFY(enter());
     choose(WorkspaceModules::currentAccount);
+    // Before any search the empty list says what to do, not that nothing was found.
+    const QString guidance = QStringLiteral("Escolha o cliente, a morada e o período e prima «Pesquisar».");
+    QTRY_COMPARE(find<QLabel>("listMessage")->text(), guidance);
+    QVERIFY(find<QLabel>("listMessage")->isVisible());
     chooseAccountCustomer();
+    QCOMPARE(find<QLabel>("listMessage")->text(), guidance);
 
     // Dates typed the wrong way round are exchanged before the request.
     auto* start = find<QWidget>("accountStart")->findChild<QLineEdit*>();
