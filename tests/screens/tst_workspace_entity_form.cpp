@@ -303,28 +303,44 @@ void TestWorkspaceEntityForm::aFailureOutsideTheBackOfficeIsShown() {
 }
 
 void TestWorkspaceEntityForm::taxNumberIsCheckedBeforeTheSave_data() {
+    QTest::addColumn<QString>("stored");  // the number the record carries ("" its own)
     QTest::addColumn<QString>("country");
-    QTest::addColumn<QString>("taxId");
+    QTest::addColumn<QString>("taxId");   // typed unless it is the stored one
     QTest::addColumn<QString>("refusal");
     const QString refused = QStringLiteral("NIF inválido.");
-    QTest::newRow("a Portuguese number with a wrong check digit") << "Portugal" << "123456780" << refused;
-    QTest::newRow("a Portuguese number that passes is saved") << "Portugal" << "123 456 789" << QString();
-    QTest::newRow("a Spanish DNI with the wrong letter is refused") << "Espanha" << "12345678A" << refused;
-    QTest::newRow("a Spanish DNI with its letter is saved") << "Espanha" << "12345678Z" << QString();
-    QTest::newRow("a country without a rule takes letters and digits") << "Brasil" << "12AB34" << QString();
-    QTest::newRow("a sign other than letters and digits") << "Brasil" << "12*34" << refused;
-    QTest::newRow("a blank number is saved") << "Portugal" << QString() << QString();
+    // Only a number the user typed or changed is checked: an old record stays editable.
+    QTest::newRow("an old wrong number left as it was is saved") << "123456780" << "Portugal" << "123456780" << QString();
+    QTest::newRow("an old wrong number changed to another wrong one is refused")
+        << "123456780" << "Portugal" << "123456781" << refused;
+    QTest::newRow("an old wrong number under another country is checked")
+        << "123456780" << "Espanha" << "123456780" << refused;
+    QTest::newRow("a Portuguese number with a wrong check digit") << "" << "Portugal" << "123456780" << refused;
+    QTest::newRow("a Portuguese number that passes is saved") << "" << "Portugal" << "123 456 789" << QString();
+    QTest::newRow("a Spanish DNI with the wrong letter is refused") << "" << "Espanha" << "12345678A" << refused;
+    QTest::newRow("a Spanish DNI with its letter is saved") << "" << "Espanha" << "12345678Z" << QString();
+    QTest::newRow("a country without a rule takes letters and digits") << "" << "Brasil" << "12AB34" << QString();
+    QTest::newRow("a sign other than letters and digits") << "" << "Brasil" << "12*34" << refused;
+    QTest::newRow("a blank number is saved") << "" << "Portugal" << QString() << QString();
 }
 
 void TestWorkspaceEntityForm::taxNumberIsCheckedBeforeTheSave() {
+    QFETCH(QString, stored);
     QFETCH(QString, country);
     QFETCH(QString, taxId);
     QFETCH(QString, refusal);
+    if (!stored.isEmpty()) {
+        Row record = storedEntity(QStringLiteral("C0007"));
+        record.insert(QStringLiteral("Contribuinte"), stored);
+        m_backOffice->script(QStringLiteral("Entity.Read"), TestSupport::rowsReply({record}));
+    }
     EntityForm* opened = openEntity(QStringLiteral("C0007"));
     QVERIFY(opened);
+    if (!stored.isEmpty())
+        QCOMPARE(opened->text("Contribuinte"), stored);
     if (country != u"Portugal")
         pick(find<NvValueList>(QStringLiteral("entity_Pais")), country);
-    setText(find<QWidget>(QStringLiteral("entity_Contribuinte")), taxId);
+    if (taxId != stored || stored.isEmpty())
+        setText(find<QWidget>(QStringLiteral("entity_Contribuinte")), taxId);
     const int updates = TestSupport::requestsOf(*m_backOffice, QStringLiteral("Entity.Update"));
     QTest::mouseClick(find<QPushButton>(QStringLiteral("entitySave")), Qt::LeftButton);
     if (refusal.isEmpty()) {
