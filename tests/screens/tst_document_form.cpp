@@ -360,6 +360,9 @@ void TestDocumentForm::openEditSaveReopen() {
     QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("documentSave")), Qt::LeftButton);
     QVERIFY(saved.wait(5000));
     QVERIFY(!opened->errorText());
+    // The save says so in the workspace's snack bar.
+    QCOMPARE(opened->lastMessage(), QStringLiteral("Documento gravado."));
+    QTRY_COMPARE(find<QLabel>(QStringLiteral("snackBar"))->text(), QStringLiteral("Documento gravado."));
     const ReceivedRequest update = lastRequestOf(QStringLiteral("Document.Update"));
     QCOMPARE(update.content.value(u"Query"), number);
     QCOMPARE(update.content.value(u"Referencia"), QStringLiteral("Encomenda nº 42"));

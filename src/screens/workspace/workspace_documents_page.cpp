@@ -493,6 +493,10 @@ WorkspaceRecordCallbacks WorkspaceDocumentsPage::callbacks(ErpRecordKind) {
         if (self)
             self->closeDocumentForm();
     };
+    callbacks.message = [self](QString text) {
+        if (self)
+            self->host().showPageMessage(text);
+    };
     return callbacks;
 }
 

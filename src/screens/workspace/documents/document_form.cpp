@@ -46,6 +46,7 @@
 #include "services/erp/documents/document_field_rules.h"
 #include "services/erp/documents/document_loading.h"
 #include "services/erp/documents/document_payment.h"
+#include "services/erp/documents/document_messages.h"
 #include "services/erp/documents/document_state.h"
 #include "services/erp/documents/document_sub_records.h"
 #include "services/erp/documents/document_tab_commands.h"
@@ -698,6 +699,8 @@ QCoro::Task<void> DocumentForm::save() {
             refresh();
             QCoro::Task<void> reloading = reloadDocument();
             co_await reloading;
+            if (self && !m_error)
+                showMessage(DocumentMessages::saved());
         }
     } catch (...) {
         if (self)
@@ -773,6 +776,12 @@ QList<std::pair<int, QString>> DocumentForm::complementTabs() {
 }
 
 QString DocumentForm::snackText() const { return m_snackBar ? m_snackBar->shownText() : QString(); }
+
+void DocumentForm::showMessage(const QString& text) {
+    m_lastMessage = text;
+    if (m_callbacks.message)
+        m_callbacks.message(text);
+}
 
 DocumentTextField* DocumentForm::textField(const QString& key, const QString& label, int width,
                                            DocumentTextField::Kind kind, int lines) {
@@ -1151,6 +1160,10 @@ QCoro::Task<void> DocumentForm::confirmTabCommand(QString action, QString title)
     dialog->setObjectName(QStringLiteral("commandConfirm"));
     dialog->setWindowTitle(title);
     auto* layout = new QVBoxLayout(dialog);
+    // The operation is named above the question.
+    QLabel* operation = NorvaneTheme::heading(title, 1.15, dialog);
+    operation->setObjectName(QStringLiteral("commandConfirmTitle"));
+    layout->addWidget(operation);
     question->setParent(dialog);
     layout->addWidget(question);
     auto* buttons = new QDialogButtonBox(dialog);
@@ -1183,11 +1196,15 @@ QCoro::Task<void> DocumentForm::runTabCommand(QString action) {
     m_busy = true;
     m_error.reset();
     refresh();
-    QCoro::Task<bool> sending = sendThenReload(action, number, DocumentTabCommands::fields(m_record));
+    QList<Row> answer;  // kept to name what the write made
+    QCoro::Task<bool> sending = sendThenReload(action, number, DocumentTabCommands::fields(m_record),
+                                               [&answer](const QList<Row>& rows) { answer = rows; });
     if (!co_await sending || !self)
         co_return;
     m_busy = false;
     refresh();
+    if (action == u"Document.Duplicate" && !m_error)
+        showMessage(DocumentMessages::duplicated(answer));
     emit tabActionFinished();
 }
 
@@ -1286,7 +1303,7 @@ QCoro::Task<void> DocumentForm::pickInlineProduct() {
             snack = new EntitySnackBar(this);
             snack->setObjectName(QStringLiteral("documentLinesSnack"));
         }
-        snack->showText(NorvaneErrorText::localize(QStringLiteral("Digite pelo menos 3 caracteres."),
+        snack->showFloating(NorvaneErrorText::localize(QStringLiteral("Digite pelo menos 3 caracteres."),
                                                    QStringLiteral("INVALID_REQUEST")));
         co_return;
     }

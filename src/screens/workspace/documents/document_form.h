@@ -94,6 +94,9 @@ public:
     std::optional<QByteArray> chosenFile() const { return m_fileBytes; }
     // The snack bar's text while it is shown.
     QString snackText() const;
+    // The last message the form gave of a write that went through (shown in the
+    // workspace's snack bar).
+    QString lastMessage() const { return m_lastMessage; }
 
     // The date and time validators of the fields.
     static std::optional<QString> documentDateError(const QString& text, bool required);
@@ -192,6 +195,7 @@ private:
     QCoro::Task<void> confirmCommand(QString action, QString title);
     QCoro::Task<void> printDocument();
     QCoro::Task<bool> confirm(QString title, QString text, QString yes);
+    void showMessage(const QString& text);
 
     WorkspaceRecordCallbacks m_callbacks;
     DocumentFormRecord m_record;
@@ -251,4 +255,5 @@ private:
     DocumentPaymentsPanel* m_paymentsPanel = nullptr;
     DocumentMapPanel* m_mapPanel = nullptr;
     EntitySnackBar* m_snackBar = nullptr;
+    QString m_lastMessage;
 };
