@@ -325,6 +325,10 @@ void TestCatalogForms::editClearSaveReopen() {
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("catalogSave")), Qt::LeftButton);
     QTRY_VERIFY(!m_workspace->hasOpenRecord());
     QTRY_VERIFY(!m_workspace->isLoading());
+    // The save says so.
+    auto* snack = m_window->findChild<QLabel*>(QStringLiteral("snackBar"));
+    QVERIFY(snack->isVisible());
+    QCOMPARE(snack->text(), QStringLiteral("Artigo gravado."));
 
     const ReceivedRequest sent = TestSupport::lastRequestOf(*m_backOffice, QStringLiteral("Catalog.Save"));
     QCOMPARE(sent.content.value(u"Query"), reference);

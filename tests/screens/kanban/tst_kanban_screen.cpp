@@ -535,6 +535,10 @@ void TestKanbanScreen::editsEveryFieldTypeAndSaves() {
     QTRY_VERIFY(!dialog->isBusy() && !dialog->isTabLoading(KanbanCardDialog::Data));
     QVERIFY2(!dialog->errorText(), qPrintable(dialog->errorText().value_or(QString())));
     QVERIFY(dialog->isChanged());
+    // The save says so over the card.
+    QTRY_VERIFY(dialog->findChild<QLabel*>(QStringLiteral("kanbanCardSnack")) &&
+                dialog->findChild<QLabel*>(QStringLiteral("kanbanCardSnack"))->isVisible());
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("kanbanCardSnack"))->text(), QStringLiteral("Cartão gravado."));
     const QString values =
         TestSupport::lastRequestOf(*m_backOffice, QStringLiteral("Kanban.Save")).content.value(u"Values");
     QVERIFY(values.startsWith(QStringLiteral("<fields><field id=\"label\" stamp=\"")));
