@@ -779,6 +779,11 @@ void TestKanbanScreen::usersTabAndPermissions() {
     QCOMPARE(marks.first()->objectName(), QStringLiteral("permission-File.View"));
     QCOMPARE(marks.first()->text(), QStringLiteral("✔"));
     shot(permissions, QStringLiteral("kanban-permissions"));
+    // On a short screen the list scrolls and "Fechar" stays inside the screen.
+    const QRect available = permissions->screen()->availableGeometry();
+    QVERIFY(permissions->height() <= available.height());
+    auto* close = permissions->findChild<QPushButton*>(QStringLiteral("permissionsClose"));
+    QCOMPARE(close->visibleRegion().boundingRect(), close->rect());
     QTest::mouseClick(permissions->findChild<QPushButton*>(QStringLiteral("permissionsClose")), Qt::LeftButton);
 
     // Removing asks first; "Cancelar" sends nothing.
