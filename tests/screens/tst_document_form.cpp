@@ -419,11 +419,25 @@ void TestDocumentForm::saveOutcomes() {
     typeInto(opened, QStringLiteral("Referencia"), QStringLiteral("REF-9"));
     if (update.replacesAnswer())
         m_backOffice->script(QStringLiteral("Document.Update"), update);
+    auto* header = opened->findChild<QWidget*>(QStringLiteral("documentHeader"));
+    const int headerTop = header->mapTo(opened, QPoint(0, 0)).y();
     QSignalSpy saved(opened, &DocumentForm::saveFinished);
     QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("documentSave")), Qt::LeftButton);
     QVERIFY(saved.wait(5000));
     QCOMPARE(opened->errorText().value_or(QString()), error);
     QCOMPARE(opened->findChild<QLabel*>(QStringLiteral("documentError"))->isVisible(), !error.isEmpty());
+    // Showing the message moved nothing; the user's next step takes it away, and that
+    // moves nothing either.
+    TestSupport::settleEvents();
+    QCOMPARE(header->mapTo(opened, QPoint(0, 0)).y(), headerTop);
+    if (!error.isEmpty()) {
+        QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("documentTab0")), Qt::LeftButton);
+        QVERIFY(!opened->errorText());
+        QVERIFY(!opened->findChild<QLabel*>(QStringLiteral("documentError"))->isVisible());
+        TestSupport::settleEvents();
+        QCOMPARE(header->mapTo(opened, QPoint(0, 0)).y(), headerTop);
+        QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("documentTab2")), Qt::LeftButton);
+    }
     // The typed text stays (a read without a reference changes nothing); the back office
     // has the change only when it took the update.
     QCOMPARE(opened->record().text(QStringLiteral("Referencia")), QStringLiteral("REF-9"));

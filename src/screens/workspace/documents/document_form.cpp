@@ -150,6 +150,12 @@ void DocumentForm::build() {
 
     auto* errorRow = new QHBoxLayout;
     m_errorLabel = errorLine(card, QStringLiteral("documentError"));
+    // A line is kept for the message whether it shows or not: it comes and goes without
+    // moving the form under the pointer.
+    QSizePolicy keep = m_errorLabel->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_errorLabel->setSizePolicy(keep);
+    m_errorLabel->setMinimumHeight(m_errorLabel->fontMetrics().lineSpacing());
     errorRow->addWidget(m_errorLabel, 1);
     m_retry = new QPushButton(QStringLiteral("Tentar novamente"), card);
     m_retry->setObjectName(QStringLiteral("documentRetry"));
@@ -177,6 +183,7 @@ QPushButton* DocumentForm::topTab(const QString& label, int index) {
     button->setFixedHeight(40);
     connect(button, &QPushButton::clicked, this, [this, index] {
         m_tab = index;
+        dismissMessage();
         refresh();
     });
     m_tabButtons.append({button, index});
@@ -376,6 +383,10 @@ DocumentTextField* DocumentForm::input(const QString& key, const QString& label,
     field->setProperty("locked", locked);
     connect(field, &DocumentTextField::edited, this, [this](const QString& edited, const QString& text) {
         m_record.setText(edited, text);
+        if (m_error) {
+            dismissMessage();
+            refresh();
+        }
         // Other fields of the same key follow.
         for (DocumentTextField* other : std::as_const(m_textFields)) {
             if (other->key() == edited && !other->hasFocus())
@@ -443,6 +454,7 @@ void DocumentForm::refresh() {
         const std::function<void()> extra = binding.onChangedExtra;
         binding.field->setChangeCallback([this, key, extra](const QVariant& value) {
             m_record.setText(key, value.isValid() ? value.toString() : QString());
+            dismissMessage();
             if (extra)
                 extra();
             refresh();
@@ -776,6 +788,14 @@ QList<std::pair<int, QString>> DocumentForm::complementTabs() {
 }
 
 QString DocumentForm::snackText() const { return m_snackBar ? m_snackBar->shownText() : QString(); }
+
+// The user acts again: an old message of a write goes. The failure of the document's
+// own read stays while the form cannot be saved (its "Tentar novamente" with it).
+void DocumentForm::dismissMessage() {
+    if (!m_error || m_busy || (!m_record.isNew() && !m_headerRead))
+        return;
+    m_error.reset();
+}
 
 void DocumentForm::showMessage(const QString& text) {
     m_lastMessage = text;

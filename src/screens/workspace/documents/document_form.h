@@ -196,6 +196,7 @@ private:
     QCoro::Task<void> printDocument();
     QCoro::Task<bool> confirm(QString title, QString text, QString yes);
     void showMessage(const QString& text);
+    void dismissMessage();
 
     WorkspaceRecordCallbacks m_callbacks;
     DocumentFormRecord m_record;
