@@ -71,6 +71,7 @@ private slots:
     void taxNumberIsCheckedBeforeTheSave_data();
     void taxNumberIsCheckedBeforeTheSave();
     void staleStatesAreDropped();
+    void tabCaptionsFit();
     void contactsAddChangeDelete();
     void addressesAddChangeDelete();
     void uploadAFileAndOpenIt();
@@ -356,6 +357,26 @@ void TestWorkspaceEntityForm::taxNumberIsCheckedBeforeTheSave() {
     QCOMPARE(TestSupport::requestsOf(*m_backOffice, QStringLiteral("Entity.Update")), updates);
     QCOMPARE(opened->text("Contribuinte"), taxId);
     QVERIFY(find<QPushButton>(QStringLiteral("entitySave"))->isEnabled());
+}
+
+// At 1280 px every tab shows its whole caption; at 1024 a cut one keeps it as tooltip.
+void TestWorkspaceEntityForm::tabCaptionsFit() {
+    m_window->resize(1280, 800);
+    EntityForm* opened = openEntity(QStringLiteral("C0001"));
+    QVERIFY(opened);
+    const auto tabs = [opened] {
+        QList<QPushButton*> found;
+        for (int tab = 0; tab < EntityTab::Count; ++tab)
+            found.append(opened->findChild<QPushButton*>(QStringLiteral("entityTab%1").arg(tab)));
+        return found;
+    };
+    TestSupport::settleEvents();
+    for (QPushButton* tab : tabs())
+        QCOMPARE(tab->text(), tab->toolTip());
+    m_window->resize(1024, 768);
+    TestSupport::settleEvents();
+    for (QPushButton* tab : tabs())
+        QVERIFY2(tab->text() == tab->toolTip() || tab->text().endsWith(QChar(0x2026)), qPrintable(tab->text()));
 }
 
 void TestWorkspaceEntityForm::staleStatesAreDropped() {
