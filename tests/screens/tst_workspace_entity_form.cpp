@@ -1,4 +1,5 @@
 #include <QDesktopServices>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -459,6 +460,12 @@ void TestWorkspaceEntityForm::addressesAddChangeDelete() {
     QCOMPARE(opened->tabRows(EntityTab::Addresses)->size(), 1);
     QTableView* table = opened->table(EntityTab::Addresses);
     QCOMPARE(table->model()->data(table->model()->index(0, 8)).toString(), QStringLiteral("Sim"));
+    // Every caption of the table shows whole.
+    for (int column = 0; column < table->model()->columnCount(); ++column) {
+        const QString caption = table->model()->headerData(column, Qt::Horizontal).toString();
+        QVERIFY2(table->columnWidth(column) >= table->horizontalHeader()->fontMetrics().horizontalAdvance(caption),
+                 qPrintable(caption));
+    }
 
     QTest::mouseClick(find<QPushButton>(QStringLiteral("entityTabNew")), Qt::LeftButton);
     QTRY_VERIFY(dialog());
