@@ -47,9 +47,19 @@ int WorkspaceFlowLayout::arrange(const QRect& rect, bool apply) const {
     // The items of the current line, placed once the line's height is known (so that
     // each is centred vertically on its line).
     QList<std::pair<QLayoutItem*, QRect>> line;
+    // The layout's alignment places each line: to the right end (Qt::AlignRight), or with
+    // the room left over shared between its items (Qt::AlignJustify); else from the left.
+    const Qt::Alignment placing = alignment();
     const auto flush = [&] {
-        if (apply) {
-            for (auto& [item, box] : line) {
+        if (apply && !line.isEmpty()) {
+            const int free = room.right() + 1 - (line.last().second.right() + 1);
+            const int gaps = int(line.size()) - 1;
+            for (qsizetype i = 0; i < line.size(); ++i) {
+                auto& [item, box] = line[i];
+                if (free > 0 && (placing & Qt::AlignJustify) && gaps > 0)
+                    box.moveLeft(box.left() + free * int(i) / gaps);
+                else if (free > 0 && (placing & Qt::AlignRight))
+                    box.moveLeft(box.left() + free);
                 box.moveTop(box.top() + (lineHeight - box.height()) / 2);
                 item->setGeometry(box);
             }

@@ -5,6 +5,8 @@
 // Lays its items out side by side and starts a new line when the next one does not fit
 // (the filter bars, which wrap when the window is narrow). Items keep their size hints;
 // an item whose minimum is narrower may shrink to the line's width when alone on it.
+// setAlignment(Qt::AlignRight) puts each line at the right end, Qt::AlignJustify spreads
+// the items of a line over its width.
 class WorkspaceFlowLayout : public ItemListLayout {
 public:
     explicit WorkspaceFlowLayout(QWidget* parent = nullptr, int spacing = 12);

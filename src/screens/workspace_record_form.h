@@ -34,6 +34,8 @@ struct WorkspaceRecordCallbacks {
     std::function<void()> close;
     // The article form's "IA"; empty for the other forms.
     std::function<void()> assistant;
+    // A short message of the workspace (its snack bar): what a write did.
+    std::function<void(QString text)> message;
 };
 
 // One open record as a form receives it.

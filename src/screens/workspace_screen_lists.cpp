@@ -258,6 +258,8 @@ void WorkspaceScreen::refreshBody() {
             m_messageLabel->setText(QStringLiteral("Indique um filtro para pesquisar."));
         else if (module == WorkspaceModules::home)
             m_messageLabel->setText(QStringLiteral("Sem dados."));
+        else if (const std::optional<QString> text = selectedPage()->emptyListText(module))
+            m_messageLabel->setText(*text);
         else
             m_messageLabel->setText(QStringLiteral("Sem resultados para esta consulta."));
         m_body->setCurrentWidget(m_messagePage);

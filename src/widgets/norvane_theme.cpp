@@ -4,6 +4,10 @@
 #include <QProgressBar>
 
 #include <QApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStyle>
 #include <QStyleFactory>
 
 // The colours are the light tones of the tonal palettes that grow from the seed: the
@@ -82,6 +86,13 @@ QLineEdit:disabled, QComboBox:disabled, QPlainTextEdit:disabled {
     background: %5;
     border-color: %6;
 }
+QLineEdit[readOnly="true"], QPlainTextEdit[readOnly="true"],
+QLineEdit[readOnly="true"]:focus, QPlainTextEdit[readOnly="true"]:focus {
+    background: %5;
+    border: 1px solid %6;
+    padding: 6px 8px;
+}
+QPlainTextEdit[readOnly="true"], QPlainTextEdit[readOnly="true"]:focus { padding: 4px; }
 QPushButton {
     background: %3;
     color: %4;
@@ -124,12 +135,40 @@ QToolBar, QMenuBar {
     return sheet;
 }
 
+namespace {
+
+// A field that becomes read-only (or editable again) takes the look of its new state at
+// once: style sheets read the property only when a widget is polished.
+class ReadOnlyRepolish : public QObject {
+public:
+    explicit ReadOnlyRepolish(QObject* parent) : QObject(parent) {
+        setObjectName(QStringLiteral("norvaneReadOnlyRepolish"));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ReadOnlyChange &&
+            (qobject_cast<QLineEdit*>(watched) || qobject_cast<QPlainTextEdit*>(watched))) {
+            auto* widget = static_cast<QWidget*>(watched);
+            widget->style()->unpolish(widget);
+            widget->style()->polish(widget);
+            widget->update();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
 void NorvaneTheme::apply(QApplication& application) {
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
         QApplication::setStyle(fusion);
     }
     QApplication::setPalette(palette());
     application.setStyleSheet(styleSheet());
+    if (!application.findChild<ReadOnlyRepolish*>(QStringLiteral("norvaneReadOnlyRepolish"),
+                                                  Qt::FindDirectChildrenOnly))
+        application.installEventFilter(new ReadOnlyRepolish(&application));
 }
 
 QLabel* NorvaneTheme::heading(const QString& text, qreal scale, QWidget* parent) {

@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -52,6 +54,7 @@ private slots:
     void onlyTheLatestLoadIsShown();
     void newAppointmentFromAnHour();
     void editingMovesTheAppointment();
+    void sharedHourShowsEveryAppointment();
     void writeConfirmation_data();
     void writeConfirmation();
     void dismissedEditorTakesNoReply();
@@ -408,6 +411,58 @@ void TestAgendaScreen::editingMovesTheAppointment() {
     QVERIFY(find<QWidget>(QStringLiteral("agendaHour-17"))->findChild<QWidget*>(QStringLiteral("agendaTile-102")));
 }
 
+// Two appointments of one hour sit side by side, each with its name and time; after a save
+// the day stays where the user had scrolled it.
+void TestAgendaScreen::sharedHourShowsEveryAppointment() {
+    for (const Row& row : std::as_const(m_agenda->appointments)) {
+        if (row.value(u"Agenda") != u"102")
+            continue;
+        Row second = row;
+        second.insert(QStringLiteral("Agenda"), QStringLiteral("600"));
+        second.insert(QStringLiteral("Hora_Agenda"), QStringLiteral("14:00"));
+        second.insert(QStringLiteral("Nome"), QStringLiteral("Revisão anual"));
+        m_agenda->appointments.append(second);
+        break;
+    }
+    m_window->resize(1024, 768);
+    open();
+    waitForLoad();
+    auto* hour = find<QWidget>(QStringLiteral("agendaHour-14"));
+    auto* first = hour->findChild<QWidget*>(QStringLiteral("agendaTile-102"));
+    auto* second = hour->findChild<QWidget*>(QStringLiteral("agendaTile-600"));
+    QVERIFY(first && second);
+    auto* scroll = find<QScrollArea>(QStringLiteral("agendaCalendar"));
+    scroll->ensureWidgetVisible(hour);
+    QTRY_VERIFY(first->isVisible() && second->isVisible());
+    const QRect a(first->mapTo(hour, QPoint(0, 0)), first->size());
+    const QRect b(second->mapTo(hour, QPoint(0, 0)), second->size());
+    QVERIFY2(!a.intersects(b), "the tiles of one hour overlap");
+    QCOMPARE(a.top(), b.top());  // side by side, not stacked
+    // Together they take the row's width beside the hour.
+    QVERIFY(a.width() + b.width() > hour->width() * 3 / 4);
+    for (QWidget* tile : {first, second}) {
+        for (const char* name : {"agendaTileTitle", "agendaTileTime"}) {
+            auto* label = tile->findChild<QLabel*>(QString::fromLatin1(name));
+            QVERIFY(label->isVisible());
+            QVERIFY2(label->height() >= label->fontMetrics().height(), name);
+            QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(QStringLiteral("14:00")), name);
+        }
+    }
+    QCOMPARE(second->findChild<QLabel*>(QStringLiteral("agendaTileTitle"))->text(), QStringLiteral("Revisão anual"));
+
+    const int scrolled = scroll->verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+    QTest::mouseClick(second, Qt::LeftButton);
+    AgendaEditor* editor = waitForEditor();
+    QSignalSpy reloaded(m_screen.data(), &AgendaScreen::loadFinished);
+    QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("agendaEditorSave")), Qt::LeftButton);
+    QVERIFY(reloaded.wait(5000));
+    QTRY_VERIFY(!m_screen->findChild<AgendaEditor*>());
+    QTRY_COMPARE(find<QScrollArea>(QStringLiteral("agendaCalendar"))->verticalScrollBar()->value(), scrolled);
+    QVERIFY(find<QWidget>(QStringLiteral("agendaHour-14"))->findChild<QWidget*>(QStringLiteral("agendaTile-600")));
+    QVERIFY(m_screen->grab().save(QDir::current().filePath(QStringLiteral("agenda_shared_hour.png"))));
+}
+
 void TestAgendaScreen::writeConfirmation_data() {
     QTest::addColumn<QString>("answer");  // "", "0", "error"
     QTest::addColumn<QString>("error");
@@ -447,6 +502,10 @@ void TestAgendaScreen::writeConfirmation() {
     }
     QCOMPARE(editor->errorText(), error);
     QVERIFY(editor->isVisible());
+    // The error is in sight without scrolling.
+    auto* shown = editor->findChild<QLabel*>(QStringLiteral("agendaEditorError"));
+    QVERIFY(shown->isVisible());
+    QCOMPARE(shown->visibleRegion().boundingRect(), shown->rect());
     QCOMPARE(name->text(), QStringLiteral("Corte"));  // what was typed stays
     QVERIFY(editor->findChild<QPushButton*>(QStringLiteral("agendaEditorSave"))->isEnabled());
     TestSupport::settleEvents();

@@ -262,7 +262,9 @@ void TestAiScreen::askShowsStatusChartAndDetails() {
     QVERIFY(chart);
     QCOMPARE(chart->data().kind, QStringLiteral("bar"));
     QCOMPARE(chart->data().seriesNames, QStringList({"Vendas", "Compras"}));
-    QVERIFY(inCard<QLabel>(2, "aiCardTime")->text().startsWith(QStringLiteral("⏱ 350 ms • id r-")));
+    // The time behind a drawn stopwatch: no glyph that a font may lack.
+    QVERIFY(inCard<QLabel>(2, "aiCardTime")->text().startsWith(QStringLiteral("350 ms • id r-")));
+    QVERIFY(!inCard<QLabel>(2, "aiCardTimeIcon")->pixmap().isNull());
     QCOMPARE(m_screen->entries().constLast().question, QStringLiteral("Vendas por mês em barras"));
     TestSupport::settleEvents();
     QVERIFY(TestSupport::saveScreenshot(m_screen.get(), "ai_chat_bar_chart.png"));

@@ -113,6 +113,8 @@ private slots:
     void panelWrites_data();
     void panelWrites();
     void overlappingLoadsKeepBusy();
+    void industryRows_data();
+    void industryRows();
     void screenshots();
 
 private:
@@ -328,6 +330,10 @@ void TestCatalogForms::editClearSaveReopen() {
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("catalogSave")), Qt::LeftButton);
     QTRY_VERIFY(!m_workspace->hasOpenRecord());
     QTRY_VERIFY(!m_workspace->isLoading());
+    // The save says so.
+    auto* snack = m_window->findChild<QLabel*>(QStringLiteral("snackBar"));
+    QVERIFY(snack->isVisible());
+    QCOMPARE(snack->text(), QStringLiteral("Artigo gravado."));
 
     const ReceivedRequest sent = TestSupport::lastRequestOf(*m_backOffice, QStringLiteral("Catalog.Save"));
     QCOMPARE(sent.content.value(u"Query"), reference);
@@ -745,6 +751,54 @@ void TestCatalogForms::panelWrites() {
         QCOMPARE(m_store->rowsOf(panel, reference).first().value(panel == u"Price" ? u"Preco_Venda" : u"Quantidade"),
                  QStringLiteral("3.5"));
     QVERIFY(frame->newButton()->isEnabled());
+}
+
+// The industrialisation panel's editor: a line without "Fixo" opens with the box ticked
+// (a missing value counts as "1"), one with "0" clear; the picker offers the article itself.
+void TestCatalogForms::industryRows_data() {
+    QTest::addColumn<QString>("fixed");  // the stored line's "Fixo"; "-" none stored, "new" a new line
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("a line without Fixo opens ticked") << "-" << true;
+    QTest::newRow("a line with Fixo 0 opens clear") << "0" << false;
+    QTest::newRow("a line with Fixo 1 opens ticked") << "1" << true;
+    QTest::newRow("a new line may take the article itself") << "new" << true;
+}
+
+void TestCatalogForms::industryRows() {
+    QFETCH(QString, fixed);
+    QFETCH(bool, ticked);
+    const QString reference = QStringLiteral("ART001");
+    if (fixed != u"new") {
+        Row stored{{"Referencia_Industria", "ART002"}, {"Descricao", "Galão"}, {"Quantidade", "1"}, {"Factor", "1"},
+                   {"Largura", "0"}, {"Altura", "0"}, {"Preco_Custo", "0"}, {"Resto", "0"}, {"Data", "2025-03-01"}};
+        if (fixed != u"-")
+            stored.insert(QStringLiteral("Fixo"), fixed);
+        m_store->rowsOf(QStringLiteral("Industry"), reference).append(stored);
+    }
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(1100, 700);
+    m_window->show();
+    const CatalogSearch search = [execute = execute()](QString text) {
+        return execute(QStringLiteral("Catalog.Query"), std::move(text), Row());
+    };
+    auto* frame = new CatalogIndustryPanel(reference, search, execute(), m_window.get());
+    frame->resize(1000, 600);
+    frame->show();
+    QVERIFY(settledPanel(frame));
+    if (fixed == u"new") {
+        QVERIFY(addLinked(frame, reference));
+        QCOMPARE(frame->errorText(), QString());
+        const ReceivedRequest sent = TestSupport::lastRequestOf(*m_backOffice, QStringLiteral("Catalog.Industry.Create"));
+        QCOMPARE(sent.content.value(u"Referencia_Industria"), reference);
+        QCOMPARE(sent.content.value(u"Fixo"), QStringLiteral("true"));
+        QCOMPARE(frame->rows().size(), 1);
+        return;
+    }
+    QTest::mouseClick(rowButtons(frame, 0)->findChild<QToolButton*>(QStringLiteral("changeRow")), Qt::LeftButton);
+    QDialog* editor = nullptr;
+    QTRY_VERIFY((editor = shown<QDialog>(QStringLiteral("lineEditor"))) != nullptr);
+    QCOMPARE(editor->findChild<QCheckBox*>(QStringLiteral("Fixo"))->isChecked(), ticked);
+    editor->reject();
 }
 
 // Of two loads in flight, the first to end leaves "NOVO" disabled while the other runs,

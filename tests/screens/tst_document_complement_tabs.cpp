@@ -623,6 +623,8 @@ void TestDocumentComplementTabs::commands_data() {
                                     << false;
     QTest::newRow("duplicate cancelled") << "commandDuplicate" << "" << "commandConfirmCancel" << false << "" << ""
                                          << false;
+    QTest::newRow("duplicate confirmed: names the new document")
+        << "commandDuplicate" << "" << "commandConfirmYes" << false << "Document.Duplicate" << "" << false;
     QTest::newRow("delete lines confirmed")
         << "commandDeleteLines" << "" << "commandConfirmYes" << false << "Document.Lines.Delete" << "" << false;
     QTest::newRow("discount failing") << "commandDiscount" << "" << "commandConfirmYes" << true
@@ -665,7 +667,13 @@ void TestDocumentComplementTabs::commands() {
     if (!dialogAnswer.isEmpty()) {
         QDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = opened->findChild<QDialog*>(QStringLiteral("commandConfirm"))) && dialog->isVisible());
-        QCOMPARE(dialog->findChild<QLabel*>()->text(), QStringLiteral("Confirma a operação neste documento?"));
+        // The question names the operation above it.
+        QStringList texts;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            texts.append(label->text());
+        QVERIFY(texts.contains(QStringLiteral("Confirma a operação neste documento?")));
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("commandConfirmTitle"))->text(), dialog->windowTitle());
+        QVERIFY(!dialog->windowTitle().isEmpty());
         screenshot(QStringLiteral("document-command-confirm"));
         QTest::mouseClick(dialog->findChild<QPushButton*>(dialogAnswer), Qt::LeftButton);
     } else {
@@ -693,6 +701,12 @@ void TestDocumentComplementTabs::commands() {
     if (sentAction == u"Document.Move")
         QCOMPARE(opened->record().text(QStringLiteral("Entidade")), destination);
     QCOMPARE(opened->record().text(QStringLiteral("ComandoEntidadeDestino")), destination);  // kept
+    if (sentAction == u"Document.Duplicate") {
+        // The new document is named in the workspace's snack bar.
+        QVERIFY(opened->lastMessage().startsWith(QStringLiteral("Documento duplicado: novo documento ")));
+        QVERIFY(!opened->lastMessage().contains(m_number + u'.'));
+        QTRY_COMPARE(m_window->findChild<QLabel*>(QStringLiteral("snackBar"))->text(), opened->lastMessage());
+    }
 }
 
 // The general discounts under the customer show as the form shows amounts, whatever

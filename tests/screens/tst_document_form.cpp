@@ -4,7 +4,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -73,6 +75,11 @@ private slots:
     void failedReadCannotSave();
     void companyHeader();
     void finishedDocumentCannotSave();
+    void clearedCustomerStaysCleared();
+    void stateGatesTheControls_data();
+    void stateGatesTheControls();
+    void fitsASmallScreen_data();
+    void fitsASmallScreen();
 
 private:
     bool enter(QSize size = QSize(1280, 800));
@@ -326,9 +333,14 @@ void TestDocumentForm::openEditSaveReopen() {
     QVERIFY(opened);
     QCOMPARE(m_workspace->recordFormKey(), QStringLiteral("document-form-") + number);
     QVERIFY(opened->headerRead());
-    // The header is locked on the main tab.
+    // The header is locked on the main tab, and looks it: not white like a field that
+    // takes text.
     auto* reference = opened->findChild<QLineEdit*>(QStringLiteral("edit_Referencia"));
     QVERIFY(reference->isReadOnly());
+    const auto inside = [reference] {
+        return reference->grab().toImage().pixelColor(reference->width() - 6, reference->height() / 2);
+    };
+    QVERIFY(inside() != QColor(Qt::white));
     QVERIFY(opened->findChild<QPushButton*>(QStringLiteral("documentSave"))->isEnabled());
     QVERIFY(!opened->findChild<QPushButton*>(QStringLiteral("documentRetry"))->isVisible());
     QCOMPARE(opened->findChild<QLabel*>(QStringLiteral("documentCustomer"))->text(),
@@ -342,6 +354,7 @@ void TestDocumentForm::openEditSaveReopen() {
     QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("documentTab2")), Qt::LeftButton);
     QCOMPARE(opened->tab(), 2);
     QVERIFY(!reference->isReadOnly());
+    QCOMPARE(inside(), QColor(Qt::white));
     typeInto(opened, QStringLiteral("Referencia"), QStringLiteral("Encomenda nº 42"));
     typeInto(opened, QStringLiteral("Data_Vencimento"), QStringLiteral("2025-12-31"));
     choose(opened->findChild<NvValueList*>(QStringLiteral("lookup_Vendedor")), QStringLiteral("ana.silva"));
@@ -351,6 +364,9 @@ void TestDocumentForm::openEditSaveReopen() {
     QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("documentSave")), Qt::LeftButton);
     QVERIFY(saved.wait(5000));
     QVERIFY(!opened->errorText());
+    // The save says so in the workspace's snack bar.
+    QCOMPARE(opened->lastMessage(), QStringLiteral("Documento gravado."));
+    QTRY_COMPARE(find<QLabel>(QStringLiteral("snackBar"))->text(), QStringLiteral("Documento gravado."));
     const ReceivedRequest update = lastRequestOf(QStringLiteral("Document.Update"));
     QCOMPARE(update.content.value(u"Query"), number);
     QCOMPARE(update.content.value(u"Referencia"), QStringLiteral("Encomenda nº 42"));
@@ -407,11 +423,25 @@ void TestDocumentForm::saveOutcomes() {
     typeInto(opened, QStringLiteral("Referencia"), QStringLiteral("REF-9"));
     if (update.replacesAnswer())
         m_backOffice->script(QStringLiteral("Document.Update"), update);
+    auto* header = opened->findChild<QWidget*>(QStringLiteral("documentHeader"));
+    const int headerTop = header->mapTo(opened, QPoint(0, 0)).y();
     QSignalSpy saved(opened, &DocumentForm::saveFinished);
     QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("documentSave")), Qt::LeftButton);
     QVERIFY(saved.wait(5000));
     QCOMPARE(opened->errorText().value_or(QString()), error);
     QCOMPARE(opened->findChild<QLabel*>(QStringLiteral("documentError"))->isVisible(), !error.isEmpty());
+    // Showing the message moved nothing; the user's next step takes it away, and that
+    // moves nothing either.
+    TestSupport::settleEvents();
+    QCOMPARE(header->mapTo(opened, QPoint(0, 0)).y(), headerTop);
+    if (!error.isEmpty()) {
+        QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("documentTab0")), Qt::LeftButton);
+        QVERIFY(!opened->errorText());
+        QVERIFY(!opened->findChild<QLabel*>(QStringLiteral("documentError"))->isVisible());
+        TestSupport::settleEvents();
+        QCOMPARE(header->mapTo(opened, QPoint(0, 0)).y(), headerTop);
+        QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("documentTab2")), Qt::LeftButton);
+    }
     // The typed text stays (a read without a reference changes nothing); the back office
     // has the change only when it took the update.
     QCOMPARE(opened->record().text(QStringLiteral("Referencia")), QStringLiteral("REF-9"));
@@ -727,6 +757,160 @@ void TestDocumentForm::finishedDocumentCannotSave() {
     QCOMPARE(opened->record().text(QStringLiteral("Estado")), QStringLiteral("Anulado"));
     QVERIFY(!opened->findChild<QPushButton*>(QStringLiteral("documentSave"))->isEnabled());
     QVERIFY(opened->findChild<QPushButton*>(QStringLiteral("recordBack"))->isEnabled());
+}
+
+// A customer the user cleared stays cleared through a search and a document opened and
+// closed: the list shows every customer's documents that match, and the bar shows no
+// customer.
+void TestDocumentForm::clearedCustomerStaysCleared() {
+    QVERIFY(enter());
+    chooseDocuments();
+    auto* customer = find<NvValueList>(QStringLiteral("documentEntity"));
+    QVERIFY(customer->value().isValid());  // the first customer, chosen on entering
+    QSignalSpy loaded(m_workspace.data(), &WorkspaceScreen::loadFinished);
+    QTest::mouseClick(find<QToolButton>(QStringLiteral("documentClearEntity")), Qt::LeftButton);
+    QVERIFY(loaded.wait(5000));
+    QTRY_VERIFY(settled());
+    QVERIFY(!customer->value().isValid());
+    QCOMPARE(lastRequestOf(QStringLiteral("Document.Query")).content.value(u"Entidade"), QString());
+    // A document of another customer, found by its number.
+    QVERIFY(!m_workspace->rows().isEmpty());
+    const QString number = m_workspace->rows().last().value(u"Documento");
+    TestSupport::typeText(find<QLineEdit>(QStringLiteral("searchField")), number);
+    QTRY_VERIFY(lastRequestOf(QStringLiteral("Document.Query")).content.value(u"Query") == number);
+    QTRY_VERIFY(settled());
+    const int row = rowOf(QStringLiteral("Documento"), number);
+    QVERIFY(row >= 0);
+    DocumentForm* opened = openRow(row);
+    QVERIFY(opened);
+    QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("recordBack")), Qt::LeftButton);
+    QTRY_VERIFY(!m_workspace->hasOpenRecord());
+    QTRY_VERIFY(settled());
+    QTRY_VERIFY(rowOf(QStringLiteral("Documento"), number) >= 0);
+    QCOMPARE(lastRequestOf(QStringLiteral("Document.Query")).content.value(u"Entidade"), QString());
+    customer = find<NvValueList>(QStringLiteral("documentEntity"));
+    QVERIFY(!customer->value().isValid());
+    QVERIFY(!find<QToolButton>(QStringLiteral("documentClearEntity"))->isVisible());
+}
+
+// The header names the document and its state; what the state refuses is disabled and
+// says why.
+void TestDocumentForm::stateGatesTheControls_data() {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("changeRefusal");  // tooltip of GRAVAR, FINALIZAR and the lines
+    QTest::addColumn<QString>("cancelRefusal");  // tooltip of ANULAR
+    QTest::newRow("open: everything") << "Aberto" << "" << "";
+    QTest::newRow("closed: no save, no close, no line changes; cancel stays")
+        << "Fechado" << "Documento fechado: já não pode ser alterado." << "";
+    QTest::newRow("cancelled: not even a second cancel")
+        << "Anulado" << "Documento anulado: já não pode ser alterado." << "Documento já anulado.";
+}
+
+void TestDocumentForm::stateGatesTheControls() {
+    QFETCH(QString, state);
+    QFETCH(QString, changeRefusal);
+    QFETCH(QString, cancelRefusal);
+    QVERIFY(enter());
+    chooseDocuments();
+    // An open document of the list, read back in the state of the row.
+    const int row = rowOf(QStringLiteral("Estado"), QStringLiteral("Aberto"));
+    QVERIFY(row >= 0);
+    const QString number = m_workspace->rows().at(row).value(u"Documento");
+    Row stored = ErpDocumentStore::document(*m_backOffice, number);
+    stored.insert(QStringLiteral("Estado"), state);
+    m_backOffice->script(QStringLiteral("Document.Read"), rowsReply({stored}), 100);
+    DocumentForm* opened = openRow(row);
+    QVERIFY(opened);
+    QTRY_COMPARE(opened->findChild<QTableView*>(QStringLiteral("documentLinesTable"))->model()->rowCount(), 1);
+    auto* title = opened->findChild<QLabel*>(QStringLiteral("documentTitle"));
+    QVERIFY(title->isVisible());
+    QCOMPARE(title->text(), QStringLiteral("Documento ") + number + QStringLiteral(" · ") + state);
+    screenshot(QStringLiteral("document-form-") + state);
+
+    const bool changes = changeRefusal.isEmpty();
+    for (const char* name : {"documentSave", "documentClose", "createLine", "pickInlineProduct"}) {
+        auto* button = opened->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        QVERIFY2(button, name);
+        QCOMPARE(button->isEnabled(), changes);
+        if (!changes)
+            QCOMPARE(button->toolTip(), changeRefusal);
+    }
+    for (const char* name : {"editLine", "deleteLine"}) {
+        auto* button = opened->findChild<QToolButton*>(QString::fromLatin1(name));
+        QVERIFY2(button, name);
+        QCOMPARE(button->isEnabled(), changes);
+        QCOMPARE(button->toolTip(), changes ? QString(name == QByteArray("editLine") ? "Editar linha" : "Eliminar linha")
+                                            : changeRefusal);
+    }
+    QCOMPARE(opened->findChild<QLineEdit*>(QStringLiteral("edit_LinhaProduto"))->isReadOnly(), !changes);
+    auto* cancel = opened->findChild<QPushButton*>(QStringLiteral("documentCancel"));
+    QCOMPARE(cancel->isEnabled(), cancelRefusal.isEmpty());
+    QCOMPARE(cancel->toolTip(), cancelRefusal);
+    if (changes)
+        return;
+    // A click on a disabled line action asks nothing and sends nothing.
+    const int updates = requestsOf(QStringLiteral("Document.Update"));
+    QTest::mouseClick(opened->findChild<QToolButton*>(QStringLiteral("deleteLine")), Qt::LeftButton);
+    TestSupport::settleEvents();
+    QVERIFY(!m_window->findChild<QMessageBox*>());
+    QCOMPARE(requestsOf(QStringLiteral("Document.Update")), updates);
+}
+
+// At 1024x768 every control of the form lies inside the window and every caption shows
+// whole: the form wraps (what is below is reached by scrolling down).
+void TestDocumentForm::fitsASmallScreen_data() {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("an open document's lines") << "main";
+    QTest::newRow("its complementary data") << "complementary";
+    QTest::newRow("a new document") << "new";
+}
+
+void TestDocumentForm::fitsASmallScreen() {
+    QFETCH(QString, what);
+    QVERIFY(enter(QSize(1024, 768)));
+    chooseDocuments();
+    DocumentForm* opened = nullptr;
+    if (what == u"new") {
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("documentNew")), Qt::LeftButton);
+        DocumentSearchDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = m_window->findChild<DocumentSearchDialog*>()) != nullptr);
+        QTRY_VERIFY(dialog->selectedRow().has_value());
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QTRY_VERIFY((opened = form()) != nullptr);
+        QTRY_VERIFY(opened->companyHeader().has_value());
+    } else {
+        opened = openRow(rowOf(QStringLiteral("Estado"), QStringLiteral("Aberto")));
+        QVERIFY(opened);
+        QTRY_COMPARE(opened->findChild<QTableView*>(QStringLiteral("documentLinesTable"))->model()->rowCount(), 1);
+        if (what == u"complementary")
+            QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("documentTab2")), Qt::LeftButton);
+    }
+    TestSupport::settleEvents();
+    screenshot(QStringLiteral("document-form-1024x768-") + what);
+    // What the record's scroll area shows of the form.
+    auto* scroll = find<QScrollArea>(QStringLiteral("recordScroll"));
+    QVERIFY(scroll);
+    const int left = scroll->viewport()->mapTo(m_window.get(), QPoint(0, 0)).x();
+    const int width = left + scroll->viewport()->width();
+    for (QWidget* widget : opened->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(m_window.get()) ||
+            !(qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+              qobject_cast<NvValueList*>(widget) || qobject_cast<QLabel*>(widget)))
+            continue;
+        // Inside a table's cell, the cell is what must be inside.
+        const QRect shown(widget->mapTo(m_window.get(), QPoint(0, 0)), widget->size());
+        const QByteArray name = widget->objectName().toUtf8() + ' ' + widget->metaObject()->className();
+        QVERIFY2(shown.left() >= left && shown.right() < width, name.constData());
+        if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap() && !label->text().isEmpty() &&
+                                                        label->toolTip().isEmpty())
+            QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()), name.constData());
+        if (auto* button = qobject_cast<QPushButton*>(widget); button && !button->text().isEmpty())
+            QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(button->text()), name.constData());
+    }
+    if (auto* lines = opened->findChild<QTableView*>(QStringLiteral("documentLinesTable")); lines && lines->isVisible()) {
+        for (int column = 0; column < lines->model()->columnCount(); ++column)
+            QVERIFY(lines->columnViewportPosition(column) + lines->columnWidth(column) <= lines->viewport()->width());
+    }
 }
 
 QTEST_MAIN(TestDocumentForm)

@@ -490,7 +490,9 @@ void TestDocumentLinesForm::cancelWithReason() {
     const bool confirmed = outcome == Outcome::Confirmed;
     QCOMPARE(opened->record().text(QStringLiteral("Estado")), confirmed ? QStringLiteral("Anulado") : QStringLiteral("Aberto"));
     QCOMPARE(opened->findChild<QPushButton*>(QStringLiteral("documentSave"))->isEnabled(), !confirmed);
-    QVERIFY(opened->findChild<QPushButton*>(QStringLiteral("documentCancel"))->isEnabled());
+    // A cancelled document cannot be cancelled again; one still open can.
+    auto* cancelButton = opened->findChild<QPushButton*>(QStringLiteral("documentCancel"));
+    QCOMPARE(cancelButton->isEnabled(), outcome != Outcome::Confirmed);
     auto* retry = opened->findChild<QPushButton*>(QStringLiteral("documentRetry"));
     QCOMPARE(retry->isVisible(), outcome == Outcome::ConfirmedUnread);
     if (outcome == Outcome::ConfirmedUnread) {
@@ -500,6 +502,7 @@ void TestDocumentLinesForm::cancelWithReason() {
         QVERIFY(reloaded.wait(5000));
         QVERIFY(!opened->errorText());
         QCOMPARE(opened->record().text(QStringLiteral("Estado")), QStringLiteral("Anulado"));
+        QVERIFY(!cancelButton->isEnabled());
     }
 }
 

@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -273,6 +274,20 @@ void TestEntitySubRecordDialog::aFailedSaveKeepsTheDialog() {
     QTest::mouseClick(m_dialog->saveButton(), Qt::LeftButton);
     QTRY_COMPARE(m_dialog->errorText(), EntitySubRecords::notConfirmedText());
     QVERIFY(m_dialog->isVisible());
+    // The error and the buttons are in sight, inside the dialog, however short it is.
+    m_dialog->resize(m_dialog->width(), m_dialog->minimumSizeHint().height());
+    TestSupport::settleEvents();
+    auto* error = m_dialog->findChild<QLabel*>(QStringLiteral("dialogError"));
+    QVERIFY(error->isVisible());
+    QCOMPARE(error->visibleRegion().boundingRect(), error->rect());
+    for (QWidget* button : {static_cast<QWidget*>(m_dialog->saveButton()),
+                            m_dialog->findChild<QWidget*>(QStringLiteral("dialogClose"))}) {
+        const QRect inDialog(button->mapTo(m_dialog, QPoint(0, 0)), button->size());
+        QVERIFY(m_dialog->rect().contains(inDialog));
+        QCOMPARE(button->visibleRegion().boundingRect(), button->rect());
+    }
+    if (!qEnvironmentVariableIsEmpty("NORVANE_SCREENSHOT_DIR"))
+        QVERIFY(m_dialog->grab().save(qEnvironmentVariable("NORVANE_SCREENSHOT_DIR") + QStringLiteral("/sub-record-error.png")));
     QVERIFY(!m_dialog->isBusy());
     QVERIFY(m_dialog->saveButton()->isEnabled());
     QCOMPARE(m_dialog->values().value(u"Valor"), QStringLiteral("Médio"));

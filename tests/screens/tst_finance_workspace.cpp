@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QHeaderView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -204,7 +205,12 @@ void TestFinanceWorkspace::accountSearchChecks() {
 void TestFinanceWorkspace::currentAccount() {
     QVERIFY(enter());
     choose(WorkspaceModules::currentAccount);
+    // Before any search the empty list says what to do, not that nothing was found.
+    const QString guidance = QStringLiteral("Escolha o cliente, a morada e o período e prima «Pesquisar».");
+    QTRY_COMPARE(find<QLabel>("listMessage")->text(), guidance);
+    QVERIFY(find<QLabel>("listMessage")->isVisible());
     chooseAccountCustomer();
+    QCOMPARE(find<QLabel>("listMessage")->text(), guidance);
 
     // Dates typed the wrong way round are exchanged before the request.
     auto* start = find<QWidget>("accountStart")->findChild<QLineEdit*>();
@@ -379,9 +385,23 @@ void TestFinanceWorkspace::debtReceipt() {
     QCOMPARE(dialog->documentType(), QStringLiteral("RC"));
     QCOMPARE(dialog->series(), QStringLiteral("2026"));
 
+    // On a 1024x768 screen every field is inside the dialog (the payment's wrap) and
+    // the payments table has room for its rows.
+    dialog->resize(1000, 700);
+    TestSupport::settleEvents();
+    for (QWidget* field : dialog->findChild<QWidget*>(QStringLiteral("receiptPaymentRow"))->findChildren<QWidget*>()) {
+        if (!field->isVisible())
+            continue;
+        const QRect inDialog(field->mapTo(dialog, QPoint(0, 0)), field->size());
+        QVERIFY2(dialog->rect().contains(inDialog), qPrintable(field->objectName()));
+    }
+    auto* payments = dialog->findChild<QTableWidget*>(QStringLiteral("receiptPayments"));
+    QVERIFY(payments->viewport()->height() >= 3 * payments->verticalHeader()->defaultSectionSize());
+
     // Two payments: 100,00 leaves 50,00 in "Valor"; 50,00 makes the create appear.
     auto* value = dialog->findChild<QLineEdit*>(QStringLiteral("Valor"));
     QVERIFY(chooseInCombo(dialog->findChild<QComboBox*>(QStringLiteral("receiptPaymentType")), QStringLiteral("Numerário")));
+    QVERIFY(chooseInCombo(dialog->findChild<QComboBox*>(QStringLiteral("receiptAccount")), QStringLiteral("Caixa")));
     retype(value, QStringLiteral("100,00"));
     auto* add = dialog->findChild<QPushButton*>(QStringLiteral("receiptAdd"));
     auto* finish = dialog->findChild<QPushButton*>(QStringLiteral("receiptFinish"));
@@ -389,6 +409,8 @@ void TestFinanceWorkspace::debtReceipt() {
     QTRY_COMPARE(dialog->payments().size(), 1);
     QTRY_VERIFY(!dialog->isBusy());
     QCOMPARE(value->text(), QStringLiteral("50,00"));
+    // The account shows by its name.
+    QCOMPARE(payments->item(0, 3)->text(), QStringLiteral("Caixa"));
     QVERIFY(!finish->isVisible());
     QVERIFY(chooseInCombo(dialog->findChild<QComboBox*>(QStringLiteral("receiptPaymentType")), QStringLiteral("Multibanco")));
     QTest::mouseClick(add, Qt::LeftButton);

@@ -1,4 +1,5 @@
 #include <QDesktopServices>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -85,6 +86,7 @@ private slots:
     void taxNumberIsCheckedBeforeTheSave_data();
     void taxNumberIsCheckedBeforeTheSave();
     void staleStatesAreDropped();
+    void tabCaptionsFit();
     void contactsAddChangeDelete();
     void addressesAddChangeDelete();
     void uploadAFileAndOpenIt();
@@ -323,28 +325,44 @@ void TestWorkspaceEntityForm::aFailureOutsideTheBackOfficeIsShown() {
 }
 
 void TestWorkspaceEntityForm::taxNumberIsCheckedBeforeTheSave_data() {
+    QTest::addColumn<QString>("stored");  // the number the record carries ("" its own)
     QTest::addColumn<QString>("country");
-    QTest::addColumn<QString>("taxId");
+    QTest::addColumn<QString>("taxId");   // typed unless it is the stored one
     QTest::addColumn<QString>("refusal");
     const QString refused = QStringLiteral("NIF inválido.");
-    QTest::newRow("a Portuguese number with a wrong check digit") << "Portugal" << "123456780" << refused;
-    QTest::newRow("a Portuguese number that passes is saved") << "Portugal" << "123 456 789" << QString();
-    QTest::newRow("a Spanish DNI with the wrong letter is refused") << "Espanha" << "12345678A" << refused;
-    QTest::newRow("a Spanish DNI with its letter is saved") << "Espanha" << "12345678Z" << QString();
-    QTest::newRow("a country without a rule takes letters and digits") << "Brasil" << "12AB34" << QString();
-    QTest::newRow("a sign other than letters and digits") << "Brasil" << "12*34" << refused;
-    QTest::newRow("a blank number is saved") << "Portugal" << QString() << QString();
+    // Only a number the user typed or changed is checked: an old record stays editable.
+    QTest::newRow("an old wrong number left as it was is saved") << "123456780" << "Portugal" << "123456780" << QString();
+    QTest::newRow("an old wrong number changed to another wrong one is refused")
+        << "123456780" << "Portugal" << "123456781" << refused;
+    QTest::newRow("an old wrong number under another country is checked")
+        << "123456780" << "Espanha" << "123456780" << refused;
+    QTest::newRow("a Portuguese number with a wrong check digit") << "" << "Portugal" << "123456780" << refused;
+    QTest::newRow("a Portuguese number that passes is saved") << "" << "Portugal" << "123 456 789" << QString();
+    QTest::newRow("a Spanish DNI with the wrong letter is refused") << "" << "Espanha" << "12345678A" << refused;
+    QTest::newRow("a Spanish DNI with its letter is saved") << "" << "Espanha" << "12345678Z" << QString();
+    QTest::newRow("a country without a rule takes letters and digits") << "" << "Brasil" << "12AB34" << QString();
+    QTest::newRow("a sign other than letters and digits") << "" << "Brasil" << "12*34" << refused;
+    QTest::newRow("a blank number is saved") << "" << "Portugal" << QString() << QString();
 }
 
 void TestWorkspaceEntityForm::taxNumberIsCheckedBeforeTheSave() {
+    QFETCH(QString, stored);
     QFETCH(QString, country);
     QFETCH(QString, taxId);
     QFETCH(QString, refusal);
+    if (!stored.isEmpty()) {
+        Row record = storedEntity(QStringLiteral("C0007"));
+        record.insert(QStringLiteral("Contribuinte"), stored);
+        m_backOffice->script(QStringLiteral("Entity.Read"), TestSupport::rowsReply({record}));
+    }
     EntityForm* opened = openEntity(QStringLiteral("C0007"));
     QVERIFY(opened);
+    if (!stored.isEmpty())
+        QCOMPARE(opened->text("Contribuinte"), stored);
     if (country != u"Portugal")
         pick(find<NvValueList>(QStringLiteral("entity_Pais")), country);
-    setText(find<QWidget>(QStringLiteral("entity_Contribuinte")), taxId);
+    if (taxId != stored || stored.isEmpty())
+        setText(find<QWidget>(QStringLiteral("entity_Contribuinte")), taxId);
     const int updates = TestSupport::requestsOf(*m_backOffice, QStringLiteral("Entity.Update"));
     QTest::mouseClick(find<QPushButton>(QStringLiteral("entitySave")), Qt::LeftButton);
     if (refusal.isEmpty()) {
@@ -360,6 +378,26 @@ void TestWorkspaceEntityForm::taxNumberIsCheckedBeforeTheSave() {
     QCOMPARE(TestSupport::requestsOf(*m_backOffice, QStringLiteral("Entity.Update")), updates);
     QCOMPARE(opened->text("Contribuinte"), taxId);
     QVERIFY(find<QPushButton>(QStringLiteral("entitySave"))->isEnabled());
+}
+
+// At 1280 px every tab shows its whole caption; at 1024 a cut one keeps it as tooltip.
+void TestWorkspaceEntityForm::tabCaptionsFit() {
+    m_window->resize(1280, 800);
+    EntityForm* opened = openEntity(QStringLiteral("C0001"));
+    QVERIFY(opened);
+    const auto tabs = [opened] {
+        QList<QPushButton*> found;
+        for (int tab = 0; tab < EntityTab::Count; ++tab)
+            found.append(opened->findChild<QPushButton*>(QStringLiteral("entityTab%1").arg(tab)));
+        return found;
+    };
+    TestSupport::settleEvents();
+    for (QPushButton* tab : tabs())
+        QCOMPARE(tab->text(), tab->toolTip());
+    m_window->resize(1024, 768);
+    TestSupport::settleEvents();
+    for (QPushButton* tab : tabs())
+        QVERIFY2(tab->text() == tab->toolTip() || tab->text().endsWith(QChar(0x2026)), qPrintable(tab->text()));
 }
 
 void TestWorkspaceEntityForm::staleStatesAreDropped() {
@@ -442,6 +480,12 @@ void TestWorkspaceEntityForm::addressesAddChangeDelete() {
     QCOMPARE(opened->tabRows(EntityTab::Addresses)->size(), 1);
     QTableView* table = opened->table(EntityTab::Addresses);
     QCOMPARE(table->model()->data(table->model()->index(0, 8)).toString(), QStringLiteral("Sim"));
+    // Every caption of the table shows whole.
+    for (int column = 0; column < table->model()->columnCount(); ++column) {
+        const QString caption = table->model()->headerData(column, Qt::Horizontal).toString();
+        QVERIFY2(table->columnWidth(column) >= table->horizontalHeader()->fontMetrics().horizontalAdvance(caption),
+                 qPrintable(caption));
+    }
 
     QTest::mouseClick(find<QPushButton>(QStringLiteral("entityTabNew")), Qt::LeftButton);
     QTRY_VERIFY(dialog());

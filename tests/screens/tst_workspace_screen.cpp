@@ -265,9 +265,10 @@ void TestWorkspaceScreen::listLoads_data() {
         << "" << QStringLiteral("Catalog.Query") << 1 << ""
         << ""
         << "20 de 20 resultados" << false;
+    // Before a search it says what to do rather than that nothing was found.
     QTest::newRow("the current account without a customer sends nothing")
         << int(WorkspaceModules::currentAccount) << Scripts{} << "" << QStringLiteral("CurrentAccount.Query")
-        << 0 << noResults << ""
+        << 0 << QStringLiteral("Escolha o cliente, a morada e o período e prima «Pesquisar».") << ""
         << "" << false;
     QTest::newRow("an empty home reads Sem dados.")
         << int(WorkspaceModules::home) << Scripts{{QStringLiteral("Home.Read"), rowsReply({})}} << ""

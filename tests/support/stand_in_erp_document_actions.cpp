@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "stand_in_back_office.h"
+#include "stand_in_entity_addresses.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_values.h"
 
@@ -396,25 +397,24 @@ void installErpDocumentActions(StandInBackOffice& backOffice) {
         return ScriptedReply::withRows(found);
     });
 
-    backOffice.setActionHandler(QStringLiteral("Entity.Address.Query"), [](const Call& call) {
-        const QString entity = call.content.value(u"Entidade").trimmed();
+    StandInEntityAddresses::addBook(backOffice, StandInEntityAddresses::Book::Demo, [](const QString& entity) -> std::optional<QList<Row>> {
         if (entity == u"0")
-            return ScriptedReply::withRows(table({{{"Codigo_Morada", "1"}, {"Descricao", "Sede"}, {"Morada1", "Rua Augusta, 100"},
+            return table({{{"Codigo_Morada", "1"}, {"Descricao", "Sede"}, {"Morada1", "Rua Augusta, 100"},
                                 {"Codigo_Postal", "1100-053"}, {"Localidade", "Lisboa"}},
                                {{"Codigo_Morada", "2"}, {"Descricao", "Armazém da Azambuja"},
                                 {"Morada1", "Estrada Nacional 3, km 12"}, {"Codigo_Postal", "2050-306"},
-                                {"Localidade", "Azambuja"}}}));
+                                {"Localidade", "Azambuja"}}});
         if (entity.isEmpty())
-            return ScriptedReply::withRows({});
+            return QList<Row>();
         const int serial = entity.mid(1).toInt();
-        return ScriptedReply::withRows({Row{{QStringLiteral("Codigo_Morada"), QStringLiteral("1")},
+        return QList<Row>{Row{{QStringLiteral("Codigo_Morada"), QStringLiteral("1")},
                          {QStringLiteral("Descricao"), QStringLiteral("Sede")},
                          {QStringLiteral("Morada1"), QStringLiteral("Rua do Comércio, %1").arg(serial * 3 + 1)},
                          {QStringLiteral("Localidade"), QStringLiteral("Lisboa")}},
                      Row{{QStringLiteral("Codigo_Morada"), QStringLiteral("2")},
                          {QStringLiteral("Descricao"), QStringLiteral("Entregas")},
                          {QStringLiteral("Morada1"), QStringLiteral("Avenida da Liberdade, %1").arg(serial + 10)},
-                         {QStringLiteral("Localidade"), QStringLiteral("Lisboa")}}});
+                         {QStringLiteral("Localidade"), QStringLiteral("Lisboa")}}};
     });
 
     lookup(backOffice, "Lookup.DocumentType",

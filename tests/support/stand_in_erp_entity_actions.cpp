@@ -1,5 +1,6 @@
 #include "stand_in_erp_entity_actions.h"
 
+#include <QDate>
 #include <QHash>
 #include <QMap>
 #include <QStringList>
@@ -7,6 +8,7 @@
 #include <memory>
 
 #include "stand_in_back_office.h"
+#include "stand_in_entity_addresses.h"
 #include "stand_in_entity_store.h"
 #include "stand_in_erp_actions.h"
 
@@ -57,6 +59,11 @@ QList<Row> lookup(std::initializer_list<std::pair<const char*, const char*>> ent
     return out;
 }
 
+// The kinds of contact method, as their look-up lists them.
+QList<Row> contactTypes() {
+    return lookup({{"TEL", "Telefone"}, {"EML", "E-mail"}, {"TLM", "Telemóvel"}}, "Tipo_Contacto");
+}
+
 void installLookups(StandInBackOffice& backOffice) {
     const auto fixed = [&backOffice](const char* action, QList<Row> answer) {
         backOffice.setActionHandler(QString::fromUtf8(action), [answer](const Call&) { return ScriptedReply::withRows(answer); });
@@ -73,8 +80,7 @@ void installLookups(StandInBackOffice& backOffice) {
     fixed("Lookup.Seller", lookup({{"solo", "Vendedor Solo"}, {"ana", "Ana Vendas"}}, "Utilizador"));
     fixed("Lookup.Brand", lookup({{"TOY", "Toyota"}, {"REN", "Renault"}}, "Marca"));
     fixed("Lookup.Variable", lookup({{"TAM", "Tamanho"}, {"COR", "Cor preferida"}}, "Variavel"));
-    fixed("Lookup.EntityContactType",
-          lookup({{"TEL", "Telefone"}, {"EML", "E-mail"}, {"TLM", "Telemóvel"}}, "Tipo_Contacto"));
+    fixed("Lookup.EntityContactType", contactTypes());
     backOffice.setActionHandler(QStringLiteral("Lookup.State"), [](const Call& call) {
         const QString country = call.query.trimmed();
         if (country == u"PT")
@@ -121,6 +127,16 @@ void installSubRecords(StandInBackOffice& backOffice, const std::shared_ptr<Stan
                 key += u'|' + fields.value(u"Contacto").trimmed();
             return key;
         };
+        if (kind == u"Address") {
+            // The saved addresses answer for an entity that has a list of them.
+            StandInEntityAddresses::addBook(backOffice, StandInEntityAddresses::Book::Saved,
+                                            [store](const QString& entity) -> std::optional<QList<Row>> {
+                                                const QString key = QStringLiteral("Address|") + entity;
+                                                if (!store->subRecords.contains(key))
+                                                    return std::nullopt;
+                                                return store->subRecords.value(key);
+                                            });
+        } else
         backOffice.setActionHandler(prefix + QStringLiteral("Query"), [store, kind](const Call& call) {
             QString key = kind + u'|' + call.query.section(u'|', 0, 0).trimmed();
             if (kind == u"ContactMethod")
@@ -132,7 +148,7 @@ void installSubRecords(StandInBackOffice& backOffice, const std::shared_ptr<Stan
             QList<Row>& list = store->subRecords[listKey(call.query, fields)];
             if (fields.value(codeKey).trimmed().isEmpty())
                 fields.insert(codeKey, QString::number(++store->lastSubRecord));
-            fields.insert(QStringLiteral("Data"), QStringLiteral("2026-03-14"));
+            fields.insert(QStringLiteral("Data"), QDate::currentDate().toString(Qt::ISODate));
             if (kind == u"File") {
                 fields.insert(QStringLiteral("NOME"), fields.value(u"Descricao"));
                 fields.insert(QStringLiteral("HL"), QStringLiteral("https://ficheiros.exemplo.pt/") +
@@ -141,9 +157,12 @@ void installSubRecords(StandInBackOffice& backOffice, const std::shared_ptr<Stan
             if (kind == u"Access")
                 fields.insert(QStringLiteral("Activo"), QStringLiteral("1"));
             if (kind == u"ContactMethod") {
-                const QString type = fields.value(u"Tipo_Contacto");
-                fields.insert(QStringLiteral("Descricao"), type == u"EML" ? QStringLiteral("E-mail")
-                                                                          : QStringLiteral("Telefone"));
+                // A method lists with its kind's description.
+                const QString type = fields.value(u"Tipo_Contacto").trimmed();
+                for (const Row& kindRow : contactTypes()) {
+                    if (kindRow.value(u"Tipo_Contacto") == type)
+                        fields.insert(QStringLiteral("Descricao"), kindRow.value(u"Descricao"));
+                }
             }
             list.append(fields);
             return confirmed(fields.value(codeKey));

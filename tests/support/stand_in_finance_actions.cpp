@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "stand_in_back_office.h"
+#include "stand_in_entity_addresses.h"
 
 namespace {
 
@@ -147,10 +148,13 @@ std::shared_ptr<StandInFinance> installFinanceActions(StandInBackOffice& backOff
                          {QStringLiteral("Descricao"), QStringLiteral("Dólar americano")}}});
     });
 
-    backOffice.setActionHandler(QStringLiteral("Entity.Address.Query"), [finance](const Call& call) {
-        StandInFinance::Customer* c = finance->customer(valueOf(call, u"Entidade"));
-        return ScriptedReply::withRows(c ? c->addresses : QList<Row>());
-    });
+    StandInEntityAddresses::addBook(backOffice, StandInEntityAddresses::Book::Customers,
+                                    [finance](const QString& entity) -> std::optional<QList<Row>> {
+                                        StandInFinance::Customer* c = finance->customer(entity);
+                                        if (!c)
+                                            return std::nullopt;
+                                        return c->addresses;
+                                    });
 
     backOffice.setActionHandler(QStringLiteral("CurrentAccount.Query"), [finance](const Call& call) {
         StandInFinance::Customer* c = finance->customer(valueOf(call, u"Entidade"));

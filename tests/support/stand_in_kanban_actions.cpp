@@ -1,5 +1,6 @@
 #include "stand_in_kanban_actions.h"
 
+#include <QDate>
 #include <QHash>
 #include <QMap>
 #include <QXmlStreamReader>
@@ -118,7 +119,7 @@ struct StandInKanbanBoards::Store {
     static bool allowed(const Card& c, const QString& user, const QString& permission) {
         return c.permissions.value(user).value(permission, true);
     }
-    static QString today() { return QStringLiteral("2026-03-14"); }
+    static QString today() { return QDate::currentDate().toString(Qt::ISODate); }
     void addHistory(Card& c, const QString& user, const QString& what) {
         c.history.append(Row{{QStringLiteral("Utilizador"), user},
                              {QStringLiteral("Descricao"), what},

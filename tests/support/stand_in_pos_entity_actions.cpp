@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "stand_in_back_office.h"
+#include "stand_in_entity_addresses.h"
 #include "stand_in_entity_store.h"
 #include "stand_in_erp_actions.h"
 
@@ -208,9 +209,13 @@ void installPosEntityActions(StandInBackOffice& backOffice, std::shared_ptr<Stan
     backOffice.setActionHandler(QStringLiteral("Entity.Contact.Query"), [store](const Call& call) {
         return ScriptedReply::withRows(store->subRecords.value(QStringLiteral("Contact|") + call.query.trimmed()));
     });
-    backOffice.setActionHandler(QStringLiteral("Entity.Address.Query"), [store](const Call& call) {
-        return ScriptedReply::withRows(store->subRecords.value(QStringLiteral("Address|") + call.query.trimmed()));
-    });
+    StandInEntityAddresses::addBook(backOffice, StandInEntityAddresses::Book::Saved,
+                                    [store](const QString& entity) -> std::optional<QList<Row>> {
+                                        const QString key = QStringLiteral("Address|") + entity;
+                                        if (!store->subRecords.contains(key))
+                                            return std::nullopt;
+                                        return store->subRecords.value(key);
+                                    });
     backOffice.setActionHandler(QStringLiteral("Ver_Marca_Modelo"), [store](const Call& call) {
         if (!store->find(call.query.trimmed()))
             return ScriptedReply::withRows({});

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QUrlQuery>
+#include <optional>
 
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
@@ -54,6 +55,30 @@ QString orDefault(const QString& text, const QString& fallback) {
     return text.trimmed().isEmpty() ? fallback : text.trimmed();
 }
 
+// The document as the back office keeps it: read through its own "Document.Read" where the
+// document actions are installed (so a document made in the run prints too), else among the
+// demo's documents.
+std::optional<Row> documentOf(const StandInBackOffice& office, const StandInBackOffice::ActionCall& call,
+                              const QString& number) {
+    if (number.isEmpty())
+        return std::nullopt;
+    if (const StandInBackOffice::ActionHandler read = office.actionHandler(QStringLiteral("Document.Read"))) {
+        StandInBackOffice::ActionCall reading = call;
+        reading.action = QStringLiteral("Document.Read");
+        reading.query = number;
+        reading.content = Row();
+        const ScriptedReply answer = read(reading);
+        if (!answer.rows.isEmpty() && !answer.rows.first().contains(u"Erro"))
+            return answer.rows.first();
+        return std::nullopt;
+    }
+    for (const Row& document : ErpDemoData::documents()) {
+        if (document.value(u"Documento") == number)
+            return document;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 QByteArray standInReportPdf() {
@@ -69,19 +94,19 @@ void installReportActions(StandInBackOffice& backOffice) {
 
     backOffice.setActionHandler(QStringLiteral("Document.Print.Query"), [office](const Call& call) {
         const QString number = valueOf(call, u"Documento");
-        for (const Row& document : ErpDemoData::documents()) {
-            if (number.isEmpty() || document.value(u"Documento") != number)
-                continue;
-            return ScriptedReply::withRows({Row{{QStringLiteral("Servidor"), office->url(QStringLiteral("/reports")).toString()},
-                             {QStringLiteral("Relatorio"), QStringLiteral("A4")},
-                             {QStringLiteral("Empresa"), call.company},
-                             {QStringLiteral("Documento"), number},
-                             {QStringLiteral("Tipo_Documento"), document.value(u"Tipo")},
-                             {QStringLiteral("Pais"), QStringLiteral("PT")},
-                             {QStringLiteral("Sessao"), call.sessionId},
-                             {QStringLiteral("Codigo_Lingua"), QStringLiteral("PT")}}});
-        }
-        return ScriptedReply::withRows({});
+        const std::optional<Row> document = documentOf(*office, call, number);
+        if (!document)
+            return ScriptedReply::withRows({});
+        const QString type = document->value(u"Tipo_Documento").trimmed().isEmpty() ? document->value(u"Tipo")
+                                                                                     : document->value(u"Tipo_Documento");
+        return ScriptedReply::withRows({Row{{QStringLiteral("Servidor"), office->url(QStringLiteral("/reports")).toString()},
+                         {QStringLiteral("Relatorio"), QStringLiteral("A4")},
+                         {QStringLiteral("Empresa"), call.company},
+                         {QStringLiteral("Documento"), number},
+                         {QStringLiteral("Tipo_Documento"), type},
+                         {QStringLiteral("Pais"), QStringLiteral("PT")},
+                         {QStringLiteral("Sessao"), call.sessionId},
+                         {QStringLiteral("Codigo_Lingua"), QStringLiteral("PT")}}});
     });
 
     backOffice.setActionHandler(QStringLiteral("DebtReceipt.Print.Query"), [office](const Call& call) {

@@ -1,7 +1,9 @@
+#include <QDate>
 #include <QTest>
 #include <memory>
 
 #include "services/row.h"
+#include "stand_in_all_actions.h"
 #include "stand_in_back_office.h"
 #include "stand_in_entity_store.h"
 #include "stand_in_erp_entity_actions.h"
@@ -13,13 +15,14 @@ using Call = StandInBackOffice::ActionCall;
 
 // The answer of a handler of `backOffice` to one call, as the rows it sends.
 QList<Row> answer(const StandInBackOffice& backOffice, const QString& action, const QString& query,
-                  std::optional<Row> record = std::nullopt) {
+                  std::optional<Row> record = std::nullopt, const Row& content = {}) {
     const StandInBackOffice::ActionHandler handler = backOffice.actionHandler(action);
     if (!handler)
         return {};
     Call call;
     call.action = action;
     call.query = query;
+    call.content = content;
     call.entityRecord = std::move(record);
     return handler(call).rows;
 }
@@ -53,6 +56,8 @@ private slots:
     void contactsOfTheTillShowInTheWorkspace();
     void theTillTakesNoNumberTheWorkspaceGave();
     void storesAreSeparateUnlessShared();
+    void wholeStandInKeepsWhatItWasGiven_data();
+    void wholeStandInKeepsWhatItWasGiven();
 
 private:
     // One back office for each side, as if the other side's handlers were not installed,
@@ -133,6 +138,78 @@ void TestStandInEntityStore::storesAreSeparateUnlessShared() {
     QVERIFY(!code.isEmpty());
     QCOMPARE(answer(till, QStringLiteral("Entity.Read"), code).size(), 1);
     QVERIFY(answer(workspace, QStringLiteral("Entity.Read"), code).isEmpty());
+}
+
+// norvane-standin as a whole, every action installed: each action has one answer, and what a
+// write stored is what the reads give back.
+void TestStandInEntityStore::wholeStandInKeepsWhatItWasGiven_data() {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("an address saved in the workspace is listed") << "address";
+    QTest::newRow("the till lists the same addresses") << "address at the till";
+    QTest::newRow("the company's own addresses stay") << "company addresses";
+    QTest::newRow("a document created in the run prints in A4") << "print";
+    QTest::newRow("no print for a document that is not there") << "no print";
+    QTest::newRow("a mobile contact method stays a mobile") << "contact method";
+    QTest::newRow("a new row is dated today") << "date";
+}
+
+void TestStandInEntityStore::wholeStandInKeepsWhatItWasGiven() {
+    QFETCH(QString, what);
+    StandInBackOffice backOffice;
+    installStandInActions(backOffice);
+    const auto byEntity = [](const QString& code) { return Row{{QStringLiteral("Entidade"), code}}; };
+    if (what.startsWith(u"address")) {
+        const QString code = create(backOffice, QStringLiteral("Quinta do Vale"));
+        QVERIFY(!code.isEmpty());
+        const QList<Row> made = answer(backOffice, QStringLiteral("Entity.Address.Create"), code, std::nullopt,
+                                       Row{{QStringLiteral("Morada"), QStringLiteral("Rua Nova")},
+                                           {QStringLiteral("Localidade"), QStringLiteral("Faro")}});
+        QCOMPARE(made.value(0).value(u"Confirmado"), QStringLiteral("1"));
+        // The workspace's tab asks by query, the documents and the till also by "Entidade".
+        const QList<Row> listed = answer(backOffice, QStringLiteral("Entity.Address.Query"), code, std::nullopt,
+                                         what == u"address" ? Row() : byEntity(code));
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.first().value(u"Morada"), QStringLiteral("Rua Nova"));
+    } else if (what == u"company addresses") {
+        const QList<Row> listed =
+            answer(backOffice, QStringLiteral("Entity.Address.Query"), QStringLiteral("0"), std::nullopt, byEntity("0"));
+        QCOMPARE(listed.size(), 2);
+        QCOMPARE(listed.first().value(u"Descricao"), QStringLiteral("Sede"));
+    } else if (what.endsWith(u"print")) {
+        QString number = QStringLiteral("999999");
+        if (what == u"print") {
+            number = answer(backOffice, QStringLiteral("Document.Create"), QString(), std::nullopt,
+                            Row{{QStringLiteral("Tipo_Documento"), QStringLiteral("FT")},
+                                {QStringLiteral("Entidade"), QStringLiteral("C0001")}})
+                         .value(0)
+                         .value(u"Documento");
+            QVERIFY(!number.isEmpty());
+        }
+        const QList<Row> print = answer(backOffice, QStringLiteral("Document.Print.Query"), number, std::nullopt,
+                                        Row{{QStringLiteral("Documento"), number}});
+        if (what == u"no print") {
+            QVERIFY(print.isEmpty());
+            return;
+        }
+        QCOMPARE(print.size(), 1);
+        QCOMPARE(print.first().value(u"Relatorio"), QStringLiteral("A4"));
+        QCOMPARE(print.first().value(u"Documento"), number);
+        QCOMPARE(print.first().value(u"Tipo_Documento"), QStringLiteral("FT"));
+    } else {
+        const QList<Row> made =
+            answer(backOffice, QStringLiteral("Entity.ContactMethod.Create"), QStringLiteral("C0001"), std::nullopt,
+                   Row{{QStringLiteral("Contacto"), QStringLiteral("1")},
+                       {QStringLiteral("Tipo_Contacto"), QStringLiteral("TLM")},
+                       {QStringLiteral("Valor"), QStringLiteral("912345678")}});
+        QCOMPARE(made.value(0).value(u"Confirmado"), QStringLiteral("1"));
+        const QList<Row> listed =
+            answer(backOffice, QStringLiteral("Entity.ContactMethod.Query"), QStringLiteral("C0001|1"));
+        QCOMPARE(listed.size(), 1);
+        if (what == u"date")
+            QCOMPARE(listed.first().value(u"Data"), QDate::currentDate().toString(Qt::ISODate));
+        else
+            QCOMPARE(listed.first().value(u"Descricao"), QStringLiteral("Telemóvel"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStandInEntityStore)

@@ -168,14 +168,16 @@ AgendaEditor::AgendaEditor(QPointer<NorvaneService> service, NorvaneSession sess
     });
     layout->addWidget(labelled(QStringLiteral("Observações"), m_notes));
 
-    m_error = new QLabel(content);
+    layout->addStretch(1);
+
+    // The error stands above the buttons, outside the scrolling fields.
+    m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("agendaEditorError"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(NorvaneTheme::error().name()));
     m_error->hide();
-    layout->addWidget(m_error);
-    layout->addStretch(1);
+    outer->addWidget(m_error);
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);

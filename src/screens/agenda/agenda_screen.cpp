@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -454,6 +455,7 @@ void AgendaScreen::refresh() {
     }
     rebuildCalendar();
     m_body->setCurrentIndex(1);
+    restoreScroll();
 }
 
 void AgendaScreen::rebuildCalendar() {
@@ -472,9 +474,22 @@ void AgendaScreen::rebuildCalendar() {
         calendar = agendaList();
         break;
     }
+    // The same view of the same period opens where the user left it (a reload after a save
+    // or a search); another period starts at its top.
+    const bool samePeriod = m_shownView == m_view && m_shownFocus == m_focus;
+    const int keptScroll = samePeriod ? m_calendarScroll->verticalScrollBar()->value() : 0;
+    m_shownView = m_view;
+    m_shownFocus = m_focus;
     if (QWidget* old = m_calendarScroll->takeWidget())
         old->deleteLater();
     m_calendarScroll->setWidget(calendar);
+    m_keptScroll = keptScroll;
+}
+
+void AgendaScreen::restoreScroll() {
+    if (m_keptScroll > 0)
+        m_calendarScroll->verticalScrollBar()->setValue(m_keptScroll);
+    m_keptScroll = 0;
 }
 
 QWidget* AgendaScreen::monthCalendar() {
@@ -618,18 +633,27 @@ QWidget* AgendaScreen::dayCalendar() {
                 self->openEditor(std::nullopt, QDateTime(focus, QTime(hour, 0)));
         });
         row->setObjectName(QStringLiteral("agendaHour-%1").arg(hour, 2, 10, QLatin1Char('0')));
-        row->setMinimumHeight(hourRowHeight);
         row->setStyleSheet(QStringLiteral("QFrame#%1 { border-bottom: 1px solid #E0E4E6; }").arg(row->objectName()));
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 2, 0, 2);
+        // At least an hour's height, and taller when its tiles need it (a fixed minimum
+        // would let the scroll area squeeze them into empty bars).
+        rowLayout->addStrut(hourRowHeight);
         auto* label = plainLabel(QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0')), row);
         label->setFixedWidth(hourLabelWidth);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         rowLayout->addWidget(label);
-        auto* tiles = new QVBoxLayout;
+        // Appointments that share an hour sit side by side, each as wide as the others.
+        auto* tiles = new QHBoxLayout;
         tiles->setSpacing(4);
-        for (const AgendaEvent& event : AgendaEvents::inHour(m_events, m_focus, hour))
-            tiles->addWidget(eventTile(event));
+        const QList<AgendaEvent> inHour = AgendaEvents::inHour(m_events, m_focus, hour);
+        for (const AgendaEvent& event : inHour) {
+            QWidget* tile = eventTile(event);
+            tile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+            tiles->addWidget(tile, 1);
+        }
+        if (inHour.isEmpty())
+            tiles->addStretch(1);
         rowLayout->addLayout(tiles, 1);
         layout->addWidget(row);
     }

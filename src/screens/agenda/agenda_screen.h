@@ -69,6 +69,7 @@ private:
     void fillFilters();
     void refresh();
     void rebuildCalendar();
+    void restoreScroll();
     QWidget* monthCalendar();
     QWidget* weekCalendar();
     QWidget* dayCalendar();
@@ -94,6 +95,10 @@ private:
     quint64 m_requests = 0;
     QDate m_focus;
     AgendaView m_view = AgendaView::Day;
+    // The view and day the calendar shows, and where it was scrolled when it was rebuilt.
+    std::optional<AgendaView> m_shownView;
+    QDate m_shownFocus;
+    int m_keptScroll = 0;
 
     QComboBox* m_stateFilter = nullptr;
     QComboBox* m_positionFilter = nullptr;

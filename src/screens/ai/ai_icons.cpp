@@ -102,6 +102,13 @@ QIcon AiIcons::icon(AiIcon kind, const QColor& colour, bool filled) {
                     p.drawLine(QPointF(13, 7.5), QPointF(16.5, 11));
                     break;
                 }
+                case AiIcon::Duration:
+                    // A stopwatch: the dial, the crown on top and one hand.
+                    p.drawEllipse(QRectF(4.5, 6.5, 15, 15));
+                    p.drawLine(QPointF(10, 3), QPointF(14, 3));
+                    p.drawLine(QPointF(12, 3), QPointF(12, 6.5));
+                    p.drawLine(QPointF(12, 14), QPointF(15, 10.5));
+                    break;
             }
         },
         colour);

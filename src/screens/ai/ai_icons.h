@@ -15,6 +15,7 @@ enum class AiIcon {
     ThumbUp,
     ThumbDown,
     PutQuestion,   // a pencil
+    Duration,      // a stopwatch: how long the answer took
 };
 
 class AiIcons {

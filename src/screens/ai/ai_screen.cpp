@@ -626,7 +626,8 @@ QWidget* AiScreen::card(const AiMessage& entry) {
             actionLayout->addWidget(dislike);
             actionLayout->addStretch(1);
             if (response.tookMs) {
-                QString took = QStringLiteral("⏱ %1 ms").arg(*response.tookMs);
+                // The time it took, behind a drawn stopwatch (no font is sure to have one).
+                QString took = QStringLiteral("%1 ms").arg(*response.tookMs);
                 if (!response.requestId.isEmpty())
                     took += QStringLiteral(" • id ") + response.requestId;
                 auto* time = plainLabel(took, actions);
@@ -635,6 +636,12 @@ QWidget* AiScreen::card(const AiMessage& entry) {
                 small.setPointSizeF(small.pointSizeF() * 0.85);
                 time->setFont(small);
                 time->setStyleSheet(QStringLiteral("color: #6b7280;"));
+                auto* watch = new QLabel(actions);
+                watch->setObjectName(QStringLiteral("aiCardTimeIcon"));
+                const int side = time->fontMetrics().height();
+                watch->setPixmap(AiIcons::icon(AiIcon::Duration, QColor(0x6b, 0x72, 0x80)).pixmap(side, side));
+                watch->setToolTip(QStringLiteral("Tempo de resposta"));
+                actionLayout->addWidget(watch);
                 actionLayout->addWidget(time);
             }
         }

@@ -257,6 +257,7 @@ QWidget* WorkspaceCatalogPage::recordForm(const WorkspaceRecordRequest& request)
 QCoro::Task<Row> WorkspaceCatalogPage::save(ErpRecordKind kind, Row record) {
     QPointer<WorkspaceCatalogPage> self(this);
     const std::optional<Row> opened = kind == ErpRecordKind::Catalog ? m_article : m_categoryRecord;
+    const bool create = kind == ErpRecordKind::Catalog ? m_articleIsNew : m_categoryIsNew;
     QCoro::Task<void> saving = ErpCatalog::save(host().pageService(), host().pageSession(), kind,
                                                 opened.value_or(Row()), record);
     co_await saving;
@@ -266,6 +267,7 @@ QCoro::Task<Row> WorkspaceCatalogPage::save(ErpRecordKind kind, Row record) {
         else
             m_categoryRecord.reset();
         host().refreshPage();
+        host().showPageMessage(ErpCatalog::savedText(kind, create));
         QCoro::Task<void> listing = host().reloadList();
         co_await listing;
     }

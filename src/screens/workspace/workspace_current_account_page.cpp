@@ -200,13 +200,21 @@ bool WorkspaceCurrentAccountPage::readyToLoad() const {
     return !m_customer.trimmed().isEmpty() && !m_address.trimmed().isEmpty() && !m_loadingAddresses;
 }
 
+std::optional<QString> WorkspaceCurrentAccountPage::emptyListText(int) const {
+    if (m_searched)
+        return std::nullopt;
+    return QStringLiteral("Escolha o cliente, a morada e o período e prima «Pesquisar».");
+}
+
 void WorkspaceCurrentAccountPage::resetResults() {
+    m_searched = false;
     host().clearList();
     fillFilter();
 }
 
 void WorkspaceCurrentAccountPage::datesEdited() {
     m_dates = ErpCurrentAccount::Dates{m_start->text(), m_end->text()};
+    m_searched = false;
     host().clearList();
 }
 
@@ -326,6 +334,7 @@ QCoro::Task<void> WorkspaceCurrentAccountPage::searchAccount() {
         return []() -> QCoro::Task<void> { co_return; }();
     }
     m_dates = check.dates;
+    m_searched = true;
     fillFilter();
     return host().reloadList();
 }

@@ -32,6 +32,7 @@ public:
     void prepare(int module) override;
     Row listFields(int module) const override;
     QList<Row> listRows(int module, const QList<Row>& answer) const override;
+    std::optional<QString> emptyListText(int module) const override;
 
     // The text the list is loaded for (the customer) and whether a load may be sent.
     QString customer() const { return m_customer; }
@@ -79,6 +80,7 @@ private:
     bool m_loadingCurrencies = false;
     bool m_loadingCustomers = false;
     bool m_loadingAddresses = false;
+    bool m_searched = false;  // "Pesquisar" ran since the results were last emptied
     quint64 m_addressRequest = 0;
     QString m_printing;
 

@@ -265,6 +265,9 @@ QCoro::Task<void> WorkspaceDocumentsPage::loadDocumentTypes() {
 void WorkspaceDocumentsPage::setDocumentEntity(const QString& code, const QString& name,
                                                const std::optional<Row>& row) {
     m_entity = DocumentFilter::chosen(code, name, row);
+    m_entityCleared = false;
+    // A customer chosen outside the list (a pick, a new document) shows in it too.
+    m_entities = DocumentFilter::withChosenEntity(m_entities, m_entity.code, m_entity.name);
     refreshFilter();
 }
 
@@ -273,11 +276,15 @@ void WorkspaceDocumentsPage::clearDocumentEntity() {
     const std::optional<Row> row = m_entity.row;
     m_entity = DocumentFilter::Entity();
     m_entity.row = row;
+    m_entityCleared = true;
     refreshFilter();
     host().startListLoad();
 }
 
 void WorkspaceDocumentsPage::ensureDocumentEntitySelection() {
+    // A customer the user cleared stays cleared: the list keeps showing every customer.
+    if (m_entityCleared)
+        return;
     if (m_entity.code.trimmed().isEmpty() && !m_entities.isEmpty())
         setDocumentEntity(m_entities.first().code, m_entities.first().description);
 }
@@ -489,6 +496,10 @@ WorkspaceRecordCallbacks WorkspaceDocumentsPage::callbacks(ErpRecordKind) {
     callbacks.close = [self] {
         if (self)
             self->closeDocumentForm();
+    };
+    callbacks.message = [self](QString text) {
+        if (self)
+            self->host().showPageMessage(text);
     };
     return callbacks;
 }

@@ -71,6 +71,7 @@ private:
 
     // The document filter.
     DocumentFilter::Entity m_entity;
+    bool m_entityCleared = false;  // the user cleared the customer ("Limpar cliente")
     QList<LookupValue> m_entities;
     bool m_loadingEntities = false;
     QString m_type = DocumentFilter::all();

@@ -87,10 +87,11 @@ void WorkspaceEntitiesPage::open(int, const Row& row) {
 
 namespace {
 
-// A tax number that its country's own rule rejects is refused before the save; the
-// register (VIES) is not asked here.
-QCoro::Task<QString> refuseInvalidTaxId(Row record) {
-    co_return EntityTaxIdService::localRefusal(record.value(u"Pais"), record.value(u"Contribuinte"));
+// A tax number that its country's own rule rejects is refused before the save when the
+// user typed or changed it; the register (VIES) is not asked here.
+QCoro::Task<QString> refuseInvalidTaxId(Row read, bool isNew, Row record) {
+    co_return EntityTaxIdService::changedRefusal(read.value(u"Pais"), read.value(u"Contribuinte"),
+                                                 record.value(u"Pais"), record.value(u"Contribuinte"), isNew);
 }
 
 }  // namespace
@@ -99,7 +100,9 @@ QWidget* WorkspaceEntitiesPage::recordForm(const WorkspaceRecordRequest& request
     if (request.kind != ErpRecordKind::Entity)
         return nullptr;
     auto* form = new EntityForm(request);
-    form->setTaxIdCheck(&refuseInvalidTaxId);
+    form->setTaxIdCheck([read = request.record, isNew = request.isNew](Row record) {
+        return refuseInvalidTaxId(read, isNew, std::move(record));
+    });
     return form;
 }
 

@@ -72,6 +72,8 @@ QCoro::Task<void> WorkspaceModulePage::openRead(QCoro::Task<std::optional<Row>> 
     show(*record);
 }
 
+std::optional<QString> WorkspaceModulePage::emptyListText(int) const { return std::nullopt; }
+
 QCoro::Task<void> WorkspaceModulePage::openRead(QCoro::Task<Row> read, std::function<void(const Row&)> show) {
     return openRead(optionalRecord(std::move(read)), std::move(show));
 }

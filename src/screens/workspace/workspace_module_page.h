@@ -45,6 +45,9 @@ public:
     virtual QList<Row> listRows(int module, const QList<Row>& answer) const;
     // Whether the list's total is the number of rows shown (a filter applied here).
     virtual bool countsShownRows(int module) const;
+    // What an empty list of `module` says instead of "Sem resultados para esta consulta."
+    // (before any search, what to do); none keeps that text.
+    virtual std::optional<QString> emptyListText(int module) const;
 
     // The open record of `module` (none while its list is shown).
     virtual std::optional<ErpRecord> record(int module) const;

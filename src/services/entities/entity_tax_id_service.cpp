@@ -278,6 +278,13 @@ std::optional<bool> EntityTaxIdService::locallyValidFrom(const QString& country,
     return locallyValid(named, taxId);
 }
 
+QString EntityTaxIdService::changedRefusal(const QString& readCountry, const QString& readTaxId,
+                                          const QString& country, const QString& taxId, bool isNew) {
+    if (!isNew && readCountry.trimmed() == country.trimmed() && readTaxId.trimmed() == taxId.trimmed())
+        return QString();
+    return localRefusal(country, taxId);
+}
+
 QString EntityTaxIdService::localRefusal(const QString& country, const QString& taxId) {
     return locallyValid(country, taxId) == false ? QStringLiteral("NIF inválido.") : QString();
 }

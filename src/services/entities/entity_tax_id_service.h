@@ -53,6 +53,11 @@ public:
     // empty text (a blank number, one that passes, a country without a rule): what a
     // form shows instead of saving such a number.
     static QString localRefusal(const QString& country, const QString& taxId);
+    // localRefusal of the number a save sends, but only when the user typed or changed it
+    // (or its country): a record read with an old number that breaks the rule stays
+    // editable as long as that number is left as it was. A new record is always checked.
+    static QString changedRefusal(const QString& readCountry, const QString& readTaxId, const QString& country,
+                                  const QString& taxId, bool isNew);
     // The EU codes that VIES knows (the member states, Greece as GR and EL, and XI).
     static bool isEuCountry(const QString& countryCode);
     // The numbers that the Portuguese use for a customer without a tax id.

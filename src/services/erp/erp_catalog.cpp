@@ -85,4 +85,10 @@ QCoro::Task<void> save(QPointer<NorvaneService> service, NorvaneSession session,
     co_await saving;
 }
 
+QString savedText(ErpRecordKind kind, bool create) {
+    if (kind == ErpRecordKind::Catalog)
+        return create ? QStringLiteral("Artigo criado.") : QStringLiteral("Artigo gravado.");
+    return create ? QStringLiteral("Categoria criada.") : QStringLiteral("Categoria gravada.");
+}
+
 }  // namespace ErpCatalog

@@ -48,4 +48,7 @@ Row saveFields(const Row& loaded, const Row& values);
 QCoro::Task<void> save(QPointer<NorvaneService> service, NorvaneSession session, ErpRecordKind kind, Row record,
                        Row values);
 
+// What the workspace says after a saved article or category: created or changed.
+QString savedText(ErpRecordKind kind, bool create);
+
 }  // namespace ErpCatalog

@@ -605,6 +605,10 @@ void TestKanbanScreen::editsEveryFieldTypeAndSaves() {
     QTRY_VERIFY(!dialog->isBusy() && !dialog->isTabLoading(KanbanCardDialog::Data));
     QVERIFY2(!dialog->errorText(), qPrintable(dialog->errorText().value_or(QString())));
     QVERIFY(dialog->isChanged());
+    // The save says so over the card.
+    QTRY_VERIFY(dialog->findChild<QLabel*>(QStringLiteral("kanbanCardSnack")) &&
+                dialog->findChild<QLabel*>(QStringLiteral("kanbanCardSnack"))->isVisible());
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("kanbanCardSnack"))->text(), QStringLiteral("Cartão gravado."));
     const QString values =
         TestSupport::lastRequestOf(*m_backOffice, QStringLiteral("Kanban.Save")).content.value(u"Values");
     QVERIFY(values.startsWith(QStringLiteral("<fields><field id=\"label\" stamp=\"")));
@@ -845,6 +849,11 @@ void TestKanbanScreen::usersTabAndPermissions() {
     QCOMPARE(marks.first()->objectName(), QStringLiteral("permission-File.View"));
     QCOMPARE(marks.first()->text(), QStringLiteral("✔"));
     shot(permissions, QStringLiteral("kanban-permissions"));
+    // On a short screen the list scrolls and "Fechar" stays inside the screen.
+    const QRect available = permissions->screen()->availableGeometry();
+    QVERIFY(permissions->height() <= available.height());
+    auto* close = permissions->findChild<QPushButton*>(QStringLiteral("permissionsClose"));
+    QCOMPARE(close->visibleRegion().boundingRect(), close->rect());
     QTest::mouseClick(permissions->findChild<QPushButton*>(QStringLiteral("permissionsClose")), Qt::LeftButton);
 
     // Removing asks first; "Cancelar" sends nothing.

@@ -343,8 +343,8 @@ void TestCatalogPanelRules::lineChecks_data() {
     QTest::newRow("industry: an empty field") << 1 << "ART002" << "Resto" << "" << "" << "Resto" << "";
     QTest::newRow("industry: no article before the numbers")
         << 1 << "" << "Factor" << "x" << "Escolha um artigo." << "" << "";
-    QTest::newRow("industry: not its own component") << 1 << "ART001" << "Quantidade" << "1" << "Um artigo não pode ser componente de si próprio."
-                                                     << "" << "";
+    QTest::newRow("industry: the article itself as its own component") << 1 << "ART001" << "Quantidade" << "1" << ""
+                                                                       << "" << "1";
     QTest::newRow("component: six decimals") << 2 << "ART002" << "Quantidade" << "1,123456" << "" << "Quantidade"
                                              << "";
     QTest::newRow("component: fourteen integer digits") << 2 << "ART002" << "Factor" << "12345678901234" << ""
@@ -401,7 +401,10 @@ void TestCatalogPanelRules::linkRows() {
     // "Fixo" written as "true" reads back set.
     QCOMPARE(industry.columns().at(8).text(Row{{"Fixo", "true"}}), QStringLiteral("Sim"));
     QCOMPARE(industry.columns().at(8).text(Row{}), QStringLiteral("Não"));
-    QVERIFY(!CatalogIndustryRules::initialFixed(Row{{"Referencia_Industria", "ART002"}}));
+    // A line without "Fixo" counts it as "1"; one with another value opens clear.
+    QVERIFY(CatalogIndustryRules::initialFixed(Row{{"Referencia_Industria", "ART002"}}));
+    QVERIFY(!CatalogIndustryRules::initialFixed(Row{{"Referencia_Industria", "ART002"}, {"Fixo", "0"}}));
+    QVERIFY(!CatalogIndustryRules::initialFixed(Row{{"Referencia_Industria", "ART002"}, {"Fixo", ""}}));
     QVERIFY(CatalogIndustryRules::initialFixed(std::nullopt));
 }
 

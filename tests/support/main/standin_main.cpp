@@ -40,6 +40,7 @@
 #include "chaos_fault_plan.h"
 #include "pos/functions/shared_functions.h"
 #include "stand_in_agenda_actions.h"
+#include "stand_in_all_actions.h"
 #include "stand_in_back_office.h"
 #include "stand_in_entity_store.h"
 #include "stand_in_erp_actions.h"
@@ -166,26 +167,6 @@ int main(int argc, char* argv[]) {
     }
 
     StandInBackOffice backOffice;
-    installErpDemoActions(backOffice);
-    installErpReadActions(backOffice);
-    // One customer store behind the point of sale's and the workspace's entity actions:
-    // a customer created at the till shows in the workspace and the other way round. The
-    // workspace's handlers, installed last, answer the actions that both send.
-    const std::shared_ptr<StandInEntityStore> customers = makeErpEntityStore();
-    installPosEntityActions(backOffice, customers);
-    installErpCatalogActions(backOffice);
-    installErpDocumentActions(backOffice);
-    installErpDocumentSectionActions(backOffice);
-    installErpEntityActions(backOffice, customers);
-    installPosDemoActions(backOffice);
-    installPosEntryActions(backOffice);
-    installPosCloseActions(backOffice);
-    installPosLayoutImageActions(backOffice);
-    // The layout of the demo articles (it answers the layout reads in place of the above).
-    installPosLayoutActions(backOffice);
-    installReportActions(backOffice);
-    installAgendaActions(backOffice, QDate::currentDate());
-    installKanbanActions(backOffice);
     // The e-mail server that the document e-mails name.
     StandInSmtpAccount smtp;
     smtp.password = qEnvironmentVariable("NORVANE_STANDIN_SMTP_PASSWORD");
@@ -201,8 +182,7 @@ int main(int argc, char* argv[]) {
         QTextStream(stdout) << "e-mail server: not started (python3-aiosmtpd missing?); document e-mails fail"
                             << Qt::endl;
     }
-    installPosDocumentActions(backOffice, smtp);
-    installFinanceActions(backOffice);
+    installStandInActions(backOffice, smtp);
     if (parser.isSet(namespaceOption)) {
         backOffice.setServiceNamespace(parser.value(namespaceOption));
     }

@@ -22,8 +22,7 @@ QCoro::Task<std::optional<Row>> CatalogIndustryPanel::openEditor(std::optional<R
     setup.numbers = CatalogIndustryRules::numberFields();
     setup.flags = {QStringLiteral("Fixo")};
     setup.flagValues = {CatalogIndustryRules::initialFixed(row)};
-    // An article is never a component of itself.
-    setup.excludeReference = reference();
+    // The picker offers every article, the article itself included.
     const QString own = reference();
     auto* editor = new CatalogLineEditor(
         setup, row, m_search,

@@ -57,6 +57,10 @@ void DocumentCompanyHeader::setHeader(const std::optional<QString>& html) {
     const QString rest = lines.mid(1).join(u'\n').trimmed();
     m_detail->setVisible(!rest.isEmpty());
     m_detail->setText(rest);
+    // The block's width is fixed: its lines take the height they wrap to, whatever the
+    // columns beside it need.
+    for (QLabel* label : {m_name, m_detail})
+        label->setMinimumHeight(label->text().isEmpty() ? 0 : label->heightForWidth(width()));
 }
 
 QString DocumentCompanyHeader::nameText() const { return m_name->isVisibleTo(this) ? m_name->text() : QString(); }

@@ -48,6 +48,8 @@
 #include "services/erp/documents/document_field_rules.h"
 #include "services/erp/documents/document_loading.h"
 #include "services/erp/documents/document_payment.h"
+#include "services/erp/documents/document_messages.h"
+#include "services/erp/documents/document_state.h"
 #include "services/erp/documents/document_sub_records.h"
 #include "services/erp/documents/document_tab_commands.h"
 #include "services/norvane_error_text.h"
@@ -150,6 +152,12 @@ void DocumentForm::build() {
 
     auto* errorRow = new QHBoxLayout;
     m_errorLabel = errorLine(card, QStringLiteral("documentError"));
+    // A line is kept for the message whether it shows or not: it comes and goes without
+    // moving the form under the pointer.
+    QSizePolicy keep = m_errorLabel->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_errorLabel->setSizePolicy(keep);
+    m_errorLabel->setMinimumHeight(m_errorLabel->fontMetrics().lineSpacing());
     errorRow->addWidget(m_errorLabel, 1);
     m_retry = new QPushButton(QStringLiteral("Tentar novamente"), card);
     m_retry->setObjectName(QStringLiteral("documentRetry"));
@@ -177,6 +185,7 @@ QPushButton* DocumentForm::topTab(const QString& label, int index) {
     button->setFixedHeight(40);
     connect(button, &QPushButton::clicked, this, [this, index] {
         m_tab = index;
+        dismissMessage();
         refresh();
     });
     m_tabButtons.append({button, index});
@@ -198,9 +207,9 @@ QPushButton* DocumentForm::closeButton(const QString& label) {
 QWidget* DocumentForm::actionBar() {
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("documentActions"));
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addStretch();
+    // At the right end; on a narrow window the buttons wrap onto a second line.
+    auto* layout = new WorkspaceFlowLayout(bar, 8);
+    layout->setAlignment(Qt::AlignRight);
     layout->addWidget(topTab(QStringLiteral("DOCUMENTOS"), 0));
     layout->addWidget(topTab(QStringLiteral("DADOS COMPLEMENTARES"), 2));
     layout->addWidget(closeButton(QStringLiteral("VOLTAR")));
@@ -281,6 +290,14 @@ QWidget* DocumentForm::documentHeader() {
     row->addWidget(verticalRule(header));
 
     auto* right = new QVBoxLayout;
+    // The document's number and state.
+    m_title = plainLabel(QString(), header);
+    m_title->setObjectName(QStringLiteral("documentTitle"));
+    QFont titleFont = m_title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
+    m_title->setFont(titleFont);
+    right->addWidget(m_title);
     auto* caption = plainLabel(QStringLiteral("Cliente"), header);
     QPalette palette = caption->palette();
     palette.setColor(QPalette::WindowText, NorvaneTheme::outline());
@@ -336,14 +353,17 @@ QWidget* DocumentForm::documentMainTab() {
     connect(m_linesTable, &DocumentLinesTable::editRequested, this, [this](int row) { openLine(row); });
     connect(m_linesTable, &DocumentLinesTable::deleteRequested, this, [this](int row) { deleteLine(row); });
     layout->addWidget(m_linesTable);
-    auto* bottom = new QHBoxLayout;
-    // Seam: the read-only delivery summary stands on the left.
+    // The read-only delivery summary on the left, the totals on the right; the totals go
+    // below when the width is short.
+    auto* bottomRow = new QWidget(tab);
+    bottomRow->setObjectName(QStringLiteral("documentBottom"));
+    auto* bottom = new WorkspaceFlowLayout(bottomRow, 16);
+    bottom->setAlignment(Qt::AlignJustify);
     m_deliverySummary = new DocumentDeliverySummary(tab);
-    bottom->addWidget(m_deliverySummary, 0, Qt::AlignTop);
-    bottom->addStretch();
+    bottom->addWidget(m_deliverySummary);
     m_summary = new DocumentSummaryBox(tab);
     bottom->addWidget(m_summary);
-    layout->addLayout(bottom);
+    layout->addWidget(bottomRow);
     return tab;
 }
 
@@ -365,6 +385,10 @@ DocumentTextField* DocumentForm::input(const QString& key, const QString& label,
     field->setProperty("locked", locked);
     connect(field, &DocumentTextField::edited, this, [this](const QString& edited, const QString& text) {
         m_record.setText(edited, text);
+        if (m_error) {
+            dismissMessage();
+            refresh();
+        }
         // Other fields of the same key follow.
         for (DocumentTextField* other : std::as_const(m_textFields)) {
             if (other->key() == edited && !other->hasFocus())
@@ -432,6 +456,7 @@ void DocumentForm::refresh() {
         const std::function<void()> extra = binding.onChangedExtra;
         binding.field->setChangeCallback([this, key, extra](const QVariant& value) {
             m_record.setText(key, value.isValid() ? value.toString() : QString());
+            dismissMessage();
             if (extra)
                 extra();
             refresh();
@@ -453,16 +478,22 @@ void DocumentForm::refresh() {
 
     m_close->setEnabled(!m_busy);
     m_save->setEnabled(canSave());
+    // What the document's state refuses is disabled, with the reason as its tooltip.
+    const QString state = m_record.text(QStringLiteral("Estado"));
+    const QString changeRefusal = existing ? DocumentState::changeRefusal(state).value_or(QString()) : QString();
     if (m_cancel) {
-        m_cancel->setEnabled(commandsEnabled());
+        const std::optional<QString> cancelRefusal = DocumentState::cancelRefusal(state);
+        m_cancel->setEnabled(commandsEnabled() && !cancelRefusal);
+        m_cancel->setToolTip(cancelRefusal.value_or(QString()));
         m_finish->setEnabled(canSave());
-        m_print->setVisible(m_record.text(QStringLiteral("Estado")) == u"Fechado");
+        m_finish->setToolTip(changeRefusal);
+        m_print->setVisible(state == u"Fechado");
         m_print->setEnabled(!m_busy);
     }
     if (unread)
         m_save->setToolTip(QStringLiteral("O documento não foi lido: tente novamente antes de gravar."));
     else
-        m_save->setToolTip(QString());
+        m_save->setToolTip(changeRefusal);
 
     if (existing) {
         for (const auto& [button, index] : std::as_const(m_tabButtons)) {
@@ -470,6 +501,8 @@ void DocumentForm::refresh() {
             button->style()->unpolish(button);
             button->style()->polish(button);
         }
+        m_title->setText(DocumentState::title(m_record.number(), state));
+        m_title->setVisible(!m_title->text().isEmpty());
         const QString name = m_record.text(QStringLiteral("Nome")).trimmed();
         m_customerName->setText(name.isEmpty() ? QStringLiteral("Selecione um cliente") : name);
         const auto percent = [this](const char* key) {
@@ -489,8 +522,17 @@ void DocumentForm::refresh() {
 void DocumentForm::refreshLines() {
     m_linesTable->setLines(m_record.lines(), m_lists.lineTypes, m_lists.vatRateTexts);
     m_linesTable->setBusy(m_busy);
-    for (QWidget* control : std::as_const(m_lineControls))
-        control->setEnabled(!m_busy);
+    // A closed or cancelled document takes no new, changed or deleted line.
+    const QString refusal = DocumentState::changeRefusal(m_record.text(QStringLiteral("Estado"))).value_or(QString());
+    m_linesTable->setLocked(refusal);
+    for (QWidget* control : std::as_const(m_lineControls)) {
+        control->setEnabled(!m_busy && refusal.isEmpty());
+        control->setToolTip(refusal.isEmpty() ? control->accessibleName() : refusal);
+    }
+    for (DocumentTextField* field : std::as_const(m_textFields)) {
+        if (field->key().startsWith(u"Linha"))
+            field->setReadOnly(!refusal.isEmpty());
+    }
 }
 
 bool DocumentForm::validateShown() {
@@ -685,6 +727,8 @@ QCoro::Task<void> DocumentForm::save() {
             refresh();
             QCoro::Task<bool> reloading = reloadAfterWrite(DocumentSession::savedText());
             co_await reloading;
+            if (self && !m_error)
+                showMessage(DocumentMessages::saved());
         }
     } catch (...) {
         if (self)
@@ -760,6 +804,20 @@ QList<std::pair<int, QString>> DocumentForm::complementTabs() {
 }
 
 QString DocumentForm::snackText() const { return m_snackBar ? m_snackBar->shownText() : QString(); }
+
+// The user acts again: an old message of a write goes. The failure of the document's
+// own read stays while the form cannot be saved (its "Tentar novamente" with it).
+void DocumentForm::dismissMessage() {
+    if (!m_error || m_busy || (!m_record.isNew() && !m_headerRead))
+        return;
+    m_error.reset();
+}
+
+void DocumentForm::showMessage(const QString& text) {
+    m_lastMessage = text;
+    if (m_callbacks.message)
+        m_callbacks.message(text);
+}
 
 DocumentTextField* DocumentForm::textField(const QString& key, const QString& label, int width,
                                            DocumentTextField::Kind kind, int lines) {
@@ -1134,6 +1192,10 @@ QCoro::Task<void> DocumentForm::confirmTabCommand(QString action, QString title)
     dialog->setObjectName(QStringLiteral("commandConfirm"));
     dialog->setWindowTitle(title);
     auto* layout = new QVBoxLayout(dialog);
+    // The operation is named above the question.
+    QLabel* operation = NorvaneTheme::heading(title, 1.15, dialog);
+    operation->setObjectName(QStringLiteral("commandConfirmTitle"));
+    layout->addWidget(operation);
     question->setParent(dialog);
     layout->addWidget(question);
     auto* buttons = new QDialogButtonBox(dialog);
@@ -1166,11 +1228,15 @@ QCoro::Task<void> DocumentForm::runTabCommand(QString action) {
     m_busy = true;
     m_error.reset();
     refresh();
-    QCoro::Task<bool> sending = sendThenReload(action, number, DocumentTabCommands::fields(m_record));
+    QList<Row> answer;  // kept to name what the write made
+    QCoro::Task<bool> sending = sendThenReload(action, number, DocumentTabCommands::fields(m_record),
+                                               [&answer](const QList<Row>& rows) { answer = rows; });
     if (!co_await sending || !self)
         co_return;
     m_busy = false;
     refresh();
+    if (action == u"Document.Duplicate" && !m_error)
+        showMessage(DocumentMessages::duplicated(answer));
     emit tabActionFinished();
 }
 
@@ -1225,12 +1291,14 @@ QWidget* DocumentForm::lineCreator() {
     flow->addWidget(lookup(QStringLiteral("LinhaIVA"), QStringLiteral("IVA"), &m_lists.vatRates, 160, false));
     auto* create = new QPushButton(QStringLiteral("CRIAR LINHA"), creator);
     create->setObjectName(QStringLiteral("createLine"));
+    create->setAccessibleName(create->text());
     create->setFixedHeight(40);
     connect(create, &QPushButton::clicked, this,
             [this] { saveLine(DocumentLineRules::inlineLine(m_record.fields()), true); });
     flow->addWidget(create);
     auto* clear = new QPushButton(QStringLiteral("LIMPAR"), creator);
     clear->setObjectName(QStringLiteral("clearLine"));
+    clear->setAccessibleName(clear->text());
     clear->setProperty("variant", QStringLiteral("outlined"));
     clear->setFixedHeight(40);
     connect(clear, &QPushButton::clicked, this, [this] {
@@ -1267,7 +1335,7 @@ QCoro::Task<void> DocumentForm::pickInlineProduct() {
             snack = new EntitySnackBar(this);
             snack->setObjectName(QStringLiteral("documentLinesSnack"));
         }
-        snack->showText(NorvaneErrorText::localize(QStringLiteral("Digite pelo menos 3 caracteres."),
+        snack->showFloating(NorvaneErrorText::localize(QStringLiteral("Digite pelo menos 3 caracteres."),
                                                    QStringLiteral("INVALID_REQUEST")));
         co_return;
     }
@@ -1433,7 +1501,7 @@ QCoro::Task<void> DocumentForm::deleteLine(int row) {
 
 // --- commands of an open document ---------------------------------------------------------
 
-void DocumentForm::addCommandButtons(QBoxLayout* bar) {
+void DocumentForm::addCommandButtons(QLayout* bar) {
     m_cancel = new QPushButton(QStringLiteral("ANULAR"));
     m_cancel->setObjectName(QStringLiteral("documentCancel"));
     m_cancel->setProperty("variant", QStringLiteral("outlined"));

@@ -19,7 +19,7 @@ class ClockTimer;
 class DocumentLinesTable;
 class DocumentTextField;
 class NvValueList;
-class QBoxLayout;
+class QLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -94,6 +94,9 @@ public:
     std::optional<QByteArray> chosenFile() const { return m_fileBytes; }
     // The snack bar's text while it is shown.
     QString snackText() const;
+    // The last message the form gave of a write that went through (shown in the
+    // workspace's snack bar).
+    QString lastMessage() const { return m_lastMessage; }
 
     // The date and time validators of the fields.
     static std::optional<QString> documentDateError(const QString& text, bool required);
@@ -191,10 +194,12 @@ private:
     QCoro::Task<void> deleteLine(int row);
 
     // The commands of an open document.
-    void addCommandButtons(QBoxLayout* bar);
+    void addCommandButtons(QLayout* bar);
     QCoro::Task<void> documentAction(QString action);
     QCoro::Task<void> printDocument();
     QCoro::Task<bool> confirm(QString title, QString text, QString yes);
+    void showMessage(const QString& text);
+    void dismissMessage();
 
     WorkspaceRecordCallbacks m_callbacks;
     DocumentFormRecord m_record;
@@ -228,6 +233,7 @@ private:
     QLabel* m_sectionErrorLabel = nullptr;
     QPushButton* m_close = nullptr;
     QPushButton* m_save = nullptr;
+    QLabel* m_title = nullptr;
     QLabel* m_customerName = nullptr;
     QLabel* m_discounts = nullptr;
     QWidget* m_mainTab = nullptr;
@@ -254,4 +260,5 @@ private:
     DocumentPaymentsPanel* m_paymentsPanel = nullptr;
     DocumentMapPanel* m_mapPanel = nullptr;
     EntitySnackBar* m_snackBar = nullptr;
+    QString m_lastMessage;
 };

@@ -48,8 +48,21 @@ void DocumentLinesTable::setBusy(bool busy) {
     if (busy == m_busy)
         return;
     m_busy = busy;
-    for (QToolButton* button : m_view->findChildren<QToolButton*>())
-        button->setEnabled(!m_busy);
+    refreshActions();
+}
+
+void DocumentLinesTable::setLocked(const QString& reason) {
+    if (reason == m_lockReason)
+        return;
+    m_lockReason = reason;
+    refreshActions();
+}
+
+void DocumentLinesTable::refreshActions() {
+    for (QToolButton* button : m_view->findChildren<QToolButton*>()) {
+        button->setEnabled(!m_busy && m_lockReason.isEmpty());
+        button->setToolTip(m_lockReason.isEmpty() ? button->accessibleName() : m_lockReason);
+    }
 }
 
 void DocumentLinesTable::placeActions() {
@@ -66,7 +79,6 @@ void DocumentLinesTable::placeActions() {
             button->setAccessibleName(tip);
             button->setIcon(style()->standardIcon(icon));
             button->setAutoRaise(true);
-            button->setEnabled(!m_busy);
             buttons->addWidget(button);
             return button;
         };
@@ -76,6 +88,7 @@ void DocumentLinesTable::placeActions() {
         connect(remove, &QToolButton::clicked, this, [this, row] { emit deleteRequested(row); });
         m_view->setIndexWidget(m_model->index(row, DocumentLinesModel::Actions), cell);
     }
+    refreshActions();
     m_none->setVisible(rows == 0);
     const int height = m_view->horizontalHeader()->sizeHint().height() + rows * m_view->verticalHeader()->defaultSectionSize() +
                        2 * m_view->frameWidth();

@@ -24,6 +24,9 @@ public:
     void setLines(const QList<Row>& lines, const QList<LookupValue>& lineTypes, const QHash<QString, QString>& vatRates);
     // The row actions are disabled while the form is busy.
     void setBusy(bool busy);
+    // Disabled too while the document refuses changes, with `reason` as their tooltip;
+    // an empty reason enables them again.
+    void setLocked(const QString& reason);
 
     QTableView* view() const { return m_view; }
     DocumentLinesModel* model() const { return m_model; }
@@ -37,10 +40,12 @@ protected:
 
 private:
     void placeActions();
+    void refreshActions();
     void fitColumns();
 
     DocumentLinesModel* m_model = nullptr;
     QTableView* m_view = nullptr;
     QLabel* m_none = nullptr;
     bool m_busy = false;
+    QString m_lockReason;
 };

@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -20,6 +21,26 @@
 #include "widgets/busy_indicator.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/norvane_theme.h"
+
+namespace {
+
+// A tab of the form: its whole label when it fits, else cut with an ellipsis (the whole
+// label stays its tooltip).
+class EntityTabButton : public QPushButton {
+public:
+    EntityTabButton(const QString& label, QWidget* parent) : QPushButton(label, parent), m_label(label) {}
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QPushButton::resizeEvent(event);
+        setText(fontMetrics().elidedText(m_label, Qt::ElideRight, std::max(width() - 8, 10)));
+    }
+
+private:
+    QString m_label;
+};
+
+}  // namespace
 
 EntityForm::EntityForm(const WorkspaceRecordRequest& request, QWidget* parent)
     : QWidget(parent), m_request(request) {
@@ -106,7 +127,7 @@ QWidget* EntityForm::buildTabBar() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
     for (int tab = 0; tab < EntityTab::Count; ++tab) {
-        auto* button = new QPushButton(EntitySubRecords::tabLabel(tab), bar);
+        auto* button = new EntityTabButton(EntitySubRecords::tabLabel(tab), bar);
         button->setObjectName(QStringLiteral("entityTab%1").arg(tab));
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
         button->setMinimumWidth(10);
@@ -120,7 +141,8 @@ QWidget* EntityForm::buildTabBar() {
             if (!m_request.isNew || tab == EntityTab::Record)
                 selectTab(tab);
         });
-        layout->addWidget(button, 1);
+        // Each tab as wide as its label asks, in proportion: a long caption gets the room.
+        layout->addWidget(button, button->fontMetrics().horizontalAdvance(button->text()) + 12);
         m_tabButtons.append(button);
     }
     return bar;

@@ -255,8 +255,12 @@ void EntityForm::fitColumns(QTableView* view) {
     header->setMinimumSectionSize(20);
     const int share = columns > 0 ? std::max(125, (view->viewport()->width() - actionWidth) / columns) : 125;
     for (int c = 0; c < columns; ++c) {
+        // Never narrower than its caption ("Correspondência" whole); the table scrolls
+        // sideways when the captions need more than there is.
+        const QString caption = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int needed = header->fontMetrics().horizontalAdvance(caption) + 24;
         header->setSectionResizeMode(c, QHeaderView::Fixed);
-        header->resizeSection(c, share);
+        header->resizeSection(c, std::max(share, needed));
     }
     header->setSectionResizeMode(columns, QHeaderView::Fixed);
     header->resizeSection(columns, actionWidth);

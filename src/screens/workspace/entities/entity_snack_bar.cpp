@@ -1,5 +1,6 @@
 #include "screens/workspace/entities/entity_snack_bar.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "services/clock_timer.h"
@@ -16,6 +17,18 @@ EntitySnackBar::EntitySnackBar(QWidget* parent) : QLabel(parent) {
 
 void EntitySnackBar::showText(const QString& text) {
     setText(text);
+    show();
+    m_timer->start(std::chrono::milliseconds(shownMs));
+}
+
+void EntitySnackBar::showFloating(const QString& text) {
+    setText(text);
+    if (QWidget* over = parentWidget()) {
+        setMaximumWidth(std::max(120, over->width() - 48));
+        adjustSize();
+        move((over->width() - width()) / 2, over->height() - height() - 24);
+    }
+    raise();
     show();
     m_timer->start(std::chrono::milliseconds(shownMs));
 }

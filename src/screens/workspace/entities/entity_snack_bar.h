@@ -16,6 +16,9 @@ public:
     explicit EntitySnackBar(QWidget* parent = nullptr);
 
     void showText(const QString& text);
+    // Shown over its parent, centred near the bottom, not in a layout: showing and
+    // hiding it moves nothing.
+    void showFloating(const QString& text);
     // The text while it is shown, else "".
     QString shownText() const;
 

@@ -88,13 +88,6 @@ EntitySubRecordDialog::EntitySubRecordDialog(EntitySubRecordDialogSettings setti
     new WorkspaceFlowLayout(m_chips, 8);
     m_chips->hide();
     column->addWidget(m_chips);
-    m_error = new QLabel(body);
-    m_error->setObjectName(QStringLiteral("dialogError"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(NorvaneTheme::error().name()));
-    m_error->hide();
-    column->addWidget(m_error);
     if (m_settings.title == u"Acesso" && m_settings.readOnly) {
         auto* note = new QLabel(EntityDialogRules::accessLevelNote(), body);
         note->setObjectName(QStringLiteral("accessNote"));
@@ -105,6 +98,15 @@ EntitySubRecordDialog::EntitySubRecordDialog(EntitySubRecordDialogSettings setti
     column->addStretch(1);
     scroll->setWidget(body);
     layout->addWidget(scroll, 1);
+
+    // The error stands below the fields, outside their scrolling, next to the buttons.
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("dialogError"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(NorvaneTheme::error().name()));
+    m_error->hide();
+    layout->addWidget(m_error);
 
     m_snack = new EntitySnackBar(this);
     m_snack->setObjectName(QStringLiteral("dialogSnack"));
@@ -414,8 +416,18 @@ QCoro::Task<void> EntitySubRecordDialog::pick(bool related) {
     settings.initialText = text;
     settings.search = search;
     open = true;
-    QCoro::Task<std::optional<Row>> searching = showDocumentSearchDialog(this, std::move(settings));
-    const std::optional<Row> row = co_await searching;
+    std::optional<Row> row;
+    try {
+        QCoro::Task<std::optional<Row>> searching = showDocumentSearchDialog(this, std::move(settings));
+        row = co_await searching;
+    } catch (const std::exception& error) {
+        // The search may be opened again: the failure is shown, the mark cleared.
+        if (self) {
+            (related ? m_relatedOpen : m_referenceOpen) = false;
+            showSnack(NorvaneErrorText::forDisplay(error));
+        }
+        co_return;
+    }
     if (!self)
         co_return;
     (related ? m_relatedOpen : m_referenceOpen) = false;

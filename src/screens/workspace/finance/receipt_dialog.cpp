@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -16,6 +15,7 @@
 
 #include "screens/workspace/finance/finance_date_field.h"
 #include "screens/workspace/finance/finance_form.h"
+#include "screens/workspace_flow_layout.h"
 #include "services/clock.h"
 #include "services/debt_selection.h"
 #include "services/finance/receipt_protocol.h"
@@ -124,37 +124,39 @@ ReceiptDialog::ReceiptDialog(QPointer<NorvaneService> service, NorvaneSession se
     // 2. The payments.
     layout->addWidget(sectionTitle(QStringLiteral("2"), QStringLiteral("Forma de pagamento"),
                                    QStringLiteral("Adicione uma ou mais formas até completar o total"), this));
-    auto* paymentRow = new QWidget;
-    paymentRow->setMinimumWidth(1140);
-    auto* payment = new QHBoxLayout(paymentRow);
-    payment->setContentsMargins(0, 0, 0, 0);
+    // The payment's fields side by side, wrapping onto a second line on a narrow screen.
+    auto* paymentRow = new QWidget(this);
+    paymentRow->setObjectName(QStringLiteral("receiptPaymentRow"));
+    auto* payment = new WorkspaceFlowLayout(paymentRow, 10);
+    const auto sized = [](QWidget* field, int width) {
+        field->setFixedWidth(width);
+        return field;
+    };
     QLineEdit* value = text(QStringLiteral("Valor"), 32767);
     value->setAlignment(Qt::AlignRight);
     value->setText(debtMoney(m_total));
-    payment->addWidget(FinanceForm::labelled(QStringLiteral("Valor"), value, paymentRow), 115);
+    payment->addWidget(sized(FinanceForm::labelled(QStringLiteral("Valor"), value, paymentRow), 120));
     m_paymentBox = new QComboBox(paymentRow);
     m_paymentBox->setObjectName(QStringLiteral("receiptPaymentType"));
     m_paymentBox->setPlaceholderText(QStringLiteral("Selecione um tipo de pagamento"));
-    payment->addWidget(FinanceForm::labelled(QStringLiteral("Tipo de pagamento"), m_paymentBox, paymentRow), 300);
+    payment->addWidget(sized(FinanceForm::labelled(QStringLiteral("Tipo de pagamento"), m_paymentBox, paymentRow), 300));
     m_accountBox = new QComboBox(paymentRow);
     m_accountBox->setObjectName(QStringLiteral("receiptAccount"));
     m_accountBox->setPlaceholderText(QStringLiteral("Selecione a conta"));
-    payment->addWidget(FinanceForm::labelled(QStringLiteral("Conta"), m_accountBox, paymentRow), 126);
-    payment->addWidget(FinanceForm::labelled(QStringLiteral("Banco"), text(QStringLiteral("Banco"), 5), paymentRow), 118);
-    payment->addWidget(FinanceForm::labelled(QStringLiteral("Número"), text(QStringLiteral("Numero"), 50), paymentRow), 118);
-    payment->addWidget(FinanceForm::labelled(QStringLiteral("N.º depósito"), text(QStringLiteral("Numero_Deposito"), 50), paymentRow), 134);
+    payment->addWidget(sized(FinanceForm::labelled(QStringLiteral("Conta"), m_accountBox, paymentRow), 180));
+    payment->addWidget(
+        sized(FinanceForm::labelled(QStringLiteral("Banco"), text(QStringLiteral("Banco"), 5), paymentRow), 110));
+    payment->addWidget(
+        sized(FinanceForm::labelled(QStringLiteral("Número"), text(QStringLiteral("Numero"), 50), paymentRow), 130));
+    payment->addWidget(sized(FinanceForm::labelled(QStringLiteral("N.º depósito"),
+                                                   text(QStringLiteral("Numero_Deposito"), 50), paymentRow),
+                             140));
     m_add = new QPushButton(QStringLiteral("Adicionar pagamento"), paymentRow);
     m_add->setObjectName(QStringLiteral("receiptAdd"));
     m_add->setMinimumHeight(36);
     connect(m_add, &QPushButton::clicked, this, [this] { add(); });
-    payment->addWidget(m_add, 158, Qt::AlignBottom);
-    auto* paymentScroll = new QScrollArea(this);
-    paymentScroll->setFrameShape(QFrame::NoFrame);
-    paymentScroll->setWidgetResizable(true);
-    paymentScroll->setWidget(paymentRow);
-    paymentScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    paymentScroll->setFixedHeight(paymentRow->sizeHint().height() + 18);
-    layout->addWidget(paymentScroll);
+    payment->addWidget(m_add);
+    layout->addWidget(paymentRow);
 
     m_table = new QTableWidget(0, 6, this);
     m_table->setObjectName(QStringLiteral("receiptPayments"));
@@ -164,7 +166,9 @@ ReceiptDialog::ReceiptDialog(QPointer<NorvaneService> service, NorvaneSession se
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_table->setMinimumWidth(600);
+    // Room for a few payments at least, however short the screen.
+    m_table->setMinimumHeight(m_table->horizontalHeader()->sizeHint().height() +
+                              4 * m_table->verticalHeader()->defaultSectionSize() + 2 * m_table->frameWidth());
     layout->addWidget(m_table, 1);
 
     m_excess = new QLabel(this);
@@ -235,6 +239,17 @@ void ReceiptDialog::fillChoices() {
     fill(m_accountBox, ReceiptProtocol::rowsOf(m_lookups, QStringLiteral("Account")), m_account);
 }
 
+QString ReceiptDialog::accountName(const QString& code) const {
+    const QString wanted = code.trimmed();
+    if (wanted.isEmpty())
+        return code;
+    for (const Row& row : ReceiptProtocol::rowsOf(m_lookups, QStringLiteral("Account"))) {
+        if (row.value(u"Codigo").trimmed() == wanted && !row.value(u"Descricao").trimmed().isEmpty())
+            return row.value(u"Descricao");
+    }
+    return code;
+}
+
 void ReceiptDialog::refresh() {
     fillChoices();
     for (QComboBox* box : {m_typeBox, m_seriesBox, m_paymentBox, m_accountBox})
@@ -258,7 +273,8 @@ void ReceiptDialog::refresh() {
         } catch (const FormatException&) {
             amount = row.value(u"Valor");
         }
-        const QStringList cells = {amount, row.value(u"Descricao"), row.value(u"Banco"), row.value(u"Conta"),
+        // The account by its name where the accounts' list knows it.
+        const QStringList cells = {amount, row.value(u"Descricao"), row.value(u"Banco"), accountName(row.value(u"Conta")),
                                    row.value(u"Numero"), row.value(u"Numero_Deposito")};
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(shown(cells.at(c)));

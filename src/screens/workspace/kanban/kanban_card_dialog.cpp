@@ -22,6 +22,7 @@
 #include <cmath>
 
 #include "models/decimal_text.h"
+#include "screens/workspace/entities/entity_snack_bar.h"
 #include "screens/workspace/kanban/kanban_date_picker.h"
 #include "services/kanban/kanban_text.h"
 #include "services/norvane_error_text.h"
@@ -504,8 +505,18 @@ QCoro::Task<void> KanbanCardDialog::save() {
     const QString changes = KanbanService::changedFields(m_fields, editorValues());
     if (changes == u"<fields></fields>")
         co_return;
+    QPointer<KanbanCardDialog> self(this);
     QCoro::Task<bool> saving = perform(QStringLiteral("Save"), Row{{QStringLiteral("Values"), changes}}, Data);
-    co_await saving;
+    const bool done = co_await saving;
+    if (!self || !done)
+        co_return;
+    // The write went through: said briefly, over the card.
+    auto* snack = findChild<EntitySnackBar*>(QStringLiteral("kanbanCardSnack"));
+    if (!snack) {
+        snack = new EntitySnackBar(this);
+        snack->setObjectName(QStringLiteral("kanbanCardSnack"));
+    }
+    snack->showFloating(QStringLiteral("Cartão gravado."));
 }
 
 QCoro::Task<void> KanbanCardDialog::setWait(bool on) {

@@ -1,15 +1,18 @@
 #include "screens/workspace/kanban/kanban_permissions_dialog.h"
 
 #include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QGridLayout>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "services/kanban/kanban_service.h"
 #include "services/norvane_error_text.h"
@@ -87,7 +90,11 @@ void KanbanPermissionsDialog::showRow(const Row& row) {
     scroll->setWidget(lines);
     m_content->addWidget(scroll);
     m_content->setCurrentWidget(scroll);
-    setMinimumHeight(560);
+    // As tall as the list wants up to 560 px, but never taller than the screen leaves
+    // room for: the list scrolls and "Fechar" stays in sight.
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().height() - 80 : 560;
+    resize(width(), std::max(240, std::min(560, room)));
 }
 
 QCoro::Task<void> KanbanPermissionsDialog::request() {

@@ -15,21 +15,18 @@ const QList<CatalogNumberField>& CatalogIndustryRules::numberFields() {
 }
 
 bool CatalogIndustryRules::initialFixed(const std::optional<Row>& row) {
-    if (!row)
+    // A line without the flag counts as fixed ("1"), as a new one does.
+    if (!row || !row->contains(u"Fixo"))
         return true;
     const QString value = row->value(u"Fixo").trimmed().toLower();
     return value == u"1" || value == u"true" || value == u"sim";
 }
 
-CatalogLineCheck CatalogIndustryRules::check(const QString& reference, const QString& component,
+CatalogLineCheck CatalogIndustryRules::check(const QString& /*reference*/, const QString& component,
                                              const Row& numbers, bool fixed, const std::optional<Row>& row) {
     CatalogLineCheck outcome;
     if (component.trimmed().isEmpty()) {
         outcome.error = QStringLiteral("Escolha um artigo.");
-        return outcome;
-    }
-    if (component.trimmed() == reference.trimmed()) {
-        outcome.error = QStringLiteral("Um artigo não pode ser componente de si próprio.");
         return outcome;
     }
     for (const CatalogNumberField& field : numberFields()) {
@@ -81,7 +78,9 @@ QList<CatalogPanelColumn> CatalogIndustryRules::columns() const {
         {QStringLiteral("Resto"), numeric(u"Resto", 2)},
         // The editor writes "true"/"false": both spellings read here.
         {QStringLiteral("Fixo?"),
-         [](const Row& row) { return initialFixed(row) ? QStringLiteral("Sim") : QStringLiteral("Não"); }},
+         [](const Row& row) {
+             return row.contains(u"Fixo") && initialFixed(row) ? QStringLiteral("Sim") : QStringLiteral("Não");
+         }},
         {QStringLiteral("Subtotal"), numeric(u"subtotal", 2)},
     };
 }

@@ -31,11 +31,11 @@ class CatalogIndustryRules : public CatalogPanelRules {
 public:
     static const QList<CatalogNumberField>& numberFields();
     // Whether the editor of `row` (none: a new line) starts with "Fixo" ticked: a new line
-    // does; an existing one when its "Fixo" is "1", "true" or "sim".
+    // does, and an existing one without "Fixo"; else when its "Fixo" is "1", "true" or "sim".
     static bool initialFixed(const std::optional<Row>& row);
     // The checks of "Gravar" and the line's fields: "Referencia_Industria", the six
     // numbers (trimmed, "," made "."), "Fixo" ("true"/"false") and, for an existing line,
-    // its "Data". The article may not be its own component.
+    // its "Data". The article itself may be one of its components.
     static CatalogLineCheck check(const QString& reference, const QString& component, const Row& numbers,
                                   bool fixed, const std::optional<Row>& row);
 

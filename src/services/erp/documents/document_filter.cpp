@@ -47,9 +47,13 @@ QCoro::Task<QList<Row>> searchNewDocumentEntities(QPointer<NorvaneService> servi
 }
 
 QList<LookupValue> entityEntries(const QList<Row>& rows, const QString& chosenCode, const QString& chosenName) {
-    QList<LookupValue> entries = NvLookup::lookupRows(
+    const QList<LookupValue> entries = NvLookup::lookupRows(
         rows, {QStringLiteral("Entidade"), QStringLiteral("Codigo"), QStringLiteral("Code")},
         {QStringLiteral("Nome"), QStringLiteral("Descricao"), QStringLiteral("Description"), QStringLiteral("Name")});
+    return withChosenEntity(entries, chosenCode, chosenName);
+}
+
+QList<LookupValue> withChosenEntity(QList<LookupValue> entries, const QString& chosenCode, const QString& chosenName) {
     const QString code = chosenCode.trimmed();
     if (code.isEmpty())
         return entries;

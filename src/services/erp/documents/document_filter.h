@@ -32,6 +32,9 @@ QCoro::Task<QList<Row>> searchNewDocumentEntities(QPointer<NorvaneService> servi
 // the chosen customer put first when the answer lacks it (named by `chosenName`, else
 // by its code).
 QList<LookupValue> entityEntries(const QList<Row>& rows, const QString& chosenCode, const QString& chosenName);
+// The entries with the chosen customer put first when they lack it, so that the bar
+// always shows the customer the list is filtered by.
+QList<LookupValue> withChosenEntity(QList<LookupValue> entries, const QString& chosenCode, const QString& chosenName);
 // The customers with open documents; none when the read fails.
 QCoro::Task<QList<Row>> loadOpenEntities(QPointer<NorvaneService> service, NorvaneSession session);
 
