@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench_xml_rows.h"
 #include "pos/services/requests/classic_pos_repository.h"
 
 namespace {
@@ -73,18 +74,7 @@ QString innerText(const QString& xml, QStringView name) {
 qsizetype bareRows(const QString& reply) {
     const QString set = innerText(innerText(reply, u"MobResult"), u"XML_Rows");
     QXmlStreamReader reader(set);
-    QList<QList<std::pair<QString, QString>>> rows;
-    while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != u"Table")
-            continue;
-        QList<std::pair<QString, QString>> row;
-        while (reader.readNextStartElement()) {
-            const QString field = reader.name().toString();
-            row.append({field, reader.readElementText()});
-        }
-        rows.append(std::move(row));
-    }
-    return rows.size();
+    return BenchXmlRows::read(reader, u"Table").size();
 }
 
 qsizetype bareLayout(const QString& reply) {

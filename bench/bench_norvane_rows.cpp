@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench_xml_rows.h"
 #include "services/norvane_service.h"
 #include "services/reply_document.h"
 
@@ -63,18 +64,8 @@ qsizetype bareWalk(const QByteArray& xml) {
 // The rows of "Empresa" as lists of (field, text) pairs.
 qsizetype pairsWalk(const QByteArray& xml) {
     QXmlStreamReader reader(xml);
-    QList<QList<std::pair<QString, QString>>> rows;
-    while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != u"Empresa")
-            continue;
-        QList<std::pair<QString, QString>> row;
-        while (reader.readNextStartElement()) {
-            const QString field = reader.name().toString();
-            row.append({field, reader.readElementText()});
-        }
-        rows.append(std::move(row));
-    }
-    return reader.hasError() ? -1 : rows.size();
+    const BenchXmlRows::Rows rows = BenchXmlRows::read(reader, u"Empresa");
+    return rows.isEmpty() ? -1 : rows.size();
 }
 
 qsizetype clientRead(const QByteArray& xml) {
