@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "stand_in_back_office.h"
+#include "stand_in_entity_store.h"
 
 namespace StandInEntityAddresses {
 
@@ -41,6 +42,15 @@ void addBook(StandInBackOffice& backOffice, Book book, Source source) {
                                     });
     }
     books->sources[book] = std::move(source);
+}
+
+void addSavedBook(StandInBackOffice& backOffice, std::shared_ptr<StandInEntityStore> store) {
+    addBook(backOffice, Book::Saved, [store](const QString& entity) -> std::optional<QList<Row>> {
+        const QString key = QStringLiteral("Address|") + entity;
+        if (!store->subRecords.contains(key))
+            return std::nullopt;
+        return store->subRecords.value(key);
+    });
 }
 
 }  // namespace StandInEntityAddresses

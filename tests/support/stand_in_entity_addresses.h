@@ -3,11 +3,13 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "services/row.h"
 
 class StandInBackOffice;
+struct StandInEntityStore;
 
 // "Entity.Address.Query" has one handler per back office: it asks the address books that
 // the installed actions keep (the entities' saved addresses, the current accounts'
@@ -24,5 +26,8 @@ using Source = std::function<std::optional<QList<Row>>(const QString& entity)>;
 // Adds a book (one per kind; a second of the same kind takes its place) and installs the
 // handler when it is not there yet.
 void addBook(StandInBackOffice& backOffice, Book book, Source source);
+// The saved addresses of the entities of `store` (its "Address|<entity>" sub-records) as
+// the first book.
+void addSavedBook(StandInBackOffice& backOffice, std::shared_ptr<StandInEntityStore> store);
 
 }  // namespace StandInEntityAddresses

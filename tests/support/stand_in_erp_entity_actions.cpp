@@ -129,13 +129,7 @@ void installSubRecords(StandInBackOffice& backOffice, const std::shared_ptr<Stan
         };
         if (kind == u"Address") {
             // The saved addresses answer for an entity that has a list of them.
-            StandInEntityAddresses::addBook(backOffice, StandInEntityAddresses::Book::Saved,
-                                            [store](const QString& entity) -> std::optional<QList<Row>> {
-                                                const QString key = QStringLiteral("Address|") + entity;
-                                                if (!store->subRecords.contains(key))
-                                                    return std::nullopt;
-                                                return store->subRecords.value(key);
-                                            });
+            StandInEntityAddresses::addSavedBook(backOffice, store);
         } else
         backOffice.setActionHandler(prefix + QStringLiteral("Query"), [store, kind](const Call& call) {
             QString key = kind + u'|' + call.query.section(u'|', 0, 0).trimmed();

@@ -209,13 +209,7 @@ void installPosEntityActions(StandInBackOffice& backOffice, std::shared_ptr<Stan
     backOffice.setActionHandler(QStringLiteral("Entity.Contact.Query"), [store](const Call& call) {
         return ScriptedReply::withRows(store->subRecords.value(QStringLiteral("Contact|") + call.query.trimmed()));
     });
-    StandInEntityAddresses::addBook(backOffice, StandInEntityAddresses::Book::Saved,
-                                    [store](const QString& entity) -> std::optional<QList<Row>> {
-                                        const QString key = QStringLiteral("Address|") + entity;
-                                        if (!store->subRecords.contains(key))
-                                            return std::nullopt;
-                                        return store->subRecords.value(key);
-                                    });
+    StandInEntityAddresses::addSavedBook(backOffice, store);
     backOffice.setActionHandler(QStringLiteral("Ver_Marca_Modelo"), [store](const Call& call) {
         if (!store->find(call.query.trimmed()))
             return ScriptedReply::withRows({});
