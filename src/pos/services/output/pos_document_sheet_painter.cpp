@@ -5,6 +5,10 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "pos/services/output/pos_qr_code.h"
 
@@ -15,28 +19,27 @@ using Role = Sheet::Role;
 
 constexpr qreal kSeparatorTail = 70;
 
-// Lays out `text` in `width` (one line when `oneLine`), draws it at `at` when a painter
-// is given, and returns its height.
-qreal layoutText(QPainter* painter, const QPaintDevice* device, const QFont& font, qreal lineHeight,
-                 const QString& text, qreal width, Qt::Alignment align, QPointF at, bool oneLine) {
-    QTextLayout layout(text, font, device);
+// `text` laid out in `width` (one line when `oneLine`), its lines placed from the top, and
+// the height it takes.
+std::pair<std::unique_ptr<QTextLayout>, qreal> layoutText(const QPaintDevice* device, const QFont& font,
+                                                          qreal lineHeight, const QString& text, qreal width,
+                                                          Qt::Alignment align, bool oneLine) {
+    auto layout = std::make_unique<QTextLayout>(text, font, device);
     QTextOption option(align | Qt::AlignTop);
     option.setWrapMode(oneLine ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
+    layout->setTextOption(option);
     const QFontMetricsF metrics(font, device);
     const qreal pixelSize = font.pointSizeF() * device->logicalDpiY() / 72.0;
     const qreal step = lineHeight > 0 ? std::max(pixelSize * lineHeight, metrics.height() * 0.9) : metrics.height();
     qreal y = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
         line.setLineWidth(width);
         line.setPosition(QPointF(0, y + (step - line.height()) / 2));
         y += step;
     }
-    layout.endLayout();
-    if (painter)
-        layout.draw(painter, at);
-    return std::max(y, step);
+    layout->endLayout();
+    return {std::move(layout), std::max(y, step)};
 }
 
 }  // namespace
@@ -85,12 +88,38 @@ PosDocumentSheetMetrics PosDocumentSheetMetrics::pdf(bool narrow) {
 PosDocumentSheetPainter::PosDocumentSheetPainter(const PosDocumentSheet& sheet, PosDocumentSheetMetrics metrics)
     : m_sheet(sheet), m_metrics(std::move(metrics)) {}
 
+struct PosDocumentSheetPainter::Laid {
+    // A text placed in the column.
+    struct Text {
+        std::unique_ptr<QTextLayout> layout;
+        QPointF at;
+    };
+    const QPaintDevice* device = nullptr;
+    int dpi = 0;
+    qreal width = 0;
+    qreal height = 0;
+    std::vector<Text> texts;
+    std::vector<QRectF> bars;  // rules and the total's separator, filled black
+    std::vector<std::pair<const PosQrCode*, QRectF>> codes;
+};
+
 qreal PosDocumentSheetPainter::height(qreal width, const QPaintDevice* device) const {
-    return run(nullptr, device, QPointF(), width);
+    return lay(device, width)->height;
 }
 
 qreal PosDocumentSheetPainter::paint(QPainter& painter, QPointF topLeft, qreal width) const {
-    return run(&painter, painter.device(), topLeft, width);
+    const std::shared_ptr<const Laid> laid = lay(painter.device(), width);
+    painter.save();
+    painter.translate(topLeft);
+    for (const QRectF& bar : laid->bars)
+        painter.fillRect(bar, Qt::black);
+    for (const auto& [code, place] : laid->codes)
+        code->paint(painter, place);
+    painter.setPen(Qt::black);
+    for (const Laid::Text& text : laid->texts)
+        text.layout->draw(&painter, text.at);
+    painter.restore();
+    return laid->height;
 }
 
 QFont PosDocumentSheetPainter::font(Role role, const QPaintDevice* device, qreal factor) const {
@@ -108,32 +137,43 @@ QFont PosDocumentSheetPainter::font(Role role, const QPaintDevice* device, qreal
     return font;
 }
 
-qreal PosDocumentSheetPainter::run(QPainter* painter, const QPaintDevice* device, QPointF topLeft,
-                                   qreal width) const {
-    qreal y = topLeft.y();
-    const qreal x = topLeft.x();
+std::shared_ptr<const PosDocumentSheetPainter::Laid> PosDocumentSheetPainter::lay(const QPaintDevice* device,
+                                                                                  qreal width) const {
+    if (m_laid && m_laid->device == device && m_laid->dpi == device->logicalDpiY() && m_laid->width == width)
+        return m_laid;
+    auto laid = std::make_shared<Laid>();
+    laid->device = device;
+    laid->dpi = device->logicalDpiY();
+    laid->width = width;
+    // Each role's font at its own size, made once.
+    std::array<std::optional<QFont>, std::tuple_size_v<decltype(m_metrics.roles)>> fonts;
+    const auto roleFont = [&](Role role) -> const QFont& {
+        std::optional<QFont>& made = fonts.at(std::size_t(role));
+        if (!made)
+            made = font(role, device);
+        return *made;
+    };
+    qreal y = 0;
     for (const Sheet::Block& block : m_sheet.blocks) {
         switch (block.kind) {
         case Sheet::Kind::gap:
             y += block.size;
             break;
         case Sheet::Kind::rule:
-            if (painter)
-                painter->fillRect(QRectF(x, y, width, block.size), Qt::black);
+            laid->bars.emplace_back(0, y, width, block.size);
             y += block.size;
             break;
-        case Sheet::Kind::totalSeparator:
-            if (painter) {
-                const qreal tail = std::min(kSeparatorTail, width / 3);
-                painter->fillRect(QRectF(x, y, std::max<qreal>(0, width - tail - block.size), 1), Qt::black);
-                painter->fillRect(QRectF(x + width - tail, y, tail, 1), Qt::black);
-            }
+        case Sheet::Kind::totalSeparator: {
+            const qreal tail = std::min(kSeparatorTail, width / 3);
+            laid->bars.emplace_back(0, y, std::max<qreal>(0, width - tail - block.size), 1);
+            laid->bars.emplace_back(width - tail, y, tail, 1);
             y += 1;
             break;
+        }
         case Sheet::Kind::qr: {
             const qreal side = std::min(block.size, width);
-            if (painter && block.code)
-                block.code->paint(*painter, QRectF(x + (width - side) / 2, y, side, side));
+            if (block.code)
+                laid->codes.emplace_back(block.code.get(), QRectF((width - side) / 2, y, side, side));
             y += side;
             break;
         }
@@ -145,7 +185,7 @@ qreal PosDocumentSheetPainter::run(QPainter* painter, const QPaintDevice* device
             QList<qreal> needs(n, 0);  // the one-line width of each cell's text
             for (qsizetype i = 0; i < n; ++i) {
                 const Sheet::Cell& cell = block.cells.at(i);
-                const QFontMetricsF fm(font(cell.role, device), device);
+                const QFontMetricsF fm(roleFont(cell.role), device);
                 needs[i] = fm.horizontalAdvance(cell.text) + 1;
             }
             // Natural cells and values that never break take their width first; the other
@@ -179,38 +219,34 @@ qreal PosDocumentSheetPainter::run(QPainter* painter, const QPaintDevice* device
                     }
                 }
             }
-            QList<QFont> fonts;
+            const std::size_t first = laid->texts.size();
             QList<qreal> heights;
             qreal rowHeight = 0;
+            qreal cx = 0;
             for (qsizetype i = 0; i < n; ++i) {
                 const Sheet::Cell& cell = block.cells.at(i);
                 if (!fixed.at(i))
                     widths[i] = share;
                 const bool oneLine = cell.shrinkToFit || cell.whole;
-                QFont f = font(cell.role, device);
-                if (oneLine && needs.at(i) > widths.at(i) && widths.at(i) > 0)
-                    f = font(cell.role, device, widths.at(i) / needs.at(i));
-                const qreal h = layoutText(nullptr, device, f, m_metrics.of(cell.role).lineHeight, cell.text,
-                                           widths[i], cell.align, {}, oneLine);
-                fonts.append(f);
+                const bool shrunk = oneLine && needs.at(i) > widths.at(i) && widths.at(i) > 0;
+                const QFont f = shrunk ? font(cell.role, device, widths.at(i) / needs.at(i)) : roleFont(cell.role);
+                auto [layout, h] = layoutText(device, f, m_metrics.of(cell.role).lineHeight, cell.text, widths[i],
+                                              cell.align, oneLine);
+                laid->texts.push_back({std::move(layout), QPointF(cx, y)});
                 heights.append(h);
                 rowHeight = std::max(rowHeight, h);
+                cx += widths.at(i) + block.spacing;
             }
-            if (painter) {
-                painter->setPen(Qt::black);
-                qreal cx = x;
-                for (qsizetype i = 0; i < n; ++i) {
-                    const Sheet::Cell& cell = block.cells.at(i);
-                    const qreal dy = block.bottom ? rowHeight - heights.at(i) : 0;
-                    layoutText(painter, device, fonts.at(i), m_metrics.of(cell.role).lineHeight, cell.text,
-                               widths.at(i), cell.align, QPointF(cx, y + dy), cell.shrinkToFit || cell.whole);
-                    cx += widths.at(i) + block.spacing;
-                }
+            if (block.bottom) {
+                for (qsizetype i = 0; i < n; ++i)
+                    laid->texts.at(first + std::size_t(i)).at.ry() += rowHeight - heights.at(i);
             }
             y += rowHeight;
             break;
         }
         }
     }
-    return y - topLeft.y();
+    laid->height = y;
+    m_laid = laid;
+    return laid;
 }

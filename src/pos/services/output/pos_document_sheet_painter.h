@@ -4,6 +4,7 @@
 #include <QPointF>
 #include <QString>
 #include <array>
+#include <memory>
 
 #include "pos/services/output/pos_document_sheet.h"
 
@@ -48,8 +49,12 @@ public:
     QFont font(PosDocumentSheet::Role role, const QPaintDevice* device, qreal factor = 1) const;
 
 private:
-    qreal run(QPainter* painter, const QPaintDevice* device, QPointF topLeft, qreal width) const;
+    // The sheet laid out in a column of one width on one device: every text's lines made
+    // once, so that the measure and the drawing that follows it share them.
+    struct Laid;
+    std::shared_ptr<const Laid> lay(const QPaintDevice* device, qreal width) const;
 
     PosDocumentSheet m_sheet;
     PosDocumentSheetMetrics m_metrics;
+    mutable std::shared_ptr<const Laid> m_laid;  // the last layout made
 };

@@ -69,18 +69,14 @@ QByteArray PosInvoicePdf::build(const PosInvoice& invoice, qreal pageWidth, PosD
     const PosDocumentSheetPainter sheet(
         PosDocumentSheet::build(invoice, PosDocumentSheet::Flavour::pdf, narrow, secondLanguage, settings), metrics);
 
-    // First pass: the height of the content on a writer of the same resolution.
-    QBuffer probeBuffer;
-    probeBuffer.open(QIODevice::WriteOnly);
-    QPdfWriter probe(&probeBuffer);
-    setUp(probe, pageWidth, 2 * kTopBottom + 1, side);
-    const qreal height = sheet.height(contentWidth, &probe);
-
-    // Second pass: the page at that height.
+    // The sheet is laid out once on the writer, which gives the page its height; the page
+    // then draws what was laid out.
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
+        setUp(writer, pageWidth, 2 * kTopBottom + 1, side);
+        const qreal height = sheet.height(contentWidth, &writer);
         setUp(writer, pageWidth, height + 2 * kTopBottom + 1, side);
         writer.setTitle(PosDocumentTextRules::documentLabel(invoice));
         QPainter painter;
