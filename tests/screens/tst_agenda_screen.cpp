@@ -21,6 +21,7 @@
 #include "services/norvane_service.h"
 #include "stand_in_agenda_actions.h"
 #include "stand_in_back_office.h"
+#include "stand_in_erp_actions.h"
 #include "test_certificate.h"
 #include "trusted_test_certificate.h"
 #include "widgets/norvane_theme.h"
@@ -351,9 +352,9 @@ void TestAgendaScreen::onlyTheLatestLoadIsShown() {
     QCOMPARE(m_screen->focusDate(), QDate(2024, 5, 12));
     const int shown = int(m_screen->events().size());
     m_backOffice->releaseHeld();
-    TestSupport::settleEvents();
-    QTest::qWait(0);
-    QTRY_COMPARE(m_backOffice->heldCount(), 0);
+    QCOMPARE(m_backOffice->heldCount(), 0);
+    // A request sent now comes back only after the answer already on its way has arrived.
+    flushErpRequests(*m_backOffice, *m_service, TestSupport::soloSession(*m_backOffice));
     TestSupport::settleEvents();
     QCOMPARE(m_screen->focusDate(), QDate(2024, 5, 12));
     QCOMPARE(int(m_screen->events().size()), shown);

@@ -49,6 +49,21 @@ const QString kNotSaved = QStringLiteral("A gravação não foi confirmada pelo 
 const QString kTimeout = QStringLiteral("O servidor demorou a responder. Verifique a ligação e tente novamente.");
 const QString kNotDeleted = QStringLiteral("A eliminação não foi confirmada pelo servidor.");
 
+// Runs `execute` and counts the answers it has handed back to its caller, failures too: the
+// caller has dealt with an answer once it is counted.
+QCoro::Task<QList<Row>> countedExecute(CatalogExecute execute, std::shared_ptr<int> answered, QString action,
+                                       QString query, Row fields) {
+    try {
+        QCoro::Task<QList<Row>> running = execute(std::move(action), std::move(query), std::move(fields));
+        QList<Row> rows = co_await running;
+        ++*answered;
+        co_return rows;
+    } catch (...) {
+        ++*answered;
+        throw;
+    }
+}
+
 template <typename T>
 T* shown(const QString& name) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -152,7 +167,7 @@ void TestCatalogForms::cleanup() {
     m_window.reset();
     m_stack = nullptr;
     m_service.reset();
-    QTest::qWait(20);
+    TestSupport::settleEvents();
     m_store.reset();
     m_backOffice.reset();
     m_clock.reset();
@@ -808,18 +823,27 @@ void TestCatalogForms::overlappingLoadsKeepBusy() {
         .append(Row{{"Tipo", "Q"}, {"Inicio", "1"}, {"Fim", "5"}});
     m_window = std::make_unique<QWidget>();
     m_window->show();
-    m_backOffice->script(QStringLiteral("Catalog.Price.Query"), ScriptedReply::delayed(300));
-    auto* panel = new CatalogPricesPanel(QStringLiteral("ART001"), execute(), m_window.get());
+    // Both answers are held back; the panel's loads are counted as they end.
+    m_backOffice->script(QStringLiteral("Catalog.Price.Query"), ScriptedReply::holdBack(), 2);
+    const auto answered = std::make_shared<int>(0);
+    const CatalogExecute counted = [inner = execute(), answered](QString action, QString query, Row fields) {
+        return countedExecute(inner, answered, std::move(action), std::move(query), std::move(fields));
+    };
+    auto* panel = new CatalogPricesPanel(QStringLiteral("ART001"), counted, m_window.get());
     QTRY_COMPARE(TestSupport::requestsOf(*m_backOffice, QStringLiteral("Catalog.Price.Query")), 1);
-    m_backOffice->script(QStringLiteral("Catalog.Price.Query"), ScriptedReply::delayed(900));
+    QTRY_COMPARE(m_backOffice->heldCount(), 1);
     panel->setReference(QStringLiteral("ART002"));
     QTRY_COMPARE(TestSupport::requestsOf(*m_backOffice, QStringLiteral("Catalog.Price.Query")), 2);
+    QTRY_COMPARE(m_backOffice->heldCount(), 2);
     // The first answer (for ART001) arrives while the second runs.
-    QTest::qWait(500);
+    m_backOffice->releaseOldestHeld();
+    QTRY_COMPARE(*answered, 1);
     QVERIFY(panel->isBusy());
     QVERIFY(!panel->newButton()->isEnabled());
     QCOMPARE(panel->rows().size(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!panel->isBusy(), 5000);
+    m_backOffice->releaseHeld();
+    QTRY_COMPARE(*answered, 2);
+    QVERIFY(!panel->isBusy());
     QVERIFY(panel->newButton()->isEnabled());
     QCOMPARE(panel->rows().size(), 0);
 }

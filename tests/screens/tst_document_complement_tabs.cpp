@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <memory>
 
 #include "hostile_texts.h"
@@ -98,6 +99,8 @@ private:
     void chooseFile(const QString& path);
     // Clicks the button and waits for the write it starts.
     bool clickAndWait(const QString& button);
+    // The sections the form reads beside the document have been asked for and answered.
+    bool sectionsRead();
     void answer(const QString& action, Outcome outcome);
     void screenshot(const QString& name) {
         QVERIFY(TestSupport::saveScreenshot(m_window.get(), name + QStringLiteral(".png")));
@@ -151,7 +154,8 @@ DocumentForm* TestDocumentComplementTabs::openDocument(int tab) {
                                           !form()->isBusy() && !form()->lists().paymentMethods.isEmpty(); },
                          5000))
         return nullptr;
-    QTest::qWait(50);  // the sections load beside the document
+    if (!sectionsRead())
+        return nullptr;
     DocumentForm* opened = form();
     QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("documentTab2")), Qt::LeftButton);
     if (tab != 2)
@@ -205,7 +209,22 @@ bool TestDocumentComplementTabs::clickAndWait(const QString& button) {
     QTest::mouseClick(pressed, Qt::LeftButton);
     if (finished.isEmpty() && !finished.wait(5000))
         return false;
-    QTest::qWait(50);  // the lists reloaded after the write
+    // The lists were read again before the end; what they left for the event loop runs.
+    TestSupport::settleEvents();
+    return true;
+}
+
+bool TestDocumentComplementTabs::sectionsRead() {
+    const QStringList sections = {"Document.Duplicate.Query", "Document.File.Query", "Document.Seal.Query",
+                                  "Document.Payment.Query", "Document.Import.Query"};
+    if (!QTest::qWaitFor([&] { return std::all_of(sections.begin(), sections.end(), [this](const QString& action) {
+                                   return requestsOf(action) > 0;
+                               }); },
+                         5000))
+        return false;
+    // A request sent now comes back only after the answers already on their way have arrived.
+    flushErpRequests(*m_backOffice, *m_service, m_workspace->session());
+    TestSupport::settleEvents();
     return true;
 }
 
@@ -237,7 +256,7 @@ void TestDocumentComplementTabs::everyTabShowsItsPanel() {
         for (const auto& [other, otherName] : panels)
             QCOMPARE(opened->findChild<QWidget*>(otherName)->isVisible(), other == id);
         QVERIFY(opened->findChild<QWidget*>(QStringLiteral("documentDeliveryPanel"))->isVisible());
-        QTest::qWait(50);  // the wrapped rows settle their heights
+        TestSupport::settleEvents();  // the wrapped rows settle their heights
         screenshot(QStringLiteral("document-tab-%1").arg(id));
     }
 
@@ -363,7 +382,7 @@ void TestDocumentComplementTabs::recordPayment() {
     QVERIFY(!save->isEnabled());
     QCOMPARE(opened->record().text(QStringLiteral("Pagamento_Valor")), QStringLiteral("1234,50"));
     QTest::mouseClick(save, Qt::LeftButton);
-    QTest::qWait(100);
+    TestSupport::settleEvents();
     QCOMPARE(requestsOf(QStringLiteral("Document.Payment.Save")), 1);
 }
 
@@ -548,7 +567,8 @@ void TestDocumentComplementTabs::saveSeal() {
     QVERIFY(opened);
     typeInto(QStringLiteral("Lacre_Numero"), QStringLiteral("  "));
     QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("sealCreate")), Qt::LeftButton);
-    QTest::qWait(50);
+    TestSupport::settleEvents();
+    QVERIFY(!opened->isBusy());
     QCOMPARE(requestsOf(QStringLiteral("Document.Seal.Save")), 0);  // blanks send nothing
 
     typeInto(QStringLiteral("Lacre_Numero"), QStringLiteral(" L-0091 "));
@@ -677,11 +697,11 @@ void TestDocumentComplementTabs::commands() {
         screenshot(QStringLiteral("document-command-confirm"));
         QTest::mouseClick(dialog->findChild<QPushButton*>(dialogAnswer), Qt::LeftButton);
     } else {
-        QTest::qWait(50);
+        TestSupport::settleEvents();
         QVERIFY(!opened->findChild<QDialog*>(QStringLiteral("commandConfirm")));
     }
     QVERIFY(!finished.isEmpty() || finished.wait(5000));
-    QTest::qWait(50);
+    TestSupport::settleEvents();
     QCOMPARE(opened->errorText().value_or(QString()), error);
     if (sentAction.isEmpty()) {
         QCOMPARE(sentCount(), 0);

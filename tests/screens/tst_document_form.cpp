@@ -230,8 +230,7 @@ void TestDocumentForm::barLoadsCustomersAndTypes() {
     QCOMPARE(customer->value().toString(), first);
     screenshot(QStringLiteral("document-bar-1280x800"));
     m_window->resize(900, 700);
-    QTest::qWait(50);
-    QVERIFY(find<QWidget>(QStringLiteral("documentFilterPanel"))->width() <= 900);
+    QTRY_VERIFY(find<QWidget>(QStringLiteral("documentFilterPanel"))->width() <= 900);
     screenshot(QStringLiteral("document-bar-900x700"));
 }
 
@@ -391,7 +390,8 @@ void TestDocumentForm::openEditSaveReopen() {
     QCOMPARE(again->findChild<NvValueList*>(QStringLiteral("lookup_Vendedor"))->shownLabel(),
              QStringLiteral("ana.silva"));
     m_window->resize(900, 700);
-    QTest::qWait(50);
+    QTRY_COMPARE(m_window->size(), QSize(900, 700));
+    TestSupport::settleEvents();  // the layouts follow the new size
     screenshot(QStringLiteral("document-form-900x700"));
 }
 
@@ -471,7 +471,9 @@ void TestDocumentForm::dueDateRequiredOnTheMainTab() {
     QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("documentTab0")), Qt::LeftButton);
     QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("documentSave")), Qt::LeftButton);
     QCOMPARE(due->errorText(), QStringLiteral("Obrigatório"));
-    QTest::qWait(100);
+    // Both saves ended at their checks, before anything could be sent.
+    QCOMPARE(saved.size(), 2);
+    TestSupport::settleEvents();
     QCOMPARE(requestsOf(QStringLiteral("Document.Update")), updates);
 }
 
@@ -502,7 +504,9 @@ void TestDocumentForm::datePicker() {
                 dialog->isVisible());
     dialog->findChild<QCalendarWidget*>()->setSelectedDate(QDate(2024, 4, 1));
     dialog->reject();
-    QTest::qWait(20);
+    QTRY_VERIFY(!opened->findChild<QDialog*>(QStringLiteral("datePicker")) ||
+                !opened->findChild<QDialog*>(QStringLiteral("datePicker"))->isVisible());
+    TestSupport::settleEvents();
     QCOMPARE(opened->record().text(QStringLiteral("Data_Vencimento")), QStringLiteral("2024-03-09"));
 }
 
@@ -586,7 +590,7 @@ void TestDocumentForm::secondNewIsIgnored() {
     QTest::mouseClick(add, Qt::LeftButton);
     QTRY_VERIFY(m_window->findChild<DocumentSearchDialog*>() != nullptr);
     QTest::mouseClick(add, Qt::LeftButton);
-    QTest::qWait(50);
+    TestSupport::settleEvents();
     QCOMPARE(m_window->findChildren<DocumentSearchDialog*>().size(), 1);
     // Closing the dialog without a choice changes nothing, and NOVO works again.
     auto* dialog = m_window->findChild<DocumentSearchDialog*>();
@@ -594,7 +598,8 @@ void TestDocumentForm::secondNewIsIgnored() {
     QTRY_VERIFY(m_window->findChildren<DocumentSearchDialog*>().isEmpty() ||
                 !m_window->findChild<DocumentSearchDialog*>()->isVisible());
     QVERIFY(!m_workspace->hasOpenRecord());
-    QTest::qWait(20);
+    // The closed dialog is deleted and its pick has ended.
+    QTRY_VERIFY(m_window->findChildren<DocumentSearchDialog*>().isEmpty());
     QTest::mouseClick(add, Qt::LeftButton);
     QTRY_VERIFY(m_window->findChild<DocumentSearchDialog*>() && m_window->findChild<DocumentSearchDialog*>()->isVisible());
 }

@@ -83,7 +83,7 @@ void TestEntitySubRecordDialog::init() {
 void TestEntitySubRecordDialog::cleanup() {
     EntityFileChooser::setChooser({});
     m_window.reset();
-    QTest::qWait(20);
+    TestSupport::settleEvents();
     m_service.reset();
     m_backOffice.reset();
 }

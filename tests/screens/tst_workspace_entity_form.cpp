@@ -403,21 +403,32 @@ void TestWorkspaceEntityForm::tabCaptionsFit() {
 void TestWorkspaceEntityForm::staleStatesAreDropped() {
     EntityForm* opened = openEntity(QStringLiteral("C0004"));
     QVERIFY(opened);
-    // The states of Spain answer late, after the user has gone back to Portugal.
-    m_backOffice->script(QStringLiteral("Lookup.State"),
-                         TestSupport::rowsReply({Row{{"Estado", "MD"}, {"Descricao", "Madrid"}}}, 400));
+    // The states of Spain are held back until the user has gone back to Portugal and its
+    // states are shown.
+    ScriptedReply spain = TestSupport::rowsReply({Row{{"Estado", "MD"}, {"Descricao", "Madrid"}}});
+    spain.hold = true;
+    m_backOffice->script(QStringLiteral("Lookup.State"), spain);
     const int before = TestSupport::requestsOf(*m_backOffice, QStringLiteral("Lookup.State"));
     pick(find<NvValueList>(QStringLiteral("entity_Pais")), QStringLiteral("Espanha"));
     QCOMPARE(opened->text("Estado"), QString());
     QCOMPARE(opened->text("Municipio"), QString());
+    QTRY_COMPARE(m_backOffice->heldCount(), 1);
     pick(find<NvValueList>(QStringLiteral("entity_Pais")), QStringLiteral("Portugal"));
     QTRY_COMPARE(TestSupport::requestsOf(*m_backOffice, QStringLiteral("Lookup.State")), before + 2);
-    flushErpRequests(*m_backOffice, *m_service, m_workspace->session(), 500);
-    QTest::qWait(50);
-    QStringList codes;
-    for (const LookupValue& value : opened->lookup("states"))
-        codes.append(value.code);
-    QCOMPARE(codes, QStringList({"LX", "PO"}));
+    const auto codes = [opened] {
+        QStringList shown;
+        for (const LookupValue& value : opened->lookup("states"))
+            shown.append(value.code);
+        return shown;
+    };
+    QTRY_COMPARE(codes(), QStringList({"LX", "PO"}));
+    // Then Spain's answer comes. A request sent after it needs more turns of the event loop
+    // to come back than the answer already on its way needs to arrive.
+    m_backOffice->releaseHeld();
+    QCOMPARE(m_backOffice->heldCount(), 0);
+    flushErpRequests(*m_backOffice, *m_service, m_workspace->session());
+    TestSupport::settleEvents();
+    QCOMPARE(codes(), QStringList({"LX", "PO"}));
 }
 
 void TestWorkspaceEntityForm::contactsAddChangeDelete() {
@@ -805,16 +816,16 @@ void TestWorkspaceEntityForm::screenshots() {
     EntityForm* opened = openEntity(QStringLiteral("C0001"));
     QVERIFY(opened);
     const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
-    QTest::qWait(50);
+    TestSupport::settleEvents();
     QVERIFY(TestSupport::saveScreenshot(opened, QStringLiteral("entity_record") + suffix + QStringLiteral(".png")));
     clickTab(EntityTab::Contacts);
     QTableView* contacts = opened->table(EntityTab::Contacts);
     QTest::mouseClick(contacts->viewport(), Qt::LeftButton, {}, contacts->visualRect(contacts->model()->index(0, 0)).center());
     QTRY_VERIFY(opened->hasSelectedContact() && opened->contactMethods().isEmpty());
-    QTest::qWait(50);
+    TestSupport::settleEvents();
     QVERIFY(TestSupport::saveScreenshot(opened, QStringLiteral("entity_contacts") + suffix + QStringLiteral(".png")));
     clickTab(EntityTab::Addresses);
-    QTest::qWait(50);
+    TestSupport::settleEvents();
     QVERIFY(TestSupport::saveScreenshot(opened, QStringLiteral("entity_addresses") + suffix + QStringLiteral(".png")));
     // At any width the two groups of a row stand side by side from 900 on, else stack.
     QVERIFY(opened->width() > 0);

@@ -89,8 +89,8 @@ void TestWorkspaceTopBar::cleanup() {
     m_window.reset();
     m_service.reset();
     // Coroutines still waiting on the window or on the closed service end on the next turns
-    // of the event loop.
-    QTest::qWait(20);
+    // of the event loop, which run here.
+    TestSupport::settleEvents();
     m_backOffice.reset();
     PosLocaleController::followDevice();
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -68,6 +69,22 @@ inline WorkspaceScreen* signInToWorkspace(QWidget* window, PageStack* stack, con
     if (workspace)
         (void)QTest::qWaitFor([workspace] { return !workspace->isLoading(); }, int(10000 - waited.elapsed()));
     return workspace;
+}
+
+// Whether what `widget` shows holds more than one colour: a web view or viewer has drawn
+// its page (a blank one is a single colour).
+inline bool showsMoreThanOneColour(QWidget* widget) {
+    const QImage image = widget->grab().toImage();
+    if (image.isNull())
+        return false;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            if (image.pixel(x, y) != first)
+                return true;
+        }
+    }
+    return false;
 }
 
 // Saves a picture of `widget` as `fileName` in NORVANE_SCREENSHOT_DIR when that is set.

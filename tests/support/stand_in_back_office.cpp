@@ -568,6 +568,14 @@ void StandInBackOffice::releaseHeld() {
     }
 }
 
+void StandInBackOffice::releaseOldestHeld() {
+    if (m_held.isEmpty())
+        return;
+    const HeldAnswer entry = m_held.takeFirst();
+    if (entry.connection)
+        deliver(entry.connection, entry.answer, entry.reply);
+}
+
 std::optional<QString> StandInBackOffice::protocolFault(const ReceivedRequest& request,
                                                         const Call& call) const {
     const QString cannotProcess = QStringLiteral("Server was unable to process request. ---> ");

@@ -212,6 +212,8 @@ public:
     // Sends every answer held back, in the order the requests came, on the connections
     // that are still open; a client that has gone meanwhile gets nothing.
     void releaseHeld();
+    // Sends only the answer held back longest (none when nothing is held).
+    void releaseOldestHeld();
 
     // The session id handed out for (user, company) by the last login, empty if none.
     QString sessionId(const QString& user, const QString& company) const;

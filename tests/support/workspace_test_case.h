@@ -65,14 +65,14 @@ protected:
         return m_workspace != nullptr;
     }
 
-    // The window first, then the service; coroutines still waiting on either end on the
-    // next turns of the event loop (after the last test nothing else would turn it); then
-    // the back office, and the texts follow the device again.
+    // The window first, then the service; coroutines still waiting on either end end on
+    // the next turns of the event loop, which run here (after the last test nothing else
+    // would turn it); then the back office, and the texts follow the device again.
     void closeAll() {
         m_window.reset();
         m_stack = nullptr;
         m_service.reset();
-        QTest::qWait(20);
+        TestSupport::settleEvents();
         m_backOffice.reset();
         PosLocaleController::followDevice();
     }

@@ -193,7 +193,10 @@ void TestDocumentPreviewDialog::documentReportIsShown() {
 
     QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("previewTitle"))->text(),
              QStringLiteral("Impressão / visualização"));
-    QTest::qWait(2500);  // the PDF viewer draws after the load
+    // The PDF viewer draws after the load (until then the view is blank).
+    if (!qEnvironmentVariableIsEmpty("NORVANE_SCREENSHOT_DIR"))
+        (void)QTest::qWaitFor([dialog] { return TestSupport::showsMoreThanOneColour(dialog->preview()); },
+                              kLoadLimitMs);
     saveScreenshot(dialog, QStringLiteral("document_preview.png"));
 
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("closePreview")), Qt::LeftButton);
@@ -289,7 +292,7 @@ void TestDocumentPreviewDialog::openInBrowser() {
     auto* label = dialog->findChild<QLabel*>(QStringLiteral("previewMessage"));
     QVERIFY(label->isHidden());
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("openInBrowser")), Qt::LeftButton);
-    QTest::qWait(50);
+    TestSupport::settleEvents();
     QCOMPARE(m_launched.size(), launched ? 1 : 0);
     if (launched)
         QCOMPARE(m_launched.first(), QUrl(address));
@@ -299,7 +302,8 @@ void TestDocumentPreviewDialog::openInBrowser() {
         // The message stays while the dialog is shown, even after a later success.
         m_systemOpens = true;
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("openInBrowser")), Qt::LeftButton);
-        QTest::qWait(50);
+        QTRY_COMPARE(m_launched.size(), launched ? 2 : 0);
+        TestSupport::settleEvents();
         QVERIFY(label->isVisible());
         if (QTest::currentDataTag() == QByteArray("the browser cannot be opened"))
             saveScreenshot(dialog, QStringLiteral("document_preview_browser_error.png"));
@@ -375,8 +379,15 @@ void TestDocumentPreviewDialog::onlyHttpsIsLoaded_data() {
 void TestDocumentPreviewDialog::onlyHttpsIsLoaded() {
     QFETCH(QString, address);
     DocumentPreviewDialog dialog{QUrl(address), m_window.get()};
+    QSignalSpy started(dialog.preview(), SIGNAL(loadStarted()));
     dialog.show();
-    QTest::qWait(300);
+    // The stand-in's report, asked for after it in another preview, loads to the end: by
+    // then the engine has begun whatever this preview would have asked it to load.
+    DocumentPreviewDialog later{m_backOffice->url(QStringLiteral("/reports?s=1&r=A4")), m_window.get()};
+    later.show();
+    QVERIFY(waitForLoad(&later));
+    TestSupport::settleEvents();
+    QCOMPARE(started.count(), 0);
     const QUrl shown = dialog.preview()->property("url").toUrl();
     QVERIFY(shown.isEmpty() || shown == QUrl(QStringLiteral("about:blank")));
 }
@@ -434,7 +445,11 @@ void TestDocumentPreviewDialog::closeEndsThePreview() {
     QCoro::Task<void> task = run(m_window.get(), &ended);
     DocumentPreviewDialog* dialog = shownDialog(m_window.get());
     QVERIFY(dialog);
-    QTest::qWait(100);
+    // The page of a port where nothing listens fails to load; the preview stays.
+    QSignalSpy loaded(dialog->preview(), SIGNAL(loadFinished(bool)));
+    QVERIFY(loaded.wait(kLoadLimitMs));
+    QCOMPARE(loaded.first().first().toBool(), false);
+    TestSupport::settleEvents();
     QVERIFY(!ended);
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("closePreview")), Qt::LeftButton);
     QTRY_VERIFY(ended);

@@ -10,6 +10,7 @@
 #include "norvane_build_settings.h"
 #include "screens/workspace_record_form.h"
 #include "services/norvane_config.h"
+#include "screen_test_support.h"
 #include "stand_in_back_office.h"
 #include "test_certificate.h"
 #include "widgets/document_preview_native.h"
@@ -58,7 +59,8 @@ private slots:
 private:
     QList<QByteArray> mapRequests() const;
     bool waitForLoad(QWidget* view);
-    void saveScreenshot(QWidget* widget, const QString& name);
+    // Where screenshots are asked for; a map view in it is waited for until it shows its page.
+    void saveScreenshot(QWidget* widget, const QString& name, QWidget* mapView = nullptr);
 
     QTemporaryDir m_dir;
     TestCertificate m_certificate;
@@ -124,10 +126,13 @@ bool TestEntityGoogleMap::waitForLoad(QWidget* view) {
     return finished.first().first().toBool();
 }
 
-void TestEntityGoogleMap::saveScreenshot(QWidget* widget, const QString& name) {
+void TestEntityGoogleMap::saveScreenshot(QWidget* widget, const QString& name, QWidget* mapView) {
     const QString directory = qEnvironmentVariable("NORVANE_SCREENSHOT_DIR");
     if (directory.isEmpty())
         return;
+    // The page draws after its load (until then the view is blank).
+    if (mapView)
+        (void)QTest::qWaitFor([mapView] { return TestSupport::showsMoreThanOneColour(mapView); }, kLoadLimitMs);
     QDir().mkpath(directory);
     QVERIFY(widget->grab().save(QDir(directory).filePath(name)));
 }
@@ -259,7 +264,9 @@ void TestEntityGoogleMap::blankAddressShowsTheNotice() {
     QCOMPARE(notice->text(), QStringLiteral("Preencha a morada da entidade para apresentar o mapa."));
     QCOMPARE(notice->textFormat(), Qt::PlainText);
     QCOMPARE(notice->alignment(), Qt::AlignCenter);
-    QTest::qWait(200);
+    // No view, so nothing can load: what the panel left for the event loop runs first.
+    TestSupport::settleEvents();
+    QVERIFY(!map->mapView());
     QVERIFY(mapRequests().isEmpty());
     if (QTest::currentDataTag() == QByteArray("blanks"))
         saveScreenshot(map, QStringLiteral("entity_map_blank.png"));
@@ -279,8 +286,7 @@ void TestEntityGoogleMap::mapLoadsFromTheMapsService() {
     // The host answered the panel's check, so the map stays.
     QTRY_VERIFY(!map->findChild<QSslSocket*>());
     QCOMPARE(map->mapView(), view);
-    QTest::qWait(1500);
-    saveScreenshot(map, QStringLiteral("entity_map.png"));
+    saveScreenshot(map, QStringLiteral("entity_map.png"), view);
 }
 
 void TestEntityGoogleMap::changingTheAddressReplacesTheView() {
@@ -395,10 +401,8 @@ void TestEntityGoogleMap::entityRecordShowsItsMap() {
     QVERIFY(!form->findChild<QWidget*>(QStringLiteral("recordPrint")));
     if (!address.isEmpty()) {
         QVERIFY(waitForLoad(map->mapView()));
-        if (QTest::currentDataTag() == QByteArray("the address parts in their order, repeats left out")) {
-            QTest::qWait(1500);
-            saveScreenshot(form, QStringLiteral("workspace_entity_map.png"));
-        }
+        if (QTest::currentDataTag() == QByteArray("the address parts in their order, repeats left out"))
+            saveScreenshot(form, QStringLiteral("workspace_entity_map.png"), map->mapView());
     }
 }
 

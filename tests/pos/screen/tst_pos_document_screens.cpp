@@ -321,7 +321,6 @@ void TestPosDocumentScreens::previewLayoutFollowsTheConfiguration() {
     auto* preview = new PosInvoicePreviewScreen(TestSupport::demoTicketInvoice(*m_backOffice), m_data);
     pushPage(m_stack, preview);
     TestSupport::settleEvents();
-    QTest::qWait(0);
     QVERIFY(QTest::qWaitFor([&] { return preview->paper()->narrow() == narrow; }, 2000));
 }
 

@@ -151,7 +151,7 @@ void TestKanbanScreen::cleanup() {
     m_window.reset();
     m_stack = nullptr;
     m_service.reset();
-    QTest::qWait(20);
+    TestSupport::settleEvents();
     m_backOffice.reset();
 }
 
