@@ -374,6 +374,9 @@ void TestClassicPaymentScreen::busyUntilTheDiscountAnswers() {
     QVERIFY(guide->isEnabled());
     tap(QStringLiteral("payment-document-3"));
     QCOMPARE(m_screen->form().documentType(), QStringLiteral("GT"));
+    QVERIFY(waitForLookUps());
+    tap(QStringLiteral("payment-back"));
+    QVERIFY(QTest::qWaitFor([this] { return *m_done; }, 3000));
 }
 
 // The captions of the document rows show whole in every language of the till ("Magatz…"
@@ -407,6 +410,10 @@ void TestClassicPaymentScreen::documentCaptionsAreNeverCut() {
         QVERIFY2(caption->shownSize() >= 9.0, qPrintable(caption->text()));
     }
     QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("classic_payment_%1.png").arg(language)));
+    // Back, once the screen's look-ups have answered: nothing is left waiting.
+    QVERIFY(waitForLookUps());
+    tap(QStringLiteral("payment-back"));
+    QVERIFY(QTest::qWaitFor([this] { return *m_done; }, 3000));
 }
 
 QTEST_MAIN(TestClassicPaymentScreen)
