@@ -6,16 +6,7 @@
 
 #include "models/decimal_text.h"
 #include "models/plain_tool_tip.h"
-#include "services/erp/erp_modules.h"
 #include "services/pt_number_format.h"
-
-namespace {
-
-bool isActiveColumn(const WorkspaceTableColumn& column) {
-    return column.keys.contains(QStringLiteral("Activo")) || column.keys.contains(QStringLiteral("Ativo"));
-}
-
-}  // namespace
 
 WorkspaceModuleModel::WorkspaceModuleModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -67,7 +58,11 @@ QList<int> WorkspaceTableColumn::fittedWidths(const QList<WorkspaceTableColumn>&
     return widths;
 }
 
-QString WorkspaceModuleModel::tableValue(int module, const Row& row, const WorkspaceTableColumn& column) {
+QString WorkspaceModuleModel::tableValue(int, const Row& row, const WorkspaceTableColumn& column) {
+    return tableValue(row, column);
+}
+
+QString WorkspaceModuleModel::tableValue(const Row& row, const WorkspaceTableColumn& column) {
     if (column.firstPresent) {
         for (const QString& key : column.keys) {
             if (row.contains(key))
@@ -85,7 +80,7 @@ QString WorkspaceModuleModel::tableValue(int module, const Row& row, const Works
         }
     }
 
-    if (module == ErpModules::currentAccount && column.numeric) {
+    if (column.shown == WorkspaceTableColumn::Shown::amount) {
         // The amounts come with a decimal point; they are shown exactly, never through a
         // floating-point value.
         const std::optional<DecimalText::Literal> number = DecimalText::parse(text, DecimalText::Syntax::Float);
@@ -95,7 +90,7 @@ QString WorkspaceModuleModel::tableValue(int module, const Row& row, const Works
             return {};
         return PtNumberFormat::format(*number, 2);
     }
-    if ((module == ErpModules::catalog || module == ErpModules::categories) && isActiveColumn(column)) {
+    if (column.shown == WorkspaceTableColumn::Shown::activeFlag) {
         const QString flag = text.toLower();
         return flag == u"1" || flag == u"true" || flag == u"sim" ? QStringLiteral("Sim")
                                                                  : QStringLiteral("Não");
@@ -118,7 +113,7 @@ QVariant WorkspaceModuleModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole: {
-            const QString text = tableValue(m_module, m_rows.at(index.row()), column);
+            const QString text = tableValue(m_rows.at(index.row()), column);
             if (role == Qt::ToolTipRole)
                 return text.isEmpty() ? QVariant() : QVariant(plainToolTip(text));
             return text;

@@ -23,6 +23,17 @@ struct WorkspaceTableColumn {
     bool firstPresent = false;
     bool emphasized = false;  // the text in a heavier weight (the entity name)
 
+    // How a cell shows its text, once read and trimmed. The column tables of the modules
+    // (ErpModules::columns) choose it: the current account's number columns are amounts,
+    // the "Activo"/"Ativo" columns of the catalogue and the categories are flags.
+    enum class Shown {
+        asSent,      // as the back office sent it
+        amount,      // a decimal number in the Portuguese format with two decimals, a zero
+                     // as an empty cell and an unreadable text unchanged
+        activeFlag,  // "Sim" for "1", "true" or "sim" (any case), "Não" for anything else
+    };
+    Shown shown = Shown::asSent;
+
     int preferredWidth() const { return width > 0 ? width : flex * flexUnit; }
 
     // The widths of `columns` filling `target`: each its preferred width, and the room
@@ -50,15 +61,12 @@ public:
     const QList<Row>& rows() const { return m_rows; }
     const Row& rowAt(int row) const { return m_rows.at(row); }
 
-    // The text of one cell of a row of `module` in `column`:
-    // - the first key with a non-blank value, trimmed ("" when none); with
-    //   firstPresent, the first key the row has, trimmed;
-    // - the current account (module 7) shows a number column as a decimal number in
-    //   the Portuguese format with two decimals, a zero as an empty cell and an
-    //   unreadable text unchanged;
-    // - the catalogue and categories (modules 5 and 6) show their "Activo"/"Ativo"
-    //   column as "Sim" for "1", "true" or "sim" (any case) and "Não" for anything else;
-    // - everything else as the back office sent it.
+    // The text of one cell of a row in `column`: the first key with a non-blank value,
+    // trimmed ("" when none), or with firstPresent the first key the row has, trimmed;
+    // then shown as the column's `shown` says.
+    static QString tableValue(const Row& row, const WorkspaceTableColumn& column);
+    // The same, for callers that name the module of the list: its rules come with its
+    // columns.
     static QString tableValue(int module, const Row& row, const WorkspaceTableColumn& column);
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "services/finance/finance_document.h"
 #include "services/format_exception.h"
 
 Money debtCents(QStringView text) {
@@ -37,7 +36,24 @@ Money DebtSelection::limit(qsizetype index) const { return debtCents(m_rows.at(i
 
 bool DebtSelection::selectable(qsizetype index) const {
     const Row& row = m_rows.at(index);
-    return FinanceDocument::hasDocumentNumber(row.value(u"Documento")) && !isSystemDocument(row);
+    return isDocumentNumber(row.value(u"Documento")) && !isSystemDocument(row);
+}
+
+bool DebtSelection::isDocumentNumber(QStringView text) {
+    QStringView digits = text.trimmed();
+    if (digits.startsWith(u'-'))
+        return false;
+    if (digits.startsWith(u'+'))
+        digits = digits.mid(1);
+    if (digits.isEmpty())
+        return false;
+    bool positive = false;
+    for (const QChar ch : digits) {
+        if (ch < u'0' || ch > u'9')
+            return false;
+        positive = positive || ch != u'0';
+    }
+    return positive;
 }
 
 void DebtSelection::setAmount(qsizetype index, QStringView text) {

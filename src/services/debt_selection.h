@@ -47,6 +47,9 @@ public:
     Money limit(qsizetype index) const;
     // "Documento" a whole number greater than 0 and "Sistema" not exactly "1".
     bool selectable(qsizetype index) const;
+    // Whether the text is a whole number greater than 0 (blanks around it and a sign
+    // allowed, of any size): the "Documento" of a real document. Anything else counts as 0.
+    static bool isDocumentNumber(QStringView text);
     Money amount(qsizetype index) const { return m_amounts.at(index); }
 
     // Stores the amount of one row, which must lie between 0 and the row's debt:

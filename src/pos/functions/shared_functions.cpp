@@ -11,6 +11,7 @@
 #include "pos/services/session/pos_session_navigation.h"
 #include "services/norvane_config.h"
 #include "services/transport/http_poster.h"
+#include "services/transport/service_address.h"
 #include "services/transport/transport_failure.h"
 
 namespace {
@@ -30,41 +31,9 @@ QString SharedFunctions::soapActionOf(QStringView operation) {
     return action;
 }
 
-std::optional<QUrl> SharedFunctions::normalizeApiUri(const QString& text) {
-    QUrl url(text.trimmed(), QUrl::TolerantMode);
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty()) {
-        return std::nullopt;
-    }
-    const QString scheme = url.scheme().toLower();
-    if (scheme != u"http" && scheme != u"https") {
-        return std::nullopt;
-    }
-    url.setScheme(QStringLiteral("https"));
-    QString path = url.path(QUrl::FullyEncoded).trimmed();
-    if (path.endsWith(u"/service.asmx", Qt::CaseInsensitive)) {
-        return url;
-    }
-    if (path.endsWith(u'/')) {
-        path.chop(1);
-    }
-    // ".../service.asmx/" names the service too; it is not the folder of another one.
-    if (!path.endsWith(u"/service.asmx", Qt::CaseInsensitive)) {
-        path += u"/service.asmx";
-    }
-    url.setPath(path, QUrl::TolerantMode);
-    if (!url.isValid()) {
-        return std::nullopt;
-    }
-    return url;
-}
+std::optional<QUrl> SharedFunctions::normalizeApiUri(const QString& text) { return ServiceAddress::normalize(text); }
 
-std::optional<QUrl> SharedFunctions::addressOf(const QString& apiUrl) {
-    const QString address = apiUrl.trimmed();
-    if (address.isEmpty()) {
-        return std::nullopt;
-    }
-    return normalizeApiUri(address);
-}
+std::optional<QUrl> SharedFunctions::addressOf(const QString& apiUrl) { return ServiceAddress::ofText(apiUrl); }
 
 std::optional<QUrl> SharedFunctions::apiOverride(const GlobalData& data) { return data.endpoint; }
 

@@ -57,16 +57,13 @@ public:
     // operation name ("Mob", "NV").
     static QString soapActionOf(QStringView operation);
 
-    // An https URI ending in /service.asmx, or nothing: the trimmed text must parse with a
-    // host, without user information, with the scheme http or https (any case). http
-    // becomes https. A path that ends in /service.asmx (any case) stays; otherwise one
-    // trailing "/" goes and /service.asmx is appended, unless the path then ends in it
-    // (".../service.asmx/" is the service, not a folder). Port, query and fragment stay.
+    // The address of the back office's service made of a text (ServiceAddress::normalize).
     static std::optional<QUrl> normalizeApiUri(const QString& text);
 
-    // The address of an address text: normalizeApiUri of the trimmed text, or nothing when
-    // it is blank or unusable (the transport then takes the configured address). The POS
-    // page makes its record's endpoint with it once, when the record is made.
+    // The address of an address text (ServiceAddress::ofText): normalizeApiUri of the
+    // trimmed text, or nothing when it is blank or unusable (the transport then takes the
+    // configured address). The POS page makes its record's endpoint with it once, when the
+    // record is made.
     static std::optional<QUrl> addressOf(const QString& apiUrl);
 
     // The address that a GlobalData carries, made when the record was made: PosService's

@@ -2,9 +2,9 @@
 
 #include <initializer_list>
 
-#include "pos/functions/shared_functions.h"
 #include "services/norvane_session.h"
 #include "services/row.h"
+#include "services/transport/service_address.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ QString accessField(const Row& row, std::initializer_list<QStringView> keys) {
 
 void setPosAddress(GlobalData& data, const QString& address) {
     data.apiUrl = address;
-    data.endpoint = SharedFunctions::addressOf(address);
+    data.endpoint = ServiceAddress::ofText(address);
 }
 
 GlobalData posDataFromSession(const NorvaneSession& session, const QUrl& address) {

@@ -25,7 +25,7 @@ struct GlobalData {
     QString spare;           // always empty; nothing reads it
     QString apiUrl;          // the back-office address of every POS request, as text
     // That address as the POS requests use it, made once with the record
-    // (SharedFunctions::addressOf); nothing when the text is blank or unusable, and the
+    // (ServiceAddress::ofText); nothing when the text is blank or unusable, and the
     // requests then go to the configured address.
     std::optional<QUrl> endpoint;
 

@@ -19,6 +19,20 @@ WorkspaceTableColumn column(const QString& label, QStringList keys, int width, i
 
 constexpr int none = 0;
 
+// An "Activo"/"Ativo" column, shown as "Sim" or "Não".
+WorkspaceTableColumn activeColumn(const QString& label, int width) {
+    WorkspaceTableColumn c = column(label, {"Activo", "Ativo"}, width);
+    c.shown = WorkspaceTableColumn::Shown::activeFlag;
+    return c;
+}
+
+// A current-account amount, 100 pixels wide.
+WorkspaceTableColumn amountColumn(const QString& label, QStringList keys) {
+    WorkspaceTableColumn c = column(label, std::move(keys), 100, 1, true);
+    c.shown = WorkspaceTableColumn::Shown::amount;
+    return c;
+}
+
 QList<WorkspaceTableColumn> entityColumns() {
     QList<WorkspaceTableColumn> table = {
         column(QStringLiteral("Código"), {"Codigo", "Entidade"}, 96),
@@ -77,7 +91,7 @@ QList<WorkspaceTableColumn> columns(int module) {
                 column(QStringLiteral("Descrição"), {"Descricao", "Nome"}, none, 3),
                 column(QStringLiteral("Categoria"), {"Categoria", "Categoria_Descricao"}, none, 2),
                 column(QStringLiteral("Preço Venda"), {"Preco_Venda", "Preco"}, 120, 1, true),
-                column(QStringLiteral("Ativo"), {"Activo", "Ativo"}, 90),
+                activeColumn(QStringLiteral("Ativo"), 90),
             };
         case categories:
             return {
@@ -85,16 +99,16 @@ QList<WorkspaceTableColumn> columns(int module) {
                 column(QStringLiteral("Descrição"), {"Descricao", "Nome"}, none, 3),
                 column(QStringLiteral("Pai"), {"Pai", "Categoria_Pai"}, none, 2),
                 column(QStringLiteral("Ordem"), {"Ordem"}, 80, 1, true),
-                column(QStringLiteral("Activo"), {"Activo", "Ativo"}, 80),
+                activeColumn(QStringLiteral("Activo"), 80),
             };
         case currentAccount:
             return {
                 column(QStringLiteral("Data valor"), {"Data_Movimento", "Data", "Data_Documento"}, 112),
                 column(QStringLiteral("Data do movimento"), {"Data"}, 150),
                 column(QStringLiteral("Descrição"), {"Descricao", "Nome"}, none, 2),
-                column(QStringLiteral("Débito"), {"Valor_Debito", "Debito", "Débito"}, 100, 1, true),
-                column(QStringLiteral("Crédito"), {"Valor_Credito", "Credito", "Crédito"}, 100, 1, true),
-                column(QStringLiteral("Subtotal"), {"Subtotal"}, 100, 1, true),
+                amountColumn(QStringLiteral("Débito"), {"Valor_Debito", "Debito", "Débito"}),
+                amountColumn(QStringLiteral("Crédito"), {"Valor_Credito", "Credito", "Crédito"}),
+                amountColumn(QStringLiteral("Subtotal"), {"Subtotal"}),
             };
         case documentSearch:
             // The amount comes before "Total": in a search reply "Total" is the count of

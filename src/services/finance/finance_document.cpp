@@ -1,5 +1,6 @@
 #include "services/finance/finance_document.h"
 
+#include "services/debt_selection.h"
 #include "services/erp/erp_records.h"
 #include "services/norvane_exception.h"
 
@@ -10,22 +11,7 @@ bool flag(QStringView text) {
     return value == u"1" || value == u"true";
 }
 
-bool hasDocumentNumber(QStringView text) {
-    QStringView digits = text.trimmed();
-    if (digits.startsWith(u'-'))
-        return false;
-    if (digits.startsWith(u'+'))
-        digits = digits.mid(1);
-    if (digits.isEmpty())
-        return false;
-    bool positive = false;
-    for (const QChar ch : digits) {
-        if (ch < u'0' || ch > u'9')
-            return false;
-        positive = positive || ch != u'0';
-    }
-    return positive;
-}
+bool hasDocumentNumber(QStringView text) { return DebtSelection::isDocumentNumber(text); }
 
 bool canPrint(const Row& row) { return hasDocumentNumber(row.value(u"Documento")) && !flag(row.value(u"Sistema")); }
 

@@ -17,7 +17,7 @@ namespace FinanceDocument {
 // True when the trimmed, lower-cased text is "1" or "true".
 bool flag(QStringView text);
 // Whether the text is a whole number greater than 0 (blanks around it and a sign
-// allowed, of any size); anything else counts as 0.
+// allowed, of any size); anything else counts as 0 (DebtSelection::isDocumentNumber).
 bool hasDocumentNumber(QStringView text);
 // A real document ("Documento" greater than 0) that is not a system document.
 bool canPrint(const Row& row);

@@ -7,7 +7,7 @@
 #include "pos/services/transport/pos_com_id.h"
 #include "pos/services/transport/pos_envelope.h"
 #include "services/norvane_exception.h"
-#include "services/norvane_service.h"
+#include "services/transport/soap_envelope.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ QCoro::Task<std::optional<PosReply>> PosNvEntityService::request(QString action,
     content.reserve(extra.size() + 256);
     PosEnvelope::appendElement(content, u"Session", data.sessionId);
     content += u"<job><xml xmlns=\"\" ComId=\"";
-    content += NorvaneService::xmlText(PosComId::make(data));
+    content += SoapEnvelope::escape(SoapEnvelope::Escape::xmlText, PosComId::make(data));
     content += u"\">";
     PosEnvelope::appendElement(content, u"Action", sent);
     PosEnvelope::appendElement(content, u"Version", u"1.0");

@@ -6,11 +6,12 @@
 #include "models/decimal_text.h"
 #include "pos/services/documents/customer_document_policy.h"
 #include "pos/services/errors/pos_argument_error.h"
+#include "pos/services/tickets/classic_close_reply.h"
 #include "pos/services/tickets/pos_close_attempt_store.h"
 #include "pos/services/transport/pos_com_id.h"
+#include "pos/services/transport/pos_table_number.h"
 #include "pos/services/documents/pos_document_reference.h"
 #include "pos/services/parsers/pos_fiscal_parser.h"
-#include "pos/services/till/classic_close_reply.h"
 #include "services/format_exception.h"
 
 namespace {
@@ -46,15 +47,7 @@ std::optional<QUrl> PosService::apiOverride(const GlobalData& data) {
     return SharedFunctions::apiOverride(data);
 }
 
-std::optional<QString> PosService::tableNumber(const QString& table) {
-    const QString trimmed = table.trimmed();
-    bool digits = !trimmed.isEmpty() && trimmed.size() <= 6;
-    for (QChar c : trimmed)
-        digits = digits && c >= u'0' && c <= u'9';
-    if (!digits)
-        return std::nullopt;
-    return QString::number(trimmed.toInt());
-}
+std::optional<QString> PosService::tableNumber(const QString& table) { return PosTableNumber::of(table); }
 
 QString PosService::formatMesa(const QString& table) {
     std::optional<QString> number = tableNumber(table);

@@ -152,9 +152,9 @@ public:
     // nothing throws the FormatException of parseAck.
     static QCoro::Task<std::optional<PosPartialCloseAck>> repeatPartialClose(GlobalData data, PosPendingClose pending);
 
-    // The table rule shared by every POS request: the trimmed text must be one to six
-    // decimal digits; gives its value without leading zeros, or nothing. Callers raise
-    // their own error text.
+    // The table rule shared by every POS request (PosTableNumber): the trimmed text must be
+    // one to six decimal digits; gives its value without leading zeros, or nothing. Callers
+    // raise their own error text.
     static std::optional<QString> tableNumber(const QString& table);
 
 private:

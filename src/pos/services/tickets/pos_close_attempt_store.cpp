@@ -10,7 +10,7 @@
 
 #include "pos/services/errors/pos_close_uncertain_exception.h"
 #include "services/format_exception.h"
-#include "services/norvane_service.h"
+#include "services/transport/soap_envelope.h"
 #include "services/secure_store.h"
 
 namespace {
@@ -352,7 +352,8 @@ QCoro::Task<std::optional<PosReply>> PosCloseAttemptStore::repeat(GlobalData dat
     // The request was kept with an empty session: it goes out under the session in hand.
     QString body = pending.request;
     body.replace(QStringLiteral("<Session></Session>"),
-                 QStringLiteral("<Session>") + NorvaneService::xmlText(data.sessionId) + QStringLiteral("</Session>"));
+                 QStringLiteral("<Session>") + SoapEnvelope::escape(SoapEnvelope::Escape::xmlText, data.sessionId) +
+                     QStringLiteral("</Session>"));
     QCoro::Task<std::optional<PosReply>> posting = post(body);
     std::optional<PosReply> reply = co_await posting;
     co_return reply;

@@ -5,7 +5,7 @@
 
 #include "pos/functions/shared_functions.h"
 #include "pos/services/errors/pos_argument_error.h"
-#include "pos/services/requests/pos_service.h"
+#include "pos/services/transport/pos_com_id.h"
 #include "services/format_exception.h"
 
 namespace {
@@ -75,7 +75,7 @@ PosCommandRegistration PosCommandService::checkReply(const Reply& reply, const Q
 QCoro::Task<PosCommandRegistration> PosCommandService::request(GlobalData data, QString card,
                                                                QString operation) {
     const QString cardNumber = PosTemporaryService::normalizeTable(card);
-    const QString requestId = PosService::newComId(data);
+    const QString requestId = PosComId::make(data);
     const QString envelope = buildEnvelope(data, requestId, operation, cardNumber);
 
     const std::optional<QUrl> address = SharedFunctions::apiOverride(data);

@@ -5,7 +5,7 @@
 #include "pos/services/transport/pos_envelope.h"
 #include "pos/services/parsers/pos_fiscal_parser.h"
 #include "services/format_exception.h"
-#include "services/norvane_service.h"
+#include "services/transport/soap_envelope.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ QString PosPartialCloseContract::buildSoapEnvelope(const GlobalData& data,
     };
     element(u"Session", data.sessionId);
     content += u"<job><xml ComId=\"";
-    content += NorvaneService::xmlText(requestId);
+    content += SoapEnvelope::escape(SoapEnvelope::Escape::xmlText, requestId);
     content += u"\">";
     element(u"Action", u"POS.PartialClose");
     element(u"Version", u"1.0");

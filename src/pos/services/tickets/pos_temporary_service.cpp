@@ -4,8 +4,9 @@
 #include <utility>
 
 #include "pos/services/errors/pos_argument_error.h"
+#include "pos/services/transport/pos_com_id.h"
 #include "pos/services/transport/pos_envelope.h"
-#include "pos/services/requests/pos_service.h"
+#include "pos/services/transport/pos_table_number.h"
 #include "pos/services/errors/pos_xml_parse_exception.h"
 #include "services/format_exception.h"
 #include "services/transport/soap_envelope.h"
@@ -116,7 +117,7 @@ QString PosTemporaryService::compactEnvelope(const QString& sessionId, const QSt
 }
 
 QString PosTemporaryService::normalizeTable(const QString& table) {
-    std::optional<QString> number = PosService::tableNumber(table);
+    std::optional<QString> number = PosTableNumber::of(table);
     if (!number)
         throw FormatException(QStringLiteral("Mesa/comanda deve ter até 6 dígitos numéricos."));
     return *std::move(number);
@@ -241,7 +242,7 @@ QCoro::Task<PosTemporaryResult> PosTemporaryService::request(GlobalData data, QS
                                                              QString operation, QString position,
                                                              QString command, QString discount, QString price,
                                                              int quantity, QString referencia) {
-    const QString requestId = PosService::newComId(data);
+    const QString requestId = PosComId::make(data);
     const QString mesa = normalizeTable(table);
     const QString envelope = buildEnvelope(data, requestId, operation, mesa, position, command, quantity,
                                            referencia, price, discount);

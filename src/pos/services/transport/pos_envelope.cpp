@@ -1,13 +1,12 @@
 #include "pos/services/transport/pos_envelope.h"
 
-#include "services/norvane_service.h"
 #include "services/transport/soap_envelope.h"
 
 void PosEnvelope::appendElement(QString& out, QStringView name, QStringView value) {
     out += u'<';
     out += name;
     out += u'>';
-    out += NorvaneService::xmlText(value);
+    SoapEnvelope::appendEscaped(out, SoapEnvelope::Escape::xmlText, value);
     out += u"</";
     out += name;
     out += u'>';
@@ -25,7 +24,7 @@ QString PosEnvelope::mob(Form form, const QString& sessionId, const QString& com
     content.reserve(256 + fields.size() * 32);
     appendElement(content, u"Session", sessionId);
     content += u"<job><xml ComId=\"";
-    content += NorvaneService::xmlText(comId);
+    SoapEnvelope::appendEscaped(content, SoapEnvelope::Escape::xmlText, comId);
     content += u"\">";
     appendElement(content, u"Action", action);
     appendElement(content, u"Version", version);

@@ -1,4 +1,4 @@
-#include "pos/services/till/classic_close_reply.h"
+#include "pos/services/tickets/classic_close_reply.h"
 
 #include <QRegularExpression>
 
