@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "screens/workspace_flow_layout.h"
 #include "screens/workspace_paper.h"
 #include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
@@ -21,6 +20,7 @@
 #include "widgets/entity_google_map.h"
 #include "widgets/entity_map_utils.h"
 #include "widgets/norvane_theme.h"
+#include "widgets/workspace_flow_layout.h"
 
 namespace {
 

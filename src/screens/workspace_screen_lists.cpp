@@ -20,7 +20,7 @@
 #include "screens/workspace_dashboard.h"
 #include "screens/workspace_drawer.h"
 #include "screens/workspace_elided_label.h"
-#include "screens/workspace_flow_layout.h"
+#include "widgets/workspace_flow_layout.h"
 #include "widgets/workspace_icons.h"
 #include "screens/workspace_modules.h"
 #include "screens/workspace_paper.h"

@@ -9,8 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "screens/workspace_flow_layout.h"
 #include "services/assistant/nv_ai_chart_painter.h"
+#include "widgets/workspace_flow_layout.h"
 
 namespace {
 

@@ -20,7 +20,6 @@
 
 #include "models/plain_tool_tip.h"
 #include "screens/agenda/agenda_editor.h"
-#include "screens/workspace_flow_layout.h"
 #include "services/agenda/agenda_lookups.h"
 #include "services/agenda/agenda_service.h"
 #include "services/clock.h"
@@ -31,6 +30,7 @@
 #include "widgets/page_stack.h"
 #include "widgets/page_top_bar.h"
 #include "widgets/widget_await.h"
+#include "widgets/workspace_flow_layout.h"
 #include "widgets/workspace_icons.h"
 
 namespace {

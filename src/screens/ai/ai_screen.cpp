@@ -25,7 +25,6 @@
 #include "screens/ai/ai_icons.h"
 #include "screens/ai/ai_save_file_dialog.h"
 #include "screens/workspace/entities/entity_snack_bar.h"
-#include "screens/workspace_flow_layout.h"
 #include "services/assistant/nv_ai_answer_parts.h"
 #include "services/assistant/nv_ai_exception.h"
 #include "services/assistant/nv_ai_file_name.h"
@@ -38,6 +37,7 @@
 #include "widgets/page_stack.h"
 #include "widgets/page_top_bar.h"
 #include "widgets/widget_await.h"
+#include "widgets/workspace_flow_layout.h"
 #include "widgets/workspace_icons.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include "screens/workspace/catalog/catalog_form_dialog.h"
 #include "screens/workspace/catalog/category_form_dialog.h"
 #include "screens/workspace/workspace_page_host.h"
-#include "screens/workspace_flow_layout.h"
 #include "screens/workspace_modules.h"
 #include "services/erp/erp_catalog.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
+#include "widgets/workspace_flow_layout.h"
 #include "widgets/workspace_icons.h"
 
 WorkspaceCatalogPage::WorkspaceCatalogPage(WorkspacePageHost& host, QObject* parent)

@@ -10,7 +10,6 @@
 
 #include "screens/workspace/documents/document_form.h"
 #include "screens/workspace/workspace_page_host.h"
-#include "screens/workspace_flow_layout.h"
 #include "screens/workspace_modules.h"
 #include "services/clock.h"
 #include "services/erp/documents/new_document.h"
@@ -22,6 +21,7 @@
 #include "widgets/document_search_dialog.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
+#include "widgets/workspace_flow_layout.h"
 #include "widgets/workspace_icons.h"
 
 namespace {

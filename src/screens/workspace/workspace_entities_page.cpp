@@ -10,12 +10,12 @@
 
 #include "screens/workspace/entities/entity_form.h"
 #include "screens/workspace/workspace_page_host.h"
-#include "screens/workspace_flow_layout.h"
 #include "screens/workspace_modules.h"
 #include "services/entities/entity_tax_id_service.h"
 #include "services/erp/erp_entities.h"
 #include "services/write_outcome.h"
 #include "widgets/norvane_theme.h"
+#include "widgets/workspace_flow_layout.h"
 #include "widgets/workspace_icons.h"
 
 WorkspaceEntitiesPage::WorkspaceEntitiesPage(WorkspacePageHost& host, QObject* parent)

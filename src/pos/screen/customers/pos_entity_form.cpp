@@ -26,10 +26,10 @@
 #include "pos/services/entities/pos_entity_tabs.h"
 #include "pos/services/errors/pos_state_error.h"
 #include "pos/services/texts/pos_text.h"
-#include "screens/workspace_flow_layout.h"
 #include "services/clock_timer.h"
 #include "services/entities/entity_tax_id_service.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/workspace_flow_layout.h"
 
 namespace {
 

@@ -21,12 +21,12 @@
 #include "screens/workspace/catalog/catalog_language_panel.h"
 #include "screens/workspace/catalog/catalog_links_panel.h"
 #include "screens/workspace/catalog/catalog_prices_panel.h"
-#include "screens/workspace_flow_layout.h"
 #include "services/erp/catalog/catalog_article_record.h"
 #include "services/norvane_error_text.h"
 #include "services/write_outcome.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
+#include "widgets/workspace_flow_layout.h"
 
 namespace {
 

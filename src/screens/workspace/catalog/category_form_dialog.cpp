@@ -9,13 +9,13 @@
 #include <QVBoxLayout>
 
 #include "screens/workspace/catalog/catalog_form_footer.h"
-#include "screens/workspace_flow_layout.h"
 #include "screens/workspace_paper.h"
 #include "services/erp/catalog/catalog_article_record.h"
 #include "services/norvane_error_text.h"
 #include "services/write_outcome.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
+#include "widgets/workspace_flow_layout.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "screens/workspace/documents/document_field_builder.h"
 #include "screens/workspace/documents/document_flow_row.h"
 #include "widgets/nv_value_list.h"
-#include "screens/workspace_flow_layout.h"
+#include "widgets/workspace_flow_layout.h"
 
 DocumentCommandsPanel::DocumentCommandsPanel(DocumentFieldBuilder& builder, const QList<LookupValue>* documentTypes,
                                              const QList<LookupValue>* destinations, QWidget* parent)

@@ -6,8 +6,8 @@
 
 #include "screens/workspace/documents/document_field_builder.h"
 #include "screens/workspace/documents/document_flow_row.h"
-#include "screens/workspace_flow_layout.h"
 #include "widgets/nv_value_list.h"
+#include "widgets/workspace_flow_layout.h"
 
 DocumentDeliveryPanel::DocumentDeliveryPanel(DocumentFieldBuilder& builder,
                                              const QList<LookupValue>* companyAddresses,

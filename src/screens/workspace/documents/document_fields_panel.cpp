@@ -5,9 +5,9 @@
 
 #include "screens/workspace/documents/document_field_builder.h"
 #include "screens/workspace/documents/document_flow_row.h"
-#include "screens/workspace_flow_layout.h"
 #include "services/erp/documents/document_complement.h"
 #include "widgets/nv_value_list.h"
+#include "widgets/workspace_flow_layout.h"
 
 DocumentFieldsPanel::DocumentFieldsPanel(DocumentFieldBuilder& builder, const QString& name,
                                          const QList<Item>& items, QWidget* parent)

@@ -9,8 +9,8 @@
 #include "screens/workspace/documents/document_flow_row.h"
 #include "widgets/nv_value_list.h"
 #include "screens/workspace/documents/document_rows_table.h"
-#include "screens/workspace_flow_layout.h"
 #include "services/erp/documents/document_sub_records.h"
+#include "widgets/workspace_flow_layout.h"
 
 DocumentFilesPanel::DocumentFilesPanel(DocumentFieldBuilder& builder, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("documentFilesPanel"));

@@ -2,7 +2,7 @@
 
 #include <QResizeEvent>
 
-#include "screens/workspace_flow_layout.h"
+#include "widgets/workspace_flow_layout.h"
 
 DocumentFlowRow::DocumentFlowRow(QWidget* parent) : QWidget(parent), m_flow(new WorkspaceFlowLayout(this)) {}
 

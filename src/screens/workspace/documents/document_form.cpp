@@ -35,7 +35,6 @@
 #include "screens/workspace/documents/document_taxes_panel.h"
 #include "screens/workspace/documents/document_text_field.h"
 #include "screens/workspace/entities/entity_snack_bar.h"
-#include "screens/workspace_flow_layout.h"
 #include "screens/workspace_paper.h"
 #include "services/clock.h"
 #include "services/erp/documents/document_complement.h"
@@ -60,6 +59,7 @@
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/widget_await.h"
+#include "widgets/workspace_flow_layout.h"
 
 namespace {
 

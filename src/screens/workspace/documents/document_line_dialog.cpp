@@ -8,12 +8,12 @@
 #include <QVBoxLayout>
 
 #include "screens/workspace/documents/document_text_field.h"
-#include "screens/workspace_flow_layout.h"
 #include "services/erp/documents/document_line_rules.h"
 #include "services/erp/documents/document_lines.h"
 #include "services/erp/documents/document_lookups.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/widget_await.h"
+#include "widgets/workspace_flow_layout.h"
 
 namespace {
 

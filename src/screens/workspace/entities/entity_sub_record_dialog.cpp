@@ -16,7 +16,6 @@
 #include "screens/workspace/entities/entity_file_chooser.h"
 #include "screens/workspace/entities/entity_snack_bar.h"
 #include "screens/workspace/entities/entity_text_field.h"
-#include "screens/workspace_flow_layout.h"
 #include "services/clock_timer.h"
 #include "services/erp/entities/entity_dialog_rules.h"
 #include "services/norvane_error_text.h"
@@ -26,6 +25,7 @@
 #include "widgets/nv_value_list.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/widget_await.h"
+#include "widgets/workspace_flow_layout.h"
 
 namespace {
 

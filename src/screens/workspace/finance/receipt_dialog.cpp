@@ -15,7 +15,6 @@
 
 #include "screens/workspace/finance/finance_date_field.h"
 #include "screens/workspace/finance/finance_form.h"
-#include "screens/workspace_flow_layout.h"
 #include "services/clock.h"
 #include "services/debt_selection.h"
 #include "services/finance/receipt_protocol.h"
@@ -23,6 +22,7 @@
 #include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
 #include "widgets/widget_await.h"
+#include "widgets/workspace_flow_layout.h"
 
 namespace {
 

@@ -18,7 +18,6 @@
 #include "models/plain_tool_tip.h"
 #include "screens/workspace/kanban/kanban_card_dialog.h"
 #include "screens/workspace/kanban/kanban_permissions_dialog.h"
-#include "screens/workspace_flow_layout.h"
 #include "services/document_print.h"
 #include "services/document_print_native.h"
 #include "services/kanban/kanban_text.h"
@@ -27,6 +26,7 @@
 #include "widgets/entity_google_map.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/widget_await.h"
+#include "widgets/workspace_flow_layout.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include "screens/workspace/kanban/kanban_card_dialog.h"
 #include "screens/workspace/kanban/kanban_card_tile.h"
 #include "screens/workspace/kanban/kanban_date_picker.h"
-#include "screens/workspace_flow_layout.h"
 #include "services/clock.h"
 #include "services/clock_timer.h"
 #include "services/kanban/kanban_color.h"
@@ -30,6 +29,7 @@
 #include "widgets/page_stack.h"
 #include "widgets/page_top_bar.h"
 #include "widgets/widget_await.h"
+#include "widgets/workspace_flow_layout.h"
 #include "widgets/workspace_icons.h"
 
 namespace {

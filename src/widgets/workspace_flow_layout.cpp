@@ -1,4 +1,4 @@
-#include "screens/workspace_flow_layout.h"
+#include "widgets/workspace_flow_layout.h"
 
 #include <QWidget>
 #include <algorithm>
