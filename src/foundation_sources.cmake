@@ -1,0 +1,95 @@
+# The sources of norvane_foundation: the units every other part builds on and that include
+# nothing outside this list: the transport, the clock, exact numbers, rows and replies,
+# errors, locale and texts, the device configuration and the secure store.
+#
+# One path per line, relative to src/, in sorted order (a unit's .cpp just before its .h).
+# A new file is one more line here; tests/check_source_layers.cmake checks that every
+# file under src/ is in exactly one list and that no include goes against the layers.
+set(NORVANE_FOUNDATION_SOURCES
+    models/connection_config.cpp
+    models/connection_config.h
+    models/decimal.cpp
+    models/decimal.h
+    models/decimal_text.cpp
+    models/decimal_text.h
+    pos/models/api_configuration.cpp
+    pos/models/api_configuration.h
+    pos/models/app_config.cpp
+    pos/models/app_config.h
+    pos/models/app_config_enums.cpp
+    pos/models/app_config_enums.h
+    pos/models/locale_id.cpp
+    pos/models/locale_id.h
+    pos/models/pos_document_language.cpp
+    pos/models/pos_document_language.h
+    pos/models/pos_locale.cpp
+    pos/models/pos_locale.h
+    pos/models/pos_locale_controller.cpp
+    pos/models/pos_locale_controller.h
+    pos/models/pos_money.cpp
+    pos/models/pos_money.h
+    pos/models/pos_supported_languages.cpp
+    pos/models/pos_supported_languages.h
+    pos/services/config/config_service.cpp
+    pos/services/config/config_service.h
+    pos/services/config/configuration_pin_service.cpp
+    pos/services/config/configuration_pin_service.h
+    pos/services/config/preferences_store.cpp
+    pos/services/config/preferences_store.h
+    pos/services/errors/pos_argument_error.cpp
+    pos/services/errors/pos_argument_error.h
+    pos/services/errors/pos_close_uncertain_exception.cpp
+    pos/services/errors/pos_close_uncertain_exception.h
+    pos/services/errors/pos_session_expired_exception.cpp
+    pos/services/errors/pos_session_expired_exception.h
+    pos/services/errors/pos_state_error.cpp
+    pos/services/errors/pos_state_error.h
+    pos/services/errors/pos_write_unknown_error.cpp
+    pos/services/errors/pos_write_unknown_error.h
+    pos/services/errors/pos_xml_parse_exception.cpp
+    pos/services/errors/pos_xml_parse_exception.h
+    pos/services/session/pos_error.cpp
+    pos/services/session/pos_error.h
+    pos/services/texts/pos_localizations.cpp
+    pos/services/texts/pos_localizations.h
+    pos/services/texts/pos_text.cpp
+    pos/services/texts/pos_text.h
+    pos/services/texts/pos_translation_assets.cpp
+    pos/services/texts/pos_translation_assets.h
+    services/clock.cpp
+    services/clock.h
+    services/clock_timer.cpp
+    services/clock_timer.h
+    services/format_exception.cpp
+    services/format_exception.h
+    services/json_text_value.cpp
+    services/json_text_value.h
+    services/keychain_secure_store.cpp
+    services/keychain_secure_store.h
+    services/norvane_config.cpp
+    services/norvane_config.h
+    services/norvane_error_text.cpp
+    services/norvane_error_text.h
+    services/norvane_exception.cpp
+    services/norvane_exception.h
+    services/pt_number_format.cpp
+    services/pt_number_format.h
+    services/reply_document.cpp
+    services/reply_document.h
+    services/row.cpp
+    services/row.h
+    services/secure_store.cpp
+    services/secure_store.h
+    services/transport/http_poster.cpp
+    services/transport/http_poster.h
+    services/transport/http_reply_reader.cpp
+    services/transport/http_reply_reader.h
+    services/transport/service_address.cpp
+    services/transport/service_address.h
+    services/transport/soap_envelope.cpp
+    services/transport/soap_envelope.h
+    services/transport/transport_failure.cpp
+    services/transport/transport_failure.h
+    services/write_outcome.cpp
+    services/write_outcome.h
+)
