@@ -1,0 +1,1 @@
+#include "plugins/speech_engine_plugin.h"

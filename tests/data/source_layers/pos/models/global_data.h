@@ -1,0 +1,4 @@
+#pragma once
+
+#include "services/norvane_service.h"
+#include "services/row.h"

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "plugins/speech_engine_plugin.h"

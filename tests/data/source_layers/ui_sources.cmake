@@ -1,0 +1,3 @@
+set(NORVANE_UI_SOURCES
+    pos/models/global_data.h
+)
