@@ -31,7 +31,9 @@ QString SharedFunctions::soapActionOf(QStringView operation) {
     return action;
 }
 
-std::optional<QUrl> SharedFunctions::normalizeApiUri(const QString& text) { return ServiceAddress::normalize(text); }
+std::optional<QUrl> SharedFunctions::normalizeApiUri(const QString& text) {
+    return ServiceAddress::normalize(text);
+}
 
 std::optional<QUrl> SharedFunctions::addressOf(const QString& apiUrl) { return ServiceAddress::ofText(apiUrl); }
 
