@@ -1,12 +1,9 @@
 #include "pos/screen/config/config_screen.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -21,6 +18,7 @@
 #include "pos/screen/config/config_api_section.h"
 #include "pos/screen/config/config_document_output_section.h"
 #include "pos/screen/config/config_form.h"
+#include "pos/screen/config/config_locked_view.h"
 #include "pos/screen/config/config_printer_section.h"
 #include "pos/screen/config/config_security_section.h"
 #include "pos/screen/config/config_terminal_section.h"
@@ -32,7 +30,6 @@
 #include "pos/services/texts/pos_text.h"
 #include "services/norvane_config.h"
 #include "widgets/busy_indicator.h"
-#include "widgets/norvane_icons.h"
 #include "widgets/norvane_theme.h"
 
 namespace {
@@ -43,39 +40,6 @@ constexpr int snackMilliseconds = 4000;
 // No text of the configuration table says that a save failed.
 const QString saveFailedText = QStringLiteral("Não foi possível guardar a configuração. Tente novamente.");
 const QString loadFailedText = QStringLiteral("Não foi possível ler a configuração guardada.");
-
-QIcon dialPadIcon(const QColor& colour) {
-    return NorvaneIcons::drawn(
-        [](QPainter& p) {
-            for (int row = 0; row < 3; ++row) {
-                for (int column = 0; column < 3; ++column) {
-                    p.drawEllipse(QPointF(6 + column * 6, 4.5 + row * 5.5), 1.2, 1.2);
-                }
-            }
-            p.drawEllipse(QPointF(12, 21), 1.2, 1.2);
-        },
-        colour);
-}
-
-QIcon backArrowIcon(const QColor& colour) {
-    return NorvaneIcons::drawn(
-        [](QPainter& p) {
-            p.drawLine(QPointF(20, 12), QPointF(4.5, 12));
-            p.drawPolyline(QPolygonF({QPointF(10.5, 6), QPointF(4.5, 12), QPointF(10.5, 18)}));
-        },
-        colour);
-}
-
-// The toolkit's own word for going back, without its arrow and mnemonic.
-QString toolkitBackText() {
-    QString text = QCoreApplication::translate("QWizard", "< &Back");
-    text.remove(QLatin1Char('&'));
-    if (text.startsWith(QLatin1Char('<'))) {
-        text = text.mid(1).trimmed();
-    }
-    return text;
-}
-
 }  // namespace
 
 ConfigScreen::ConfigScreen(QWidget* parent) : ConfigScreen(std::shared_ptr<PosSpeechEngine>{}, parent) {}
@@ -123,7 +87,9 @@ void ConfigScreen::build() {
     loadingLayout->addStretch(1);
     m_views->addWidget(m_loadingView);
 
-    m_lockedView = buildLockedView();
+    m_lockedView = new ConfigLockedView(m_views);
+    connect(m_lockedView, &ConfigLockedView::unlockRequested, this, [this] { unlockConfiguration(); });
+    connect(m_lockedView, &ConfigLockedView::backRequested, this, &ConfigScreen::requestClose);
     m_views->addWidget(m_lockedView);
 
     m_formView = new QScrollArea(m_views);
@@ -145,53 +111,6 @@ void ConfigScreen::build() {
     m_snackTimer->setSingleShot(true);
     m_snackTimer->setInterval(snackMilliseconds);
     connect(m_snackTimer, &QTimer::timeout, m_snack, &QWidget::hide);
-}
-
-QWidget* ConfigScreen::buildLockedView() {
-    auto* view = new QWidget(m_views);
-    view->setObjectName(QStringLiteral("lockedView"));
-    auto* outer = new QVBoxLayout(view);
-    outer->addStretch(1);
-
-    auto* column = new QWidget(view);
-    column->setMaximumWidth(420);
-    auto* layout = new QVBoxLayout(column);
-    layout->setSpacing(14);
-
-    auto* icon = new QLabel(column);
-    icon->setObjectName(QStringLiteral("lockIcon"));
-    icon->setPixmap(NorvaneIcons::lock(NorvaneTheme::primary()).pixmap(72, 72));
-    icon->setAlignment(Qt::AlignCenter);
-    layout->addWidget(icon);
-
-    m_lockedTitle = NorvaneTheme::heading(QString(), 1.4, column);
-    m_lockedTitle->setObjectName(QStringLiteral("lockedTitle"));
-    m_lockedTitle->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_lockedTitle);
-
-    m_lockedHelp = ConfigForm::label(column, QStringLiteral("lockedHelp"));
-    m_lockedHelp->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_lockedHelp);
-
-    m_unlockButton = new QPushButton(dialPadIcon(NorvaneTheme::onPrimary()), QString(), column);
-    m_unlockButton->setObjectName(QStringLiteral("unlockButton"));
-    m_unlockButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(m_unlockButton, &QPushButton::clicked, this, [this] { unlockConfiguration(); });
-    layout->addWidget(m_unlockButton);
-
-    m_lockedBack = new QPushButton(backArrowIcon(NorvaneTheme::primary()), toolkitBackText(), column);
-    m_lockedBack->setObjectName(QStringLiteral("lockedBack"));
-    m_lockedBack->setProperty("variant", QStringLiteral("text"));
-    connect(m_lockedBack, &QPushButton::clicked, this, &ConfigScreen::requestClose);
-    layout->addWidget(m_lockedBack, 0, Qt::AlignHCenter);
-
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(column, 6);
-    row->addStretch(1);
-    outer->addLayout(row);
-    outer->addStretch(1);
-    return view;
 }
 
 QWidget* ConfigScreen::section(const QString& objectName, QLabel** title, QWidget* content) {
@@ -266,10 +185,7 @@ void ConfigScreen::retranslate() {
     const PosText texts = strings();
     const auto t = [&texts](const char* key) { return texts.config(QString::fromLatin1(key)); };
 
-    m_lockedTitle->setText(t("settingsLocked"));
-    m_lockedHelp->setText(t("enterPinHelp"));
-    m_unlockButton->setText(t("unlockSettings"));
-    m_lockedBack->setText(toolkitBackText());
+    m_lockedView->setTexts(texts);
 
     m_title->setText(t("title"));
     m_subtitle->setText(t("subtitle"));
@@ -302,13 +218,6 @@ void ConfigScreen::refresh() {
     m_security->setPinState(m_pinEnabled, m_pinBusy);
     m_saveButton->setText(strings().config(m_saving ? QStringLiteral("saving") : QStringLiteral("saveEnter")));
     m_saveButton->setEnabled(!m_saving);
-}
-
-void ConfigScreen::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange && m_lockedBack) {
-        m_lockedBack->setText(toolkitBackText());
-    }
-    QWidget::changeEvent(event);
 }
 
 void ConfigScreen::showSnack(const QString& text) {

@@ -9,6 +9,7 @@
 
 class ConfigApiSection;
 class ConfigDocumentOutputSection;
+class ConfigLockedView;
 class ConfigPrinterSection;
 class ConfigSecuritySection;
 class ConfigTerminalSection;
@@ -63,13 +64,9 @@ signals:
     void pairedPrintersLoaded();
     void snackShown(const QString& text);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void build();
     QWidget* buildForm();
-    QWidget* buildLockedView();
     // A section as a card with its title in bold above its controls.
     QWidget* section(const QString& objectName, QLabel** title, QWidget* content);
 
@@ -104,14 +101,8 @@ private:
     // Views.
     QStackedWidget* m_views = nullptr;
     QWidget* m_loadingView = nullptr;
-    QWidget* m_lockedView = nullptr;
+    ConfigLockedView* m_lockedView = nullptr;
     QScrollArea* m_formView = nullptr;
-
-    // Locked view.
-    QLabel* m_lockedTitle = nullptr;
-    QLabel* m_lockedHelp = nullptr;
-    QPushButton* m_unlockButton = nullptr;
-    QPushButton* m_lockedBack = nullptr;
 
     // Form: the title, the sections in their cards, the save button.
     QLabel* m_title = nullptr;
