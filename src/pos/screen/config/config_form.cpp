@@ -42,8 +42,8 @@ void ConfigForm::setItems(QComboBox* box, const QList<std::pair<QString, QString
     box->setCurrentIndex(box->findData(current));
 }
 
-QWidget* ConfigForm::segmented(QWidget* parent, QButtonGroup* group, const QString& first, const QString& second,
-                               const QString& firstName, const QString& secondName) {
+QWidget* ConfigForm::segmented(QWidget* parent, QButtonGroup* group, const QString& first,
+                               const QString& second, const QString& firstName, const QString& secondName) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -23,11 +23,12 @@ public:
 
     // Sets a drop-down's items (label, value), keeping the value shown when it is still
     // there; no signal is sent.
-    static void setItems(QComboBox* box, const QList<std::pair<QString, QString>>& items, const QString& current);
+    static void setItems(QComboBox* box, const QList<std::pair<QString, QString>>& items,
+                         const QString& current);
 
     // A two-segment choice; the buttons carry the values 0 and 1 as their group ids.
-    static QWidget* segmented(QWidget* parent, QButtonGroup* group, const QString& first, const QString& second,
-                              const QString& firstName, const QString& secondName);
+    static QWidget* segmented(QWidget* parent, QButtonGroup* group, const QString& first,
+                              const QString& second, const QString& firstName, const QString& secondName);
 
     // The look of the form: section cards, bold titles, help and error lines, fields on
     // error, segments.

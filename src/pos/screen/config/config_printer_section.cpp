@@ -21,8 +21,9 @@ ConfigPrinterSection::ConfigPrinterSection(QWidget* parent)
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(10);
     m_printerKind = new QButtonGroup(this);
-    box->addWidget(ConfigForm::segmented(this, m_printerKind, QStringLiteral("Bluetooth"), QStringLiteral("IP"),
-                                         QStringLiteral("printerBluetooth"), QStringLiteral("printerNetwork")));
+    box->addWidget(ConfigForm::segmented(this, m_printerKind, QStringLiteral("Bluetooth"),
+                                         QStringLiteral("IP"), QStringLiteral("printerBluetooth"),
+                                         QStringLiteral("printerNetwork")));
     connect(m_printerKind, &QButtonGroup::idClicked, this, [this](int id) {
         m_printerType = id == 0 ? PrinterType::bluetooth : PrinterType::ip;
         refresh();
@@ -94,14 +95,17 @@ ConfigPrinterValues ConfigPrinterSection::values() const {
     values.type = m_printerType;
     values.paperSize = m_paperSize;
     values.bluetoothPrinterMac = m_bluetoothPrinterMac;
-    for (const auto& [name, mac] : m_pairedPrinters) {
-        if (m_bluetoothPrinterMac && mac == *m_bluetoothPrinterMac) {
-            values.bluetoothPrinterName = name;
-            break;
-        }
-    }
     values.ip = m_printerIp->text().trimmed();
     return values;
+}
+
+std::optional<QString> ConfigPrinterSection::chosenPrinterName() const {
+    for (const auto& [name, mac] : m_pairedPrinters) {
+        if (m_bluetoothPrinterMac && mac == *m_bluetoothPrinterMac) {
+            return name;
+        }
+    }
+    return std::nullopt;
 }
 
 void ConfigPrinterSection::setTexts(const PosText& texts) {

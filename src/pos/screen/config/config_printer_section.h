@@ -21,8 +21,6 @@ struct ConfigPrinterValues {
     PrinterType type = PrinterType::bluetooth;
     PrinterPaperSize paperSize = PrinterPaperSize::mm58;
     std::optional<QString> bluetoothPrinterMac;
-    // The name of the listed printer with that MAC address; given by values() only.
-    std::optional<QString> bluetoothPrinterName;
     QString ip;
 };
 
@@ -39,8 +37,10 @@ public:
     // The loaded values; the chosen MAC address stays as loaded until another printer is
     // chosen, listed or not.
     void setValues(const ConfigPrinterValues& values);
-    // What the save stores: the IP trimmed, the name of the chosen printer when it is listed.
+    // What the save stores, the IP trimmed.
     ConfigPrinterValues values() const;
+    // The name of the chosen printer when it is listed, else none.
+    std::optional<QString> chosenPrinterName() const;
 
     // Lists the printers paired with this computer's Bluetooth into the picker; only the
     // latest listing shows its answer.

@@ -53,10 +53,12 @@ ConfigScreen::ConfigScreen(std::shared_ptr<PosSpeechEngine> engine, QWidget* par
 
     connect(m_voice, &ConfigVoiceSection::languageChanged, this, [this](const QString&) { retranslate(); });
     connect(m_voice, &ConfigVoiceSection::message, this, &ConfigScreen::showSnack);
-    connect(m_printer, &ConfigPrinterSection::pairedPrintersLoaded, this, &ConfigScreen::pairedPrintersLoaded);
+    connect(m_printer, &ConfigPrinterSection::pairedPrintersLoaded, this,
+            &ConfigScreen::pairedPrintersLoaded);
     connect(m_security, &ConfigSecuritySection::pinLockRequested, this,
             [this](bool on) { setConfigurationPinEnabled(on); });
-    connect(m_security, &ConfigSecuritySection::changePinRequested, this, [this] { changeConfigurationPin(); });
+    connect(m_security, &ConfigSecuritySection::changePinRequested, this,
+            [this] { changeConfigurationPin(); });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             &ConfigScreen::onApplicationStateChanged);
 
@@ -216,7 +218,8 @@ void ConfigScreen::refresh() {
         m_views->setCurrentWidget(m_formView);
     }
     m_security->setPinState(m_pinEnabled, m_pinBusy);
-    m_saveButton->setText(strings().config(m_saving ? QStringLiteral("saving") : QStringLiteral("saveEnter")));
+    m_saveButton->setText(
+        strings().config(m_saving ? QStringLiteral("saving") : QStringLiteral("saveEnter")));
     m_saveButton->setEnabled(!m_saving);
 }
 
@@ -267,19 +270,26 @@ QCoro::Task<void> ConfigScreen::loadConfig() {
 
     try {
         if (!stored) {
-            m_api->setValues({{ApiConfiguration{QStringLiteral("api_1"), QStringLiteral("POS"),
-                                                NorvaneConfig::defaultHost(), true}},
-                              QStringLiteral("api_1"),
-                              resolveTestCountry(PosLocaleController::deviceLocale().country)});
+            m_api->setValues(
+                {.apis = {ApiConfiguration{QStringLiteral("api_1"), QStringLiteral("POS"),
+                                           NorvaneConfig::defaultHost(), true}},
+                 .activeApiId = QStringLiteral("api_1"),
+                 .testCountry = resolveTestCountry(PosLocaleController::deviceLocale().country)});
             m_voice->setValues(ConfigVoiceValues{});
         } else {
             const AppConfig& config = *stored;
             m_loaded = config;
-            m_api->setValues({config.normalizedApiConfigurations(), config.activeApi().id, config.testCountry});
-            m_printer->setValues({config.printerType, config.printerPaperSize, config.bluetoothPrinterMac,
-                                  std::nullopt, config.printerIp.value_or(QString())});
-            m_documentOutput->setValues({config.softwareCertificateNumber, config.ticketClosingLine,
-                                         config.documentClosingLine, config.documentEmailFooter});
+            m_api->setValues({.apis = config.normalizedApiConfigurations(),
+                              .activeApiId = config.activeApi().id,
+                              .testCountry = config.testCountry});
+            m_printer->setValues({.type = config.printerType,
+                                  .paperSize = config.printerPaperSize,
+                                  .bluetoothPrinterMac = config.bluetoothPrinterMac,
+                                  .ip = config.printerIp.value_or(QString())});
+            m_documentOutput->setValues({.softwareCertificateNumber = config.softwareCertificateNumber,
+                                         .ticketClosingLine = config.ticketClosingLine,
+                                         .documentClosingLine = config.documentClosingLine,
+                                         .documentEmailFooter = config.documentEmailFooter});
             ConfigVoiceValues voice;
             voice.aiModelProfile = config.aiModelProfile;
             voice.languageCode = PosLocaleCatalog::normalizeVisibleConfiguredCode(
@@ -461,7 +471,7 @@ AppConfig ConfigScreen::editedRecord() const {
     record.activeApiId = active.id;
     record.printerType = printer.type;
     record.printerPaperSize = printer.paperSize;
-    record.bluetoothPrinterName = printer.bluetoothPrinterName;
+    record.bluetoothPrinterName = m_printer->chosenPrinterName();
     record.bluetoothPrinterMac = printer.bluetoothPrinterMac;
     record.printerIp = printer.ip;
     record.terminal = m_terminal->terminal();
