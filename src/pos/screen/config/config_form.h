@@ -9,7 +9,7 @@ class QComboBox;
 class QLabel;
 class QWidget;
 
-// The pieces every section of the configuration form is made of, so that they all look
+// What every section of the configuration form is built from, so that they all look
 // alike: plain-text labels, help and error lines, drop-downs filled from (label, value)
 // pairs and two-segment choices. The form's style sheet gives them their look.
 class ConfigForm {
