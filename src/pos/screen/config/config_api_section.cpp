@@ -1,7 +1,4 @@
-// The back-office address list of the configuration screen: the saved addresses, the one
-// being edited in the two fields and the active one.
-
-#include "pos/screen/config/config_screen.h"
+#include "pos/screen/config/config_api_section.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,11 +8,13 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "models/plain_tool_tip.h"
-#include "pos/services/texts/pos_text.h"
+#include "pos/screen/config/config_form.h"
 #include "services/norvane_config.h"
 #include "widgets/norvane_icons.h"
 #include "widgets/norvane_theme.h"
@@ -46,31 +45,62 @@ QIcon deleteIcon(const QColor& colour) {
         colour);
 }
 
-QLabel* fieldLabel(QWidget* parent, const QString& objectName, const QString& role = {}) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!role.isEmpty()) {
-        label->setProperty("role", role);
-    }
-    return label;
+// Marks a field as refused (or not) and shows the message under it.
+void showFieldError(QLineEdit* field, QLabel* message, const std::optional<QString>& error) {
+    field->setProperty("error", error.has_value());
+    field->style()->unpolish(field);
+    field->style()->polish(field);
+    message->setText(error.value_or(QString()));
+    message->setVisible(error.has_value());
 }
 
 }  // namespace
 
-QWidget* ConfigScreen::buildAddressEditor() {
-    auto* editor = new QWidget;
+ApiConfiguration ConfigApiValues::activeApi() const {
+    for (const ApiConfiguration& entry : apis) {
+        if (entry.id == activeApiId) {
+            return entry;
+        }
+    }
+    return apis.value(0);
+}
+
+ConfigApiSection::ConfigApiSection(QWidget* parent)
+    : QWidget(parent), m_texts(PosText::fromCode(QStringLiteral("pt-PT"))) {
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(10);
+    box->addWidget(buildAddressEditor());
+
+    m_testCountryLabel = ConfigForm::label(this, QStringLiteral("testCountryLabel"));
+    box->addWidget(m_testCountryLabel);
+    m_testCountryBox = new QComboBox(this);
+    m_testCountryBox->setObjectName(QStringLiteral("testCountry"));
+    connect(m_testCountryBox, &QComboBox::activated, this, [this](int index) {
+        if (auto member = memberNamed<TestCountry>(m_testCountryBox->itemData(index).toString())) {
+            m_testCountry = *member;
+        }
+        refresh();
+    });
+    box->addWidget(m_testCountryBox);
+    m_testCountryHelp = ConfigForm::help(this, QStringLiteral("testCountryHelp"));
+    box->addWidget(m_testCountryHelp);
+
+    setTexts(m_texts);
+}
+
+QWidget* ConfigApiSection::buildAddressEditor() {
+    auto* editor = new QWidget(this);
     editor->setObjectName(QStringLiteral("addressEditor"));
     auto* layout = new QVBoxLayout(editor);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
 
-    m_savedApis = fieldLabel(editor, QStringLiteral("savedApis"));
+    m_savedApis = ConfigForm::label(editor, QStringLiteral("savedApis"));
     layout->addWidget(m_savedApis);
-    m_singleApiNote = fieldLabel(editor, QStringLiteral("singleApiNote"), QStringLiteral("help"));
+    m_singleApiNote = ConfigForm::help(editor, QStringLiteral("singleApiNote"));
     layout->addWidget(m_singleApiNote);
-    m_activeApiLabel = fieldLabel(editor, QStringLiteral("activeApiLabel"));
+    m_activeApiLabel = ConfigForm::label(editor, QStringLiteral("activeApiLabel"));
     layout->addWidget(m_activeApiLabel);
     m_activeApi = new QComboBox(editor);
     m_activeApi->setObjectName(QStringLiteral("activeApi"));
@@ -85,7 +115,7 @@ QWidget* ConfigScreen::buildAddressEditor() {
     m_addApi->setObjectName(QStringLiteral("addApi"));
     m_addApi->setProperty("variant", QStringLiteral("outlined"));
     m_addApi->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(m_addApi, &QPushButton::clicked, this, &ConfigScreen::addApi);
+    connect(m_addApi, &QPushButton::clicked, this, &ConfigApiSection::addApi);
     buttons->addWidget(m_addApi, 1);
     m_deleteApi = new QToolButton(editor);
     m_deleteApi->setObjectName(QStringLiteral("deleteApi"));
@@ -100,38 +130,35 @@ QWidget* ConfigScreen::buildAddressEditor() {
     buttons->addWidget(m_deleteApi);
     layout->addLayout(buttons);
 
-    m_descriptionLabel = fieldLabel(editor, QStringLiteral("apiDescriptionLabel"));
+    m_descriptionLabel = ConfigForm::label(editor, QStringLiteral("apiDescriptionLabel"));
     layout->addWidget(m_descriptionLabel);
     m_description = new QLineEdit(editor);
     m_description->setObjectName(QStringLiteral("apiDescription"));
     m_description->setMaxLength(int(ApiConfiguration::maxDescriptionLength));
     connect(m_description, &QLineEdit::textChanged, this, [this] {
         if (!m_updating) {
-            refreshAddresses();
+            refresh();
         }
     });
     layout->addWidget(m_description);
-    m_descriptionError = fieldLabel(editor, QStringLiteral("apiDescriptionError"), QStringLiteral("error"));
-    m_descriptionError->hide();
+    m_descriptionError = ConfigForm::error(editor, QStringLiteral("apiDescriptionError"));
     layout->addWidget(m_descriptionError);
-    m_descriptionCounter =
-        fieldLabel(editor, QStringLiteral("apiDescriptionCounter"), QStringLiteral("help"));
+    m_descriptionCounter = ConfigForm::help(editor, QStringLiteral("apiDescriptionCounter"));
     m_descriptionCounter->setAlignment(Qt::AlignRight);
     layout->addWidget(m_descriptionCounter);
 
-    m_serverLabel = fieldLabel(editor, QStringLiteral("apiServerLabel"));
+    m_serverLabel = ConfigForm::label(editor, QStringLiteral("apiServerLabel"));
     layout->addWidget(m_serverLabel);
     m_server = new QLineEdit(editor);
     m_server->setObjectName(QStringLiteral("apiServer"));
     m_server->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
     connect(m_server, &QLineEdit::textChanged, this, [this] {
         if (!m_updating) {
-            refreshAddresses();
+            refresh();
         }
     });
     layout->addWidget(m_server);
-    m_serverError = fieldLabel(editor, QStringLiteral("apiServerError"), QStringLiteral("error"));
-    m_serverError->hide();
+    m_serverError = ConfigForm::error(editor, QStringLiteral("apiServerError"));
     layout->addWidget(m_serverError);
 
     // Every address goes over HTTPS: the switch only says so, ticked and disabled, with a
@@ -142,28 +169,52 @@ QWidget* ConfigScreen::buildAddressEditor() {
     m_useHttps->setEnabled(false);
     layout->addWidget(m_useHttps);
 
-    m_preview = fieldLabel(editor, QStringLiteral("apiPreview"));
+    m_preview = ConfigForm::label(editor, QStringLiteral("apiPreview"));
     layout->addWidget(m_preview);
     return editor;
 }
 
-void ConfigScreen::retranslateAddresses() {
-    const PosText texts = strings();
-    m_singleApiNote->setText(texts.config(QStringLiteral("singleApi")));
-    m_activeApiLabel->setText(texts.config(QStringLiteral("activeApi")));
-    m_addApi->setText(texts.config(QStringLiteral("addApi")));
-    m_deleteApi->setToolTip(texts.config(QStringLiteral("deleteApi")));
-    m_descriptionLabel->setText(texts.config(QStringLiteral("apiName")));
-    m_serverLabel->setText(texts.config(QStringLiteral("apiServer")));
-    m_useHttps->setText(texts.config(QStringLiteral("useHttps")));
-    m_useHttps->setToolTip(texts.config(QStringLiteral("useHttpsFixed")));
+void ConfigApiSection::setValues(const ConfigApiValues& values) {
+    m_apis = values.apis;
+    selectApi(values.activeApiId, false, false);
+    m_testCountry = values.testCountry;
+    refresh();
 }
 
-void ConfigScreen::refreshAddresses() {
-    const PosText texts = strings();
+ConfigApiValues ConfigApiSection::values() const {
+    ConfigApiValues values;
+    values.apis = updatedApiConfigurations();
+    values.activeApiId = values.apis.first().id;
+    for (const ApiConfiguration& entry : values.apis) {
+        if (m_selectedApiId && entry.id == *m_selectedApiId) {
+            values.activeApiId = entry.id;
+            break;
+        }
+    }
+    values.testCountry = m_testCountry;
+    return values;
+}
+
+void ConfigApiSection::setTexts(const PosText& texts) {
+    m_texts = texts;
+    const auto t = [&texts](const char* key) { return texts.config(QString::fromLatin1(key)); };
+    m_singleApiNote->setText(t("singleApi"));
+    m_activeApiLabel->setText(t("activeApi"));
+    m_addApi->setText(t("addApi"));
+    m_deleteApi->setToolTip(t("deleteApi"));
+    m_descriptionLabel->setText(t("apiName"));
+    m_serverLabel->setText(t("apiServer"));
+    m_useHttps->setText(t("useHttps"));
+    m_useHttps->setToolTip(t("useHttpsFixed"));
+    m_testCountryLabel->setText(t("testCountry"));
+    m_testCountryHelp->setText(t("testCountryHelp"));
+    refresh();
+}
+
+void ConfigApiSection::refresh() {
     const QList<ApiConfiguration> merged = updatedApiConfigurations();
     m_savedApis->setText(
-        texts.config(QStringLiteral("savedApis"), {{QStringLiteral("count"), merged.size()}}));
+        m_texts.config(QStringLiteral("savedApis"), {{QStringLiteral("count"), merged.size()}}));
 
     const bool single = m_apis.size() < 2;
     m_singleApiNote->setVisible(single);
@@ -184,13 +235,20 @@ void ConfigScreen::refreshAddresses() {
     }
     m_deleteApi->setEnabled(m_apis.size() > 1);
 
-    m_descriptionCounter->setText(texts.config(
+    m_descriptionCounter->setText(m_texts.config(
         QStringLiteral("characters"), {{QStringLiteral("current"), m_description->text().size()},
                                        {QStringLiteral("max"), ApiConfiguration::maxDescriptionLength}}));
-    m_preview->setText(texts.config(QStringLiteral("willUse"), {{QStringLiteral("url"), apiPreview()}}));
+    m_preview->setText(m_texts.config(QStringLiteral("willUse"), {{QStringLiteral("url"), apiPreview()}}));
+
+    ConfigForm::setItems(
+        m_testCountryBox,
+        {{m_texts.config(QStringLiteral("testCountryAutomatic")), nameOf(TestCountry::automatic)},
+         {m_texts.config(QStringLiteral("testCountryPortugal")), nameOf(TestCountry::portugal)},
+         {m_texts.config(QStringLiteral("testCountryBrazil")), nameOf(TestCountry::brazil)}},
+        nameOf(m_testCountry));
 }
 
-QList<ApiConfiguration> ConfigScreen::updatedApiConfigurations() const {
+QList<ApiConfiguration> ConfigApiSection::updatedApiConfigurations() const {
     const QString id = m_selectedApiId.value_or(QStringLiteral("api_1"));
     QString description = m_description->text().trimmed();
     if (description.isEmpty()) {
@@ -216,7 +274,7 @@ QList<ApiConfiguration> ConfigScreen::updatedApiConfigurations() const {
     return merged;
 }
 
-void ConfigScreen::selectApi(const QString& id, bool rebuild, bool preserveCurrent) {
+void ConfigApiSection::selectApi(const QString& id, bool rebuild, bool preserveCurrent) {
     QList<ApiConfiguration> list;
     if (preserveCurrent) {
         list = updatedApiConfigurations();
@@ -242,7 +300,7 @@ void ConfigScreen::selectApi(const QString& id, bool rebuild, bool preserveCurre
     }
 }
 
-void ConfigScreen::showApi(const ApiConfiguration& entry) {
+void ConfigApiSection::showApi(const ApiConfiguration& entry) {
     m_selectedApiId = entry.id;
     // Without this the fields' change handlers would redraw the list with a half-set entry.
     const bool updating = m_updating;
@@ -252,7 +310,7 @@ void ConfigScreen::showApi(const ApiConfiguration& entry) {
     m_updating = updating;
 }
 
-void ConfigScreen::addApi() {
+void ConfigApiSection::addApi() {
     const QList<ApiConfiguration> merged = updatedApiConfigurations();
     qsizetype n = merged.size() + 1;
     const auto taken = [&merged](const QString& id) {
@@ -276,7 +334,7 @@ void ConfigScreen::addApi() {
     refresh();
 }
 
-void ConfigScreen::deleteApi(const QString& id) {
+void ConfigApiSection::deleteApi(const QString& id) {
     if (m_apis.size() <= 1) {
         return;
     }
@@ -294,31 +352,39 @@ void ConfigScreen::deleteApi(const QString& id) {
     refresh();
 }
 
-std::optional<QString> ConfigScreen::validateDescription(const QString& text) const {
+bool ConfigApiSection::validate() {
+    const std::optional<QString> description = validateDescription(m_description->text(), m_texts);
+    const std::optional<QString> server = validateServer(m_server->text(), m_texts);
+    showFieldError(m_description, m_descriptionError, description);
+    showFieldError(m_server, m_serverError, server);
+    return !description && !server;
+}
+
+std::optional<QString> ConfigApiSection::validateDescription(const QString& text, const PosText& texts) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
-        return strings().config(QStringLiteral("descriptionRequired"));
+        return texts.config(QStringLiteral("descriptionRequired"));
     }
     if (trimmed.size() > ApiConfiguration::maxDescriptionLength) {
-        return strings().config(QStringLiteral("maxCharacters"));
+        return texts.config(QStringLiteral("maxCharacters"));
     }
     return std::nullopt;
 }
 
-std::optional<QString> ConfigScreen::validateServer(const QString& text) const {
+std::optional<QString> ConfigApiSection::validateServer(const QString& text, const PosText& texts) {
     const QString server = ApiConfiguration::normalizeServer(text);
     if (server.isEmpty()) {
-        return strings().config(QStringLiteral("serverRequired"));
+        return texts.config(QStringLiteral("serverRequired"));
     }
     // A host and an optional port only: a user, a path, a query or a fragment would steer
     // the service address.
     if (server.contains(QStringLiteral("://")) || !ApiConfiguration::isHostAndPort(server)) {
-        return strings().config(QStringLiteral("serverOnly"));
+        return texts.config(QStringLiteral("serverOnly"));
     }
     return std::nullopt;
 }
 
-QString ConfigScreen::apiPreview() const {
+QString ConfigApiSection::apiPreview() const {
     QString server = ApiConfiguration::normalizeServer(m_server->text());
     if (server.isEmpty()) {
         server = NorvaneConfig::defaultHost();
