@@ -41,9 +41,24 @@ set(NORVANE_UI_SOURCES
     pos/screen/classic/classic_workspace.h
     pos/screen/classic/copy_document_dialog.cpp
     pos/screen/classic/copy_document_dialog.h
+    pos/screen/config/config_api_section.cpp
+    pos/screen/config/config_api_section.h
+    pos/screen/config/config_document_output_section.cpp
+    pos/screen/config/config_document_output_section.h
+    pos/screen/config/config_form.cpp
+    pos/screen/config/config_form.h
+    pos/screen/config/config_locked_view.cpp
+    pos/screen/config/config_locked_view.h
+    pos/screen/config/config_printer_section.cpp
+    pos/screen/config/config_printer_section.h
     pos/screen/config/config_screen.cpp
     pos/screen/config/config_screen.h
-    pos/screen/config/config_screen_addresses.cpp
+    pos/screen/config/config_security_section.cpp
+    pos/screen/config/config_security_section.h
+    pos/screen/config/config_terminal_section.cpp
+    pos/screen/config/config_terminal_section.h
+    pos/screen/config/config_updates_section.cpp
+    pos/screen/config/config_updates_section.h
     pos/screen/config/config_voice_section.cpp
     pos/screen/config/config_voice_section.h
     pos/screen/config/configuration_pin_dialog.cpp
