@@ -29,9 +29,10 @@ DocumentCommandsPanel::DocumentCommandsPanel(DocumentFieldBuilder& builder, cons
         layout->addWidget(holder);
         return flow;
     };
-    const auto command = [&](const QString& text, const QString& name, const QString& action, const QString& title) {
+    using Command = DocumentTabCommands::Command;
+    const auto command = [&](const QString& text, const QString& name, Command which, const QString& title) {
         QPushButton* button = builder.actionButton(text, name);
-        connect(button, &QPushButton::clicked, this, [this, action, title] { emit commandRequested(action, title); });
+        connect(button, &QPushButton::clicked, this, [this, which, title] { emit commandRequested(which, title); });
         return button;
     };
     using Kind = DocumentTextField::Kind;
@@ -43,25 +44,25 @@ DocumentCommandsPanel::DocumentCommandsPanel(DocumentFieldBuilder& builder, cons
     copy->addWidget(builder.textField(QStringLiteral("ComandoNumeroCopiar"), QStringLiteral("N.º documento"), 150, Kind::Number));
     copy->addWidget(builder.textField(QStringLiteral("ComandoMotivoCopiar"), QStringLiteral("Motivo"), 300));
     copy->addWidget(command(QStringLiteral("Copiar linhas"), QStringLiteral("commandCopyLines"),
-                            QStringLiteral("Document.Line.Copy"), QString()));
+                            Command::CopyLines, QString()));
 
     WorkspaceFlowLayout* discount = group(QStringLiteral("Desconto final"), false);
     discount->addWidget(builder.textField(QStringLiteral("ComandoDesconto"), QStringLiteral("Percentagem"), 150, Kind::Number));
     discount->addWidget(builder.textField(QStringLiteral("ComandoValorDesconto"), QStringLiteral("Valor"), 150, Kind::Number));
     discount->addWidget(command(QStringLiteral("Aplicar desconto"), QStringLiteral("commandDiscount"),
-                                QStringLiteral("Document.Discount.Save"), QStringLiteral("Aplicar desconto")));
+                                Command::FinalDiscount, QStringLiteral("Aplicar desconto")));
 
     WorkspaceFlowLayout* others = group(QStringLiteral("Outros"), false);
     others->addWidget(command(QStringLiteral("Eliminar linhas"), QStringLiteral("commandDeleteLines"),
-                              QStringLiteral("Document.Lines.Delete"), QStringLiteral("Eliminar todas as linhas")));
+                              Command::DeleteLines, QStringLiteral("Eliminar todas as linhas")));
 
     WorkspaceFlowLayout* move = group(QStringLiteral("Mover / copiar"), false);
     move->addWidget(builder.listField(QStringLiteral("ComandoEntidadeDestino"), QStringLiteral("Entidade de destino"),
                                       destinations, 320));
-    move->addWidget(command(QStringLiteral("Mover"), QStringLiteral("commandMove"), QStringLiteral("Document.Move"),
+    move->addWidget(command(QStringLiteral("Mover"), QStringLiteral("commandMove"), Command::Move,
                             QStringLiteral("Mover documento")));
-    move->addWidget(command(QStringLiteral("Copiar"), QStringLiteral("commandCopy"), QStringLiteral("Document.Copy"),
+    move->addWidget(command(QStringLiteral("Copiar"), QStringLiteral("commandCopy"), Command::Copy,
                             QStringLiteral("Copiar documento")));
     move->addWidget(command(QStringLiteral("Duplicar"), QStringLiteral("commandDuplicate"),
-                            QStringLiteral("Document.Duplicate"), QStringLiteral("Duplicar documento")));
+                            Command::Duplicate, QStringLiteral("Duplicar documento")));
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "models/lookup_value.h"
+#include "services/erp/documents/document_tab_commands.h"
 
 class DocumentFieldBuilder;
 
@@ -19,5 +20,5 @@ public:
 
 signals:
     // `title` empty: run at once.
-    void commandRequested(const QString& action, const QString& title);
+    void commandRequested(DocumentTabCommands::Command command, const QString& title);
 };

@@ -7,47 +7,37 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <utility>
 
-#include "screens/workspace/documents/document_field_builder.h"
+#include "screens/workspace/documents/document_line_creator.h"
 #include "screens/workspace_record_form.h"
 #include "services/erp/documents/document_form_record.h"
+#include "services/erp/documents/document_loading.h"
 #include "services/erp/documents/document_lookups.h"
+#include "services/erp/documents/document_tab_commands.h"
 
-class ClockTimer;
-class DocumentLinesTable;
-class DocumentTextField;
-class NvValueList;
-class QLayout;
+class DocumentActions;
+class DocumentCompanyHeader;
+class DocumentComplementBody;
+class DocumentFieldBinder;
+class DocumentHeader;
+class DocumentMainTab;
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
-class DocumentCompanyHeader;
-class DocumentSummaryBox;
-class DocumentDeliverySummary;
-class DocumentDuplicatesPanel;
-class DocumentFilesPanel;
-class DocumentImportsPanel;
-class DocumentMapPanel;
-class DocumentPaymentsPanel;
-class DocumentSealsPanel;
-class DocumentTaxesPanel;
-class EntitySnackBar;
 
 // The document form the workspace shows in place of the documents list: for a new
 // document its creation body ("CRIAR DOCUMENTO"), for an existing one the action bar with
 // the two top tabs, the header (locked on "DOCUMENTOS", editable on "DADOS
 // COMPLEMENTARES"), the lines and the summary. It reads and writes only through the
-// callbacks of its host; the texts it edits live in its DocumentFormRecord.
+// callbacks of its host, each write one step of DocumentSession; the texts it edits live
+// in its DocumentFormRecord.
 //
 // A document whose read failed when it was opened shows only the list row: until a read
 // succeeds it cannot be saved and offers "Tentar novamente", since an update would send
 // every unread field blank.
-//
-// The lines table, the line editing, the commands and the complementary tabs build on the
-// seams marked below.
-class DocumentForm : public QWidget, private DocumentFieldBuilder {
+class DocumentForm : public QWidget {
     Q_OBJECT
 
 public:
@@ -72,9 +62,9 @@ public:
     // until the form is opened anew.
     bool paymentPending() const { return m_paymentPending; }
     // A product search dialog of the inline line creator is open.
-    bool pickingProduct() const { return m_pickingProduct; }
+    bool pickingProduct() const;
     // The debounce of the inline product search (on the program's clock).
-    static constexpr int inlineSearchDelayMs = 300;
+    static constexpr int inlineSearchDelayMs = DocumentLineCreator::searchDelayMs;
     // Whether "GRAVAR" / "CRIAR DOCUMENTO" can run now.
     bool canSave() const;
     // Whether the commands of the action bar may run: never while busy nor before the
@@ -114,38 +104,26 @@ signals:
     void tabActionFinished();
     // A line save or delete ended (sent, refused or stopped).
     void lineActionFinished();
-    // A document command ended (sent, refused or stopped).
-    void commandFinished(const QString& action);
+    // A close or cancel of the document ended (sent, refused or stopped).
+    void commandFinished();
 
 private:
-    struct LookupBinding {
-        NvValueList* field = nullptr;
-        QString key;
-        const QList<LookupValue>* values = nullptr;
-        bool alwaysReadOnly = false;
-        bool locked = false;  // read-only on the main tab
-        std::function<void()> onChangedExtra;
-        bool withCurrent = true;  // a code missing from the values is offered too
-    };
+    enum class Command { Close, Cancel };
 
     void build();
-    QWidget* actionBar();
-    QPushButton* closeButton(const QString& label);
-    QWidget* createDocumentBody();
-    QWidget* documentHeader();
-    QWidget* documentMainTab();
-    QWidget* complementaryBody();
-    QPushButton* topTab(const QString& label, int index);
-    DocumentTextField* input(const QString& key, const QString& label, int width, int kind = 0, int lines = 1,
-                             bool locked = false);
-    DocumentTextField* dateInput(const QString& key, const QString& label, int width, bool required,
-                                 bool locked);
-    DocumentTextField* timeInput(const QString& key, const QString& label);
-    NvValueList* lookup(const QString& key, const QString& label, const QList<LookupValue>* values, int width,
-                        bool locked, bool alwaysReadOnly = false, std::function<void()> onChangedExtra = {});
+    void wire();
+    void chooseTab(int tab);
     void refresh();
     void refreshLines();
-    bool validateShown();
+    void refreshComplement();
+    bool sectionFailed(DocumentLoading::Section section) const;
+
+    // Begins a write: busy, and the message of the last one gone.
+    void beginWrite();
+    // Ends it: no longer busy, the form shown again.
+    void endWrite();
+    // A failed write: its text kept to be shown (`prefix` before it).
+    void keepFailure(std::exception_ptr error, const QString& prefix = {});
 
     QCoro::Task<void> loadLookups();
     QCoro::Task<void> reloadSeriesForType(bool raise);
@@ -154,50 +132,33 @@ private:
     // when it read; otherwise the error says that the write was done and the document
     // could not be read, and the reload is offered.
     QCoro::Task<bool> reloadAfterWrite(QString done);
-    QCoro::Task<void> loadSection(QString action, QList<Row> DocumentForm::* rows);
+    // Awaits `sent`, one write of the open document begun with beginWrite(); once it is
+    // confirmed runs `confirmed` (when given) and reads the document back. A failure is
+    // kept to be shown; the write ends either way. False when the form went away.
+    QCoro::Task<bool> sendThenReload(QCoro::Task<void> sent, QString done, std::function<void()> confirmed = {});
+    QCoro::Task<void> loadSection(DocumentLoading::Section section, QList<Row> DocumentForm::* rows);
     QCoro::Task<void> loadAddresses(QString entity);
     QCoro::Task<void> save();
     QCoro::Task<void> retryRead();
-    QCoro::Task<void> pickDate(QString key);
-    QCoro::Task<void> pickTime(QString key);
 
     // The complementary tabs.
-    DocumentTextField* textField(const QString& key, const QString& label, int width, DocumentTextField::Kind kind,
-                                 int lines) override;
-    DocumentTextField* dateField(const QString& key, const QString& label, int width) override;
-    DocumentTextField* timeField(const QString& key, const QString& label) override;
-    NvValueList* listField(const QString& key, const QString& label, const QList<LookupValue>* values, int width,
-                           bool withCurrent) override;
-    QPushButton* actionButton(const QString& text, const QString& name, bool outlined) override;
-    QWidget* complementTabBar();
-    QWidget* complementPanels();
     void loadComplementSections();
-    void refreshComplement();
     void setDeliveryNow();
     QCoro::Task<void> createDuplicate();
     QCoro::Task<void> saveSeal();
     QCoro::Task<void> selectDocumentFile();
     QCoro::Task<void> saveDocumentFile();
     QCoro::Task<void> savePayment();
-    QCoro::Task<void> confirmTabCommand(QString action, QString title);
-    QCoro::Task<bool> sendThenReload(QString action, QString number, Row fields,
-                                     std::function<void(const QList<Row>&)> check = {});
-    QCoro::Task<void> runTabCommand(QString action);
-    // The lines: the inline creator, the product search, the line dialog and the line
-    // actions on the back office.
-    QWidget* lineCreator();
-    void scheduleInlineProductSearch(const QString& text);
-    QCoro::Task<void> pickInlineProduct();
+    QCoro::Task<void> confirmTabCommand(DocumentTabCommands::Command command, QString title);
+    QCoro::Task<void> runTabCommand(DocumentTabCommands::Command command);
+    // The line writes.
     void clearLineInputs();
-    QCoro::Task<void> openLine(int row);
     QCoro::Task<void> saveLine(Row line, bool create);
     QCoro::Task<void> deleteLine(int row);
 
-    // The commands of an open document.
-    void addCommandButtons(QLayout* bar);
-    QCoro::Task<void> documentAction(QString action);
+    // The commands of the action bar.
+    QCoro::Task<void> documentAction(Command command);
     QCoro::Task<void> printDocument();
-    QCoro::Task<bool> confirm(QString title, QString text, QString yes);
     void showMessage(const QString& text);
     void dismissMessage();
 
@@ -223,42 +184,17 @@ private:
     bool m_reading = false;
     bool m_reloadOffered = false;  // a confirmed write could not be read back
     int m_tab = 0;
+    QString m_lastMessage;
 
-    QList<DocumentTextField*> m_textFields;
-    QList<LookupBinding> m_lookups;
-    QList<std::pair<QPushButton*, int>> m_tabButtons;
+    DocumentFieldBinder* m_fields = nullptr;
     QList<DocumentCompanyHeader*> m_companyHeaders;
     QLabel* m_errorLabel = nullptr;
     QPushButton* m_retry = nullptr;
     QLabel* m_sectionErrorLabel = nullptr;
     QPushButton* m_close = nullptr;
     QPushButton* m_save = nullptr;
-    QLabel* m_title = nullptr;
-    QLabel* m_customerName = nullptr;
-    QLabel* m_discounts = nullptr;
-    QWidget* m_mainTab = nullptr;
-    QWidget* m_complementary = nullptr;
-    DocumentLinesTable* m_linesTable = nullptr;
-    ClockTimer* m_inlineSearchTimer = nullptr;
-    QString m_inlineSearchText;
-    bool m_pickingProduct = false;
-    QList<QWidget*> m_lineControls;  // disabled while busy
-    QPushButton* m_cancel = nullptr;
-    QPushButton* m_finish = nullptr;
-    QPushButton* m_print = nullptr;
-    DocumentSummaryBox* m_summary = nullptr;
-    // The complementary tabs.
-    QList<std::pair<int, QWidget*>> m_complementPanels;
-    QList<QPushButton*> m_actionButtons;
-    DocumentSummaryBox* m_complementSummary = nullptr;
-    DocumentDeliverySummary* m_deliverySummary = nullptr;
-    DocumentTaxesPanel* m_taxesPanel = nullptr;
-    DocumentImportsPanel* m_importsPanel = nullptr;
-    DocumentDuplicatesPanel* m_duplicatesPanel = nullptr;
-    DocumentSealsPanel* m_sealsPanel = nullptr;
-    DocumentFilesPanel* m_filesPanel = nullptr;
-    DocumentPaymentsPanel* m_paymentsPanel = nullptr;
-    DocumentMapPanel* m_mapPanel = nullptr;
-    EntitySnackBar* m_snackBar = nullptr;
-    QString m_lastMessage;
+    DocumentActions* m_actions = nullptr;  // an open document's
+    DocumentHeader* m_header = nullptr;
+    DocumentMainTab* m_mainTab = nullptr;
+    DocumentComplementBody* m_complement = nullptr;
 };
