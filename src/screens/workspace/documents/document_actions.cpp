@@ -4,6 +4,7 @@
 #include <QStyle>
 
 #include "screens/workspace_flow_layout.h"
+#include "services/erp/documents/document_state.h"
 
 namespace {
 
@@ -54,4 +55,15 @@ void DocumentActions::markTabs(const Tabs& tabs, int tab) {
         button->style()->unpolish(button);
         button->style()->polish(button);
     }
+}
+
+void DocumentActions::showState(int tab, const QString& state, bool busy, bool commandsEnabled, bool canSave) {
+    markTabs(m_tabs, tab);
+    const std::optional<QString> cancelRefusal = DocumentState::cancelRefusal(state);
+    m_cancel->setEnabled(commandsEnabled && !cancelRefusal);
+    m_cancel->setToolTip(cancelRefusal.value_or(QString()));
+    m_finish->setEnabled(canSave);
+    m_finish->setToolTip(DocumentState::changeRefusal(state).value_or(QString()));
+    m_print->setVisible(state == u"Fechado");
+    m_print->setEnabled(!busy);
 }

@@ -22,7 +22,10 @@ public:
     static QPushButton* tabButton(const QString& label, int index);
     // Fills the button of the selected tab, outlines the others.
     static void markTabs(const Tabs& tabs, int tab);
-    void showTab(int tab) { markTabs(m_tabs, tab); }
+    // The selected tab and what the document's state allows: "ANULAR" while the commands
+    // may run and the state takes a cancel, "FINALIZAR" while it can be saved, "A4" for a
+    // closed document; a refused button tells why in its tooltip.
+    void showState(int tab, const QString& state, bool busy, bool commandsEnabled, bool canSave);
 
     QPushButton* closeButton() const { return m_close; }
     QPushButton* saveButton() const { return m_save; }

@@ -3,16 +3,21 @@
 #include <QLabel>
 #include <QFrame>
 #include <QPushButton>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "screens/workspace/documents/document_field_builder.h"
 #include "screens/workspace/documents/document_flow_row.h"
 #include "widgets/nv_value_list.h"
+#include "screens/workspace/documents/document_questions.h"
 #include "screens/workspace_flow_layout.h"
+#include "services/erp/documents/document_form_record.h"
+#include "services/norvane_error_text.h"
 
-DocumentCommandsPanel::DocumentCommandsPanel(DocumentFieldBuilder& builder, const QList<LookupValue>* documentTypes,
+DocumentCommandsPanel::DocumentCommandsPanel(DocumentFieldBuilder& builder, const DocumentFormRecord& record,
+                                             const QList<LookupValue>* documentTypes,
                                              const QList<LookupValue>* destinations, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), m_record(record) {
     setObjectName(QStringLiteral("documentCommandsPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -32,7 +37,7 @@ DocumentCommandsPanel::DocumentCommandsPanel(DocumentFieldBuilder& builder, cons
     using Command = DocumentTabCommands::Command;
     const auto command = [&](const QString& text, const QString& name, Command which, const QString& title) {
         QPushButton* button = builder.actionButton(text, name);
-        connect(button, &QPushButton::clicked, this, [this, which, title] { emit commandRequested(which, title); });
+        connect(button, &QPushButton::clicked, this, [this, which, title] { request(which, title); });
         return button;
     };
     using Kind = DocumentTextField::Kind;
@@ -65,4 +70,26 @@ DocumentCommandsPanel::DocumentCommandsPanel(DocumentFieldBuilder& builder, cons
                             QStringLiteral("Copiar documento")));
     move->addWidget(command(QStringLiteral("Duplicar"), QStringLiteral("commandDuplicate"),
                             Command::Duplicate, QStringLiteral("Duplicar documento")));
+}
+
+QCoro::Task<void> DocumentCommandsPanel::request(DocumentTabCommands::Command command, QString title) {
+    if (title.isEmpty()) {
+        emit commandChosen(command);
+        co_return;
+    }
+    if (DocumentTabCommands::needsDestination(command) &&
+        m_record.text(QStringLiteral("ComandoEntidadeDestino")).isEmpty()) {
+        emit refused(NorvaneErrorText::localize(DocumentTabCommands::destinationMissingText(),
+                                                QStringLiteral("INVALID_REQUEST")));
+        co_return;
+    }
+    QPointer<DocumentCommandsPanel> self(this);
+    QCoro::Task<bool> asking = DocumentQuestions::askCommand(this, title);
+    const bool confirmed = co_await asking;
+    if (!self)
+        co_return;
+    if (confirmed)
+        emit commandChosen(command);
+    else
+        emit declined();
 }

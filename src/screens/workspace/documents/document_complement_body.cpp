@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -15,6 +16,7 @@
 #include "screens/workspace/documents/document_map_panel.h"
 #include "screens/workspace/documents/document_payments_panel.h"
 #include "screens/workspace/documents/document_seals_panel.h"
+#include "screens/workspace/documents/document_sections.h"
 #include "screens/workspace/documents/document_summary_box.h"
 #include "screens/workspace/documents/document_taxes_panel.h"
 #include "screens/workspace/entities/entity_snack_bar.h"
@@ -27,7 +29,8 @@ QList<std::pair<int, QString>> DocumentComplementBody::tabs() {
             {13, QStringLiteral("PAGAMENTOS")}, {15, QStringLiteral("LACRES")}};
 }
 
-DocumentComplementBody::DocumentComplementBody(DocumentFieldBinder& fields, const DocumentLookups::Lists& lists,
+DocumentComplementBody::DocumentComplementBody(DocumentFieldBinder& fields, const DocumentFormRecord& record,
+                                               const DocumentLookups::Lists& lists,
                                                const QList<LookupValue>* paymentAccounts,
                                                const QList<LookupValue>* entityAddresses, QWidget* parent)
     : QWidget(parent) {
@@ -37,7 +40,39 @@ DocumentComplementBody::DocumentComplementBody(DocumentFieldBinder& fields, cons
     layout->addWidget(DocumentPanelParts::rule(this));
     // The header above is editable meanwhile.
     layout->addWidget(tabBar());
-    layout->addWidget(panels(fields, lists, paymentAccounts, entityAddresses));
+    layout->addWidget(panels(fields, record, lists, paymentAccounts, entityAddresses));
+
+    using Section = DocumentLoading::Section;
+    const auto forward = [this](QPushButton* button, void (DocumentComplementBody::*signal)()) {
+        connect(button, &QPushButton::clicked, this, signal);
+    };
+    forward(m_duplicates->generateButton(), &DocumentComplementBody::duplicateRequested);
+    connect(m_files->chooseButton(), &QPushButton::clicked, this, [this] { chooseFile(); });
+    forward(m_files->attachButton(), &DocumentComplementBody::fileAttachRequested);
+    forward(m_payments->saveButton(), &DocumentComplementBody::paymentRequested);
+    forward(m_seals->createButton(), &DocumentComplementBody::sealRequested);
+    forward(m_delivery->nowButton(), &DocumentComplementBody::deliveryNowRequested);
+    for (const auto& [button, section] : {std::pair{m_imports->refreshButton(), Section::Imports},
+                                          std::pair{m_files->refreshButton(), Section::Files},
+                                          std::pair{m_seals->refreshButton(), Section::Seals}}) {
+        const Section which = section;
+        connect(button, &QPushButton::clicked, this, [this, which] { emit sectionRequested(which); });
+    }
+}
+
+void DocumentComplementBody::showSections(const DocumentSections& sections, const QList<LookupValue>& paymentMethods,
+                                          const QString& mapAddress, const DocumentFormRecord& record,
+                                          bool paymentAllowed) {
+    using Section = DocumentLoading::Section;
+    m_payments->saveButton()->setEnabled(paymentAllowed);
+    m_taxes->showTaxes(sections.rows(Section::Taxes), sections.failed(Section::Taxes));
+    m_imports->showImports(sections.rows(Section::Imports), sections.failed(Section::Imports));
+    m_duplicates->showDuplicates(sections.rows(Section::Duplicates));
+    m_seals->showSeals(sections.rows(Section::Seals));
+    m_files->showFiles(sections.rows(Section::Files));
+    m_payments->showPayments(sections.rows(Section::Payments), paymentMethods);
+    m_map->showAddress(mapAddress);
+    m_summary->showAmounts(record);
 }
 
 void DocumentComplementBody::showTab(int tab) {
@@ -66,7 +101,8 @@ QWidget* DocumentComplementBody::tabBar() {
     return bar;
 }
 
-QWidget* DocumentComplementBody::panels(DocumentFieldBinder& fields, const DocumentLookups::Lists& lists,
+QWidget* DocumentComplementBody::panels(DocumentFieldBinder& fields, const DocumentFormRecord& record,
+                                        const DocumentLookups::Lists& lists,
                                         const QList<LookupValue>* paymentAccounts,
                                         const QList<LookupValue>* entityAddresses) {
     auto* holder = new QWidget;
@@ -94,7 +130,7 @@ QWidget* DocumentComplementBody::panels(DocumentFieldBinder& fields, const Docum
     add(9, m_imports);
     m_map = new DocumentMapPanel(holder);
     add(10, m_map);
-    m_commands = new DocumentCommandsPanel(fields, &lists.documentTypes, &lists.destinations, holder);
+    m_commands = new DocumentCommandsPanel(fields, record, &lists.documentTypes, &lists.destinations, holder);
     add(11, m_commands);
     m_files = new DocumentFilesPanel(fields, holder);
     add(12, m_files);
@@ -117,4 +153,16 @@ QWidget* DocumentComplementBody::panels(DocumentFieldBinder& fields, const Docum
     layout->addWidget(DocumentPanelParts::rule(holder));
     layout->addWidget(bottom);
     return holder;
+}
+
+QCoro::Task<void> DocumentComplementBody::chooseFile() {
+    QPointer<DocumentComplementBody> self(this);
+    QCoro::Task<std::optional<DocumentFileChoice>> choosing = DocumentFileChoice::choose(this);
+    const std::optional<DocumentFileChoice> chosen = co_await choosing;
+    if (!self)
+        co_return;
+    if (chosen)
+        emit fileChosen(*chosen);
+    else
+        emit fileChoiceEnded();
 }

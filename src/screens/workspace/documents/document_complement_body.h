@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -7,6 +8,8 @@
 
 #include "models/lookup_value.h"
 #include "screens/workspace/documents/document_actions.h"
+#include "screens/workspace/documents/document_file_choice.h"
+#include "services/erp/documents/document_loading.h"
 #include "services/erp/documents/document_lookups.h"
 
 class DocumentCommandsPanel;
@@ -14,17 +17,19 @@ class DocumentDeliveryPanel;
 class DocumentDuplicatesPanel;
 class DocumentFieldBinder;
 class DocumentFilesPanel;
+class DocumentFormRecord;
 class DocumentImportsPanel;
 class DocumentMapPanel;
 class DocumentPaymentsPanel;
 class DocumentSealsPanel;
+class DocumentSections;
 class DocumentSummaryBox;
 class DocumentTaxesPanel;
 class EntitySnackBar;
 
 // "DADOS COMPLEMENTARES" of an open document: the bar of the complementary tabs, the
 // panel of the selected one, and under every tab "Saída e entrega" beside the totals.
-// The form wires the panels' buttons and shows their rows.
+// The panels' buttons ask the form for their writes and loads.
 class DocumentComplementBody : public QWidget {
     Q_OBJECT
 
@@ -32,13 +37,18 @@ public:
     // The complementary tabs (ids of the form's tab), in the order of their bar.
     static QList<std::pair<int, QString>> tabs();
 
-    // `lists`, `paymentAccounts` and `entityAddresses` outlive the body.
-    DocumentComplementBody(DocumentFieldBinder& fields, const DocumentLookups::Lists& lists,
+    // `record`, `lists`, `paymentAccounts` and `entityAddresses` outlive the body.
+    DocumentComplementBody(DocumentFieldBinder& fields, const DocumentFormRecord& record,
+                           const DocumentLookups::Lists& lists,
                            const QList<LookupValue>* paymentAccounts, const QList<LookupValue>* entityAddresses,
                            QWidget* parent = nullptr);
 
     // Shows the panel of `tab` and marks its button.
     void showTab(int tab);
+    // The rows of the sections, the map of `mapAddress`, the totals of the record; the
+    // payment's save only while `paymentAllowed`.
+    void showSections(const DocumentSections& sections, const QList<LookupValue>& paymentMethods,
+                      const QString& mapAddress, const DocumentFormRecord& record, bool paymentAllowed);
 
     DocumentTaxesPanel* taxes() const { return m_taxes; }
     DocumentDuplicatesPanel* duplicates() const { return m_duplicates; }
@@ -55,10 +65,21 @@ public:
 
 signals:
     void tabChosen(int tab);
+    // A section's "ATUALIZAR".
+    void sectionRequested(DocumentLoading::Section section);
+    void duplicateRequested();  // "GERAR"
+    // "ESCOLHER" and its file dialog: the file chosen, or none.
+    void fileChosen(const DocumentFileChoice& chosen);
+    void fileChoiceEnded();
+    void fileAttachRequested();  // "ADICIONAR"
+    void paymentRequested();
+    void sealRequested();        // "CRIAR" of the seals
+    void deliveryNowRequested(); // "AGORA"
 
 private:
+    QCoro::Task<void> chooseFile();
     QWidget* tabBar();
-    QWidget* panels(DocumentFieldBinder& fields, const DocumentLookups::Lists& lists,
+    QWidget* panels(DocumentFieldBinder& fields, const DocumentFormRecord& record, const DocumentLookups::Lists& lists,
                     const QList<LookupValue>* paymentAccounts, const QList<LookupValue>* entityAddresses);
 
     DocumentActions::Tabs m_tabButtons;

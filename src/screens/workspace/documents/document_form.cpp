@@ -1,7 +1,5 @@
 #include "screens/workspace/documents/document_form.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -15,29 +13,19 @@
 #include "screens/workspace/documents/document_company_header.h"
 #include "screens/workspace/documents/document_complement_body.h"
 #include "screens/workspace/documents/document_create_body.h"
-#include "screens/workspace/documents/document_delivery_panel.h"
 #include "screens/workspace/documents/document_delivery_summary.h"
-#include "screens/workspace/documents/document_duplicates_panel.h"
 #include "screens/workspace/documents/document_field_binder.h"
-#include "screens/workspace/documents/document_file_choice.h"
-#include "screens/workspace/documents/document_files_panel.h"
 #include "screens/workspace/documents/document_header.h"
-#include "screens/workspace/documents/document_imports_panel.h"
-#include "screens/workspace/documents/document_line_dialog.h"
 #include "screens/workspace/documents/document_lines_table.h"
 #include "screens/workspace/documents/document_main_tab.h"
-#include "screens/workspace/documents/document_map_panel.h"
-#include "screens/workspace/documents/document_payments_panel.h"
+#include "screens/workspace/documents/document_message_bar.h"
 #include "screens/workspace/documents/document_questions.h"
-#include "screens/workspace/documents/document_seals_panel.h"
 #include "screens/workspace/documents/document_summary_box.h"
-#include "screens/workspace/documents/document_taxes_panel.h"
 #include "screens/workspace/entities/entity_snack_bar.h"
 #include "screens/workspace_paper.h"
 #include "services/clock.h"
 #include "services/erp/documents/document_commands.h"
 #include "services/erp/documents/document_complement.h"
-#include "services/erp/documents/document_field_rules.h"
 #include "services/erp/documents/document_line_rules.h"
 #include "services/erp/documents/document_messages.h"
 #include "services/erp/documents/document_payment.h"
@@ -47,41 +35,21 @@
 #include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
 #include "widgets/document_preview_dialog.h"
-#include "widgets/document_search_dialog.h"
 #include "widgets/entity_map_utils.h"
-#include "widgets/norvane_theme.h"
 
 namespace {
 
-QLabel* errorLine(QWidget* parent, const QString& name) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, NorvaneTheme::error());
-    label->setPalette(palette);
-    label->hide();
-    return label;
-}
-
 QCoro::Task<void> confirmedOnly(QCoro::Task<QString> created) { co_await created; }
 
-QCoro::Task<void> keptAnswer(QCoro::Task<QList<Row>> reply, std::shared_ptr<QList<Row>> kept) {
+// Awaits a write and keeps its answer, for what follows it.
+template <typename T>
+QCoro::Task<void> keptAnswer(QCoro::Task<T> reply, std::shared_ptr<T> kept) {
     *kept = co_await reply;
 }
 
 }  // namespace
 
 using Section = DocumentLoading::Section;
-
-std::optional<QString> DocumentForm::documentDateError(const QString& text, bool required) {
-    return DocumentFieldRules::dateError(text, required);
-}
-
-std::optional<QString> DocumentForm::documentTimeError(const QString& text) {
-    return DocumentFieldRules::timeError(text);
-}
 
 QList<std::pair<int, QString>> DocumentForm::complementTabs() { return DocumentComplementBody::tabs(); }
 
@@ -92,6 +60,7 @@ DocumentForm::DocumentForm(Row headerRow, bool isNew, bool headerRead, Workspace
       m_record(std::move(headerRow), isNew, Clock::currentDateTime().date()),
       m_headerRead(isNew || headerRead) {
     m_fields = new DocumentFieldBinder(this, m_record);
+    m_sections = new DocumentSections(m_callbacks.execute, [this] { return m_record.number(); }, this);
     build();
     wire();
     refresh();
@@ -99,7 +68,7 @@ DocumentForm::DocumentForm(Row headerRow, bool isNew, bool headerRead, Workspace
     loadLookups();
     if (!isNew) {
         reloadDocument();
-        loadComplementSections();
+        m_sections->loadTabs();
     }
     const QString entity = m_record.text(QStringLiteral("Entidade")).trimmed();
     if (!entity.isEmpty())
@@ -114,9 +83,7 @@ bool DocumentForm::canSave() const {
 
 bool DocumentForm::pickingProduct() const { return m_mainTab && m_mainTab->pickingProduct(); }
 
-QString DocumentForm::snackText() const {
-    return m_complement ? m_complement->snackBar()->shownText() : QString();
-}
+QString DocumentForm::snackText() const { return m_complement ? m_complement->snackBar()->shownText() : QString(); }
 
 // --- layout ----------------------------------------------------------------------------
 
@@ -139,22 +106,8 @@ void DocumentForm::build() {
         m_save = m_actions->saveButton();
     }
 
-    auto* errorRow = new QHBoxLayout;
-    m_errorLabel = errorLine(card, QStringLiteral("documentError"));
-    // A line is kept for the message whether it shows or not: it comes and goes without
-    // moving the form under the pointer.
-    QSizePolicy keep = m_errorLabel->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    m_errorLabel->setSizePolicy(keep);
-    m_errorLabel->setMinimumHeight(m_errorLabel->fontMetrics().lineSpacing());
-    errorRow->addWidget(m_errorLabel, 1);
-    m_retry = new QPushButton(QStringLiteral("Tentar novamente"), card);
-    m_retry->setObjectName(QStringLiteral("documentRetry"));
-    m_retry->setProperty("variant", QStringLiteral("outlined"));
-    errorRow->addWidget(m_retry);
-    layout->addLayout(errorRow);
-    m_sectionErrorLabel = errorLine(card, QStringLiteral("documentSectionErrors"));
-    layout->addWidget(m_sectionErrorLabel);
+    m_messages = new DocumentMessageBar(card);
+    layout->addWidget(m_messages);
 
     if (m_record.isNew()) {
         auto* body = new DocumentCreateBody(*m_fields, m_lists, card);
@@ -169,7 +122,7 @@ void DocumentForm::build() {
     layout->addWidget(m_header);
     m_mainTab = new DocumentMainTab(*m_fields, m_record, m_lists, m_callbacks.query, card);
     layout->addWidget(m_mainTab);
-    m_complement = new DocumentComplementBody(*m_fields, m_lists, &m_paymentAccounts, &m_entityAddresses, card);
+    m_complement = new DocumentComplementBody(*m_fields, m_record, m_lists, &m_paymentAccounts, &m_entityAddresses, card);
     layout->addWidget(m_complement);
 }
 
@@ -187,7 +140,8 @@ void DocumentForm::wire() {
         refresh();
     });
     connect(m_fields, &DocumentFieldBinder::picked, this, [this] { refresh(); });
-    connect(m_retry, &QPushButton::clicked, this, [this] { retryRead(); });
+    connect(m_sections, &DocumentSections::changed, this, &DocumentForm::refresh);
+    connect(m_messages->retryButton(), &QPushButton::clicked, this, [this] { retryRead(); });
     connect(m_close, &QPushButton::clicked, this, [this] {
         if (m_callbacks.close)
             m_callbacks.close();
@@ -219,25 +173,38 @@ void DocumentForm::wire() {
 
     DocumentComplementBody* body = m_complement;
     connect(body, &DocumentComplementBody::tabChosen, this, &DocumentForm::chooseTab);
-    connect(body->duplicates()->generateButton(), &QPushButton::clicked, this, [this] { createDuplicate(); });
-    connect(body->imports()->refreshButton(), &QPushButton::clicked, this,
-            [this] { loadSection(Section::Imports, &DocumentForm::m_imports); });
-    connect(body->commands(), &DocumentCommandsPanel::commandRequested, this,
-            [this](DocumentTabCommands::Command command, const QString& title) {
-                if (title.isEmpty())
-                    runTabCommand(command);
-                else
-                    confirmTabCommand(command, title);
-            });
-    connect(body->files()->chooseButton(), &QPushButton::clicked, this, [this] { selectDocumentFile(); });
-    connect(body->files()->attachButton(), &QPushButton::clicked, this, [this] { saveDocumentFile(); });
-    connect(body->files()->refreshButton(), &QPushButton::clicked, this,
-            [this] { loadSection(Section::Files, &DocumentForm::m_files); });
-    connect(body->payments()->saveButton(), &QPushButton::clicked, this, [this] { savePayment(); });
-    connect(body->seals()->createButton(), &QPushButton::clicked, this, [this] { saveSeal(); });
-    connect(body->seals()->refreshButton(), &QPushButton::clicked, this,
-            [this] { loadSection(Section::Seals, &DocumentForm::m_seals); });
-    connect(body->delivery()->nowButton(), &QPushButton::clicked, this, [this] { setDeliveryNow(); });
+    connect(body, &DocumentComplementBody::sectionRequested, this,
+            [this](Section section) { m_sections->load(section); });
+    connect(body, &DocumentComplementBody::duplicateRequested, this, [this] { createDuplicate(); });
+    connect(body->commands(), &DocumentCommandsPanel::commandChosen, this,
+            [this](DocumentTabCommands::Command command) { runTabCommand(command); });
+    connect(body->commands(), &DocumentCommandsPanel::refused, this, [this](const QString& text) {
+        m_error = text;
+        refresh();
+        emit tabActionFinished();
+    });
+    connect(body->commands(), &DocumentCommandsPanel::declined, this, &DocumentForm::tabActionFinished);
+    connect(body, &DocumentComplementBody::fileChosen, this, [this](const DocumentFileChoice& chosen) {
+        if (chosen.error) {
+            m_error = *chosen.error;
+        } else {
+            m_fileBytes = chosen.content;
+            m_record.setText(QStringLiteral("Ficheiro_Nome"), chosen.name);
+            m_record.setText(QStringLiteral("Ficheiro_Tipo"), chosen.type);
+        }
+        refresh();
+        emit tabActionFinished();
+    });
+    connect(body, &DocumentComplementBody::fileChoiceEnded, this, &DocumentForm::tabActionFinished);
+    connect(body, &DocumentComplementBody::fileAttachRequested, this, [this] { saveDocumentFile(); });
+    connect(body, &DocumentComplementBody::paymentRequested, this, [this] { savePayment(); });
+    connect(body, &DocumentComplementBody::sealRequested, this, [this] { saveSeal(); });
+    connect(body, &DocumentComplementBody::deliveryNowRequested, this, [this] {
+        if (m_busy)
+            return;
+        m_record.setDeliveryNow(Clock::currentDateTime());
+        refresh();
+    });
 }
 
 void DocumentForm::chooseTab(int tab) {
@@ -254,17 +221,9 @@ void DocumentForm::refresh() {
     for (DocumentCompanyHeader* header : std::as_const(m_companyHeaders))
         header->setHeader(m_companyHeader);
 
-    m_errorLabel->setVisible(m_error.has_value());
-    m_errorLabel->setText(m_error ? NorvaneErrorText::localize(*m_error) : QString());
     const bool unread = existing && !m_headerRead;
-    m_retry->setVisible(unread || (existing && m_reloadOffered));
-    m_retry->setEnabled(!m_reading && !m_busy);
-    QStringList sections;
-    for (const auto& [section, text] : m_sectionErrors)
-        sections.append(section + QStringLiteral(": ") + text);
-    m_sectionErrorLabel->setVisible(!sections.isEmpty());
-    m_sectionErrorLabel->setText(sections.join(u'\n'));
-
+    m_messages->showMessages(m_error, unread || (existing && m_reloadOffered), !m_reading && !m_busy,
+                             m_sections->errors());
     m_close->setEnabled(!m_busy);
     m_save->setEnabled(canSave());
     // What the document's state refuses is disabled, with the reason as its tooltip.
@@ -276,14 +235,7 @@ void DocumentForm::refresh() {
         m_save->setToolTip(changeRefusal);
     if (!existing)
         return;
-    const std::optional<QString> cancelRefusal = DocumentState::cancelRefusal(state);
-    m_actions->cancelButton()->setEnabled(commandsEnabled() && !cancelRefusal);
-    m_actions->cancelButton()->setToolTip(cancelRefusal.value_or(QString()));
-    m_actions->finishButton()->setEnabled(canSave());
-    m_actions->finishButton()->setToolTip(changeRefusal);
-    m_actions->printButton()->setVisible(state == u"Fechado");
-    m_actions->printButton()->setEnabled(!m_busy);
-    m_actions->showTab(m_tab);
+    m_actions->showState(m_tab, state, m_busy, commandsEnabled(), canSave());
     m_header->showRecord(m_record);
     m_mainTab->setBusy(m_busy);
     m_mainTab->setVisible(m_tab == 0);
@@ -304,24 +256,11 @@ void DocumentForm::refreshLines() {
     m_fields->setLineInputsReadOnly(!refusal.isEmpty());
 }
 
-bool DocumentForm::sectionFailed(Section section) const {
-    const QString name = DocumentLoading::sectionName(section);
-    return std::any_of(m_sectionErrors.cbegin(), m_sectionErrors.cend(),
-                       [&name](const auto& entry) { return entry.first == name; });
-}
-
 void DocumentForm::refreshComplement() {
-    DocumentComplementBody* body = m_complement;
-    body->showTab(m_tab);
-    body->payments()->saveButton()->setEnabled(!m_busy && !m_paymentPending);
-    body->taxes()->showTaxes(m_taxes, sectionFailed(Section::Taxes));
-    body->imports()->showImports(m_imports, sectionFailed(Section::Imports));
-    body->duplicates()->showDuplicates(m_duplicates);
-    body->seals()->showSeals(m_seals);
-    body->files()->showFiles(m_files);
-    body->payments()->showPayments(m_payments, m_lists.paymentMethods);
-    body->map()->showAddress(m_mapAddress.value(m_record.text(QStringLiteral("Morada"))));
-    body->summary()->showAmounts(m_record);
+    m_complement->showTab(m_tab);
+    m_complement->showSections(*m_sections, m_lists.paymentMethods,
+                               m_mapAddress.value(m_record.text(QStringLiteral("Morada"))), m_record,
+                               !m_busy && !m_paymentPending);
     m_mainTab->deliverySummary()->showValues(m_record, m_lists.companyAddresses, m_entityAddresses);
 }
 
@@ -363,19 +302,10 @@ QCoro::Task<void> DocumentForm::loadLookups() {
     DocumentLookups::Lists lists = co_await loading;
     if (!self)
         co_return;
-    const bool seriesApply = DocumentLookups::seriesApply(lists, m_record.text(QStringLiteral("Tipo")));
-    if (!seriesApply)
-        lists.series = m_lists.series;  // a type chosen meanwhile has its own series
-    m_lists = std::move(lists);
+    m_lists = DocumentLookups::applied(std::move(lists), m_lists, m_record);
     m_paymentAccounts = {LookupValue{QString(), QStringLiteral("Nenhuma")}};
     m_paymentAccounts.append(m_lists.accounts);
-    if (seriesApply) {
-        if (const std::optional<QString> series =
-                DocumentLookups::seriesAfterLoad(m_record.text(QStringLiteral("Serie")), m_lists.series))
-            m_record.setText(QStringLiteral("Serie"), *series);
-    }
     m_companyHeader = m_lists.companyHeader;
-    m_record.setVatRates(m_lists.vatRateTexts);
     refresh();
     emit lookupsApplied();
 }
@@ -426,7 +356,7 @@ QCoro::Task<void> DocumentForm::reloadDocument() {
             if (!self)
                 co_return;
         }
-        QCoro::Task<void> taxes = loadSection(Section::Taxes, &DocumentForm::m_taxes);
+        QCoro::Task<void> taxes = m_sections->load(Section::Taxes);
         co_await taxes;
     } catch (...) {
         if (self)
@@ -480,33 +410,6 @@ QCoro::Task<void> DocumentForm::retryRead() {
     co_await reading;
 }
 
-QCoro::Task<void> DocumentForm::loadSection(Section section, QList<Row> DocumentForm::* rows) {
-    const QString number = m_record.number();
-    if (number.isEmpty())
-        co_return;
-    QPointer<DocumentForm> self(this);
-    const QString name = DocumentLoading::sectionName(section);
-    try {
-        QCoro::Task<QList<Row>> reading = DocumentLoading::section(m_callbacks.execute, section, number);
-        QList<Row> answer = co_await reading;
-        if (!self)
-            co_return;
-        this->*rows = std::move(answer);
-        m_sectionErrors.removeIf([&name](const auto& entry) { return entry.first == name; });
-    } catch (...) {
-        if (!self)
-            co_return;
-        const QString text = NorvaneErrorText::forDisplay(std::current_exception());
-        const auto found = std::find_if(m_sectionErrors.begin(), m_sectionErrors.end(),
-                                        [&name](const auto& entry) { return entry.first == name; });
-        if (found == m_sectionErrors.end())
-            m_sectionErrors.append({name, text});
-        else
-            found->second = text;
-    }
-    refresh();
-}
-
 QCoro::Task<void> DocumentForm::loadAddresses(QString entity) {
     QPointer<DocumentForm> self(this);
     QList<Row> rows;
@@ -521,9 +424,7 @@ QCoro::Task<void> DocumentForm::loadAddresses(QString entity) {
     }
     if (!self)
         co_return;
-    m_entityAddresses = DocumentLookups::parse(
-        rows, {QStringLiteral("Codigo_Morada"), QStringLiteral("Morada"), QStringLiteral("Codigo")},
-        {QStringLiteral("Descricao"), QStringLiteral("Morada1"), QStringLiteral("Morada")});
+    m_entityAddresses = DocumentLookups::parseAddresses(rows);
     // A failed load keeps the map addresses there were.
     if (loaded) {
         m_mapAddress.clear();
@@ -571,23 +472,42 @@ QCoro::Task<void> DocumentForm::save() {
 // document's sub-records and the writes that add them (duplicates, seals, files, payments)
 // or change the whole document (the commands tab).
 
-void DocumentForm::loadComplementSections() {
-    loadSection(Section::Duplicates, &DocumentForm::m_duplicates);
-    loadSection(Section::Files, &DocumentForm::m_files);
-    loadSection(Section::Seals, &DocumentForm::m_seals);
-    loadSection(Section::Payments, &DocumentForm::m_payments);
-    loadSection(Section::Imports, &DocumentForm::m_imports);
-}
-
-void DocumentForm::setDeliveryNow() {
-    if (m_busy)
-        return;
-    const DocumentComplement::DeliveryTime now = DocumentComplement::deliveryNow(Clock::currentDateTime());
-    m_record.setText(QStringLiteral("Data_Carga"), now.date);
-    m_record.setText(QStringLiteral("Data_Entrega"), now.date);
-    m_record.setText(QStringLiteral("Hora_Carga"), now.time);
-    m_record.setText(QStringLiteral("Hora_Entrega"), now.time);
-    refresh();
+QCoro::Task<void> DocumentForm::writeSubRecord(QCoro::Task<void> sent, Section section, std::function<void()> done,
+                                               std::function<void()> check, QString prefix, QString readBack) {
+    QPointer<DocumentForm> self(this);
+    try {
+        co_await sent;
+        if (!self)
+            co_return;
+        if (done)
+            done();
+        refresh();
+        QCoro::Task<void> reloading = m_sections->load(section);
+        co_await reloading;
+        if (!self)
+            co_return;
+        if (check)
+            check();
+        if (!readBack.isEmpty()) {
+            QCoro::Task<bool> reading = reloadAfterWrite(readBack);
+            co_await reading;
+            if (!self)
+                co_return;
+            QCoro::Task<void> again = m_sections->load(section);
+            co_await again;
+        }
+    } catch (...) {
+        if (self) {
+            keepFailure(std::current_exception(), prefix);
+            // A payment that may have been recorded is not to be repeated unseen.
+            if (section == Section::Payments && m_paymentPending)
+                m_error = *m_error + DocumentPayment::repeatWarning();
+        }
+    }
+    if (!self)
+        co_return;
+    endWrite();
+    emit tabActionFinished();
 }
 
 QCoro::Task<void> DocumentForm::createDuplicate() {
@@ -600,29 +520,17 @@ QCoro::Task<void> DocumentForm::createDuplicate() {
         emit tabActionFinished();
         co_return;
     }
-    QPointer<DocumentForm> self(this);
     const int quantity = DocumentSubRecords::duplicateQuantity(m_record);
-    const Row fields = DocumentSubRecords::duplicateFields(m_record);
     beginWrite();
-    try {
-        QCoro::Task<QList<Row>> sending = DocumentSession::createDuplicates(m_callbacks.execute, number, fields);
-        const QList<Row> answer = co_await sending;
-        if (!self)
-            co_return;
-        // The list first, so that what the back office holds is shown either way.
-        QCoro::Task<void> reloading = loadSection(Section::Duplicates, &DocumentForm::m_duplicates);
-        co_await reloading;
-        if (!self)
-            co_return;
-        DocumentSubRecords::requireDuplicatesConfirmed(answer, number, quantity);
-    } catch (...) {
-        if (self)
-            keepFailure(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    endWrite();
-    emit tabActionFinished();
+    // The list is read first, so that what the back office holds is shown either way.
+    auto answer = std::make_shared<QList<Row>>();
+    QCoro::Task<void> writing = writeSubRecord(
+        keptAnswer(DocumentSession::createDuplicates(m_callbacks.execute, number,
+                                                     DocumentSubRecords::duplicateFields(m_record)),
+                   answer),
+        Section::Duplicates, {},
+        [answer, number, quantity] { DocumentSubRecords::requireDuplicatesConfirmed(*answer, number, quantity); });
+    co_await writing;
 }
 
 QCoro::Task<void> DocumentForm::saveSeal() {
@@ -630,48 +538,17 @@ QCoro::Task<void> DocumentForm::saveSeal() {
     const QString seal = m_record.text(QStringLiteral("Lacre_Numero")).trimmed();
     if (number.isEmpty() || seal.isEmpty() || m_busy)
         co_return;
-    QPointer<DocumentForm> self(this);
     m_busy = true;
     refresh();
-    try {
-        QCoro::Task<void> sending = DocumentSession::saveSeal(m_callbacks.execute, number, seal);
-        co_await sending;
-        if (!self)
-            co_return;
+    // On a failure the seal number stays in its field for another try.
+    const auto done = [this] {
         m_record.setText(QStringLiteral("Lacre_Numero"), QString());
         m_record.setText(QStringLiteral("Lacre_Quantidade"), QString());
-        refresh();
-        QCoro::Task<void> reloading = loadSection(Section::Seals, &DocumentForm::m_seals);
-        co_await reloading;
-    } catch (...) {
-        // The seal number stays in its field for another try.
-        if (self)
-            keepFailure(std::current_exception(), QStringLiteral("Não foi possível gravar o lacre: "));
-    }
-    if (!self)
-        co_return;
-    endWrite();
-    emit tabActionFinished();
-}
-
-QCoro::Task<void> DocumentForm::selectDocumentFile() {
-    if (m_busy)
-        co_return;
-    QPointer<DocumentForm> self(this);
-    QCoro::Task<std::optional<DocumentFileChoice>> choosing = DocumentFileChoice::choose(this);
-    const std::optional<DocumentFileChoice> chosen = co_await choosing;
-    if (!self)
-        co_return;
-    if (chosen && chosen->error) {
-        m_error = *chosen->error;
-    } else if (chosen) {
-        m_fileBytes = chosen->content;
-        m_record.setText(QStringLiteral("Ficheiro_Nome"), chosen->name);
-        m_record.setText(QStringLiteral("Ficheiro_Tipo"), chosen->type);
-    }
-    if (chosen)
-        refresh();
-    emit tabActionFinished();
+    };
+    QCoro::Task<void> writing = writeSubRecord(DocumentSession::saveSeal(m_callbacks.execute, number, seal),
+                                               Section::Seals, done, {},
+                                               QStringLiteral("Não foi possível gravar o lacre: "));
+    co_await writing;
 }
 
 QCoro::Task<void> DocumentForm::saveDocumentFile() {
@@ -683,32 +560,20 @@ QCoro::Task<void> DocumentForm::saveDocumentFile() {
         emit tabActionFinished();
         co_return;
     }
-    QPointer<DocumentForm> self(this);
     const Row fields = DocumentSubRecords::fileFields(
         number, m_record.text(QStringLiteral("Ficheiro_Nome")), m_record.text(QStringLiteral("Ficheiro_Tipo")),
         m_record.text(QStringLiteral("Ficheiro_Descricao")), *m_fileBytes);
     m_busy = true;
     refresh();
-    try {
-        QCoro::Task<void> sending = DocumentSession::attachFile(m_callbacks.execute, number, fields);
-        co_await sending;
-        if (!self)
-            co_return;
+    // On a failure the chosen file and its fields stay, so that the attach can be repeated.
+    const auto done = [this] {
         m_fileBytes.reset();
         for (const char* key : {"Ficheiro_Nome", "Ficheiro_Tipo", "Ficheiro_Descricao"})
             m_record.setText(QString::fromLatin1(key), QString());
-        refresh();
-        QCoro::Task<void> reloading = loadSection(Section::Files, &DocumentForm::m_files);
-        co_await reloading;
-    } catch (...) {
-        // The chosen file and its fields stay, so that the attach can be repeated.
-        if (self)
-            keepFailure(std::current_exception(), QStringLiteral("Erro ao anexar ficheiro: "));
-    }
-    if (!self)
-        co_return;
-    endWrite();
-    emit tabActionFinished();
+    };
+    QCoro::Task<void> writing = writeSubRecord(DocumentSession::attachFile(m_callbacks.execute, number, fields),
+                                               Section::Files, done, {}, QStringLiteral("Erro ao anexar ficheiro: "));
+    co_await writing;
 }
 
 QCoro::Task<void> DocumentForm::savePayment() {
@@ -721,69 +586,25 @@ QCoro::Task<void> DocumentForm::savePayment() {
         emit tabActionFinished();
         co_return;
     }
-    QPointer<DocumentForm> self(this);
     // Set until the back office confirms: a payment is never sent twice unseen.
     m_paymentPending = true;
     beginWrite();
-    const Row fields = DocumentPayment::fields(m_record);
-    try {
-        QCoro::Task<bool> sending = DocumentSession::pay(m_callbacks.execute, number, fields);
-        const bool confirmed = co_await sending;
-        if (!self)
-            co_return;
-        if (confirmed) {
-            m_paymentPending = false;
-            m_record.setText(QStringLiteral("Pagamento_Valor"), QString());
-            m_record.setText(QStringLiteral("Pagamento_Numero_Deposito"), QString());
-            refresh();
-        }
-        QCoro::Task<void> listing = loadSection(Section::Payments, &DocumentForm::m_payments);
-        co_await listing;
-        if (!self)
-            co_return;
-        if (!confirmed)
+    auto confirmed = std::make_shared<bool>(false);
+    const auto done = [this, confirmed] {
+        if (!*confirmed)
+            return;
+        m_paymentPending = false;
+        m_record.setText(QStringLiteral("Pagamento_Valor"), QString());
+        m_record.setText(QStringLiteral("Pagamento_Numero_Deposito"), QString());
+    };
+    const auto check = [confirmed] {
+        if (!*confirmed)
             throw NorvaneException(DocumentPayment::unconfirmedText(), QStringLiteral("SERVICE_ERROR"), false);
-        QCoro::Task<bool> reloading = reloadAfterWrite(DocumentSession::paidText());
-        co_await reloading;
-        if (!self)
-            co_return;
-        QCoro::Task<void> again = loadSection(Section::Payments, &DocumentForm::m_payments);
-        co_await again;
-    } catch (...) {
-        if (self) {
-            keepFailure(std::current_exception());
-            if (m_paymentPending)
-                m_error = *m_error + DocumentPayment::repeatWarning();
-        }
-    }
-    if (!self)
-        co_return;
-    endWrite();
-    emit tabActionFinished();
-}
-
-QCoro::Task<void> DocumentForm::confirmTabCommand(DocumentTabCommands::Command command, QString title) {
-    if (m_busy)
-        co_return;
-    if (DocumentTabCommands::needsDestination(command) &&
-        m_record.text(QStringLiteral("ComandoEntidadeDestino")).isEmpty()) {
-        m_error = NorvaneErrorText::localize(DocumentTabCommands::destinationMissingText(),
-                                             QStringLiteral("INVALID_REQUEST"));
-        refresh();
-        emit tabActionFinished();
-        co_return;
-    }
-    QPointer<DocumentForm> self(this);
-    QCoro::Task<bool> asking = DocumentQuestions::askCommand(this, title);
-    const bool confirmed = co_await asking;
-    if (!self)
-        co_return;
-    if (!confirmed) {
-        emit tabActionFinished();
-        co_return;
-    }
-    QCoro::Task<void> running = runTabCommand(command);
-    co_await running;
+    };
+    QCoro::Task<void> writing = writeSubRecord(
+        keptAnswer(DocumentSession::pay(m_callbacks.execute, number, DocumentPayment::fields(m_record)), confirmed),
+        Section::Payments, done, check, {}, DocumentSession::paidText());
+    co_await writing;
 }
 
 QCoro::Task<void> DocumentForm::runTabCommand(DocumentTabCommands::Command command) {
@@ -816,8 +637,7 @@ void DocumentForm::clearLineInputs() {
 QCoro::Task<void> DocumentForm::saveLine(Row line, bool create) {
     const QString number = m_record.number();
     if (m_record.isNew() || number.isEmpty()) {
-        m_record.setLines(DocumentLineRules::withLocalLine(m_record.lines(), line, create));
-        m_record.recalculateTotals();
+        m_record.saveLocalLine(line, create);
         if (create)
             clearLineInputs();
         refresh();
@@ -856,10 +676,7 @@ QCoro::Task<void> DocumentForm::deleteLine(int row) {
     const Row line = m_record.lines().at(row);
     const QString number = m_record.number();
     if (m_record.isNew() || number.isEmpty()) {
-        QList<Row> lines = m_record.lines();
-        lines.removeAt(row);
-        m_record.setLines(lines);
-        m_record.recalculateTotals();
+        m_record.removeLocalLine(row);
         refresh();
         emit lineActionFinished();
         co_return;
@@ -917,23 +734,21 @@ QCoro::Task<void> DocumentForm::documentAction(Command command) {
         reason = *given;
     }
     beginWrite();
-    std::exception_ptr failure;
     try {
         QCoro::Task<void> sending = close ? DocumentSession::close(m_callbacks.execute, number, m_record.values())
                                           : DocumentSession::cancel(m_callbacks.execute, number, m_record.values(),
                                                                     reason);
         co_await sending;
     } catch (...) {
-        failure = std::current_exception();
+        if (self) {
+            keepFailure(std::current_exception());
+            endWrite();
+            emit commandFinished();
+        }
+        co_return;
     }
     if (!self)
         co_return;
-    if (failure) {
-        keepFailure(failure);
-        endWrite();
-        emit commandFinished();
-        co_return;
-    }
     // What the back office confirmed holds from here on, also when the document cannot be
     // read again: a confirmed close is closed, and its A4 print opens.
     if (close) {

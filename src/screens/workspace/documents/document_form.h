@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "screens/workspace/documents/document_line_creator.h"
+#include "screens/workspace/documents/document_sections.h"
 #include "screens/workspace_record_form.h"
 #include "services/erp/documents/document_form_record.h"
 #include "services/erp/documents/document_loading.h"
@@ -24,6 +25,8 @@ class DocumentComplementBody;
 class DocumentFieldBinder;
 class DocumentHeader;
 class DocumentMainTab;
+class DocumentMessageBar;
+class DocumentSections;
 class QLabel;
 class QPushButton;
 
@@ -56,8 +59,8 @@ public:
     bool isReading() const { return m_reading; }
     int tab() const { return m_tab; }
     std::optional<QString> errorText() const { return m_error; }
-    QList<std::pair<QString, QString>> sectionErrors() const { return m_sectionErrors; }
-    const QList<Row>& taxes() const { return m_taxes; }
+    QList<std::pair<QString, QString>> sectionErrors() const { return m_sections->errors(); }
+    const QList<Row>& taxes() const { return m_sections->rows(DocumentLoading::Section::Taxes); }
     // A payment passed its checks and has not been confirmed: no payment is sent again
     // until the form is opened anew.
     bool paymentPending() const { return m_paymentPending; }
@@ -73,11 +76,11 @@ public:
 
     // The complementary tabs (ids of tab()), in the order of their bar.
     static QList<std::pair<int, QString>> complementTabs();
-    const QList<Row>& imports() const { return m_imports; }
-    const QList<Row>& duplicates() const { return m_duplicates; }
-    const QList<Row>& seals() const { return m_seals; }
-    const QList<Row>& files() const { return m_files; }
-    const QList<Row>& payments() const { return m_payments; }
+    const QList<Row>& imports() const { return m_sections->rows(DocumentLoading::Section::Imports); }
+    const QList<Row>& duplicates() const { return m_sections->rows(DocumentLoading::Section::Duplicates); }
+    const QList<Row>& seals() const { return m_sections->rows(DocumentLoading::Section::Seals); }
+    const QList<Row>& files() const { return m_sections->rows(DocumentLoading::Section::Files); }
+    const QList<Row>& payments() const { return m_sections->rows(DocumentLoading::Section::Payments); }
     // The map address of each address code of the document's entity.
     const QHash<QString, QString>& mapAddresses() const { return m_mapAddress; }
     // The file chosen for attaching.
@@ -87,10 +90,6 @@ public:
     // The last message the form gave of a write that went through (shown in the
     // workspace's snack bar).
     QString lastMessage() const { return m_lastMessage; }
-
-    // The date and time validators of the fields.
-    static std::optional<QString> documentDateError(const QString& text, bool required);
-    static std::optional<QString> documentTimeError(const QString& text);
 
 signals:
     // The one-time lookup load has been applied.
@@ -116,7 +115,6 @@ private:
     void refresh();
     void refreshLines();
     void refreshComplement();
-    bool sectionFailed(DocumentLoading::Section section) const;
 
     // Begins a write: busy, and the message of the last one gone.
     void beginWrite();
@@ -136,20 +134,23 @@ private:
     // confirmed runs `confirmed` (when given) and reads the document back. A failure is
     // kept to be shown; the write ends either way. False when the form went away.
     QCoro::Task<bool> sendThenReload(QCoro::Task<void> sent, QString done, std::function<void()> confirmed = {});
-    QCoro::Task<void> loadSection(DocumentLoading::Section section, QList<Row> DocumentForm::* rows);
+    // One write of a complementary tab's sub-records, begun under the busy state: once
+    // `sent` went through, `done`, the reload of `section`, then `check` (which throws on
+    // an answer that did not confirm the write) and, with `readBack` (what the write
+    // did), the read of the document and of the section again. A failure is kept
+    // (`prefix` before it); the write ends either way.
+    QCoro::Task<void> writeSubRecord(QCoro::Task<void> sent, DocumentLoading::Section section,
+                                     std::function<void()> done, std::function<void()> check = {},
+                                     QString prefix = {}, QString readBack = {});
     QCoro::Task<void> loadAddresses(QString entity);
     QCoro::Task<void> save();
     QCoro::Task<void> retryRead();
 
     // The complementary tabs.
-    void loadComplementSections();
-    void setDeliveryNow();
     QCoro::Task<void> createDuplicate();
     QCoro::Task<void> saveSeal();
-    QCoro::Task<void> selectDocumentFile();
     QCoro::Task<void> saveDocumentFile();
     QCoro::Task<void> savePayment();
-    QCoro::Task<void> confirmTabCommand(DocumentTabCommands::Command command, QString title);
     QCoro::Task<void> runTabCommand(DocumentTabCommands::Command command);
     // The line writes.
     void clearLineInputs();
@@ -167,17 +168,10 @@ private:
     DocumentLookups::Lists m_lists;
     QList<LookupValue> m_entityAddresses;
     std::optional<QString> m_companyHeader;
-    QList<Row> m_taxes;
-    QList<Row> m_imports;
-    QList<Row> m_duplicates;
-    QList<Row> m_seals;
-    QList<Row> m_files;
-    QList<Row> m_payments;
     QHash<QString, QString> m_mapAddress;
     QList<LookupValue> m_paymentAccounts;  // "Nenhuma", then the accounts
     std::optional<QByteArray> m_fileBytes;
     bool m_paymentPending = false;
-    QList<std::pair<QString, QString>> m_sectionErrors;
     std::optional<QString> m_error;
     bool m_busy = false;
     bool m_headerRead = false;
@@ -188,9 +182,8 @@ private:
 
     DocumentFieldBinder* m_fields = nullptr;
     QList<DocumentCompanyHeader*> m_companyHeaders;
-    QLabel* m_errorLabel = nullptr;
-    QPushButton* m_retry = nullptr;
-    QLabel* m_sectionErrorLabel = nullptr;
+    DocumentSections* m_sections = nullptr;
+    DocumentMessageBar* m_messages = nullptr;
     QPushButton* m_close = nullptr;
     QPushButton* m_save = nullptr;
     DocumentActions* m_actions = nullptr;  // an open document's
