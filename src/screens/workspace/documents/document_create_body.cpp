@@ -41,7 +41,8 @@ DocumentCreateBody::DocumentCreateBody(DocumentFieldBinder& fields, const Docume
 
     auto* first = new QWidget(this);
     auto* firstFlow = new WorkspaceFlowLayout(first);
-    firstFlow->addWidget(fields.lookup(QStringLiteral("Moeda"), QStringLiteral("Moeda"), &lists.currencies, 250, false));
+    firstFlow->addWidget(
+        fields.lookup(QStringLiteral("Moeda"), QStringLiteral("Moeda"), &lists.currencies, 250, false));
     firstFlow->addWidget(fields.lookup(QStringLiteral("Tipo"), QStringLiteral("Tipo de documento"),
                                        &lists.documentTypes, 320, false));
     firstFlow->addWidget(fields.lookup(QStringLiteral("Serie"), QStringLiteral("Série"), &lists.series, 180, false));

@@ -122,7 +122,8 @@ void DocumentForm::build() {
     layout->addWidget(m_header);
     m_mainTab = new DocumentMainTab(*m_fields, m_record, m_lists, m_callbacks.query, card);
     layout->addWidget(m_mainTab);
-    m_complement = new DocumentComplementBody(*m_fields, m_record, m_lists, &m_paymentAccounts, &m_entityAddresses, card);
+    m_complement =
+        new DocumentComplementBody(*m_fields, m_record, m_lists, &m_paymentAccounts, &m_entityAddresses, card);
     layout->addWidget(m_complement);
 }
 
@@ -149,7 +150,12 @@ void DocumentForm::wire() {
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     if (m_record.isNew())
         return;
-    connect(m_actions, &DocumentActions::tabChosen, this, &DocumentForm::chooseTab);
+    const auto chooseTab = [this](int tab) {
+        m_tab = tab;
+        dismissMessage();
+        refresh();
+    };
+    connect(m_actions, &DocumentActions::tabChosen, this, chooseTab);
     connect(m_actions->cancelButton(), &QPushButton::clicked, this, [this] { documentAction(Command::Cancel); });
     connect(m_actions->finishButton(), &QPushButton::clicked, this, [this] { documentAction(Command::Close); });
     connect(m_actions->printButton(), &QPushButton::clicked, this, [this] { printDocument(); });
@@ -172,7 +178,7 @@ void DocumentForm::wire() {
     connect(m_mainTab->linesTable(), &DocumentLinesTable::deleteRequested, this, [this](int row) { deleteLine(row); });
 
     DocumentComplementBody* body = m_complement;
-    connect(body, &DocumentComplementBody::tabChosen, this, &DocumentForm::chooseTab);
+    connect(body, &DocumentComplementBody::tabChosen, this, chooseTab);
     connect(body, &DocumentComplementBody::sectionRequested, this,
             [this](Section section) { m_sections->load(section); });
     connect(body, &DocumentComplementBody::duplicateRequested, this, [this] { createDuplicate(); });
@@ -205,12 +211,6 @@ void DocumentForm::wire() {
         m_record.setDeliveryNow(Clock::currentDateTime());
         refresh();
     });
-}
-
-void DocumentForm::chooseTab(int tab) {
-    m_tab = tab;
-    dismissMessage();
-    refresh();
 }
 
 // --- the screen update -------------------------------------------------------------------
@@ -615,9 +615,9 @@ QCoro::Task<void> DocumentForm::runTabCommand(DocumentTabCommands::Command comma
     beginWrite();
     // The answer is kept to name what the write made.
     auto answer = std::make_shared<QList<Row>>();
+    const Row fields = DocumentTabCommands::fields(m_record);
     QCoro::Task<bool> sent = sendThenReload(
-        keptAnswer(DocumentSession::command(m_callbacks.execute, command, number, DocumentTabCommands::fields(m_record)),
-                   answer),
+        keptAnswer(DocumentSession::command(m_callbacks.execute, command, number, fields), answer),
         DocumentSession::commandDoneText());
     if (!co_await sent || !self)
         co_return;

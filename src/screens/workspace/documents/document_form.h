@@ -111,7 +111,6 @@ private:
 
     void build();
     void wire();
-    void chooseTab(int tab);
     void refresh();
     void refreshLines();
     void refreshComplement();

@@ -69,7 +69,8 @@ DocumentHeader::DocumentHeader(DocumentFieldBinder& fields, const DocumentLookup
     large.setPointSizeF(large.pointSizeF() * 1.5);
     m_customerName->setFont(large);
     right->addWidget(m_customerName);
-    NvValueList* address = fields.lookup(QStringLiteral("Morada"), QStringLiteral("Morada"), entityAddresses, 5000, true);
+    NvValueList* address =
+        fields.lookup(QStringLiteral("Morada"), QStringLiteral("Morada"), entityAddresses, 5000, true);
     widen(address, QSizePolicy::Fixed);
     right->addWidget(address);
     DocumentTextField* reference = fields.input(QStringLiteral("Referencia"), QStringLiteral("- Referência externa"),
