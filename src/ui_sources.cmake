@@ -134,42 +134,64 @@ set(NORVANE_UI_SOURCES
     screens/workspace/catalog/catalog_prices_panel.h
     screens/workspace/catalog/category_form_dialog.cpp
     screens/workspace/catalog/category_form_dialog.h
+    screens/workspace/documents/document_actions.cpp
+    screens/workspace/documents/document_actions.h
     screens/workspace/documents/document_cancel_dialog.cpp
     screens/workspace/documents/document_cancel_dialog.h
     screens/workspace/documents/document_commands_panel.cpp
     screens/workspace/documents/document_commands_panel.h
     screens/workspace/documents/document_company_header.cpp
     screens/workspace/documents/document_company_header.h
+    screens/workspace/documents/document_complement_body.cpp
+    screens/workspace/documents/document_complement_body.h
+    screens/workspace/documents/document_create_body.cpp
+    screens/workspace/documents/document_create_body.h
     screens/workspace/documents/document_delivery_panel.cpp
     screens/workspace/documents/document_delivery_panel.h
     screens/workspace/documents/document_delivery_summary.cpp
     screens/workspace/documents/document_delivery_summary.h
     screens/workspace/documents/document_duplicates_panel.cpp
     screens/workspace/documents/document_duplicates_panel.h
+    screens/workspace/documents/document_field_binder.cpp
+    screens/workspace/documents/document_field_binder.h
     screens/workspace/documents/document_field_builder.cpp
     screens/workspace/documents/document_field_builder.h
     screens/workspace/documents/document_fields_panel.cpp
     screens/workspace/documents/document_fields_panel.h
+    screens/workspace/documents/document_file_choice.cpp
+    screens/workspace/documents/document_file_choice.h
     screens/workspace/documents/document_files_panel.cpp
     screens/workspace/documents/document_files_panel.h
     screens/workspace/documents/document_flow_row.cpp
     screens/workspace/documents/document_flow_row.h
     screens/workspace/documents/document_form.cpp
     screens/workspace/documents/document_form.h
+    screens/workspace/documents/document_header.cpp
+    screens/workspace/documents/document_header.h
     screens/workspace/documents/document_imports_panel.cpp
     screens/workspace/documents/document_imports_panel.h
+    screens/workspace/documents/document_line_creator.cpp
+    screens/workspace/documents/document_line_creator.h
     screens/workspace/documents/document_line_dialog.cpp
     screens/workspace/documents/document_line_dialog.h
     screens/workspace/documents/document_lines_table.cpp
     screens/workspace/documents/document_lines_table.h
+    screens/workspace/documents/document_main_tab.cpp
+    screens/workspace/documents/document_main_tab.h
     screens/workspace/documents/document_map_panel.cpp
     screens/workspace/documents/document_map_panel.h
+    screens/workspace/documents/document_message_bar.cpp
+    screens/workspace/documents/document_message_bar.h
     screens/workspace/documents/document_payments_panel.cpp
     screens/workspace/documents/document_payments_panel.h
+    screens/workspace/documents/document_questions.cpp
+    screens/workspace/documents/document_questions.h
     screens/workspace/documents/document_rows_table.cpp
     screens/workspace/documents/document_rows_table.h
     screens/workspace/documents/document_seals_panel.cpp
     screens/workspace/documents/document_seals_panel.h
+    screens/workspace/documents/document_sections.cpp
+    screens/workspace/documents/document_sections.h
     screens/workspace/documents/document_summary_box.cpp
     screens/workspace/documents/document_summary_box.h
     screens/workspace/documents/document_taxes_panel.cpp

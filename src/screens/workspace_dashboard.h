@@ -10,7 +10,7 @@
 #include "services/row.h"
 
 // The home dashboard of the workspace: key-figure tiles and three monthly bar charts,
-// all drawn from the rows of "Home.Read".
+// all drawn from the rows of the home read.
 //
 // A row whose "Tipo" is not "Grafico" is a key figure ("Descricao", "Valor", "Unidade",
 // "Grupo"); the rows whose "Codigo" names one of the charts are that chart's points

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "screens/workspace_paper.h"
+#include "services/erp/documents/document_session.h"
 #include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
 #include "widgets/document_preview_dialog.h"
@@ -110,12 +111,10 @@ QCoro::Task<void> WorkspaceRecordView::printDocument() {
     const PrintQuery query = m_printQuery;
     QString failure;
     try {
-        QCoro::Task<QList<Row>> reading = query(QStringLiteral("Document.Print.Query"), number);
-        const QList<Row> rows = co_await reading;
-        if (rows.isEmpty())
-            throw NorvaneException(QStringLiteral("O servidor não devolveu o relatório A4."));
+        QCoro::Task<Row> reading = DocumentSession::printRow(query, number);
+        const Row print = co_await reading;
         if (self) {
-            QCoro::Task<void> preview = openDocumentPrint(this, rows.first());
+            QCoro::Task<void> preview = openDocumentPrint(this, print);
             co_await preview;
         }
     } catch (const std::exception& error) {

@@ -75,7 +75,7 @@ public:
 
     const Row& record() const { return m_record; }
 
-    // "Imprimir": reads "Document.Print.Query" of the document number through `query`
+    // "Imprimir": reads the print row of the document number through `query`
     // and shows the report preview of the first row; a failure shows below the buttons.
     // Nothing is added for a record without a number.
     using PrintQuery = std::function<QCoro::Task<QList<Row>>(QString action, QString text)>;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "screens/workspace/workspace_page_host.h"
+#include "services/erp/documents/document_commands.h"
 #include "services/norvane_error_text.h"
 
 namespace {
@@ -102,7 +103,7 @@ WorkspaceModulePage::RowsQuery WorkspaceModulePage::queryCallback() {
 WorkspaceModulePage::RowsExecute WorkspaceModulePage::executeCallback(bool documentBlanks) {
     const QPointer<WorkspaceModulePage> self(this);
     return [self, documentBlanks](QString action, QString query, Row fields) {
-        const bool blanks = documentBlanks && (action == u"Document.Close" || action == u"Document.Update");
+        const bool blanks = documentBlanks && DocumentCommands::sendsBlankFields(action);
         return self ? ErpRecords::execute(self->m_host.pageService(), self->m_host.pageSession(),
                                           std::move(action), std::move(query), std::move(fields), blanks)
                     : noRows();

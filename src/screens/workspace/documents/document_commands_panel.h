@@ -1,23 +1,40 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QList>
+#include <QString>
 #include <QWidget>
 
 #include "models/lookup_value.h"
+#include "services/erp/documents/document_tab_commands.h"
 
 class DocumentFieldBuilder;
+class DocumentFormRecord;
 
 // "COMANDOS": copy lines from another document, a final discount, delete all lines, and
-// move, copy or duplicate the document. A button asks the form to run its command, with
-// the confirmation title when the command is confirmed first.
+// move, copy or duplicate the document. A button checks what its command needs (move and
+// copy a destination entity), asks for the confirmation of the confirmed ones, then asks
+// the form to run it.
 class DocumentCommandsPanel : public QWidget {
     Q_OBJECT
 
 public:
-    DocumentCommandsPanel(DocumentFieldBuilder& builder, const QList<LookupValue>* documentTypes,
-                          const QList<LookupValue>* destinations, QWidget* parent = nullptr);
+    // `record` (whose fields the panel shows) and the lists outlive the panel.
+    DocumentCommandsPanel(DocumentFieldBuilder& builder, const DocumentFormRecord& record,
+                          const QList<LookupValue>* documentTypes, const QList<LookupValue>* destinations,
+                          QWidget* parent = nullptr);
 
 signals:
-    // `title` empty: run at once.
-    void commandRequested(const QString& action, const QString& title);
+    // The command is to run now.
+    void commandChosen(DocumentTabCommands::Command command);
+    // The command lacks what it needs (the text says what).
+    void refused(const QString& text);
+    // The confirmation was declined.
+    void declined();
+
+private:
+    // `title` empty: no confirmation.
+    QCoro::Task<void> request(DocumentTabCommands::Command command, QString title);
+
+    const DocumentFormRecord& m_record;
 };

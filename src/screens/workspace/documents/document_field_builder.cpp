@@ -1,5 +1,6 @@
 #include "screens/workspace/documents/document_field_builder.h"
 
+#include <QFrame>
 #include <QLabel>
 
 namespace DocumentPanelParts {
@@ -19,6 +20,13 @@ QLabel* text(const QString& text, QWidget* parent, const QString& name) {
     if (!name.isEmpty())
         label->setObjectName(name);
     return label;
+}
+
+QFrame* rule(QWidget* parent, bool vertical) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(vertical ? QFrame::VLine : QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
 }
 
 }  // namespace DocumentPanelParts

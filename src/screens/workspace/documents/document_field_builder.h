@@ -7,6 +7,7 @@
 #include "screens/workspace/documents/document_text_field.h"
 
 class NvValueList;
+class QFrame;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -37,5 +38,7 @@ namespace DocumentPanelParts {
 QLabel* subtitle(const QString& text, QWidget* parent);
 // A plain-text label.
 QLabel* text(const QString& text, QWidget* parent, const QString& name = {});
+// A sunken rule between parts, across or (`vertical`) upright.
+QFrame* rule(QWidget* parent, bool vertical = false);
 
 }  // namespace DocumentPanelParts

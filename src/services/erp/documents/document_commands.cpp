@@ -21,6 +21,8 @@ Row fields(const Row& values, const QString& action, const QString& number, cons
     return sent;
 }
 
+bool sendsBlankFields(const QString& action) { return action == u"Document.Close" || action == u"Document.Update"; }
+
 bool closeConfirmed(const QList<Row>& rows) {
     return std::any_of(rows.cbegin(), rows.cend(), [](const Row& row) {
         const QString closed = row.value(u"Fechado").toLower();

@@ -20,6 +20,10 @@ constexpr int cancelReasonLength = 50;
 // cancel, "Motivo" = the reason. A payment has its own rules (DocumentPayment).
 Row fields(const Row& values, const QString& action, const QString& number, const QString& reason = {});
 
+// Whether the host sends the fields the form emptied with an action: the document's
+// update and close do, so that a cleared field is cleared on the back office too.
+bool sendsBlankFields(const QString& action);
+
 // A close is confirmed by a row whose "Fechado" is "1" or "true" (any case).
 bool closeConfirmed(const QList<Row>& rows);
 // A cancel is confirmed by the document read back: its "Estado" is "Anulado".

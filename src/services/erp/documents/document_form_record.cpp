@@ -3,6 +3,8 @@
 #include <QHash>
 #include <utility>
 
+#include "services/erp/documents/document_complement.h"
+#include "services/erp/documents/document_line_rules.h"
 #include "services/erp/documents/document_lines.h"
 #include "services/erp/documents/document_numbers.h"
 
@@ -252,4 +254,24 @@ Row DocumentFormRecord::saveFields() const {
     for (const Row::Field& field : DocumentLines::flatten(m_lines))
         fields.insert(field.first, field.second);
     return fields;
+}
+
+void DocumentFormRecord::saveLocalLine(const Row& line, bool create) {
+    m_lines = DocumentLineRules::withLocalLine(m_lines, line, create);
+    recalculateTotals();
+}
+
+void DocumentFormRecord::removeLocalLine(int row) {
+    if (row < 0 || row >= m_lines.size())
+        return;
+    m_lines.removeAt(row);
+    recalculateTotals();
+}
+
+void DocumentFormRecord::setDeliveryNow(const QDateTime& now) {
+    const DocumentComplement::DeliveryTime time = DocumentComplement::deliveryNow(now);
+    setText(QStringLiteral("Data_Carga"), time.date);
+    setText(QStringLiteral("Data_Entrega"), time.date);
+    setText(QStringLiteral("Hora_Carga"), time.time);
+    setText(QStringLiteral("Hora_Entrega"), time.time);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -43,6 +44,12 @@ public:
 
     const QList<Row>& lines() const { return m_lines; }
     void setLines(QList<Row> lines) { m_lines = std::move(lines); }
+    // The lines of a document not stored yet: a line saved or removed here only, the
+    // totals worked out again (DocumentLineRules::withLocalLine).
+    void saveLocalLine(const Row& line, bool create);
+    void removeLocalLine(int row);
+    // "AGORA": the loading and delivery dates and times at `now`.
+    void setDeliveryNow(const QDateTime& now);
 
     // Applies a row read from the back office and, when there are any, its line rows.
     void applyServerValues(const Row& row, const QList<Row>& serverLines = {});

@@ -115,12 +115,16 @@ Row saveFields(const QString& number, const Row& line, bool create) {
     return fields;
 }
 
-bool creationConfirmed(const QList<Row>& rows) {
-    return std::any_of(rows.cbegin(), rows.cend(), [](const Row& row) {
+bool creationConfirmed(const QList<Row>& rows) { return createdLine(rows).has_value(); }
+
+std::optional<QString> createdLine(const QList<Row>& rows) {
+    for (const Row& row : rows) {
         bool ok = false;
-        const qlonglong id = row.value(u"Numero_Linha_Documento").trimmed().toLongLong(&ok);
-        return ok && id > 0;
-    });
+        const QString id = row.value(u"Numero_Linha_Documento").trimmed();
+        if (id.toLongLong(&ok) > 0 && ok)
+            return id;
+    }
+    return std::nullopt;
 }
 
 QString creationNotConfirmedText() {

@@ -55,6 +55,8 @@ Row saveFields(const QString& number, const Row& line, bool create);
 // A creation is confirmed by an answer row whose "Numero_Linha_Documento" is an integer
 // greater than 0.
 bool creationConfirmed(const QList<Row>& rows);
+// The identifier of the line created: the first such "Numero_Linha_Documento", trimmed.
+std::optional<QString> createdLine(const QList<Row>& rows);
 // What a creation whose answer did not confirm it tells (it may still have been made).
 QString creationNotConfirmedText();
 

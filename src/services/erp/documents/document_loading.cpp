@@ -38,8 +38,26 @@ QCoro::Task<Document> read(DocumentLookups::Lookup lookup, QString number) {
     co_return Document{std::move(headerOutcome.rows), std::move(linesOutcome.rows)};
 }
 
-QCoro::Task<QList<Row>> section(DocumentLookups::Execute execute, QString action, QString number) {
-    return execute(std::move(action), number, Row{{QStringLiteral("Documento"), number}});
+QString sectionName(Section section) {
+    switch (section) {
+    case Section::Taxes:
+        return QStringLiteral("Document.Tax.Query");
+    case Section::Imports:
+        return QStringLiteral("Document.Import.Query");
+    case Section::Duplicates:
+        return QStringLiteral("Document.Duplicate.Query");
+    case Section::Files:
+        return QStringLiteral("Document.File.Query");
+    case Section::Seals:
+        return QStringLiteral("Document.Seal.Query");
+    case Section::Payments:
+        return QStringLiteral("Document.Payment.Query");
+    }
+    return {};
+}
+
+QCoro::Task<QList<Row>> section(DocumentLookups::Execute execute, Section section, QString number) {
+    return execute(sectionName(section), number, Row{{QStringLiteral("Documento"), number}});
 }
 
 QCoro::Task<QList<Row>> series(DocumentLookups::Lookup lookup, QString type) {

@@ -18,8 +18,12 @@ struct Document {
 // "Document.Read" and "Document.Line.Query" of the number, sent together; the first
 // failure of either is raised once both have ended.
 QCoro::Task<Document> read(DocumentLookups::Lookup lookup, QString number);
+// The sections of rows that the complementary tabs show.
+enum class Section { Taxes, Imports, Duplicates, Files, Seals, Payments };
+// The name a section's failed load is shown under.
+QString sectionName(Section section);
 // The execute of a section: the number as query and {"Documento": number}.
-QCoro::Task<QList<Row>> section(DocumentLookups::Execute execute, QString action, QString number);
+QCoro::Task<QList<Row>> section(DocumentLookups::Execute execute, Section section, QString number);
 // "Lookup.DocumentSeries" of the type.
 QCoro::Task<QList<Row>> series(DocumentLookups::Lookup lookup, QString type);
 

@@ -4,6 +4,8 @@
 #include <exception>
 #include <utility>
 
+#include "services/erp/documents/document_form_record.h"
+
 namespace DocumentLookups {
 
 namespace {
@@ -141,8 +143,7 @@ Lists listsOf(const QList<QList<Row>>& answers, const QString& type) {
     lists.danfeEnvironments = parse(answer(15), keys({"Ambiente", "Codigo"}), kNames);
     lists.danfePurposes = parse(answer(16), keys({"Finalidade", "Codigo"}), kNames);
     lists.destinations = parse(answer(17), keys({"Entidade", "Codigo"}), keys({"Nome", "Descricao"}));
-    lists.companyAddresses =
-        parse(answer(18), keys({"Codigo_Morada", "Morada", "Codigo"}), keys({"Descricao", "Morada1", "Morada"}));
+    lists.companyAddresses = parseAddresses(answer(18));
     const QList<Row> header = answer(19);
     lists.companyHeader = header.isEmpty() ? QString() : firstNonEmpty(header.first(), keys({"Cabecalho", "Descricao", "Nome"}));
     return lists;
@@ -169,6 +170,22 @@ std::optional<QString> seriesAfterTypeChange(const QString& rememberedSeries, co
     if (!series.isEmpty())
         return series.first().code;
     return std::nullopt;
+}
+
+Lists applied(Lists loaded, const Lists& current, DocumentFormRecord& record) {
+    if (!seriesApply(loaded, record.text(QStringLiteral("Tipo")))) {
+        loaded.series = current.series;  // a type chosen meanwhile has its own series
+    } else if (const std::optional<QString> series =
+                   seriesAfterLoad(record.text(QStringLiteral("Serie")), loaded.series)) {
+        record.setText(QStringLiteral("Serie"), *series);
+    }
+    record.setVatRates(loaded.vatRateTexts);
+    return loaded;
+}
+
+QList<LookupValue> parseAddresses(const QList<Row>& rows) {
+    return parse(rows, {QStringLiteral("Codigo_Morada"), QStringLiteral("Morada"), QStringLiteral("Codigo")},
+                 {QStringLiteral("Descricao"), QStringLiteral("Morada1"), QStringLiteral("Morada")});
 }
 
 }  // namespace DocumentLookups

@@ -11,6 +11,8 @@
 #include "models/lookup_value.h"
 #include "services/row.h"
 
+class DocumentFormRecord;
+
 // The pick-lists of the document form and how they are read: the twenty requests of the
 // one-time load (one after another, each failure an empty list), the conversion of their
 // rows, the series of a document type and the rules that settle "Serie" on them.
@@ -24,6 +26,8 @@ using Execute = std::function<QCoro::Task<QList<Row>>(QString action, QString qu
 // first non-empty trimmed description key or "Sem descrição"; rows without a code are
 // skipped, and of codes that differ only in letter case the first row wins.
 QList<LookupValue> parse(const QList<Row>& rows, const QStringList& codeKeys, const QStringList& descriptionKeys);
+// The addresses of an address query (the company's or an entity's).
+QList<LookupValue> parseAddresses(const QList<Row>& rows);
 // The series of a "Lookup.DocumentSeries" answer.
 QList<LookupValue> parseSeries(const QList<Row>& rows);
 // The entries a field offers so that its current code stays selectable (see
@@ -67,6 +71,10 @@ bool seriesApply(const Lists& lists, const QString& currentType);
 // "Serie" after the load's series applied: the first entry's code when "Serie" is blank,
 // else unchanged (none).
 std::optional<QString> seriesAfterLoad(const QString& currentSeries, const QList<LookupValue>& series);
+// The lists a load leaves in the form: `loaded`, keeping the `current` series when a type
+// was chosen meanwhile (seriesApply), else with "Serie" settled on the loaded ones
+// (seriesAfterLoad); the record takes the VAT rates.
+Lists applied(Lists loaded, const Lists& current, DocumentFormRecord& record);
 // "Serie" after the series of a changed type: the remembered series when the list has
 // it (case ignored), else the first entry's code, else unchanged (none).
 std::optional<QString> seriesAfterTypeChange(const QString& rememberedSeries, const QList<LookupValue>& series);

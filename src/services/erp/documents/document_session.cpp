@@ -3,11 +3,60 @@
 #include <utility>
 
 #include "services/erp/documents/document_commands.h"
+#include "services/erp/documents/document_line_rules.h"
 #include "services/erp/documents/document_payment.h"
 #include "services/erp/documents/document_sub_records.h"
 #include "services/norvane_exception.h"
 
 namespace DocumentSession {
+
+QCoro::Task<Row> save(Save save, Row fields) { return save(std::move(fields)); }
+
+QCoro::Task<QString> createLine(DocumentLookups::Execute execute, QString number, Row line) {
+    QCoro::Task<QList<Row>> sending = execute(QStringLiteral("Document.Line.Create"), number,
+                                              DocumentLineRules::saveFields(number, line, true));
+    const QList<Row> answer = co_await sending;
+    const std::optional<QString> id = DocumentLineRules::createdLine(answer);
+    if (!id)
+        throw NorvaneException(DocumentLineRules::creationNotConfirmedText());
+    co_return *id;
+}
+
+QCoro::Task<void> updateLine(DocumentLookups::Execute execute, QString number, Row line) {
+    QCoro::Task<QList<Row>> sending = execute(QStringLiteral("Document.Line.Update"), number,
+                                              DocumentLineRules::saveFields(number, line, false));
+    co_await sending;
+}
+
+QCoro::Task<void> deleteLine(DocumentLookups::Execute execute, QString number, Row line) {
+    QCoro::Task<QList<Row>> sending =
+        execute(QStringLiteral("Document.Line.Delete"), number, DocumentLineRules::deleteFields(number, line));
+    co_await sending;
+}
+
+QCoro::Task<QList<Row>> article(DocumentLookups::Lookup lookup, QString reference) {
+    QCoro::Task<QList<Row>> reading = lookup(QStringLiteral("Catalog.Read"), std::move(reference));
+    QList<Row> rows = co_await reading;
+    if (rows.isEmpty())
+        throw NorvaneException(QStringLiteral("O servidor não devolveu a ficha do artigo."));
+    co_return rows;
+}
+
+std::function<QCoro::Task<QList<Row>>(QString typed)> articleSearch(DocumentLookups::Lookup lookup) {
+    return [lookup](QString typed) { return lookup(QStringLiteral("Catalog.Query"), std::move(typed)); };
+}
+
+QCoro::Task<QList<Row>> entityAddresses(DocumentLookups::Execute execute, QString entity) {
+    return execute(QStringLiteral("Entity.Address.Query"), entity, Row{{QStringLiteral("Entidade"), entity}});
+}
+
+QCoro::Task<Row> printRow(DocumentLookups::Lookup lookup, QString number) {
+    QCoro::Task<QList<Row>> reading = lookup(QStringLiteral("Document.Print.Query"), std::move(number));
+    const QList<Row> rows = co_await reading;
+    if (rows.isEmpty())
+        throw NorvaneException(DocumentCommands::noPrintText());
+    co_return rows.first();
+}
 
 QCoro::Task<void> close(DocumentLookups::Execute execute, QString number, Row values) {
     const QString action = QStringLiteral("Document.Close");
@@ -48,9 +97,9 @@ QCoro::Task<void> attachFile(DocumentLookups::Execute execute, QString number, R
     DocumentSubRecords::requireFileConfirmed(answer);
 }
 
-QCoro::Task<QList<Row>> command(DocumentLookups::Execute execute, QString action, QString number, Row fields) {
-    QCoro::Task<QList<Row>> sending = execute(std::move(action), std::move(number), std::move(fields));
-    co_return co_await sending;
+QCoro::Task<QList<Row>> command(DocumentLookups::Execute execute, DocumentTabCommands::Command command,
+                                QString number, Row fields) {
+    return execute(DocumentTabCommands::action(command), std::move(number), std::move(fields));
 }
 
 QString closedText() { return QStringLiteral("Documento fechado."); }

@@ -3,8 +3,11 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
+#include <functional>
 
+#include "services/erp/documents/document_loading.h"
 #include "services/erp/documents/document_lookups.h"
+#include "services/erp/documents/document_tab_commands.h"
 #include "services/row.h"
 
 // The writes of an open document, one step each: a step sends its write, checks the
@@ -13,6 +16,30 @@
 // when the document cannot be read again afterwards: the form applies it, says so and
 // offers the reload (doneButUnreadText).
 namespace DocumentSession {
+
+// The host's save of the whole document: a create for a new one, an update otherwise.
+using Save = std::function<QCoro::Task<Row>(Row values)>;
+
+// The save of the form's fields (DocumentFormRecord::saveFields): the header as saved.
+QCoro::Task<Row> save(Save save, Row fields);
+
+// The lines of a stored document. A creation is confirmed by the line identifier it
+// answers ("Numero_Linha_Documento" > 0), which it returns; without one it throws
+// DocumentLineRules::creationNotConfirmedText(). A change and a delete are confirmed by
+// an answer without an error. The fields sent are DocumentLineRules::saveFields() and
+// deleteFields(): quantity, price and discount with a decimal point.
+QCoro::Task<QString> createLine(DocumentLookups::Execute execute, QString number, Row line);
+QCoro::Task<void> updateLine(DocumentLookups::Execute execute, QString number, Row line);
+QCoro::Task<void> deleteLine(DocumentLookups::Execute execute, QString number, Row line);
+// The article of a line, read before its dialog opens; throws when none comes back.
+QCoro::Task<QList<Row>> article(DocumentLookups::Lookup lookup, QString reference);
+// The search of the product pick: the articles matching a typed text.
+std::function<QCoro::Task<QList<Row>>(QString typed)> articleSearch(DocumentLookups::Lookup lookup);
+// The addresses of the document's entity.
+QCoro::Task<QList<Row>> entityAddresses(DocumentLookups::Execute execute, QString entity);
+// The row of the A4 print of a document; throws DocumentCommands::noPrintText() when the
+// back office answers none.
+QCoro::Task<Row> printRow(DocumentLookups::Lookup lookup, QString number);
 
 // "Document.Close" of the number with the form's values; throws
 // DocumentCommands::closeNotConfirmedText() when no row confirms the close.
@@ -32,7 +59,8 @@ QCoro::Task<void> saveSeal(DocumentLookups::Execute execute, QString number, QSt
 // (DocumentSubRecords::requireFileConfirmed).
 QCoro::Task<void> attachFile(DocumentLookups::Execute execute, QString number, Row fields);
 // One command of the commands tab (duplicate, copy, move, ...): the rows it answered.
-QCoro::Task<QList<Row>> command(DocumentLookups::Execute execute, QString action, QString number, Row fields);
+QCoro::Task<QList<Row>> command(DocumentLookups::Execute execute, DocumentTabCommands::Command command,
+                                QString number, Row fields);
 
 // What a confirmed write did, for the text that follows it when the read fails.
 QString closedText();       // "Documento fechado."

@@ -4,9 +4,25 @@
 
 namespace DocumentTabCommands {
 
-bool needsDestination(const QString& action) {
-    return action == u"Document.Move" || action == u"Document.Copy";
+QString action(Command command) {
+    switch (command) {
+    case Command::CopyLines:
+        return QStringLiteral("Document.Line.Copy");
+    case Command::FinalDiscount:
+        return QStringLiteral("Document.Discount.Save");
+    case Command::DeleteLines:
+        return QStringLiteral("Document.Lines.Delete");
+    case Command::Move:
+        return QStringLiteral("Document.Move");
+    case Command::Copy:
+        return QStringLiteral("Document.Copy");
+    case Command::Duplicate:
+        return QStringLiteral("Document.Duplicate");
+    }
+    return {};
 }
+
+bool needsDestination(Command command) { return command == Command::Move || command == Command::Copy; }
 
 QString destinationMissingText() { return QStringLiteral("Selecione a entidade de destino."); }
 

@@ -11,8 +11,12 @@ class DocumentFormRecord;
 // they send and the question asked before the confirmed ones.
 namespace DocumentTabCommands {
 
-// "Document.Move" and "Document.Copy" need "ComandoEntidadeDestino".
-bool needsDestination(const QString& action);
+enum class Command { CopyLines, FinalDiscount, DeleteLines, Move, Copy, Duplicate };
+
+// The back-office action of a command.
+QString action(Command command);
+// Move and copy need "ComandoEntidadeDestino".
+bool needsDestination(Command command);
 // "Selecione a entidade de destino."
 QString destinationMissingText();
 // "Confirma a operação neste documento?"

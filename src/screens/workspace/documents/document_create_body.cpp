@@ -1,0 +1,67 @@
+#include "screens/workspace/documents/document_create_body.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "screens/workspace/documents/document_company_header.h"
+#include "screens/workspace/documents/document_field_binder.h"
+#include "widgets/workspace_flow_layout.h"
+#include "widgets/nv_value_list.h"
+
+DocumentCreateBody::DocumentCreateBody(DocumentFieldBinder& fields, const DocumentLookups::Lists& lists,
+                                       QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("createDocumentBody"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+
+    auto* top = new QHBoxLayout;
+    top->addStretch();
+    m_close = new QPushButton(QStringLiteral("DOCUMENTOS"), this);
+    m_close->setObjectName(QStringLiteral("recordBack"));
+    m_close->setProperty("variant", QStringLiteral("outlined"));
+    m_close->setFixedHeight(40);
+    top->addWidget(m_close);
+    layout->addLayout(top);
+
+    auto* customer = new QHBoxLayout;
+    m_companyHeader = new DocumentCompanyHeader(this);
+    customer->addWidget(m_companyHeader);
+    customer->addWidget(DocumentPanelParts::rule(this, true));
+    DocumentTextField* name = fields.input(QStringLiteral("Nome"), QStringLiteral("Cliente"), 5000);
+    name->setReadOnly(true);
+    name->setMinimumWidth(0);
+    name->setMaximumWidth(QWIDGETSIZE_MAX);
+    name->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    customer->addWidget(name, 1, Qt::AlignTop);
+    layout->addLayout(customer);
+
+    auto* first = new QWidget(this);
+    auto* firstFlow = new WorkspaceFlowLayout(first);
+    firstFlow->addWidget(
+        fields.lookup(QStringLiteral("Moeda"), QStringLiteral("Moeda"), &lists.currencies, 250, false));
+    firstFlow->addWidget(fields.lookup(QStringLiteral("Tipo"), QStringLiteral("Tipo de documento"),
+                                       &lists.documentTypes, 320, false));
+    firstFlow->addWidget(fields.lookup(QStringLiteral("Serie"), QStringLiteral("Série"), &lists.series, 180, false));
+    firstFlow->addWidget(fields.dateInput(QStringLiteral("Data"), QStringLiteral("Data documento"), 170, true, false));
+    layout->addWidget(first);
+
+    using Kind = DocumentTextField::Kind;
+    auto* second = new QWidget(this);
+    auto* secondFlow = new WorkspaceFlowLayout(second);
+    secondFlow->addWidget(
+        fields.input(QStringLiteral("DescontoGeral1"), QStringLiteral("Desconto geral 1 (%)"), 150, Kind::Number));
+    secondFlow->addWidget(
+        fields.input(QStringLiteral("DescontoGeral2"), QStringLiteral("Desconto geral 2 (%)"), 150, Kind::Number));
+    secondFlow->addWidget(fields.input(QStringLiteral("Referencia"), QStringLiteral("Referência externa"), 220));
+    secondFlow->addWidget(
+        fields.input(QStringLiteral("Observacoes"), QStringLiteral("Observações"), 330, Kind::Plain, 2));
+    m_save = new QPushButton(QStringLiteral("CRIAR DOCUMENTO"), second);
+    m_save->setObjectName(QStringLiteral("documentSave"));
+    m_save->setFixedHeight(40);
+    secondFlow->addWidget(m_save);
+    layout->addWidget(second);
+}
