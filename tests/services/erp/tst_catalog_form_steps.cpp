@@ -5,6 +5,7 @@
 #include "screen_test_setup.h"
 #include "services/erp/catalog/catalog_article_record.h"
 #include "services/erp/catalog/catalog_form_steps.h"
+#include "services/erp/catalog/catalog_price_rules.h"
 #include "services/norvane_config.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
@@ -26,6 +27,8 @@ private slots:
     void articleLookups();
     void searchAndCategories();
     void panelChannel();
+    void panelWrites_data();
+    void panelWrites();
 
 private:
     QTemporaryDir m_dir;
@@ -113,6 +116,47 @@ void TestCatalogFormSteps::panelChannel() {
     QCOMPARE(sent.content.value(u"Query"), reference);
     QCOMPARE(sent.content.value(u"Limite"), QStringLiteral("10"));
     QVERIFY(!sent.content.contains(u"Blank"));
+}
+
+void TestCatalogFormSteps::panelWrites_data() {
+    QTest::addColumn<QString>("outcome");  // "confirmed", "not confirmed", "error"
+    QTest::newRow("confirmed: the reload holds the price") << "confirmed";
+    QTest::newRow("not confirmed: the reload lacks it") << "not confirmed";
+    QTest::newRow("error: the back office refuses it") << "error";
+}
+
+void TestCatalogFormSteps::panelWrites() {
+    // A price written and deleted through the panel's steps, each judged by the reload
+    // that follows it.
+    QFETCH(QString, outcome);
+    const QString reference = m_store->articles.first().value(u"Referencia");
+    const CatalogExecute channel = CatalogFormSteps::panelChannel(m_service.get(), m_session);
+    CatalogPriceRules rules;
+    const Row price{{"Tipo", "Q"}, {"Inicio", "10"}, {"Fim", "99"}, {"Preco_Venda", "1.25"}, {"Desconto", "0"}};
+    if (outcome == u"not confirmed")
+        m_store->setUnconfirmed(QStringLiteral("Catalog.Price.Create"));
+    if (outcome == u"error")
+        m_backOffice->script(QStringLiteral("Catalog.Price.Create"),
+                             ScriptedReply::errorRow(TestSupport::errorRow("Preço repetido.", "DUPLICATE")));
+    QString raised;
+    try {
+        TestSupport::waitFor(rules.write(channel, reference, price, true));
+    } catch (const NorvaneException& error) {
+        raised = error.rawMessage();
+    }
+    QCOMPARE(raised, outcome == u"error" ? QStringLiteral("Preço repetido.") : QString());
+    const ReceivedRequest sent = TestSupport::lastRequestOf(*m_backOffice, QStringLiteral("Catalog.Price.Create"));
+    QCOMPARE(sent.content.value(u"Query"), reference);
+    QCOMPARE(sent.content.value(u"Referencia"), reference);
+    QCOMPARE(sent.content.value(u"Preco_Venda"), QStringLiteral("1.25"));
+    const QList<Row> rows = TestSupport::waitFor(rules.load(channel, reference));
+    QCOMPARE(rules.confirmWrite(rows, price, true).isEmpty(), outcome == u"confirmed");
+    if (outcome != u"confirmed")
+        return;
+    TestSupport::waitFor(rules.remove(channel, reference, rows.last()));
+    QCOMPARE(TestSupport::lastRequestOf(*m_backOffice, QStringLiteral("Catalog.Price.Delete")).content.value(u"Inicio"),
+             QStringLiteral("10"));
+    QVERIFY(rules.confirmDelete(TestSupport::waitFor(rules.load(channel, reference)), rows.last()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCatalogFormSteps)
