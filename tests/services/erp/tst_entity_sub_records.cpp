@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "services/erp/entities/entity_dialog_rules.h"
+#include "services/erp/entities/entity_record.h"
 #include "services/erp/entities/entity_sub_records.h"
 #include "services/erp/erp_records.h"
 #include "services/norvane_config.h"
@@ -44,6 +45,7 @@ private slots:
     void clientWrites_data();
     void clientWrites();
     void clientReads();
+    void recordLookupsThroughTheClient();
 
 private:
     EntitySubRecords::Execute execute();
@@ -426,6 +428,25 @@ void TestEntitySubRecords::clientReads() {
                          ScriptedReply::errorRow(TestSupport::errorRow("Falhou.", "FAIL")));
     QVERIFY_THROWS_EXCEPTION(NorvaneException, TestSupport::waitFor(EntitySubRecords::readTab(
                                                    m_service.get(), m_session, EntityTab::Addresses, "C0002")));
+}
+
+void TestEntitySubRecords::recordLookupsThroughTheClient() {
+    // The record tab's lists: one answer per look-up in its order, a failed one without
+    // rows; the states of a country and the cities of its state by their queries.
+    m_backOffice->script(QStringLiteral("Lookup.Activity"), ScriptedReply::errorRow(TestSupport::errorRow("Falhou.", "FAIL")));
+    const QList<QList<Row>> answers = TestSupport::waitFor(EntityRecord::readRecordLookups(m_service.get(), m_session));
+    QCOMPARE(answers.size(), EntityRecord::recordLookups().size());
+    for (qsizetype i = 0; i < answers.size(); ++i)
+        QCOMPARE(answers.at(i).isEmpty(), EntityRecord::recordLookups().at(i).action == u"Lookup.Activity");
+    const QList<Row> states = TestSupport::waitFor(EntityRecord::readStates(m_service.get(), m_session, " PT "));
+    QCOMPARE(states.size(), 2);
+    QCOMPARE(TestSupport::lastRequestOf(*m_backOffice, "Lookup.State").content.value(u"Query"), QStringLiteral("PT"));
+    const QList<Row> cities = TestSupport::waitFor(EntityRecord::readCities(m_service.get(), m_session, "PT", "LX"));
+    QCOMPARE(cities.size(), 2);
+    QCOMPARE(TestSupport::lastRequestOf(*m_backOffice, "Lookup.City").content.value(u"Query"),
+             EntityRecord::citiesQuery("PT", "LX"));
+    m_backOffice->script(QStringLiteral("Lookup.State"), ScriptedReply::errorRow(TestSupport::errorRow("Falhou.", "FAIL")));
+    QVERIFY(TestSupport::waitFor(EntityRecord::readStates(m_service.get(), m_session, "PT")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestEntitySubRecords)
