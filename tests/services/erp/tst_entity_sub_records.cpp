@@ -378,9 +378,9 @@ void TestEntitySubRecords::clientWrites() {
     m_backOffice->script(action, reply);
     const Row fields{{"Entidade", "C0001"}, {"Valor", "2.50"}, {"Blank", ""}};
     QCoro::Task<void> writing =
-        tab == 10   ? EntitySubRecords::writeContactMethod(m_service.get(), m_session, "Update", "C0001", fields)
+        tab == 10 ? EntitySubRecords::writeContactMethod(m_service.get(), m_session, EntityWrite::Update, "C0001", fields)
         : tab == 11 ? EntitySubRecords::uploadFile(m_service.get(), m_session, "C0001", fields)
-                    : EntitySubRecords::write(m_service.get(), m_session, tab, "Alterar", "C0001", fields);
+                    : EntitySubRecords::write(m_service.get(), m_session, tab, EntityWrite::Update, "C0001", fields);
     QString raised;
     try {
         TestSupport::waitFor(std::move(writing));
@@ -399,7 +399,8 @@ void TestEntitySubRecords::clientReads() {
     // read for the entity and the contact; the record and map tabs read nothing.
     Row fields = EntitySubRecords::dialogFields(EntityTab::Contacts, Row(), QStringLiteral("C0002"));
     fields.insert(QStringLiteral("Nome"), QStringLiteral("Bruno"));
-    TestSupport::waitFor(EntitySubRecords::write(m_service.get(), m_session, EntityTab::Contacts, "Criar", "C0002", fields));
+    TestSupport::waitFor(
+        EntitySubRecords::write(m_service.get(), m_session, EntityTab::Contacts, EntityWrite::Create, "C0002", fields));
     const QList<Row> contacts =
         TestSupport::waitFor(EntitySubRecords::readTab(m_service.get(), m_session, EntityTab::Contacts, "C0002"));
     QCOMPARE(contacts.size(), 1);
@@ -411,7 +412,8 @@ void TestEntitySubRecords::clientReads() {
     Row method = EntitySubRecords::contactMethodFields("C0002", contact, Row());
     method.insert(QStringLiteral("Tipo_Contacto"), QStringLiteral("EML"));
     method.insert(QStringLiteral("Valor"), QStringLiteral("bruno@exemplo.pt"));
-    TestSupport::waitFor(EntitySubRecords::writeContactMethod(m_service.get(), m_session, "Create", "C0002", method));
+    TestSupport::waitFor(
+        EntitySubRecords::writeContactMethod(m_service.get(), m_session, EntityWrite::Create, "C0002", method));
     const QList<Row> methods =
         TestSupport::waitFor(EntitySubRecords::readContactMethods(m_service.get(), m_session, "C0002", contact));
     QCOMPARE(methods.size(), 1);

@@ -895,13 +895,14 @@ QCoro::Task<void> PosEntityForm::openTabDialog(int tab, Row row) {
     if (!self)
         co_return;
     const GlobalData data = m_data;
-    const QString create = row.isEmpty() ? QStringLiteral("Criar") : QStringLiteral("Alterar");
+    const PosEntitySubRecords::Operation create =
+        row.isEmpty() ? PosEntitySubRecords::Operation::Create : PosEntitySubRecords::Operation::Update;
     PosEntityTabDialog::Callbacks callbacks;
     callbacks.onSave = [data, tab, create, code](Row record) {
         return PosEntitySubRecords::executeTab(data, tab, create, code, std::move(record));
     };
     callbacks.onDelete = [data, tab, code, row]() {
-        return PosEntitySubRecords::executeTab(data, tab, QStringLiteral("Eliminar"), code, row);
+        return PosEntitySubRecords::executeTab(data, tab, PosEntitySubRecords::Operation::Delete, code, row);
     };
     auto* dialog = new PosEntityTabDialog(spec.kind, fields, lookups, PosEntityTabs::canDelete(row),
                                           std::move(callbacks), this);

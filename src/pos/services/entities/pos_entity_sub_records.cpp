@@ -71,8 +71,11 @@ QCoro::Task<QHash<QString, QList<LookupValue>>> tabDialogLookups(GlobalData data
     co_return lookups;
 }
 
-QCoro::Task<void> executeTab(GlobalData data, int tab, QString operation, QString entityCode, Row fields) {
-    QCoro::Task<QList<Row>> writing = PosEntityGateway::write(PosEntityTabs::writeName(tab, operation), std::move(data),
+QCoro::Task<void> executeTab(GlobalData data, int tab, Operation operation, QString entityCode, Row fields) {
+    const QString word = operation == Operation::Create   ? QStringLiteral("Criar")
+                         : operation == Operation::Update ? QStringLiteral("Alterar")
+                                                          : QStringLiteral("Eliminar");
+    QCoro::Task<QList<Row>> writing = PosEntityGateway::write(PosEntityTabs::writeName(tab, word), std::move(data),
                                                               std::move(entityCode), std::move(fields));
     co_await writing;
 }

@@ -15,6 +15,9 @@
 // their dialog. The form keeps what they return; they hold nothing.
 namespace PosEntitySubRecords {
 
+// The three writes of a sub-record: "Criar", "Alterar", "Eliminar".
+enum class Operation { Create, Update, Delete };
+
 // The look-up lists of the record tab by record key ("Pais", ..., "Tipo_Entidade"),
 // read one after another; a list whose read fails in any way is empty.
 QCoro::Task<QHash<QString, QList<LookupValue>>> recordLookups(GlobalData data);
@@ -36,9 +39,8 @@ QCoro::Task<QList<Row>> loadTab(GlobalData data, int tab, QString entityCode);
 QCoro::Task<QHash<QString, QList<LookupValue>>> tabDialogLookups(GlobalData data, int tab, Row fields,
                                                                  QList<LookupValue> countries);
 
-// Writes a sub-record: `operation` ("Criar", "Alterar", "Eliminar") of the tab's kind for
-// the entity. Any answer the POS entity requests accept counts; a write without a reply
+// Writes a sub-record: the operation of the tab's kind for the entity. Any answer the POS entity requests accept counts; a write without a reply
 // fails with PosWriteUnknownError, every other failure with its own error.
-QCoro::Task<void> executeTab(GlobalData data, int tab, QString operation, QString entityCode, Row fields);
+QCoro::Task<void> executeTab(GlobalData data, int tab, Operation operation, QString entityCode, Row fields);
 
 }  // namespace PosEntitySubRecords

@@ -405,12 +405,12 @@ QCoro::Task<void> EntityForm::openTabDialog(int tab, Row row) {
     }
     settings.canDelete = EntitySubRecords::canDelete(row);
     settings.readOnly = EntitySubRecords::readOnly(tab, row);
-    const QString operation = row.isEmpty() ? QStringLiteral("Criar") : QStringLiteral("Alterar");
+    const EntityWrite operation = row.isEmpty() ? EntityWrite::Create : EntityWrite::Update;
     settings.onSave = [service, session, tab, operation, code](Row record) {
         return EntitySubRecords::write(service, session, tab, operation, code, std::move(record));
     };
     settings.onDelete = [service, session, tab, code, fields]() {
-        return EntitySubRecords::write(service, session, tab, QStringLiteral("Eliminar"), code, fields);
+        return EntitySubRecords::write(service, session, tab, EntityWrite::Delete, code, fields);
     };
     auto* dialog = new EntitySubRecordDialog(std::move(settings), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -486,12 +486,12 @@ QCoro::Task<void> EntityForm::openContactMethod(Row row) {
                             EntityRecord::withCurrent(types, values.value(u"Tipo_Contacto"), row.value(u"Descricao")));
     settings.hiddenKeys = EntitySubRecords::contactMethodHiddenKeys();
     settings.canDelete = EntitySubRecords::canDelete(row);
-    const QString kind = row.isEmpty() ? QStringLiteral("Create") : QStringLiteral("Update");
+    const EntityWrite kind = row.isEmpty() ? EntityWrite::Create : EntityWrite::Update;
     settings.onSave = [service, session, kind, code](Row record) {
         return EntitySubRecords::writeContactMethod(service, session, kind, code, std::move(record));
     };
     settings.onDelete = [service, session, code, values]() {
-        return EntitySubRecords::writeContactMethod(service, session, QStringLiteral("Delete"), code, values);
+        return EntitySubRecords::writeContactMethod(service, session, EntityWrite::Delete, code, values);
     };
     auto* dialog = new EntitySubRecordDialog(std::move(settings), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

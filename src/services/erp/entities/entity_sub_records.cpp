@@ -493,6 +493,30 @@ Execute executeOf(QPointer<NorvaneService> service, NorvaneSession session) {
     };
 }
 
+QString operationWord(EntityWrite operation) {
+    switch (operation) {
+        case EntityWrite::Create:
+            return QStringLiteral("Criar");
+        case EntityWrite::Update:
+            return QStringLiteral("Alterar");
+        case EntityWrite::Delete:
+            break;
+    }
+    return QStringLiteral("Eliminar");
+}
+
+QString methodWord(EntityWrite operation) {
+    switch (operation) {
+        case EntityWrite::Create:
+            return QStringLiteral("Create");
+        case EntityWrite::Update:
+            return QStringLiteral("Update");
+        case EntityWrite::Delete:
+            break;
+    }
+    return QStringLiteral("Delete");
+}
+
 }  // namespace
 
 QCoro::Task<QList<Row>> readTab(QPointer<NorvaneService> service, NorvaneSession session, int tab,
@@ -510,15 +534,15 @@ QCoro::Task<QList<Row>> readContactMethods(QPointer<NorvaneService> service, Nor
                               contactMethodsQuery(entityCode, contact));
 }
 
-QCoro::Task<void> write(QPointer<NorvaneService> service, NorvaneSession session, int tab, QString operation,
+QCoro::Task<void> write(QPointer<NorvaneService> service, NorvaneSession session, int tab, EntityWrite operation,
                         QString entityCode, Row fields) {
-    return write(executeOf(service, std::move(session)), tab, std::move(operation), std::move(entityCode),
+    return write(executeOf(service, std::move(session)), tab, operationWord(operation), std::move(entityCode),
                  std::move(fields));
 }
 
-QCoro::Task<void> writeContactMethod(QPointer<NorvaneService> service, NorvaneSession session, QString kind,
-                                     QString entityCode, Row fields) {
-    return writeContactMethod(executeOf(service, std::move(session)), std::move(kind), std::move(entityCode),
+QCoro::Task<void> writeContactMethod(QPointer<NorvaneService> service, NorvaneSession session,
+                                     EntityWrite operation, QString entityCode, Row fields) {
+    return writeContactMethod(executeOf(service, std::move(session)), methodWord(operation), std::move(entityCode),
                               std::move(fields));
 }
 

@@ -36,6 +36,9 @@ enum : int {
 };
 }
 
+// The three writes of a sub-record or a contact method.
+enum class EntityWrite { Create, Update, Delete };
+
 // The look-up lists of a sub-record: field key to its entries.
 using EntityLookups = QHash<QString, QList<LookupValue>>;
 
@@ -151,10 +154,12 @@ QCoro::Task<QList<Row>> readTab(QPointer<NorvaneService> service, NorvaneSession
 // The contact methods of a contact (contactMethodsQuery).
 QCoro::Task<QList<Row>> readContactMethods(QPointer<NorvaneService> service, NorvaneSession session,
                                            QString entityCode, Row contact);
-QCoro::Task<void> write(QPointer<NorvaneService> service, NorvaneSession session, int tab, QString operation,
+// A new record, a change of one, a deletion: "Criar", "Alterar", "Eliminar" of the tab.
+QCoro::Task<void> write(QPointer<NorvaneService> service, NorvaneSession session, int tab, EntityWrite operation,
                         QString entityCode, Row fields);
-QCoro::Task<void> writeContactMethod(QPointer<NorvaneService> service, NorvaneSession session, QString kind,
-                                     QString entityCode, Row fields);
+// "Create", "Update" or "Delete" of a contact method.
+QCoro::Task<void> writeContactMethod(QPointer<NorvaneService> service, NorvaneSession session,
+                                     EntityWrite operation, QString entityCode, Row fields);
 QCoro::Task<void> uploadFile(QPointer<NorvaneService> service, NorvaneSession session, QString entityCode,
                              Row fields);
 QCoro::Task<EntityLookups> dialogLookups(QPointer<NorvaneService> service, NorvaneSession session, int tab,

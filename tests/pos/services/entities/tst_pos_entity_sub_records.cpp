@@ -92,7 +92,7 @@ void TestPosEntitySubRecords::executeTab() {
     fields.insert(QStringLiteral("Nome"), QStringLiteral("Inês"));
     QString raised;
     try {
-        TestSupport::waitFor(PosEntitySubRecords::executeTab(m_data, 1, QStringLiteral("Criar"), "C0001", fields));
+        TestSupport::waitFor(PosEntitySubRecords::executeTab(m_data, 1, PosEntitySubRecords::Operation::Create, "C0001", fields));
     } catch (const PosWriteUnknownError& error) {
         QVERIFY(error.message().startsWith(kNoResponse));
         raised = QStringLiteral("unknown");
@@ -112,7 +112,7 @@ void TestPosEntitySubRecords::writesChangeLaterReads() {
     const qsizetype before = contacts().size();
     Row fields = PosEntityTabs::fieldMap(1, Row(), QStringLiteral("C0001"));
     fields.insert(QStringLiteral("Nome"), QStringLiteral("Inês"));
-    TestSupport::waitFor(PosEntitySubRecords::executeTab(m_data, 1, QStringLiteral("Criar"), "C0001", fields));
+    TestSupport::waitFor(PosEntitySubRecords::executeTab(m_data, 1, PosEntitySubRecords::Operation::Create, "C0001", fields));
     const QList<Row> after = contacts();
     QCOMPARE(after.size(), before + 1);
     QCOMPARE(after.last().value(u"Nome"), QStringLiteral("Inês"));
@@ -120,7 +120,7 @@ void TestPosEntitySubRecords::writesChangeLaterReads() {
     const QList<Row> addresses = TestSupport::waitFor(PosEntitySubRecords::loadTab(m_data, 2, "C0001"));
     QVERIFY(!addresses.isEmpty());
     const Row address = addresses.first();
-    TestSupport::waitFor(PosEntitySubRecords::executeTab(m_data, 2, QStringLiteral("Eliminar"), "C0001", address));
+    TestSupport::waitFor(PosEntitySubRecords::executeTab(m_data, 2, PosEntitySubRecords::Operation::Delete, "C0001", address));
     const ReceivedRequest sent = TestSupport::lastRequestOf(*m_backOffice, QStringLiteral("Eliminar_Morada"));
     QCOMPARE(sent.content.value(u"Codigo_Morada"), address.value(u"Codigo_Morada"));
     QCOMPARE(TestSupport::waitFor(PosEntitySubRecords::loadTab(m_data, 2, "C0001")).size(), addresses.size() - 1);
