@@ -246,9 +246,9 @@ WorkspaceRecordCallbacks WorkspaceCatalogPage::callbacks(ErpRecordKind kind) {
 
 QWidget* WorkspaceCatalogPage::recordForm(const WorkspaceRecordRequest& request) {
     if (request.kind == ErpRecordKind::Catalog)
-        return new CatalogFormDialog(request);
+        return new CatalogFormDialog(request, host().pageService(), host().pageSession());
     if (request.kind == ErpRecordKind::Category)
-        return new CategoryFormDialog(request);
+        return new CategoryFormDialog(request, host().pageService(), host().pageSession());
     return nullptr;
 }
 

@@ -99,7 +99,7 @@ QCoro::Task<QString> refuseInvalidTaxId(Row read, bool isNew, Row record) {
 QWidget* WorkspaceEntitiesPage::recordForm(const WorkspaceRecordRequest& request) {
     if (request.kind != ErpRecordKind::Entity)
         return nullptr;
-    auto* form = new EntityForm(request);
+    auto* form = new EntityForm(request, host().pageService(), host().pageSession());
     form->setTaxIdCheck([read = request.record, isNew = request.isNew](Row record) {
         return refuseInvalidTaxId(read, isNew, std::move(record));
     });

@@ -103,6 +103,107 @@ QCoro::Task<QList<KanbanField>> KanbanService::fields(QString cardId) const {
     co_return fieldsOf(rows);
 }
 
+QCoro::Task<QList<Row>> KanbanService::lookups() const { return call(QStringLiteral("Lookup")); }
+
+QCoro::Task<QList<Row>> KanbanService::cardRows(QString cardId, KanbanCardList list) const {
+    static const QStringList actions = {QStringLiteral("Users"),   QStringLiteral("Notes"), QStringLiteral("Files"),
+                                        QStringLiteral("History"), QStringLiteral("Maps"),  QStringLiteral("Links")};
+    return call(actions.at(int(list) - 1), {}, std::move(cardId));
+}
+
+QCoro::Task<Row> KanbanService::permissions(QString cardId, QString user) const {
+    QCoro::Task<QList<Row>> pending =
+        call(QStringLiteral("Permissions"), Row{{QStringLiteral("User"), std::move(user)}}, std::move(cardId));
+    const QList<Row> rows = co_await pending;
+    co_return rows.isEmpty() ? Row() : rows.first();
+}
+
+namespace {
+
+// A write's rows are its confirmation only.
+QCoro::Task<void> confirmedWrite(QCoro::Task<QList<Row>> pending) { co_await pending; }
+
+QString bit(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
+
+}  // namespace
+
+QCoro::Task<void> KanbanService::moveCard(QString cardId, QString boardId) const {
+    return confirmedWrite(
+        write(QStringLiteral("Move"), std::move(cardId), Row{{QStringLiteral("State"), std::move(boardId)}}));
+}
+
+QCoro::Task<void> KanbanService::createCard(QString cardId, QString templateCode) const {
+    return confirmedWrite(
+        write(QStringLiteral("Create"), std::move(cardId), Row{{QStringLiteral("Cards"), std::move(templateCode)}}));
+}
+
+QCoro::Task<void> KanbanService::saveFields(QString cardId, QString changes) const {
+    return confirmedWrite(
+        write(QStringLiteral("Save"), std::move(cardId), Row{{QStringLiteral("Values"), std::move(changes)}}));
+}
+
+QCoro::Task<void> KanbanService::setWait(QString cardId, bool wait) const {
+    return confirmedWrite(write(QStringLiteral("Wait"), std::move(cardId), Row{{QStringLiteral("Wait"), bit(wait)}}));
+}
+
+QCoro::Task<void> KanbanService::addUser(QString cardId, QString user, bool coOwner) const {
+    return confirmedWrite(write(QStringLiteral("User.Add"), std::move(cardId),
+                                Row{{QStringLiteral("User"), std::move(user)}, {QStringLiteral("CoOwner"), bit(coOwner)}}));
+}
+
+QCoro::Task<void> KanbanService::removeUser(QString cardId, QString user) const {
+    return confirmedWrite(
+        write(QStringLiteral("User.Delete"), std::move(cardId), Row{{QStringLiteral("User"), std::move(user)}}));
+}
+
+QCoro::Task<void> KanbanService::addNote(QString cardId, QString recipient, QString message) const {
+    return confirmedWrite(
+        write(QStringLiteral("Note.Add"), std::move(cardId),
+              Row{{QStringLiteral("To"), std::move(recipient)}, {QStringLiteral("Message"), std::move(message)}}));
+}
+
+QCoro::Task<void> KanbanService::reactToNote(QString cardId, QString noteId, bool like, QString date) const {
+    return confirmedWrite(write(QStringLiteral("Note.React"), std::move(cardId),
+                                Row{{QStringLiteral("IDMessage"), std::move(noteId)},
+                                    {QStringLiteral("Like"), bit(like)},
+                                    {QStringLiteral("Dislike"), bit(!like)},
+                                    {QStringLiteral("Data"), std::move(date)}}));
+}
+
+QCoro::Task<void> KanbanService::addFile(QString cardId, QString fileName, QString description,
+                                         QByteArray content) const {
+    const QString type = fileType(fileName);
+    return confirmedWrite(write(QStringLiteral("File.Add"), std::move(cardId),
+                                Row{{QStringLiteral("Nome_Ficheiro"), std::move(fileName)},
+                                    {QStringLiteral("Descricao"), std::move(description)},
+                                    {QStringLiteral("Tipo"), type},
+                                    {QStringLiteral("Conteudo"), QString::fromLatin1(content.toBase64())}}));
+}
+
+QCoro::Task<void> KanbanService::removeFile(QString cardId, QString file, QString date) const {
+    return confirmedWrite(
+        write(QStringLiteral("File.Delete"), std::move(cardId),
+              Row{{QStringLiteral("Ficheiro"), std::move(file)}, {QStringLiteral("Data"), std::move(date)}}));
+}
+
+QCoro::Task<void> KanbanService::saveMap(QString cardId, QString address, QString latitude, QString longitude) const {
+    return confirmedWrite(write(QStringLiteral("Maps.Save"), std::move(cardId),
+                                Row{{QStringLiteral("Morada"), std::move(address)},
+                                    {QStringLiteral("X"), std::move(latitude)},
+                                    {QStringLiteral("Y"), std::move(longitude)}}));
+}
+
+QCoro::Task<void> KanbanService::addLink(QString cardId, QString url, QString note) const {
+    return confirmedWrite(
+        write(QStringLiteral("Link.Add"), std::move(cardId),
+              Row{{QStringLiteral("URL"), std::move(url)}, {QStringLiteral("Observacao"), std::move(note)}}));
+}
+
+QCoro::Task<void> KanbanService::removeLink(QString cardId, QString link) const {
+    return confirmedWrite(
+        write(QStringLiteral("Link.Delete"), std::move(cardId), Row{{QStringLiteral("Link"), std::move(link)}}));
+}
+
 QString KanbanService::newId() {
     quint8 bytes[16];
     // The system's cryptographically secure source.

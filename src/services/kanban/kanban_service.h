@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QMap>
@@ -16,6 +17,9 @@
 #include "services/row.h"
 
 class NorvaneService;
+
+// The lists of a card that its dialog shows in tabs, numbered as the dialog's tabs.
+enum class KanbanCardList { Users = 1, Notes, Files, History, Maps, Links };
 
 // The one gateway of the kanban screens to the back office: every request is the ERP
 // action "Kanban." followed by an action word, sent with the card id as query and every
@@ -37,6 +41,35 @@ public:
     QCoro::Task<QList<KanbanBoard>> boards(Row fields) const;
     // "Kanban.Read": the fields of one card's data form.
     QCoro::Task<QList<KanbanField>> fields(QString cardId) const;
+    // "Kanban.Lookup": the users, templates and choices the screens offer.
+    QCoro::Task<QList<Row>> lookups() const;
+    // The rows of one list of a card ("Kanban.Users", "Kanban.Notes", ...).
+    QCoro::Task<QList<Row>> cardRows(QString cardId, KanbanCardList list) const;
+    // "Kanban.Permissions" of one user on a card: its first row, empty when none.
+    QCoro::Task<Row> permissions(QString cardId, QString user) const;
+
+    // The writes of the board and of a card. Each completes when the back office
+    // confirms it (write()) and fails otherwise.
+    // The card moves to the board (state) `boardId`.
+    QCoro::Task<void> moveCard(QString cardId, QString boardId) const;
+    // A new card of the template under the id given (newId(), kept for a repetition).
+    QCoro::Task<void> createCard(QString cardId, QString templateCode) const;
+    // The change set of changedFields().
+    QCoro::Task<void> saveFields(QString cardId, QString changes) const;
+    QCoro::Task<void> setWait(QString cardId, bool wait) const;
+    QCoro::Task<void> addUser(QString cardId, QString user, bool coOwner) const;
+    QCoro::Task<void> removeUser(QString cardId, QString user) const;
+    // A note to `recipient`, the message as typed.
+    QCoro::Task<void> addNote(QString cardId, QString recipient, QString message) const;
+    // A like, or else a dislike, of the note `noteId` dated `date`.
+    QCoro::Task<void> reactToNote(QString cardId, QString noteId, bool like, QString date) const;
+    // The file in Base64 with the type of its name.
+    QCoro::Task<void> addFile(QString cardId, QString fileName, QString description, QByteArray content) const;
+    QCoro::Task<void> removeFile(QString cardId, QString file, QString date) const;
+    // The address and its coordinates as typed; the back office judges them.
+    QCoro::Task<void> saveMap(QString cardId, QString address, QString latitude, QString longitude) const;
+    QCoro::Task<void> addLink(QString cardId, QString url, QString note) const;
+    QCoro::Task<void> removeLink(QString cardId, QString link) const;
 
     // A new card id: a random (version 4) UUID in lower case, 36 characters.
     static QString newId();

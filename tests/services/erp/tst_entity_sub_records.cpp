@@ -2,8 +2,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <tuple>
 
 #include "services/erp/entities/entity_dialog_rules.h"
+#include "services/erp/entities/entity_record.h"
 #include "services/erp/entities/entity_sub_records.h"
 #include "services/erp/erp_records.h"
 #include "services/norvane_config.h"
@@ -40,6 +42,10 @@ private slots:
     void writes();
     void storeChangesLaterReads();
     void lookupsBeforeTheDialog();
+    void clientWrites_data();
+    void clientWrites();
+    void clientReads();
+    void recordLookupsThroughTheClient();
 
 private:
     EntitySubRecords::Execute execute();
@@ -340,6 +346,109 @@ void TestEntitySubRecords::lookupsBeforeTheDialog() {
     QVERIFY_THROWS_EXCEPTION(NorvaneException,
                              TestSupport::waitFor(EntitySubRecords::dialogLookups(query(), EntityTab::Addresses, {}, {},
                                                                                   "C0001", {})));
+}
+
+void TestEntitySubRecords::clientWrites_data() {
+    QTest::addColumn<int>("tab");  // 10: a contact method, 11: a file upload
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<QString>("failure");  // "" when the write counts
+
+    const ScriptedReply yes = TestSupport::rowsReply({Row{{"Confirmado", "1"}}});
+    const ScriptedReply no = TestSupport::rowsReply({Row{{"Confirmado", "0"}}});
+    const ScriptedReply refused = ScriptedReply::errorRow(TestSupport::errorRow("Sem acesso.", "DENIED"));
+    const QList<std::tuple<const char*, int, QString, QString>> writes{
+        {"price", EntityTab::Prices, "Entity.Price.Update", EntitySubRecords::notConfirmedText()},
+        {"contact method", 10, "Entity.ContactMethod.Update", EntitySubRecords::contactMethodNotConfirmedText()},
+        {"upload", 11, "Entity.File.Upload", EntitySubRecords::uploadNotConfirmedText()}};
+    for (const auto& [name, tab, action, unconfirmed] : writes) {
+        QTest::addRow("%s: confirmed", name) << tab << action << yes << "";
+        QTest::addRow("%s: not confirmed", name) << tab << action << no << unconfirmed;
+        QTest::addRow("%s: error", name) << tab << action << refused << "Sem acesso.";
+    }
+}
+
+void TestEntitySubRecords::clientWrites() {
+    // The steps the form calls, through the client and the session.
+    QFETCH(int, tab);
+    QFETCH(QString, action);
+    QFETCH(ScriptedReply, reply);
+    QFETCH(QString, failure);
+
+    m_backOffice->script(action, reply);
+    const Row fields{{"Entidade", "C0001"}, {"Valor", "2.50"}, {"Blank", ""}};
+    QCoro::Task<void> writing =
+        tab == 10 ? EntitySubRecords::writeContactMethod(m_service.get(), m_session, EntityWrite::Update, "C0001", fields)
+        : tab == 11 ? EntitySubRecords::uploadFile(m_service.get(), m_session, "C0001", fields)
+                    : EntitySubRecords::write(m_service.get(), m_session, tab, EntityWrite::Update, "C0001", fields);
+    QString raised;
+    try {
+        TestSupport::waitFor(std::move(writing));
+    } catch (const NorvaneException& error) {
+        raised = error.rawMessage();
+    }
+    QCOMPARE(raised, failure);
+    const ReceivedRequest sent = TestSupport::lastRequestOf(*m_backOffice, action);
+    QCOMPARE(sent.content.value(u"Query"), QStringLiteral("C0001"));
+    QCOMPARE(sent.content.value(u"Valor"), QStringLiteral("2.50"));
+    QVERIFY(!sent.content.contains(u"Blank"));
+}
+
+void TestEntitySubRecords::clientReads() {
+    // A contact written through the steps is read back by the tab's read; its methods are
+    // read for the entity and the contact; the record and map tabs read nothing.
+    Row fields = EntitySubRecords::dialogFields(EntityTab::Contacts, Row(), QStringLiteral("C0002"));
+    fields.insert(QStringLiteral("Nome"), QStringLiteral("Bruno"));
+    TestSupport::waitFor(
+        EntitySubRecords::write(m_service.get(), m_session, EntityTab::Contacts, EntityWrite::Create, "C0002", fields));
+    const QList<Row> contacts =
+        TestSupport::waitFor(EntitySubRecords::readTab(m_service.get(), m_session, EntityTab::Contacts, "C0002"));
+    QCOMPARE(contacts.size(), 1);
+    QCOMPARE(contacts.first().value(u"Nome"), QStringLiteral("Bruno"));
+    QCOMPARE(TestSupport::lastRequestOf(*m_backOffice, "Entity.Contact.Query").content.value(u"Query"),
+             QStringLiteral("C0002"));
+
+    const Row contact = contacts.first();
+    Row method = EntitySubRecords::contactMethodFields("C0002", contact, Row());
+    method.insert(QStringLiteral("Tipo_Contacto"), QStringLiteral("EML"));
+    method.insert(QStringLiteral("Valor"), QStringLiteral("bruno@exemplo.pt"));
+    TestSupport::waitFor(
+        EntitySubRecords::writeContactMethod(m_service.get(), m_session, EntityWrite::Create, "C0002", method));
+    const QList<Row> methods =
+        TestSupport::waitFor(EntitySubRecords::readContactMethods(m_service.get(), m_session, "C0002", contact));
+    QCOMPARE(methods.size(), 1);
+    QCOMPARE(TestSupport::lastRequestOf(*m_backOffice, "Entity.ContactMethod.Query").content.value(u"Query"),
+             EntitySubRecords::contactMethodsQuery("C0002", contact));
+
+    const int sent = m_backOffice->requests().size();
+    QVERIFY(TestSupport::waitFor(EntitySubRecords::readTab(m_service.get(), m_session, EntityTab::Record, "C0002")).isEmpty());
+    QVERIFY(TestSupport::waitFor(EntitySubRecords::readTab(m_service.get(), m_session, EntityTab::Map, "C0002")).isEmpty());
+    QCOMPARE(m_backOffice->requests().size(), sent);
+
+    // A failed read fails the step.
+    m_backOffice->script(QStringLiteral("Entity.Address.Query"),
+                         ScriptedReply::errorRow(TestSupport::errorRow("Falhou.", "FAIL")));
+    QVERIFY_THROWS_EXCEPTION(NorvaneException, TestSupport::waitFor(EntitySubRecords::readTab(
+                                                   m_service.get(), m_session, EntityTab::Addresses, "C0002")));
+}
+
+void TestEntitySubRecords::recordLookupsThroughTheClient() {
+    // The record tab's lists: one answer per look-up in its order, a failed one without
+    // rows; the states of a country and the cities of its state by their queries.
+    m_backOffice->script(QStringLiteral("Lookup.Activity"), ScriptedReply::errorRow(TestSupport::errorRow("Falhou.", "FAIL")));
+    const QList<QList<Row>> answers = TestSupport::waitFor(EntityRecord::readRecordLookups(m_service.get(), m_session));
+    QCOMPARE(answers.size(), EntityRecord::recordLookups().size());
+    for (qsizetype i = 0; i < answers.size(); ++i)
+        QCOMPARE(answers.at(i).isEmpty(), EntityRecord::recordLookups().at(i).action == u"Lookup.Activity");
+    const QList<Row> states = TestSupport::waitFor(EntityRecord::readStates(m_service.get(), m_session, " PT "));
+    QCOMPARE(states.size(), 2);
+    QCOMPARE(TestSupport::lastRequestOf(*m_backOffice, "Lookup.State").content.value(u"Query"), QStringLiteral("PT"));
+    const QList<Row> cities = TestSupport::waitFor(EntityRecord::readCities(m_service.get(), m_session, "PT", "LX"));
+    QCOMPARE(cities.size(), 2);
+    QCOMPARE(TestSupport::lastRequestOf(*m_backOffice, "Lookup.City").content.value(u"Query"),
+             EntityRecord::citiesQuery("PT", "LX"));
+    m_backOffice->script(QStringLiteral("Lookup.State"), ScriptedReply::errorRow(TestSupport::errorRow("Falhou.", "FAIL")));
+    QVERIFY(TestSupport::waitFor(EntityRecord::readStates(m_service.get(), m_session, "PT")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestEntitySubRecords)

@@ -1,6 +1,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "screen_test_setup.h"
@@ -56,6 +57,9 @@ private slots:
     void writeNeedsAConfirmingRow_data();
     void writeNeedsAConfirmingRow();
     void callSendsEveryFieldWithTheCardId();
+    void cardWrites_data();
+    void cardWrites();
+    void cardReads();
     void writesChangeLaterReads();
     void refusedByPermissions();
     void newIdIsARandomUuid();
@@ -336,6 +340,130 @@ void TestKanbanService::callSendsEveryFieldWithTheCardId() {
     QCOMPARE(request.fields.mid(request.fields.size() - 2),
              (QList<std::pair<QString, QString>>{{QStringLiteral("To"), QString()},
                                                  {QStringLiteral("Message"), QStringLiteral("olá")}}));
+}
+
+namespace {
+
+using Fields = QList<std::pair<QString, QString>>;
+
+// One write step of the service, the action it sends and the fields it sends last.
+struct CardWrite {
+    const char* name;
+    QString action;
+    std::function<QCoro::Task<void>(const KanbanService&)> step;
+    Fields fields;
+};
+
+QList<CardWrite> cardWriteSteps() {
+    const QString card = QStringLiteral("c1");
+    return {
+        {"move", QStringLiteral("Move"), [card](const KanbanService& s) { return s.moveCard(card, QStringLiteral("2")); },
+         {{"State", "2"}}},
+        {"create", QStringLiteral("Create"),
+         [](const KanbanService& s) { return s.createCard(QStringLiteral("n1"), QStringLiteral("PROJ")); },
+         {{"Cards", "PROJ"}}},
+        {"save fields", QStringLiteral("Save"),
+         [card](const KanbanService& s) { return s.saveFields(card, QStringLiteral("<fields></fields>")); },
+         {{"Values", "<fields></fields>"}}},
+        {"wait", QStringLiteral("Wait"), [card](const KanbanService& s) { return s.setWait(card, true); }, {{"Wait", "1"}}},
+        {"add a co-owner", QStringLiteral("User.Add"),
+         [card](const KanbanService& s) { return s.addUser(card, QStringLiteral("ana"), true); },
+         {{"User", "ana"}, {"CoOwner", "1"}}},
+        {"remove a user", QStringLiteral("User.Delete"),
+         [card](const KanbanService& s) { return s.removeUser(card, QStringLiteral("ana")); }, {{"User", "ana"}}},
+        {"note to nobody", QStringLiteral("Note.Add"),
+         [card](const KanbanService& s) { return s.addNote(card, QString(), QStringLiteral("olá")); },
+         {{"To", ""}, {"Message", "olá"}}},
+        {"dislike", QStringLiteral("Note.React"),
+         [card](const KanbanService& s) { return s.reactToNote(card, QStringLiteral("7"), false, QString()); },
+         {{"IDMessage", "7"}, {"Like", "0"}, {"Dislike", "1"}, {"Data", ""}}},
+        {"file in Base64", QStringLiteral("File.Add"),
+         [card](const KanbanService& s) {
+             return s.addFile(card, QStringLiteral("a.pdf"), QStringLiteral("Contrato"), QByteArray("%PDF"));
+         },
+         {{"Nome_Ficheiro", "a.pdf"}, {"Descricao", "Contrato"}, {"Tipo", KanbanService::fileType("a.pdf")},
+          {"Conteudo", "JVBERg=="}}},
+        {"remove a file", QStringLiteral("File.Delete"),
+         [card](const KanbanService& s) { return s.removeFile(card, QStringLiteral("3"), QStringLiteral("2026-01-02")); },
+         {{"Ficheiro", "3"}, {"Data", "2026-01-02"}}},
+        {"map as typed", QStringLiteral("Maps.Save"),
+         [card](const KanbanService& s) {
+             return s.saveMap(card, QStringLiteral("Rua 1"), QStringLiteral("38,7"), QStringLiteral("x"));
+         },
+         {{"Morada", "Rua 1"}, {"X", "38,7"}, {"Y", "x"}}},
+        {"link", QStringLiteral("Link.Add"),
+         [card](const KanbanService& s) { return s.addLink(card, QString(), QStringLiteral("nota")); },
+         {{"URL", ""}, {"Observacao", "nota"}}},
+        {"remove a link", QStringLiteral("Link.Delete"),
+         [card](const KanbanService& s) { return s.removeLink(card, QStringLiteral("9")); }, {{"Link", "9"}}},
+    };
+}
+
+}  // namespace
+
+void TestKanbanService::cardWrites_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<QString>("error");  // empty: confirmed
+
+    ScriptedReply confirmed = ScriptedReply::withRows({Row{{QStringLiteral("Confirmado"), QStringLiteral("1")}}});
+    confirmed.replaceRows = true;
+    ScriptedReply unconfirmed = ScriptedReply::withRows({Row{{QStringLiteral("Confirmado"), QStringLiteral("0")}}});
+    unconfirmed.replaceRows = true;
+    const ScriptedReply refused = ScriptedReply::errorRow(
+        Row{{QStringLiteral("Erro"), QStringLiteral("1")}, {QStringLiteral("Erro_Texto"), QStringLiteral("Recusado.")}});
+    const QList<CardWrite> steps = cardWriteSteps();
+    for (int i = 0; i < steps.size(); ++i) {
+        QTest::addRow("%s: confirmed", steps.at(i).name) << i << confirmed << QString();
+        QTest::addRow("%s: not confirmed", steps.at(i).name) << i << unconfirmed << KanbanService::unconfirmedText();
+        QTest::addRow("%s: error", steps.at(i).name) << i << refused << QStringLiteral("Recusado.");
+    }
+}
+
+void TestKanbanService::cardWrites() {
+    QFETCH(int, step);
+    QFETCH(ScriptedReply, reply);
+    QFETCH(QString, error);
+    const CardWrite write = cardWriteSteps().at(step);
+    const QString action = QStringLiteral("Kanban.") + write.action;
+    m_backOffice->script(action, reply);
+    QString raised;
+    try {
+        TestSupport::waitFor(write.step(*m_service));
+    } catch (const NorvaneException& e) {
+        raised = e.message();
+    }
+    QCOMPARE(raised, error);
+    const ReceivedRequest request = TestSupport::lastRequestOf(*m_backOffice, action);
+    QCOMPARE(request.content.value(u"Query"), write.action == u"Create" ? QStringLiteral("n1") : QStringLiteral("c1"));
+    QCOMPARE(request.fields.mid(request.fields.size() - write.fields.size()), write.fields);
+}
+
+void TestKanbanService::cardReads() {
+    // The lists of a card go out under their own actions with the card's id.
+    const QList<std::pair<KanbanCardList, QString>> lists{
+        {KanbanCardList::Users, "Kanban.Users"},     {KanbanCardList::Notes, "Kanban.Notes"},
+        {KanbanCardList::Files, "Kanban.Files"},     {KanbanCardList::History, "Kanban.History"},
+        {KanbanCardList::Maps, "Kanban.Maps"},       {KanbanCardList::Links, "Kanban.Links"}};
+    for (const auto& [list, action] : lists) {
+        const int before = TestSupport::requestsOf(*m_backOffice, action);
+        TestSupport::waitFor(m_service->cardRows(QStringLiteral("c1"), list));
+        QCOMPARE(TestSupport::requestsOf(*m_backOffice, action), before + 1);
+        QCOMPARE(TestSupport::lastRequestOf(*m_backOffice, action).content.value(u"Query"), QStringLiteral("c1"));
+    }
+    QVERIFY(!TestSupport::waitFor(m_service->lookups()).isEmpty());
+    // The permissions of one user: the first row, none for an empty answer.
+    m_backOffice->script(QStringLiteral("Kanban.Permissions"),
+                         ScriptedReply::withRows({Row{{QStringLiteral("File.View"), QStringLiteral("1")}},
+                                                  Row{{QStringLiteral("File.View"), QStringLiteral("0")}}}));
+    const Row permissions = TestSupport::waitFor(m_service->permissions(QStringLiteral("c1"), QStringLiteral("ana")));
+    QCOMPARE(permissions.value(u"File.View"), QStringLiteral("1"));
+    const ReceivedRequest request = TestSupport::lastRequestOf(*m_backOffice, QStringLiteral("Kanban.Permissions"));
+    QCOMPARE(request.fields.last(), (std::pair<QString, QString>{QStringLiteral("User"), QStringLiteral("ana")}));
+    ScriptedReply none = ScriptedReply::withRows({});
+    none.replaceRows = true;
+    m_backOffice->script(QStringLiteral("Kanban.Permissions"), none);
+    QVERIFY(TestSupport::waitFor(m_service->permissions(QStringLiteral("c1"), QStringLiteral("ana"))).isEmpty());
 }
 
 void TestKanbanService::writesChangeLaterReads() {

@@ -19,7 +19,8 @@
 
 namespace {
 
-// The "Pos.Vat" write and its echo check, as a guarded step of the till.
+// The write of the ticket's customer and tax number and the check of the ticket read
+// after it, as a guarded step of the till.
 QCoro::Task<void> writeVat(QPointer<ClassicTill> till) {
     if (!till || till->ticketId().trimmed().isEmpty())
         co_return;

@@ -15,8 +15,9 @@ class QWidget;
 // The till's customer flows: picking a customer in the customer search ("Entidades"),
 // typing a tax number in the customer box's dialog, and setting either on the ticket in
 // hand. The picking and typing run beside the till's guarded steps and stop when the
-// workspace is gone; only the "Pos.Vat" write runs as a guarded step, so a write asked
-// for while another step runs is dropped (the close sends the customer again).
+// workspace is gone; only the write of the customer and number to the ticket runs as a
+// guarded step, so a write asked for while another step runs is dropped (the close sends
+// the customer again).
 class ClassicCustomerActions : public QObject {
     Q_OBJECT
 

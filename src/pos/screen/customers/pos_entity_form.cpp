@@ -23,6 +23,7 @@
 #include "pos/screen/customers/pos_entity_failure_text.h"
 #include "pos/services/entities/pos_entity_form_record.h"
 #include "pos/services/entities/pos_entity_form_texts.h"
+#include "pos/services/entities/pos_entity_sub_records.h"
 #include "pos/services/entities/pos_entity_tabs.h"
 #include "pos/services/errors/pos_state_error.h"
 #include "pos/services/texts/pos_text.h"
@@ -83,10 +84,12 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-PosEntityForm::PosEntityForm(Row row, bool isNew, PosEntityFormCallbacks callbacks, QWidget* parent)
+PosEntityForm::PosEntityForm(Row row, bool isNew, GlobalData data, PosEntityFormCallbacks callbacks,
+                             QWidget* parent)
     : QWidget(parent),
       m_row(std::move(row)),
       m_isNew(isNew),
+      m_data(std::move(data)),
       m_callbacks(std::move(callbacks)),
       m_taxIdService(std::make_unique<EntityTaxIdService>()) {
     setObjectName(QStringLiteral("posEntityForm"));
@@ -600,38 +603,17 @@ bool PosEntityForm::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- look-ups ------------------------------------------------------------------------
 
-QCoro::Task<QList<Row>> PosEntityForm::queryRows(QString name, QString query) {
-    if (!m_callbacks.query)
-        co_return QList<Row>{};
-    try {
-        QCoro::Task<QList<Row>> reading = m_callbacks.query(std::move(name), std::move(query));
-        QList<Row> rows = co_await reading;
-        co_return rows;
-    } catch (const std::exception&) {
-        // A failed look-up counts as one without rows: the list keeps its current value.
-        co_return QList<Row>{};
-    }
-}
-
 QCoro::Task<void> PosEntityForm::loadLookups() {
     QPointer<PosEntityForm> self(this);
     m_loadingLookups = true;
     refreshState();
-    QHash<QString, QList<Row>> answers;
-    for (const PosEntityFormRecord::RecordLookup& lookup : PosEntityFormRecord::recordLookups()) {
-        QCoro::Task<QList<Row>> reading = queryRows(lookup.spec.name, lookup.spec.query);
-        QList<Row> rows = co_await reading;
-        if (!self)
-            co_return;
-        answers.insert(lookup.key, rows);
-    }
+    QCoro::Task<QHash<QString, QList<LookupValue>>> reading = PosEntitySubRecords::recordLookups(m_data);
+    const QHash<QString, QList<LookupValue>> answers = co_await reading;
+    if (!self)
+        co_return;
     for (const PosEntityFormRecord::RecordLookup& lookup : PosEntityFormRecord::recordLookups()) {
         const QString current = lookup.key == u"Tipo_Entidade" ? m_type : m_texts.value(lookup.key);
-        m_lists.insert(lookup.key, PosEntityFormRecord::withCurrent(
-                                       PosEntityFormRecord::parseLookup(answers.value(lookup.key),
-                                                                        lookup.spec.codeKeys,
-                                                                        lookup.spec.descriptionKeys),
-                                       current));
+        m_lists.insert(lookup.key, PosEntityFormRecord::withCurrent(answers.value(lookup.key), current));
         fillLookup(lookup.key);
     }
     m_loadingLookups = false;
@@ -647,15 +629,12 @@ QCoro::Task<void> PosEntityForm::loadStates() {
     const QString country = m_texts.value(QStringLiteral("Pais")).trimmed();
     if (country.isEmpty())
         co_return;
-    const PosEntityLookupSpec spec = PosEntityFormRecord::statesLookup(country);
-    QCoro::Task<QList<Row>> reading = queryRows(spec.name, spec.query);
-    const QList<Row> rows = co_await reading;
+    QCoro::Task<QList<LookupValue>> reading = PosEntitySubRecords::states(m_data, country);
+    const QList<LookupValue> states = co_await reading;
     if (!self || m_texts.value(QStringLiteral("Pais")).trimmed() != country)
         co_return;  // an answer for a country no longer in the field
     m_lists.insert(QStringLiteral("Estado"),
-                   PosEntityFormRecord::withCurrent(
-                       PosEntityFormRecord::parseLookup(rows, spec.codeKeys, spec.descriptionKeys),
-                       m_texts.value(QStringLiteral("Estado"))));
+                   PosEntityFormRecord::withCurrent(states, m_texts.value(QStringLiteral("Estado"))));
     fillLookup(QStringLiteral("Estado"));
 }
 
@@ -665,16 +644,13 @@ QCoro::Task<void> PosEntityForm::loadCities() {
     const QString state = m_texts.value(QStringLiteral("Estado")).trimmed();
     if (country.isEmpty() || state.isEmpty())
         co_return;
-    const PosEntityLookupSpec spec = PosEntityFormRecord::citiesLookup(country, state);
-    QCoro::Task<QList<Row>> reading = queryRows(spec.name, spec.query);
-    const QList<Row> rows = co_await reading;
+    QCoro::Task<QList<LookupValue>> reading = PosEntitySubRecords::cities(m_data, country, state);
+    const QList<LookupValue> cities = co_await reading;
     if (!self || m_texts.value(QStringLiteral("Pais")).trimmed() != country ||
         m_texts.value(QStringLiteral("Estado")).trimmed() != state)
         co_return;
     m_lists.insert(QStringLiteral("Municipio"),
-                   PosEntityFormRecord::withCurrent(
-                       PosEntityFormRecord::parseLookup(rows, spec.codeKeys, spec.descriptionKeys),
-                       m_texts.value(QStringLiteral("Municipio"))));
+                   PosEntityFormRecord::withCurrent(cities, m_texts.value(QStringLiteral("Municipio"))));
     fillLookup(QStringLiteral("Municipio"));
 }
 
@@ -880,7 +856,7 @@ void PosEntityForm::showTab() {
 QCoro::Task<void> PosEntityForm::loadTab(int tab) {
     QPointer<PosEntityForm> self(this);
     const PosEntityTab& spec = PosEntityTabs::tab(tab);
-    if (spec.readName.isEmpty() || m_isNew || !m_callbacks.execute)
+    if (spec.readName.isEmpty() || m_isNew)
         co_return;
     const QString code = m_texts.value(QStringLiteral("Entidade")).trimmed();
     const quint64 generation = ++m_tabGeneration[tab];
@@ -890,7 +866,7 @@ QCoro::Task<void> PosEntityForm::loadTab(int tab) {
     QString error;
     QList<Row> rows;
     try {
-        QCoro::Task<QList<Row>> reading = m_callbacks.execute(spec.readName, code, Row{});
+        QCoro::Task<QList<Row>> reading = PosEntitySubRecords::loadTab(m_data, tab, code);
         rows = co_await reading;
     } catch (const std::exception&) {
         error = posEntityFailureText(std::current_exception());
@@ -906,35 +882,6 @@ QCoro::Task<void> PosEntityForm::loadTab(int tab) {
     emit tabSettled(tab);
 }
 
-QCoro::Task<QHash<QString, QList<LookupValue>>> PosEntityForm::tabDialogLookups(int tab, Row fields) {
-    QPointer<PosEntityForm> self(this);
-    QHash<QString, QList<LookupValue>> lookups;
-    if (tab != 2)
-        co_return lookups;
-    lookups.insert(QStringLiteral("Pais"), PosEntityFormRecord::withCurrent(m_lists.value(QStringLiteral("Pais")),
-                                                                          fields.value(u"Pais")));
-    const PosEntityLookupSpec states = PosEntityFormRecord::statesLookup(fields.value(u"Pais"));
-    const PosEntityLookupSpec cities =
-        PosEntityFormRecord::citiesLookup(fields.value(u"Pais"), fields.value(u"Estado"));
-    const PosEntityLookupSpec sellers{QStringLiteral("Zidi_De.Ver_Vendedores"),
-                                      QString(),
-                                      {QStringLiteral("Utilizador"), QStringLiteral("User"), QStringLiteral("Codigo"),
-                                       QStringLiteral("Code")},
-                                      states.descriptionKeys};
-    const QList<std::pair<QString, PosEntityLookupSpec>> reads{
-        {QStringLiteral("Estado"), states}, {QStringLiteral("Municipio"), cities}, {QStringLiteral("Vendedor"), sellers}};
-    for (const auto& [key, spec] : reads) {
-        QCoro::Task<QList<Row>> reading = queryRows(spec.name, spec.query);
-        const QList<Row> rows = co_await reading;
-        if (!self)
-            co_return lookups;
-        lookups.insert(key, PosEntityFormRecord::withCurrent(
-                                PosEntityFormRecord::parseLookup(rows, spec.codeKeys, spec.descriptionKeys),
-                                fields.value(key)));
-    }
-    co_return lookups;
-}
-
 QCoro::Task<void> PosEntityForm::openTabDialog(int tab, Row row) {
     QPointer<PosEntityForm> self(this);
     const PosEntityTab& spec = PosEntityTabs::tab(tab);
@@ -942,18 +889,20 @@ QCoro::Task<void> PosEntityForm::openTabDialog(int tab, Row row) {
         co_return;
     const QString code = m_texts.value(QStringLiteral("Entidade")).trimmed();
     const Row fields = PosEntityTabs::fieldMap(tab, row, code);
-    QCoro::Task<QHash<QString, QList<LookupValue>>> reading = tabDialogLookups(tab, fields);
+    QCoro::Task<QHash<QString, QList<LookupValue>>> reading =
+        PosEntitySubRecords::tabDialogLookups(m_data, tab, fields, m_lists.value(QStringLiteral("Pais")));
     const QHash<QString, QList<LookupValue>> lookups = co_await reading;
     if (!self)
         co_return;
-    const auto execute = m_callbacks.write ? m_callbacks.write : m_callbacks.execute;
-    const QString create = row.isEmpty() ? QStringLiteral("Criar") : QStringLiteral("Alterar");
+    const GlobalData data = m_data;
+    const PosEntitySubRecords::Operation create =
+        row.isEmpty() ? PosEntitySubRecords::Operation::Create : PosEntitySubRecords::Operation::Update;
     PosEntityTabDialog::Callbacks callbacks;
-    callbacks.onSave = [execute, tab, create, code](Row record) -> QCoro::Task<void> {
-        return PosEntityTabDialog::discard(execute(PosEntityTabs::writeName(tab, create), code, std::move(record)));
+    callbacks.onSave = [data, tab, create, code](Row record) {
+        return PosEntitySubRecords::executeTab(data, tab, create, code, std::move(record));
     };
-    callbacks.onDelete = [execute, tab, code, row]() -> QCoro::Task<void> {
-        return PosEntityTabDialog::discard(execute(PosEntityTabs::writeName(tab, QStringLiteral("Eliminar")), code, row));
+    callbacks.onDelete = [data, tab, code, row]() {
+        return PosEntitySubRecords::executeTab(data, tab, PosEntitySubRecords::Operation::Delete, code, row);
     };
     auto* dialog = new PosEntityTabDialog(spec.kind, fields, lookups, PosEntityTabs::canDelete(row),
                                           std::move(callbacks), this);

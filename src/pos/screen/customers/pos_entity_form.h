@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "models/lookup_value.h"
+#include "pos/models/global_data.h"
 #include "services/row.h"
 
 class BusyIndicator;
@@ -26,16 +27,9 @@ class QStackedWidget;
 class QTableWidget;
 class QToolButton;
 
-// What the POS entity form asks of the page that opens it: the form holds no session and
-// no client of its own.
+// What the POS entity form asks of the page that opens it: going back, and the save of
+// the record. Its look-ups and sub-records are the steps of PosEntitySubRecords.
 struct PosEntityFormCallbacks {
-    // A look-up read: the rows, none when there is no answer.
-    std::function<QCoro::Task<QList<Row>>(QString name, QString query)> query;
-    // A sub-record read or write: the rows; fails when there is no usable answer.
-    std::function<QCoro::Task<QList<Row>>(QString name, QString query, Row fields)> execute;
-    // A sub-record write (execute when empty); fails with PosWriteUnknownError when it may
-    // have been done without an answer.
-    std::function<QCoro::Task<QList<Row>>(QString name, QString query, Row fields)> write;
     std::function<void()> onBack;
     // Saves the record; fails with a state error when the back office does not take it.
     std::function<QCoro::Task<void>(Row values)> onSave;
@@ -49,7 +43,7 @@ class PosEntityForm : public QWidget {
     Q_OBJECT
 
 public:
-    PosEntityForm(Row row, bool isNew, PosEntityFormCallbacks callbacks, QWidget* parent = nullptr);
+    PosEntityForm(Row row, bool isNew, GlobalData data, PosEntityFormCallbacks callbacks, QWidget* parent = nullptr);
     ~PosEntityForm() override;
 
     bool isNew() const { return m_isNew; }
@@ -103,7 +97,6 @@ private:
     QCoro::Task<void> loadLookups();
     QCoro::Task<void> loadStates();
     QCoro::Task<void> loadCities();
-    QCoro::Task<QList<Row>> queryRows(QString name, QString query);
 
     void taxIdEdited();
     void clearViesObservation();
@@ -112,10 +105,10 @@ private:
     QCoro::Task<void> loadTab(int tab);
     void showTab();
     QCoro::Task<void> openTabDialog(int tab, Row row);
-    QCoro::Task<QHash<QString, QList<LookupValue>>> tabDialogLookups(int tab, Row fields);
 
     Row m_row;
     bool m_isNew;
+    GlobalData m_data;
     PosEntityFormCallbacks m_callbacks;
     std::unique_ptr<EntityTaxIdService> m_taxIdService;
 

@@ -264,15 +264,6 @@ void PosEntitySearchScreen::openForm(const Row& row, bool isNew) {
     const GlobalData data = m_data;
     QPointer<PosEntitySearchScreen> self(this);
     PosEntityFormCallbacks callbacks;
-    callbacks.query = [data](QString name, QString query) {
-        return PosEntityGateway::lookup(std::move(name), data, std::move(query));
-    };
-    callbacks.execute = [data](QString name, QString query, Row fields) {
-        return PosEntityGateway::execute(std::move(name), data, std::move(query), std::move(fields));
-    };
-    callbacks.write = [data](QString name, QString query, Row fields) {
-        return PosEntityGateway::write(std::move(name), data, std::move(query), std::move(fields));
-    };
     callbacks.onBack = [self] {
         if (self)
             self->showList();
@@ -282,7 +273,7 @@ void PosEntitySearchScreen::openForm(const Row& row, bool isNew) {
             throw PosStateError(PosText::of().ui(QStringLiteral("entitySaveFailed")));
         return self->save(std::move(values));
     };
-    m_form = new PosEntityForm(row, isNew, std::move(callbacks), m_body);
+    m_form = new PosEntityForm(row, isNew, data, std::move(callbacks), m_body);
     m_form->setObjectName(QStringLiteral("entity-form-") +
                           (isNew ? QStringLiteral("new") : row.value(u"Entidade")));
     m_body->addWidget(m_form);

@@ -110,10 +110,6 @@ PosEntityTabDialog::PosEntityTabDialog(QString title, Row values, QHash<QString,
 
 PosEntityTabDialog::~PosEntityTabDialog() = default;
 
-QCoro::Task<void> PosEntityTabDialog::discard(QCoro::Task<QList<Row>> write) {
-    co_await std::move(write);
-}
-
 QCoro::Task<bool> PosEntityTabDialog::run() {
     QPointer<PosEntityTabDialog> self(this);
     QCoro::Task<std::optional<int>> finishing = WidgetAwait::finished(this);

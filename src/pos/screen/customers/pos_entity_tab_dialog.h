@@ -35,8 +35,6 @@ public:
     // Opens the dialog and returns whether it ended with a save or a deletion. The dialog
     // deletes itself afterwards.
     QCoro::Task<bool> run();
-    // Awaits a write and drops its rows.
-    static QCoro::Task<void> discard(QCoro::Task<QList<Row>> write);
 
     // The record as the inputs hold it.
     Row values() const;

@@ -22,6 +22,7 @@
 #include "screens/workspace/catalog/catalog_links_panel.h"
 #include "screens/workspace/catalog/catalog_prices_panel.h"
 #include "services/erp/catalog/catalog_article_record.h"
+#include "services/erp/catalog/catalog_form_steps.h"
 #include "services/norvane_error_text.h"
 #include "services/write_outcome.h"
 #include "widgets/norvane_theme.h"
@@ -162,8 +163,9 @@ const QStringList& CatalogFormDialog::tabTitles() {
     return titles;
 }
 
-CatalogFormDialog::CatalogFormDialog(const WorkspaceRecordRequest& request, QWidget* parent)
-    : QWidget(parent), m_request(request) {
+CatalogFormDialog::CatalogFormDialog(const WorkspaceRecordRequest& request, QPointer<NorvaneService> service,
+                                     NorvaneSession session, QWidget* parent)
+    : QWidget(parent), m_request(request), m_service(std::move(service)), m_session(std::move(session)) {
     setObjectName(QStringLiteral("catalogForm"));
     // The form takes the width it is given and lays its groups out for it.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -523,11 +525,8 @@ void CatalogFormDialog::selectTab(int tab) {
         panel->setKind(kind);
     } else if (old != tab) {
         delete m_panel.data();
-        const CatalogExecute execute = m_request.callbacks.execute;
-        const auto query = m_request.callbacks.query;
-        const CatalogSearch search = [query](QString text) {
-            return query(QStringLiteral("Catalog.Query"), std::move(text));
-        };
+        const CatalogExecute execute = CatalogFormSteps::panelChannel(m_service, m_session);
+        const CatalogSearch search = CatalogFormSteps::articleSearch(m_service, m_session);
         switch (tab) {
             case Precos:
                 m_panel = new CatalogPricesPanel(reference(), execute, this);
@@ -594,24 +593,11 @@ QCoro::Task<void> CatalogFormDialog::save() {
 
 QCoro::Task<void> CatalogFormDialog::loadLookups() {
     QPointer<CatalogFormDialog> self(this);
-    const auto query = m_request.callbacks.query;
-    QHash<QString, QList<LookupValue>> loaded;
-    for (const CatalogLookupSpec& spec : CatalogArticleRecord::lookups()) {
-        QList<Row> rows;
-        if (query) {
-            try {
-                QCoro::Task<QList<Row>> asking = query(spec.action, spec.query);
-                rows = co_await asking;
-            } catch (const std::exception&) {
-                // A look-up that fails leaves its list empty; the field offers its own value.
-                rows.clear();
-            }
-        }
-        if (!self)
-            co_return;
-        loaded.insert(spec.field, CatalogArticleRecord::lookupValues(rows, spec));
-    }
-    m_lookups = loaded;
+    QCoro::Task<QHash<QString, QList<LookupValue>>> reading = CatalogFormSteps::articleLookups(m_service, m_session);
+    QHash<QString, QList<LookupValue>> loaded = co_await reading;
+    if (!self)
+        co_return;
+    m_lookups = std::move(loaded);
     m_lookupsLoaded = true;
     refresh();
     emit lookupsFinished();

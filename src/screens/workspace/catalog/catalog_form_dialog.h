@@ -10,9 +10,11 @@
 #include "models/lookup_value.h"
 #include "screens/workspace/catalog/catalog_panel_frame.h"
 #include "screens/workspace_record_form.h"
+#include "services/norvane_session.h"
 #include "services/row.h"
 
 class CatalogColorField;
+class NorvaneService;
 class NvValueList;
 class QCheckBox;
 class QLabel;
@@ -23,10 +25,11 @@ class QVBoxLayout;
 
 // The article form the workspace shows in place of the catalogue's list: eight tabs, three
 // of them ("Ficha", "Complemento", "Comissões") over the article record, five over its
-// panels (prices, components, industrialisation, compatible articles, translations). The
-// form never holds the client: its look-ups, the panels' requests and the save go through
-// the workspace's callbacks. A failed save is shown under the buttons; the required code
-// and description are checked on every save, whatever the tab.
+// panels (prices, components, industrialisation, compatible articles, translations). Its
+// look-ups, the article search and the panels' requests are the steps of CatalogFormSteps
+// through the workspace's client and session; the save and the close go through the
+// workspace's callbacks. A failed save is shown under the buttons; the required code and
+// description are checked on every save, whatever the tab.
 class CatalogFormDialog : public QWidget {
     Q_OBJECT
 
@@ -34,7 +37,8 @@ public:
     enum Tab { Ficha, Complemento, Precos, Componentes, Industrializacao, Compativeis, Comissoes, Lingua };
     static const QStringList& tabTitles();
 
-    explicit CatalogFormDialog(const WorkspaceRecordRequest& request, QWidget* parent = nullptr);
+    CatalogFormDialog(const WorkspaceRecordRequest& request, QPointer<NorvaneService> service, NorvaneSession session,
+                      QWidget* parent = nullptr);
     ~CatalogFormDialog() override;
 
     int selectedTab() const { return m_tab; }
@@ -90,6 +94,8 @@ private:
     QCoro::Task<void> loadLookups();
 
     WorkspaceRecordRequest m_request;
+    QPointer<NorvaneService> m_service;
+    NorvaneSession m_session;
     Row m_texts;
     QHash<QString, bool> m_flags;
     QHash<QString, QList<LookupValue>> m_lookups;

@@ -69,14 +69,12 @@ bool CatalogLanguagePanel::canCreate() const { return !languageRules().options()
 QCoro::Task<QList<Row>> CatalogLanguagePanel::fetch(QString reference, bool full) {
     // A member coroutine of the panel: the frame's load checks the panel after it.
     QPointer<CatalogLanguagePanel> self(this);
-    const CatalogPanelRequest request = rules().loadRequest(reference);
-    CatalogExecute execute = m_execute;
-    QCoro::Task<QList<Row>> reading = execute(request.action, request.query, request.fields);
+    const CatalogExecute channel = m_execute;
+    QCoro::Task<QList<Row>> reading = rules().load(channel, reference);
     const QList<Row> rows = co_await reading;
     std::optional<QList<Row>> options;
     if (full) {
-        const CatalogPanelRequest asking = CatalogLanguageRules::optionsRequest();
-        QCoro::Task<QList<Row>> offering = execute(asking.action, asking.query, asking.fields);
+        QCoro::Task<QList<Row>> offering = CatalogLanguageRules::readOptions(channel);
         options = co_await offering;
     }
     if (self)

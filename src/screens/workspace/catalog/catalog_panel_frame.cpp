@@ -159,8 +159,7 @@ void CatalogPanelFrame::replaceRules(std::unique_ptr<CatalogPanelRules> rules) {
 }
 
 QCoro::Task<QList<Row>> CatalogPanelFrame::fetch(QString reference, bool) {
-    const CatalogPanelRequest request = m_rules->loadRequest(reference);
-    return m_execute(request.action, request.query, request.fields);
+    return m_rules->load(m_execute, reference);
 }
 
 QString CatalogPanelFrame::failureText(std::exception_ptr error, const QString& fallback) const {
@@ -245,12 +244,11 @@ QCoro::Task<void> CatalogPanelFrame::edit(std::optional<Row> row) {
     ++m_busy;
     m_error.clear();
     refresh();
-    const CatalogPanelRequest request = m_rules->writeRequest(m_reference, *result, isNew);
     const QString writeError = m_rules->writeErrorText();
     std::exception_ptr failure;
     QString message;
     try {
-        QCoro::Task<QList<Row>> writing = m_execute(request.action, request.query, request.fields);
+        QCoro::Task<void> writing = m_rules->write(m_execute, m_reference, *result, isNew);
         co_await writing;
         if (self) {
             QCoro::Task<bool> reloading = load(false);
@@ -310,12 +308,11 @@ QCoro::Task<void> CatalogPanelFrame::remove(Row row) {
     ++m_busy;
     m_error.clear();
     refresh();
-    const CatalogPanelRequest request = m_rules->deleteRequest(m_reference, row);
     const QString deleteError = m_rules->deleteErrorText();
     std::exception_ptr failure;
     QString message;
     try {
-        QCoro::Task<QList<Row>> deleting = m_execute(request.action, request.query, request.fields);
+        QCoro::Task<void> deleting = m_rules->remove(m_execute, m_reference, row);
         co_await deleting;
         if (self) {
             QCoro::Task<bool> reloading = load(false);

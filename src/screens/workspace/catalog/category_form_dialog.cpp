@@ -11,6 +11,7 @@
 #include "screens/workspace/catalog/catalog_form_footer.h"
 #include "screens/workspace_paper.h"
 #include "services/erp/catalog/catalog_article_record.h"
+#include "services/erp/catalog/catalog_form_steps.h"
 #include "services/norvane_error_text.h"
 #include "services/write_outcome.h"
 #include "widgets/norvane_theme.h"
@@ -33,8 +34,12 @@ QWidget* withError(QLineEdit* edit, QLabel* error, int width, QWidget* parent) {
 
 }  // namespace
 
-CategoryFormDialog::CategoryFormDialog(const WorkspaceRecordRequest& request, QWidget* parent)
-    : QWidget(parent), m_request(request), m_category(CatalogCategoryRecord::fromRecord(request.record)) {
+CategoryFormDialog::CategoryFormDialog(const WorkspaceRecordRequest& request, QPointer<NorvaneService> service,
+                                       NorvaneSession session, QWidget* parent)
+    : QWidget(parent),
+      m_request(request),
+      m_service(std::move(service)),
+      m_session(std::move(session)), m_category(CatalogCategoryRecord::fromRecord(request.record)) {
     setObjectName(QStringLiteral("categoryForm"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -157,7 +162,7 @@ QCoro::Task<void> CategoryFormDialog::loadParents() {
     QPointer<CategoryFormDialog> self(this);
     QList<Row> rows;
     try {
-        QCoro::Task<QList<Row>> asking = m_request.callbacks.query(QStringLiteral("Category.Query"), QString());
+        QCoro::Task<QList<Row>> asking = CatalogFormSteps::categoryRows(m_service, m_session);
         rows = co_await asking;
     } catch (const std::exception&) {
         // Without an answer only "Sem pai" is offered.

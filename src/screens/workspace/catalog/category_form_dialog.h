@@ -2,13 +2,16 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include "models/lookup_value.h"
 #include "screens/workspace_record_form.h"
 #include "services/erp/catalog/catalog_category_record.h"
+#include "services/norvane_session.h"
 
+class NorvaneService;
 class NvValueList;
 class QCheckBox;
 class QLabel;
@@ -22,7 +25,8 @@ class CategoryFormDialog : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CategoryFormDialog(const WorkspaceRecordRequest& request, QWidget* parent = nullptr);
+    CategoryFormDialog(const WorkspaceRecordRequest& request, QPointer<NorvaneService> service, NorvaneSession session,
+                       QWidget* parent = nullptr);
 
     const CatalogCategory& category() const { return m_category; }
     const QList<LookupValue>& parents() const { return m_parents; }
@@ -41,6 +45,8 @@ private:
     void refresh();
 
     WorkspaceRecordRequest m_request;
+    QPointer<NorvaneService> m_service;
+    NorvaneSession m_session;
     CatalogCategory m_category;
     QList<LookupValue> m_parents;
     bool m_busy = false;

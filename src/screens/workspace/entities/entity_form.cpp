@@ -42,8 +42,9 @@ private:
 
 }  // namespace
 
-EntityForm::EntityForm(const WorkspaceRecordRequest& request, QWidget* parent)
-    : QWidget(parent), m_request(request) {
+EntityForm::EntityForm(const WorkspaceRecordRequest& request, QPointer<NorvaneService> service,
+                       NorvaneSession session, QWidget* parent)
+    : QWidget(parent), m_request(request), m_service(std::move(service)), m_session(std::move(session)) {
     setObjectName(QStringLiteral("entityForm"));
     const Row& row = m_request.record;
     m_type = EntityRecord::initialType(row);

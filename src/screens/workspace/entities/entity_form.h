@@ -12,9 +12,11 @@
 #include "models/lookup_value.h"
 #include "screens/workspace/entities/entity_file_chooser.h"
 #include "screens/workspace_record_form.h"
+#include "services/norvane_session.h"
 #include "services/row.h"
 
 class EntitySnackBar;
+class NorvaneService;
 class EntityGoogleMap;
 class EntityTextField;
 class NvValueList;
@@ -28,13 +30,16 @@ class QVBoxLayout;
 
 // The form of one customer, supplier or other party in the customers and suppliers
 // module: the record tab "Ficha" with its four groups, nine tabs of sub-records and the
-// map, and the buttons that go back and save. It holds no client: it reads and writes
-// through the workspace's callbacks.
+// map, and the buttons that go back and save. Its look-ups and sub-records are the steps
+// of the entity record and sub-record units, sent through the workspace's client and
+// session; the record itself is saved, and the form closed, through the workspace's
+// callbacks.
 class EntityForm : public QWidget {
     Q_OBJECT
 
 public:
-    explicit EntityForm(const WorkspaceRecordRequest& request, QWidget* parent = nullptr);
+    EntityForm(const WorkspaceRecordRequest& request, QPointer<NorvaneService> service, NorvaneSession session,
+               QWidget* parent = nullptr);
     ~EntityForm() override;
 
     // Hook for the tax-number check of the record (the workspace sets it): given the
@@ -109,6 +114,8 @@ private:
     QCoro::Task<void> openEntityFile(Row file);
 
     WorkspaceRecordRequest m_request;
+    QPointer<NorvaneService> m_service;
+    NorvaneSession m_session;
     TaxIdCheck m_taxIdCheck;
 
     // the record

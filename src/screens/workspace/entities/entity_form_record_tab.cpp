@@ -244,7 +244,7 @@ QCoro::Task<void> EntityForm::loadLookups() {
     QPointer<EntityForm> self(this);
     m_loadingLookups = true;
     refresh();
-    QCoro::Task<QList<QList<Row>>> reading = EntityRecord::readRecordLookups(m_request.callbacks.query);
+    QCoro::Task<QList<QList<Row>>> reading = EntityRecord::readRecordLookups(m_service, m_session);
     const QList<QList<Row>> answers = co_await reading;
     if (!self)
         co_return;
@@ -273,8 +273,7 @@ QCoro::Task<void> EntityForm::loadStates() {
     QPointer<EntityForm> self(this);
     const int request = ++m_statesRequest;
     const EntityLookupSpec& spec = EntityRecord::statesLookup();
-    QCoro::Task<QList<Row>> reading =
-        EntityRecord::readLookup(m_request.callbacks.query, spec.action, EntityRecord::statesQuery(country));
+    QCoro::Task<QList<Row>> reading = EntityRecord::readStates(m_service, m_session, country);
     const QList<Row> rows = co_await reading;
     // The answer for a country the user has left, or an older answer, is dropped.
     if (!self || request != m_statesRequest || text(QStringLiteral("Pais")).trimmed() != country)
@@ -292,8 +291,7 @@ QCoro::Task<void> EntityForm::loadCities() {
     QPointer<EntityForm> self(this);
     const int request = ++m_citiesRequest;
     const EntityLookupSpec& spec = EntityRecord::citiesLookup();
-    QCoro::Task<QList<Row>> reading =
-        EntityRecord::readLookup(m_request.callbacks.query, spec.action, EntityRecord::citiesQuery(country, state));
+    QCoro::Task<QList<Row>> reading = EntityRecord::readCities(m_service, m_session, country, state);
     const QList<Row> rows = co_await reading;
     if (!self || request != m_citiesRequest || text(QStringLiteral("Pais")).trimmed() != country ||
         text(QStringLiteral("Estado")).trimmed() != state)

@@ -320,8 +320,7 @@ void EntityForm::rowClicked(int tab, const Row& row) {
 
 QCoro::Task<void> EntityForm::loadTab(int tab) {
     const QString code = entityCode();
-    const QString action = EntitySubRecords::readAction(tab);
-    if (m_request.isNew || code.isEmpty() || m_tabRows.contains(tab) || action.isEmpty())
+    if (m_request.isNew || code.isEmpty() || m_tabRows.contains(tab) || !EntitySubRecords::isSubRecordTab(tab))
         co_return;
     QPointer<EntityForm> self(this);
     m_tabLoading = true;
@@ -329,7 +328,7 @@ QCoro::Task<void> EntityForm::loadTab(int tab) {
     m_tabNotice.clear();
     refresh();
     try {
-        QCoro::Task<QList<Row>> reading = m_request.callbacks.query(action, code);
+        QCoro::Task<QList<Row>> reading = EntitySubRecords::readTab(m_service, m_session, tab, code);
         const QList<Row> rows = co_await reading;
         if (!self)
             co_return;
@@ -355,12 +354,12 @@ QCoro::Task<void> EntityForm::openTabDialog(int tab, Row row) {
     QPointer<EntityForm> self(this);
     const QString code = entityCode();
     const Row fields = EntitySubRecords::dialogFields(tab, row, code);
-    const EntitySubRecords::Query query = m_request.callbacks.query;
-    const EntitySubRecords::Execute execute = m_request.callbacks.execute;
+    const QPointer<NorvaneService> service = m_service;
+    const NorvaneSession session = m_session;
     EntityLookups lookups;
     try {
         QCoro::Task<EntityLookups> reading = EntitySubRecords::dialogLookups(
-            query, tab, fields, row, code, m_lookups.value(QStringLiteral("countries")));
+            service, session, tab, fields, row, code, m_lookups.value(QStringLiteral("countries")));
         lookups = co_await reading;
     } catch (const std::exception&) {
         if (self) {
@@ -381,31 +380,37 @@ QCoro::Task<void> EntityForm::openTabDialog(int tab, Row row) {
     settings.lookups = lookups;
     settings.hiddenKeys = EntitySubRecords::hiddenKeys(tab);
     if (tab == EntityTab::Addresses) {
-        settings.loadStates = [query](QString country) { return EntitySubRecords::addressStates(query, std::move(country)); };
-        settings.loadCities = [query](QString country, QString state) {
-            return EntitySubRecords::addressCities(query, std::move(country), std::move(state));
+        settings.loadStates = [service, session](QString country) {
+            return EntitySubRecords::addressStates(service, session, std::move(country));
+        };
+        settings.loadCities = [service, session](QString country, QString state) {
+            return EntitySubRecords::addressCities(service, session, std::move(country), std::move(state));
         };
     } else if (tab == EntityTab::BrandModels) {
-        settings.loadModels = [query](QString brand) { return EntitySubRecords::brandModels(query, std::move(brand)); };
+        settings.loadModels = [service, session](QString brand) {
+            return EntitySubRecords::brandModels(service, session, std::move(brand));
+        };
     } else if (tab == EntityTab::Variables) {
-        settings.loadVariableValues = [query](QString variable) {
-            return EntitySubRecords::variableValues(query, std::move(variable));
+        settings.loadVariableValues = [service, session](QString variable) {
+            return EntitySubRecords::variableValues(service, session, std::move(variable));
         };
     } else if (tab == EntityTab::Related) {
-        settings.searchRelated = [query](QString text) { return EntitySubRecords::searchRelated(query, std::move(text)); };
+        settings.searchRelated = [service, session](QString text) {
+            return EntitySubRecords::searchRelated(service, session, std::move(text));
+        };
     } else if (tab == EntityTab::Prices) {
-        settings.searchReference = [query](QString text) {
-            return EntitySubRecords::searchReference(query, std::move(text));
+        settings.searchReference = [service, session](QString text) {
+            return EntitySubRecords::searchReference(service, session, std::move(text));
         };
     }
     settings.canDelete = EntitySubRecords::canDelete(row);
     settings.readOnly = EntitySubRecords::readOnly(tab, row);
-    const QString operation = row.isEmpty() ? QStringLiteral("Criar") : QStringLiteral("Alterar");
-    settings.onSave = [execute, tab, operation, code](Row record) {
-        return EntitySubRecords::write(execute, tab, operation, code, std::move(record));
+    const EntityWrite operation = row.isEmpty() ? EntityWrite::Create : EntityWrite::Update;
+    settings.onSave = [service, session, tab, operation, code](Row record) {
+        return EntitySubRecords::write(service, session, tab, operation, code, std::move(record));
     };
-    settings.onDelete = [execute, tab, code, fields]() {
-        return EntitySubRecords::write(execute, tab, QStringLiteral("Eliminar"), code, fields);
+    settings.onDelete = [service, session, tab, code, fields]() {
+        return EntitySubRecords::write(service, session, tab, EntityWrite::Delete, code, fields);
     };
     auto* dialog = new EntitySubRecordDialog(std::move(settings), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -436,8 +441,8 @@ QCoro::Task<void> EntityForm::selectContact(Row contact) {
     m_contactMethodsLoading = true;
     refresh();
     try {
-        QCoro::Task<QList<Row>> reading = m_request.callbacks.query(
-            QStringLiteral("Entity.ContactMethod.Query"), EntitySubRecords::contactMethodsQuery(entityCode(), contact));
+        QCoro::Task<QList<Row>> reading =
+            EntitySubRecords::readContactMethods(m_service, m_session, entityCode(), contact);
         const QList<Row> rows = co_await reading;
         if (self && selection == m_contactSelection)
             m_contactMethods = rows;
@@ -458,10 +463,11 @@ QCoro::Task<void> EntityForm::openContactMethod(Row row) {
     const Row contact = *m_selectedContact;
     const int selection = m_contactSelection;
     const QString code = entityCode();
-    const EntitySubRecords::Execute execute = m_request.callbacks.execute;
+    const QPointer<NorvaneService> service = m_service;
+    const NorvaneSession session = m_session;
     QList<LookupValue> types;
     try {
-        QCoro::Task<QList<LookupValue>> reading = EntitySubRecords::contactTypes(m_request.callbacks.query);
+        QCoro::Task<QList<LookupValue>> reading = EntitySubRecords::contactTypes(service, session);
         types = co_await reading;
     } catch (const std::exception& error) {
         if (self) {
@@ -480,12 +486,12 @@ QCoro::Task<void> EntityForm::openContactMethod(Row row) {
                             EntityRecord::withCurrent(types, values.value(u"Tipo_Contacto"), row.value(u"Descricao")));
     settings.hiddenKeys = EntitySubRecords::contactMethodHiddenKeys();
     settings.canDelete = EntitySubRecords::canDelete(row);
-    const QString kind = row.isEmpty() ? QStringLiteral("Create") : QStringLiteral("Update");
-    settings.onSave = [execute, kind, code](Row record) {
-        return EntitySubRecords::writeContactMethod(execute, kind, code, std::move(record));
+    const EntityWrite kind = row.isEmpty() ? EntityWrite::Create : EntityWrite::Update;
+    settings.onSave = [service, session, kind, code](Row record) {
+        return EntitySubRecords::writeContactMethod(service, session, kind, code, std::move(record));
     };
-    settings.onDelete = [execute, code, values]() {
-        return EntitySubRecords::writeContactMethod(execute, QStringLiteral("Delete"), code, values);
+    settings.onDelete = [service, session, code, values]() {
+        return EntitySubRecords::writeContactMethod(service, session, EntityWrite::Delete, code, values);
     };
     auto* dialog = new EntitySubRecordDialog(std::move(settings), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -532,7 +538,7 @@ QCoro::Task<void> EntityForm::uploadEntityFile() {
     try {
         const QString code = entityCode();
         QCoro::Task<void> uploading = EntitySubRecords::uploadFile(
-            m_request.callbacks.execute, code,
+            m_service, m_session, code,
             EntitySubRecords::uploadFields(code, m_chosenFile->name, m_fileDescription->text(), m_chosenFile->content));
         co_await uploading;
         if (!self)

@@ -69,9 +69,6 @@ const QList<std::pair<QString, QString>> kColours = {
 const QStringList kTabCaptions = {QStringLiteral("Data"),      QStringLiteral("Users"),     QStringLiteral("Notas"),
                                   QStringLiteral("Ficheiros"), QStringLiteral("Histórico"), QStringLiteral("Maps"),
                                   QStringLiteral("Link")};
-const QStringList kTabActions = {QString(),               QStringLiteral("Users"),   QStringLiteral("Notes"),
-                                 QStringLiteral("Files"), QStringLiteral("History"), QStringLiteral("Maps"),
-                                 QStringLiteral("Links")};
 
 // A tab's old contents leave the dialog at once (a handler inside them may still be
 // running) and go on a later turn of the event loop.
@@ -353,7 +350,7 @@ QCoro::Task<void> KanbanCardDialog::load(int tab, bool force) {
             // Marks the tab as read even when the card has no fields.
             m_tabRows.insert(Data, {});
         } else {
-            QCoro::Task<QList<Row>> reading = service->call(kTabActions.at(tab), {}, m_card.id());
+            QCoro::Task<QList<Row>> reading = service->cardRows(m_card.id(), KanbanCardList(tab));
             QList<Row> rows = co_await reading;
             if (!self)
                 co_return;
@@ -382,7 +379,7 @@ QCoro::Task<void> KanbanCardDialog::load(int tab, bool force) {
     refresh();
 }
 
-QCoro::Task<bool> KanbanCardDialog::perform(QString action, Row fields, int tab) {
+QCoro::Task<bool> KanbanCardDialog::perform(Write write, int tab) {
     if (m_busy)
         co_return false;
     QPointer<KanbanCardDialog> self(this);
@@ -392,7 +389,7 @@ QCoro::Task<bool> KanbanCardDialog::perform(QString action, Row fields, int tab)
     const std::shared_ptr<KanbanService> service = m_service;
     std::exception_ptr failure;
     try {
-        QCoro::Task<QList<Row>> writing = service->write(action, m_card.id(), std::move(fields));
+        QCoro::Task<void> writing = write(*service, m_card.id());
         co_await writing;
     } catch (...) {
         failure = std::current_exception();
@@ -506,7 +503,9 @@ QCoro::Task<void> KanbanCardDialog::save() {
     if (changes == u"<fields></fields>")
         co_return;
     QPointer<KanbanCardDialog> self(this);
-    QCoro::Task<bool> saving = perform(QStringLiteral("Save"), Row{{QStringLiteral("Values"), changes}}, Data);
+    QCoro::Task<bool> saving = perform(
+        [changes](const KanbanService& service, QString card) { return service.saveFields(std::move(card), changes); },
+        Data);
     const bool done = co_await saving;
     if (!self || !done)
         co_return;
@@ -534,8 +533,8 @@ QCoro::Task<void> KanbanCardDialog::setWait(bool on) {
             co_return;
         }
     }
-    QCoro::Task<bool> writing =
-        perform(QStringLiteral("Wait"), Row{{QStringLiteral("Wait"), on ? QStringLiteral("1") : QStringLiteral("0")}}, Data);
+    QCoro::Task<bool> writing = perform(
+        [on](const KanbanService& service, QString card) { return service.setWait(std::move(card), on); }, Data);
     const bool done = co_await writing;
     if (!self)
         co_return;

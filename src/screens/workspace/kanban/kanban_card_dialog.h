@@ -34,7 +34,8 @@ class QVBoxLayout;
 // The modal editor of one kanban card, in seven tabs: "Data" (the card's fields, one
 // editor per field type, saved as the set of changed fields), "Users", "Notas",
 // "Ficheiros", "Histórico", "Maps" and "Link". Each tab is read at its first visit; every
-// write goes through perform(), one at a time, and reloads the tab it changed. It closes
+// write (a step of the kanban service) goes through perform(), one at a time, and reloads
+// the tab it changed. It closes
 // with the changed flag ("CANCELAR", the close icon) or without a value (Escape), never
 // while a write is in flight.
 class KanbanCardDialog : public QDialog {
@@ -65,8 +66,11 @@ public:
     // The text now in the editor of a field (by its bind).
     QString editorText(const QString& bind) const;
 
+    // One write of the card, given the service and the card's id.
+    using Write = std::function<QCoro::Task<void>(const KanbanService& service, QString cardId)>;
+
     QCoro::Task<void> load(int tab, bool force = false);
-    QCoro::Task<bool> perform(QString action, Row fields, int tab);
+    QCoro::Task<bool> perform(Write write, int tab);
     QCoro::Task<bool> confirm(QString message);
     QCoro::Task<void> save();
     QCoro::Task<void> chooseFile();
@@ -112,7 +116,7 @@ private:
     bool validateForm();
     QCoro::Task<void> setWait(bool on);
     QCoro::Task<void> pickFieldDate(QString bind);
-    QCoro::Task<void> removeRow(QString message, QString action, Row fields, int tab);
+    QCoro::Task<void> removeRow(QString message, Write write, int tab);
     QCoro::Task<void> showPermissions(QString user);
     QCoro::Task<void> addNote();
     QCoro::Task<void> addFile();

@@ -133,8 +133,11 @@ QWidget* KanbanCardDialog::rowActions(int tab, const Row& row) {
             QToolButton* remove = iconButton(QStringLiteral("✕"), QStringLiteral("Remover utilizador"),
                                              QStringLiteral("removeUser"), cell);
             connect(remove, &QToolButton::clicked, this, [this, user] {
-                removeRow(QStringLiteral("Remover este utilizador do cartão?"), QStringLiteral("User.Delete"),
-                          Row{{QStringLiteral("User"), user}}, Users);
+                removeRow(QStringLiteral("Remover este utilizador do cartão?"),
+                          [user](const KanbanService& service, QString card) {
+                              return service.removeUser(std::move(card), user);
+                          },
+                          Users);
             });
             writeButton(remove);
         }
@@ -148,12 +151,11 @@ QWidget* KanbanCardDialog::rowActions(int tab, const Row& row) {
             if (flag(row.value(like ? u"Like" : u"Dislike")))
                 react->setStyleSheet(QStringLiteral("background:#B2DFDB;border-radius:4px;"));
             connect(react, &QToolButton::clicked, this, [this, id, date, like] {
-                perform(QStringLiteral("Note.React"),
-                        Row{{QStringLiteral("IDMessage"), id},
-                            {QStringLiteral("Like"), like ? QStringLiteral("1") : QStringLiteral("0")},
-                            {QStringLiteral("Dislike"), like ? QStringLiteral("0") : QStringLiteral("1")},
-                            {QStringLiteral("Data"), date}},
-                        Notes);
+                perform(
+                    [id, like, date](const KanbanService& service, QString card) {
+                        return service.reactToNote(std::move(card), id, like, date);
+                    },
+                    Notes);
             });
             if (id.isEmpty())
                 react->setEnabled(false);
@@ -170,13 +172,12 @@ QWidget* KanbanCardDialog::rowActions(int tab, const Row& row) {
         const QString key = row.value(files ? u"Ficheiro" : u"Link");
         QToolButton* remove = iconButton(QStringLiteral("✕"), files ? QStringLiteral("Eliminar ficheiro") : QStringLiteral("Eliminar link"),
                                          files ? QStringLiteral("deleteFile") : QStringLiteral("deleteLink"), cell);
-        const Row fields = files ? Row{{QStringLiteral("Ficheiro"), key}, {QStringLiteral("Data"), row.value(u"Data")}}
-                                 : Row{{QStringLiteral("Link"), key}};
+        const QString date = row.value(u"Data");
+        const Write write = [files, key, date](const KanbanService& service, QString card) {
+            return files ? service.removeFile(std::move(card), key, date) : service.removeLink(std::move(card), key);
+        };
         const QString question = files ? QStringLiteral("Eliminar o ficheiro do cartão?") : QStringLiteral("Eliminar este link do cartão?");
-        const QString action = files ? QStringLiteral("File.Delete") : QStringLiteral("Link.Delete");
-        connect(remove, &QToolButton::clicked, this, [this, question, action, fields, tab] {
-            removeRow(question, action, fields, tab);
-        });
+        connect(remove, &QToolButton::clicked, this, [this, question, write, tab] { removeRow(question, write, tab); });
         if (key.isEmpty())
             remove->setEnabled(false);
         else
@@ -186,13 +187,13 @@ QWidget* KanbanCardDialog::rowActions(int tab, const Row& row) {
     return cell;
 }
 
-QCoro::Task<void> KanbanCardDialog::removeRow(QString message, QString action, Row fields, int tab) {
+QCoro::Task<void> KanbanCardDialog::removeRow(QString message, Write write, int tab) {
     QPointer<KanbanCardDialog> self(this);
     QCoro::Task<bool> asking = confirm(message);
     const bool go = co_await asking;
     if (!self || !go)
         co_return;
-    QCoro::Task<bool> writing = perform(action, fields, tab);
+    QCoro::Task<bool> writing = perform(std::move(write), tab);
     co_await writing;
 }
 
@@ -231,10 +232,11 @@ QWidget* KanbanCardDialog::usersTab() {
     coOwnerLayout->addWidget(m_coOwnerBox);
     row->addWidget(coOwner);
     m_addUser = actionButton(QStringLiteral("Adicionar"), [this] {
-        perform(QStringLiteral("User.Add"),
-                Row{{QStringLiteral("User"), m_selectedUser},
-                    {QStringLiteral("CoOwner"), m_coOwner ? QStringLiteral("1") : QStringLiteral("0")}},
-                Users);
+        perform(
+            [user = m_selectedUser, coOwner = m_coOwner](const KanbanService& service, QString card) {
+                return service.addUser(std::move(card), user, coOwner);
+            },
+            Users);
     });
     m_addUser->setObjectName(QStringLiteral("addUser"));
     row->addWidget(m_addUser);
@@ -293,8 +295,10 @@ QWidget* KanbanCardDialog::notesTab() {
 QCoro::Task<void> KanbanCardDialog::addNote() {
     QPointer<KanbanCardDialog> self(this);
     QCoro::Task<bool> writing = perform(
-        QStringLiteral("Note.Add"),
-        Row{{QStringLiteral("To"), m_noteRecipient}, {QStringLiteral("Message"), m_noteText->toPlainText()}}, Notes);
+        [recipient = m_noteRecipient, message = m_noteText->toPlainText()](const KanbanService& service, QString card) {
+            return service.addNote(std::move(card), recipient, message);
+        },
+        Notes);
     const bool done = co_await writing;
     if (self && done)
         m_noteText->clear();
@@ -331,13 +335,11 @@ QCoro::Task<void> KanbanCardDialog::addFile() {
         co_return;
     QPointer<KanbanCardDialog> self(this);
     const PickedFile file = *m_chosenFile;
-    QCoro::Task<bool> writing =
-        perform(QStringLiteral("File.Add"),
-                Row{{QStringLiteral("Nome_Ficheiro"), file.name},
-                    {QStringLiteral("Descricao"), m_fileDescription->text()},
-                    {QStringLiteral("Tipo"), KanbanService::fileType(file.name)},
-                    {QStringLiteral("Conteudo"), QString::fromLatin1(file.content.toBase64())}},
-                Files);
+    QCoro::Task<bool> writing = perform(
+        [file, description = m_fileDescription->text()](const KanbanService& service, QString card) {
+            return service.addFile(std::move(card), file.name, description, file.content);
+        },
+        Files);
     const bool done = co_await writing;
     if (!self || !done)
         co_return;
@@ -409,11 +411,12 @@ QWidget* KanbanCardDialog::mapsTab() {
     flow->addWidget(input(QStringLiteral("Latitude"), m_mapLatitude, 180));
     flow->addWidget(input(QStringLiteral("Longitude"), m_mapLongitude, 180));
     QPushButton* saveMap = actionButton(QStringLiteral("Guardar"), [this] {
-        perform(QStringLiteral("Maps.Save"),
-                Row{{QStringLiteral("Morada"), m_mapAddress->text()},
-                    {QStringLiteral("X"), m_mapLatitude->text()},
-                    {QStringLiteral("Y"), m_mapLongitude->text()}},
-                Maps);
+        perform(
+            [address = m_mapAddress->text(), latitude = m_mapLatitude->text(),
+             longitude = m_mapLongitude->text()](const KanbanService& service, QString card) {
+                return service.saveMap(std::move(card), address, latitude, longitude);
+            },
+            Maps);
     });
     saveMap->setObjectName(QStringLiteral("saveMap"));
     m_writeControls.append(saveMap);
@@ -458,8 +461,10 @@ QWidget* KanbanCardDialog::linksTab() {
 QCoro::Task<void> KanbanCardDialog::addLink() {
     QPointer<KanbanCardDialog> self(this);
     QCoro::Task<bool> writing = perform(
-        QStringLiteral("Link.Add"),
-        Row{{QStringLiteral("URL"), m_linkUrl->text()}, {QStringLiteral("Observacao"), m_linkNote->text()}}, Links);
+        [url = m_linkUrl->text(), note = m_linkNote->text()](const KanbanService& service, QString card) {
+            return service.addLink(std::move(card), url, note);
+        },
+        Links);
     const bool done = co_await writing;
     if (!self || !done)
         co_return;

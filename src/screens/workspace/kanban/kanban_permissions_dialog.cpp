@@ -101,12 +101,11 @@ QCoro::Task<void> KanbanPermissionsDialog::request() {
     QPointer<KanbanPermissionsDialog> self(this);
     const std::shared_ptr<KanbanService> service = m_service;
     try {
-        QCoro::Task<QList<Row>> reading =
-            service->call(QStringLiteral("Permissions"), Row{{QStringLiteral("User"), m_user}}, m_cardId);
-        const QList<Row> rows = co_await reading;
+        QCoro::Task<Row> reading = service->permissions(m_cardId, m_user);
+        const Row row = co_await reading;
         if (!self)
             co_return;
-        showRow(rows.isEmpty() ? Row() : rows.first());
+        showRow(row);
     } catch (...) {
         if (!self)
             co_return;

@@ -11,7 +11,7 @@
 class KanbanService;
 class QStackedWidget;
 
-// What one user may do on a card, as the back office answers "Kanban.Permissions": one
+// What one user may do on a card, as the kanban service reads its permissions: one
 // line per permission with a check mark or a cross. It only shows them; the card dialog
 // does not consult them before a write. The request is sent once per opening.
 class KanbanPermissionsDialog : public QDialog {

@@ -528,7 +528,7 @@ QCoro::Task<void> KanbanScreen::prepare() {
     refresh();
     try {
         const std::shared_ptr<KanbanService> service = m_service;
-        QCoro::Task<QList<Row>> pending = service->call(QStringLiteral("Lookup"));
+        QCoro::Task<QList<Row>> pending = service->lookups();
         const QList<Row> rows = co_await pending;
         if (!self)
             co_return;
@@ -591,8 +591,7 @@ QCoro::Task<void> KanbanScreen::move(KanbanCard card, KanbanBoard board) {
     std::exception_ptr failure;
     try {
         const std::shared_ptr<KanbanService> service = m_service;
-        QCoro::Task<QList<Row>> writing =
-            service->write(QStringLiteral("Move"), card.id(), Row{{QStringLiteral("State"), board.id()}});
+        QCoro::Task<void> writing = service->moveCard(card.id(), board.id());
         co_await writing;
         if (self) {
             QCoro::Task<void> loading = load();
@@ -629,8 +628,7 @@ QCoro::Task<void> KanbanScreen::create() {
     refresh();
     try {
         const std::shared_ptr<KanbanService> service = m_service;
-        QCoro::Task<QList<Row>> writing =
-            service->write(QStringLiteral("Create"), id, Row{{QStringLiteral("Cards"), m_template}});
+        QCoro::Task<void> writing = service->createCard(id, m_template);
         co_await writing;
         if (!self)
             co_return;

@@ -6,6 +6,11 @@ CatalogPanelRequest CatalogLanguageRules::optionsRequest() {
     return {QStringLiteral("Catalog.Language.Options"), QString(), Row()};
 }
 
+QCoro::Task<QList<Row>> CatalogLanguageRules::readOptions(const CatalogExecute& channel) {
+    const CatalogPanelRequest request = optionsRequest();
+    return channel(request.action, request.query, request.fields);
+}
+
 QString CatalogLanguageRules::language(const Row& row) const {
     const QString code = cell(row, u"Codigo_Lingua");
     for (const Row& option : m_options) {

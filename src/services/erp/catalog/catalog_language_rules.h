@@ -16,6 +16,8 @@ public:
 
     // "Catalog.Language.Options" with an empty query and no fields.
     static CatalogPanelRequest optionsRequest();
+    // The languages offered, read through the panel's channel.
+    static QCoro::Task<QList<Row>> readOptions(const CatalogExecute& channel);
     // The language name of a row: the "Descricao" of the first option of its code, else
     // "Língua indisponível".
     QString language(const Row& row) const;

@@ -27,6 +27,31 @@ QString CatalogPanelRules::deleteNotConfirmedText() {
 
 QString CatalogPanelRules::refuseCreate(const QList<Row>&, const Row&, const QString&) const { return {}; }
 
+namespace {
+
+// A write's answer is not read: the reload after it tells what happened.
+QCoro::Task<void> sent(QCoro::Task<QList<Row>> request) { co_await request; }
+
+QCoro::Task<QList<Row>> send(const CatalogExecute& channel, CatalogPanelRequest request) {
+    return channel(std::move(request.action), std::move(request.query), std::move(request.fields));
+}
+
+}  // namespace
+
+QCoro::Task<QList<Row>> CatalogPanelRules::load(const CatalogExecute& channel, const QString& reference) const {
+    return send(channel, loadRequest(reference));
+}
+
+QCoro::Task<void> CatalogPanelRules::write(const CatalogExecute& channel, const QString& reference, const Row& result,
+                                           bool isNew) const {
+    return sent(send(channel, writeRequest(reference, result, isNew)));
+}
+
+QCoro::Task<void> CatalogPanelRules::remove(const CatalogExecute& channel, const QString& reference,
+                                            const Row& row) const {
+    return sent(send(channel, deleteRequest(reference, row)));
+}
+
 CatalogPanelRequest CatalogPanelRules::loadRequest(const QString& reference) const {
     return {prefix() + QStringLiteral(".Query"), reference, Row{{QStringLiteral("Referencia"), reference}}};
 }

@@ -84,6 +84,14 @@ public:
     CatalogPanelRequest writeRequest(const QString& reference, const Row& result, bool isNew) const;
     CatalogPanelRequest deleteRequest(const QString& reference, const Row& row) const;
 
+    // The steps of the panel: each sends its request above through the panel's channel
+    // and fails as the channel fails. A write or a delete is confirmed by the reload that
+    // follows it (confirmWrite, confirmDelete).
+    QCoro::Task<QList<Row>> load(const CatalogExecute& channel, const QString& reference) const;
+    QCoro::Task<void> write(const CatalogExecute& channel, const QString& reference, const Row& result,
+                            bool isNew) const;
+    QCoro::Task<void> remove(const CatalogExecute& channel, const QString& reference, const Row& row) const;
+
     // After a write: "" when the reloaded rows hold the written row, else the text to show.
     virtual QString confirmWrite(const QList<Row>& rows, const Row& result, bool isNew) const;
     // After a delete: "" when the row is gone, else the text to show.

@@ -2,12 +2,16 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 #include "models/lookup_value.h"
+#include "services/norvane_session.h"
 #include "services/row.h"
+
+class NorvaneService;
 
 // One text of the entity record: its key, how the record tab labels it and the keys it is
 // read from when the key itself is empty.
@@ -88,6 +92,14 @@ QString lookupDescription(const QList<LookupValue>& values, const QString& code)
 QCoro::Task<QList<QList<Row>>> readRecordLookups(Query query);
 // The rows of one look-up, none when it fails.
 QCoro::Task<QList<Row>> readLookup(Query query, QString action, QString text);
+
+// The same look-ups through the workspace's client and session (the look-up rule of the
+// entity form): the seven of the record, the states of a country and the cities of its
+// state, each none when it fails.
+QCoro::Task<QList<QList<Row>>> readRecordLookups(QPointer<NorvaneService> service, NorvaneSession session);
+QCoro::Task<QList<Row>> readStates(QPointer<NorvaneService> service, NorvaneSession session, QString country);
+QCoro::Task<QList<Row>> readCities(QPointer<NorvaneService> service, NorvaneSession session, QString country,
+                                   QString state);
 
 // The parts of the map address: street, number, complement, place, the descriptions of
 // the municipality, the state and the country (a description the look-up lacks, or the

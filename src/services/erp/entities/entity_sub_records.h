@@ -4,6 +4,7 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -11,7 +12,10 @@
 #include <optional>
 
 #include "models/lookup_value.h"
+#include "services/norvane_session.h"
 #include "services/row.h"
+
+class NorvaneService;
 
 // The tabs of the entity form. The contact methods are not a tab of their own: they show
 // under the contacts, and their table has the number 10.
@@ -31,6 +35,9 @@ enum : int {
     Count = 10  // tabs on the tab bar
 };
 }
+
+// The three writes of a sub-record or a contact method.
+enum class EntityWrite { Create, Update, Delete };
 
 // The look-up lists of a sub-record: field key to its entries.
 using EntityLookups = QHash<QString, QList<LookupValue>>;
@@ -134,5 +141,37 @@ QString uploadNotConfirmedText();
 // unless it is an https address with a host and without user information.
 std::optional<QUrl> fileLink(const Row& file);
 QString fileLinkText();
+
+// --- the steps of the form -------------------------------------------------------------
+//
+// The reads and writes above through the workspace's client and session: looked up by
+// the entity form's look-up rule, written by plain executes. Each gives what the back
+// office confirmed or fails as above.
+
+// The rows of a sub-record tab (readAction) for the entity; none for the record and map tabs.
+QCoro::Task<QList<Row>> readTab(QPointer<NorvaneService> service, NorvaneSession session, int tab,
+                                QString entityCode);
+// The contact methods of a contact (contactMethodsQuery).
+QCoro::Task<QList<Row>> readContactMethods(QPointer<NorvaneService> service, NorvaneSession session,
+                                           QString entityCode, Row contact);
+// A new record, a change of one, a deletion: "Criar", "Alterar", "Eliminar" of the tab.
+QCoro::Task<void> write(QPointer<NorvaneService> service, NorvaneSession session, int tab, EntityWrite operation,
+                        QString entityCode, Row fields);
+// "Create", "Update" or "Delete" of a contact method.
+QCoro::Task<void> writeContactMethod(QPointer<NorvaneService> service, NorvaneSession session,
+                                     EntityWrite operation, QString entityCode, Row fields);
+QCoro::Task<void> uploadFile(QPointer<NorvaneService> service, NorvaneSession session, QString entityCode,
+                             Row fields);
+QCoro::Task<EntityLookups> dialogLookups(QPointer<NorvaneService> service, NorvaneSession session, int tab,
+                                         Row fields, Row row, QString entityCode, QList<LookupValue> countries);
+QCoro::Task<QList<LookupValue>> addressStates(QPointer<NorvaneService> service, NorvaneSession session,
+                                              QString country);
+QCoro::Task<QList<LookupValue>> addressCities(QPointer<NorvaneService> service, NorvaneSession session,
+                                              QString country, QString state);
+QCoro::Task<QList<LookupValue>> brandModels(QPointer<NorvaneService> service, NorvaneSession session, QString brand);
+QCoro::Task<QStringList> variableValues(QPointer<NorvaneService> service, NorvaneSession session, QString variable);
+QCoro::Task<QList<Row>> searchRelated(QPointer<NorvaneService> service, NorvaneSession session, QString text);
+QCoro::Task<QList<Row>> searchReference(QPointer<NorvaneService> service, NorvaneSession session, QString text);
+QCoro::Task<QList<LookupValue>> contactTypes(QPointer<NorvaneService> service, NorvaneSession session);
 
 }  // namespace EntitySubRecords
