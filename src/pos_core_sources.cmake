@@ -61,6 +61,8 @@ set(NORVANE_POS_CORE_SOURCES
     pos/services/entities/pos_entity_rows.cpp
     pos/services/entities/pos_entity_rows.h
     pos/services/entities/pos_entity_search_result.h
+    pos/services/entities/pos_entity_sub_records.cpp
+    pos/services/entities/pos_entity_sub_records.h
     pos/services/entities/pos_entity_tabs.cpp
     pos/services/entities/pos_entity_tabs.h
     pos/services/escpos/escpos_code_page.cpp
