@@ -55,8 +55,6 @@ set(NORVANE_ERP_CORE_SOURCES
     services/erp/catalog/catalog_article_record.h
     services/erp/catalog/catalog_category_record.cpp
     services/erp/catalog/catalog_category_record.h
-    services/erp/catalog/catalog_form_steps.cpp
-    services/erp/catalog/catalog_form_steps.h
     services/erp/catalog/catalog_industry_rules.cpp
     services/erp/catalog/catalog_industry_rules.h
     services/erp/catalog/catalog_language_rules.cpp
@@ -67,6 +65,8 @@ set(NORVANE_ERP_CORE_SOURCES
     services/erp/catalog/catalog_panel_rules.h
     services/erp/catalog/catalog_price_rules.cpp
     services/erp/catalog/catalog_price_rules.h
+    services/erp/catalog_form_steps.cpp
+    services/erp/catalog_form_steps.h
     services/erp/documents/document_commands.cpp
     services/erp/documents/document_commands.h
     services/erp/documents/document_complement.cpp

@@ -4,7 +4,7 @@
 
 #include "screen_test_setup.h"
 #include "services/erp/catalog/catalog_article_record.h"
-#include "services/erp/catalog/catalog_form_steps.h"
+#include "services/erp/catalog_form_steps.h"
 #include "services/erp/catalog/catalog_price_rules.h"
 #include "services/norvane_config.h"
 #include "services/norvane_exception.h"

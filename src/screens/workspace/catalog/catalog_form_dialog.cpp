@@ -22,7 +22,7 @@
 #include "screens/workspace/catalog/catalog_links_panel.h"
 #include "screens/workspace/catalog/catalog_prices_panel.h"
 #include "services/erp/catalog/catalog_article_record.h"
-#include "services/erp/catalog/catalog_form_steps.h"
+#include "services/erp/catalog_form_steps.h"
 #include "services/norvane_error_text.h"
 #include "services/write_outcome.h"
 #include "widgets/norvane_theme.h"

@@ -11,7 +11,7 @@
 #include "screens/workspace/catalog/catalog_form_footer.h"
 #include "screens/workspace_paper.h"
 #include "services/erp/catalog/catalog_article_record.h"
-#include "services/erp/catalog/catalog_form_steps.h"
+#include "services/erp/catalog_form_steps.h"
 #include "services/norvane_error_text.h"
 #include "services/write_outcome.h"
 #include "widgets/norvane_theme.h"

@@ -1,4 +1,4 @@
-#include "services/erp/catalog/catalog_form_steps.h"
+#include "services/erp/catalog_form_steps.h"
 
 #include <exception>
 #include <utility>
