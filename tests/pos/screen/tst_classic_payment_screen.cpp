@@ -332,7 +332,7 @@ void TestClassicPaymentScreen::partialChoosesTheLinesToPay() {
     QCOMPARE((*m_result)->amount, QStringLiteral("4.30"));
     QCOMPARE((*m_result)->paymentParts.size(), 0);
     QCOMPARE((*m_result)->partialLines.size(), 2);
-    QCOMPARE((*m_result)->partialLines.at(0).selectedQuantity, 1.0);
+    QCOMPARE((*m_result)->partialLines.at(0).selectedQuantity, std::optional(Quantity::fromUnits(1000)));
 }
 
 void TestClassicPaymentScreen::busyUntilTheDiscountAnswers() {
