@@ -90,11 +90,13 @@ private:
 using Money = Decimal<2>;                // cents
 using MoneyTenThousandths = Decimal<4>;  // the current-account balance; line totals as read
 using Quantity = Decimal<3>;             // quantities of articles
+using Percent = Decimal<5>;              // discount rates in percent, as the till sends them
 
 // Out-of-line members; the scales the program uses are instantiated in decimal.cpp.
 extern template class Decimal<2>;
 extern template class Decimal<3>;
 extern template class Decimal<4>;
+extern template class Decimal<5>;
 
 namespace DecimalDetail {
 qint64 pow10(int exponent);

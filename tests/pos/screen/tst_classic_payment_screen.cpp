@@ -49,8 +49,8 @@ ScriptedReply seriesRows(const QStringList& series, bool hold) {
 
 // The close's discount as the payment screen meets it: "POS.Discount" for the first
 // demo ticket (table 1, ticket 1001), then the ticket's new total.
-QCoro::Task<ClassicDiscountResult> discountTicket(GlobalData data, QList<LinhaPos> lines, double percent,
-                                                  double amount) {
+QCoro::Task<ClassicDiscountResult> discountTicket(GlobalData data, QList<LinhaPos> lines, Percent percent,
+                                                  Money amount) {
     PosService::EditValues values;
     values.percent = percent;
     values.discountAmount = amount;
@@ -337,7 +337,7 @@ void TestClassicPaymentScreen::partialChoosesTheLinesToPay() {
 
 void TestClassicPaymentScreen::busyUntilTheDiscountAnswers() {
     ClassicPaymentSetup values = setup();
-    values.onDiscount = [data = m_data, lines = values.lines](double percent, double amount) {
+    values.onDiscount = [data = m_data, lines = values.lines](Percent percent, Money amount) {
         return discountTicket(data, lines, percent, amount);
     };
     QVERIFY(open(values));
