@@ -95,6 +95,11 @@ QString WorkspaceModuleModel::tableValue(int module, const Row& row, const Works
             return {};
         return PtNumberFormat::format(*number, 2);
     }
+    if (module == ErpModules::catalog && column.numeric) {
+        // An article's price is stored as it was typed ("1,25") beside the back office's
+        // own ("15.67"): both are shown in the one form of the screen.
+        return PtNumberFormat::amountText(text);
+    }
     if ((module == ErpModules::catalog || module == ErpModules::categories) && isActiveColumn(column)) {
         const QString flag = text.toLower();
         return flag == u"1" || flag == u"true" || flag == u"sim" ? QStringLiteral("Sim")

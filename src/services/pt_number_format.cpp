@@ -31,6 +31,14 @@ QString PtNumberFormat::format(const DecimalText::Literal& number, int decimals)
     return write(number, decimals);
 }
 
+QString PtNumberFormat::amountText(QStringView text) {
+    const QStringView trimmed = text.trimmed();
+    const std::optional<DecimalText::Literal> number = DecimalText::read(trimmed, DecimalText::Convention::Workspace);
+    if (!number || trimmed.contains(u'e', Qt::CaseInsensitive) || number->writtenDecimals > kMaxDecimals)
+        return trimmed.toString();
+    return write(*number, std::max(2, number->writtenDecimals));
+}
+
 QString PtNumberFormat::formatScaled(qint64 units, int scale, int decimals) {
     return write(DecimalText::fromScaled(units, std::clamp(scale, 0, kMaxScale)), decimals);
 }

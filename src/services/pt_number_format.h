@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 #include "models/decimal.h"
@@ -27,6 +28,7 @@ public:
 
     // The value with exactly `decimals` decimals (0 to 20; outside that range it is
     // clamped). A value that is not a number gives "NaN", an infinite one "∞" or "-∞".
+    // For drawn values only (a chart's axis); amounts come exact, through the forms below.
     static QString format(double value, int decimals);
 
     // The exact number units / 10^scale (scale 0 to 18), for amounts kept as integer
@@ -37,6 +39,13 @@ public:
     // An exact number as read from a text (DecimalText::read or parse), rounded half away
     // from zero: the dashboard's and the grids' amounts need no double on the way.
     static QString format(const DecimalText::Literal& number, int decimals);
+
+    // An amount stored as it was typed or sent ("1,25", "15.67", "1.234,5"), read under
+    // DecimalText::Convention::Workspace and shown in this format with the decimals it was
+    // written with, at least two: "15.67" gives "15,67", "3" gives "3,00", "1,2345" keeps
+    // "1,2345" and "1.234,5" gives "1 234,50". A text that does not read, or holds an
+    // exponent, is shown trimmed as it came; so is a number of more than 20 decimals.
+    static QString amountText(QStringView text);
 
     // An exact amount: format(Money) with 2 decimals gives "1 234,50".
     template <int Decimals>
