@@ -74,6 +74,10 @@ public:
     QString toText(int decimals, QChar decimalMark, QChar groupMark = QChar()) const {
         return DecimalText::write(toLiteral(), decimals, decimalMark, groupMark);
     }
+    // With `decimals` decimals in one of the program's written forms.
+    QString toText(int decimals, DecimalText::Form form) const {
+        return DecimalText::write(toLiteral(), decimals, form);
+    }
 
 private:
     static constexpr qint64 kMax = std::numeric_limits<qint64>::max();

@@ -11,8 +11,7 @@ constexpr int kMaxDecimals = 20;
 constexpr int kMaxScale = 18;
 
 QString write(const DecimalText::Literal& number, int decimals) {
-    return DecimalText::write(number, std::clamp(decimals, 0, kMaxDecimals),
-                              PtNumberFormat::decimalSeparator(), PtNumberFormat::groupSeparator());
+    return DecimalText::write(number, std::clamp(decimals, 0, kMaxDecimals), DecimalText::Form::Workspace);
 }
 
 }  // namespace

@@ -7,9 +7,10 @@
 
 #include "models/decimal.h"
 
-// Numbers as the workspace shows them, in the Portuguese (Portugal) format: a decimal
-// comma, the integer digits grouped by three with a no-break space (U+00A0), a fixed
-// number of decimals and a leading "-" for negative values.
+// Numbers as the workspace shows them, in the Portuguese (Portugal) format
+// (DecimalText::Form::Workspace): a decimal comma, the integer digits grouped by three with
+// a no-break space (U+00A0), a fixed number of decimals and a leading "-" for negative
+// values.
 //
 //     format(1234.5, 2)      "1 234,50"   (the blank is U+00A0)
 //     format(3, 3)           "3,000"

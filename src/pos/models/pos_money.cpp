@@ -3,6 +3,7 @@
 namespace PosMoney {
 
 using DecimalText::Convention;
+using DecimalText::Form;
 
 Money readMoney(const QString& text) { return Money::read(text, Convention::Pos).value_or(Money()); }
 
@@ -17,12 +18,12 @@ bool isPositive(const QString& text) {
     return number && !number->negative && !number->isZero();
 }
 
-QString formatMoney(Money value) { return value.toText(2, u','); }
+QString formatMoney(Money value) { return value.toText(2, Form::Till); }
 
-QString formatMoney(MoneyTenThousandths value) { return value.toText(2, u','); }
+QString formatMoney(MoneyTenThousandths value) { return value.toText(2, Form::Till); }
 
 QString formatQuantity(Quantity value) {
-    QString text = value.toText(3, u',');
+    QString text = value.toText(3, Form::Till);
     while (text.endsWith(u'0') && text.contains(u','))
         text.chop(1);
     if (text.endsWith(u','))
@@ -30,6 +31,6 @@ QString formatQuantity(Quantity value) {
     return text;
 }
 
-QString quantityText(Quantity value) { return value.toText(3, u'.'); }
+QString quantityText(Quantity value) { return value.toText(3, Form::Wire); }
 
 }  // namespace PosMoney

@@ -6,7 +6,7 @@
 #include "models/decimal.h"
 
 // How the till reads and writes money and quantity texts: thin names over Decimal and
-// DecimalText. The back office sends amounts with a decimal point or a decimal comma,
+// DecimalText (Convention::Pos to read, Form::Till to show, Form::Wire to send). The back office sends amounts with a decimal point or a decimal comma,
 // sometimes with thousands points; the till prints them with a decimal comma and no
 // thousands separator. Every reader here follows DecimalText::Convention::Pos: "1.234,56",
 // "1234,56" and "1234.56" read as 1234.56, "1,234.56" as 1.23456 (a lone comma is always

@@ -234,8 +234,8 @@ QCoro::Task<PosFieldMap> PosService::editTicket(QString action, QString requestI
                                QStringLiteral("Ação de edição do talão desconhecida."));
     }
     const QString mesa = formatMesa(table);
-    const QString discount = values.percent.toText(Percent::kDecimals, u'.');
-    const QString amount = values.discountAmount.toText(Money::kDecimals, u'.');
+    const QString discount = values.percent.toText(Percent::kDecimals, DecimalText::Form::Wire);
+    const QString amount = values.discountAmount.toText(Money::kDecimals, DecimalText::Form::Wire);
     const QString envelope = PosEnvelope::compact(
         data.sessionId, requestId, action, QStringLiteral("1.0"), ticket,
         {field("Table", mesa), field("Doc_Type", values.documentType), field("Serie", values.series),
