@@ -110,3 +110,4 @@ Decimal<Decimals> Decimal<Decimals>::operator-(Decimal other) const {
 template class Decimal<2>;
 template class Decimal<3>;
 template class Decimal<4>;
+template class Decimal<5>;

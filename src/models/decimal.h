@@ -74,6 +74,10 @@ public:
     QString toText(int decimals, QChar decimalMark, QChar groupMark = QChar()) const {
         return DecimalText::write(toLiteral(), decimals, decimalMark, groupMark);
     }
+    // With `decimals` decimals in one of the program's written forms.
+    QString toText(int decimals, DecimalText::Form form) const {
+        return DecimalText::write(toLiteral(), decimals, form);
+    }
 
 private:
     static constexpr qint64 kMax = std::numeric_limits<qint64>::max();
@@ -90,11 +94,13 @@ private:
 using Money = Decimal<2>;                // cents
 using MoneyTenThousandths = Decimal<4>;  // the current-account balance; line totals as read
 using Quantity = Decimal<3>;             // quantities of articles
+using Percent = Decimal<5>;              // discount rates in percent, as the till sends them
 
 // Out-of-line members; the scales the program uses are instantiated in decimal.cpp.
 extern template class Decimal<2>;
 extern template class Decimal<3>;
 extern template class Decimal<4>;
+extern template class Decimal<5>;
 
 namespace DecimalDetail {
 qint64 pow10(int exponent);

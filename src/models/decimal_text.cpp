@@ -408,4 +408,16 @@ QString write(const Literal& number, int decimals, QChar decimalMark, QChar grou
     return text;
 }
 
+QString write(const Literal& number, int decimals, Form form) {
+    switch (form) {
+        case Form::Wire:
+            return write(number, decimals, u'.');
+        case Form::Till:
+            return write(number, decimals, u',');
+        case Form::Workspace:
+            return write(number, decimals, u',', QChar(0x00A0));
+    }
+    return write(number, decimals, u'.');
+}
+
 }  // namespace DecimalText

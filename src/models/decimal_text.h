@@ -98,4 +98,18 @@ std::optional<double> toDouble(const Literal& number);
 // writes as an empty text, while one too small to show rounds to zero at once.
 QString write(const Literal& number, int decimals, QChar decimalMark, QChar groupMark = QChar());
 
+// The written forms of the program, by name.
+enum class Form {
+    // What the back office is sent: a decimal point and no grouping ("1234.50").
+    Wire,
+    // The till's screens and printed documents: a decimal comma and no grouping ("1234,50").
+    Till,
+    // The workspace's Portuguese (Portugal) form: a decimal comma and the whole part grouped
+    // by three with a no-break space, U+00A0 ("1 234,50").
+    Workspace,
+};
+
+// write() with the marks of the form.
+QString write(const Literal& number, int decimals, Form form);
+
 }  // namespace DecimalText

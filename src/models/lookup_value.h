@@ -21,6 +21,9 @@ struct LookupValue {
 struct NvColumn {
     QString label;
     QStringList keys;
+    // An amount column: its values may come in more than one form (an article's price is
+    // stored as it was typed), so lists show them through PtNumberFormat::amountText.
+    bool amount = false;
 
     // The trimmed text of the first key whose value is present and not blank; "" when no
     // key gives one.

@@ -90,6 +90,8 @@ QString WorkspaceModuleModel::tableValue(const Row& row, const WorkspaceTableCol
             return {};
         return PtNumberFormat::format(*number, 2);
     }
+    if (column.shown == WorkspaceTableColumn::Shown::typedAmount)
+        return PtNumberFormat::amountText(text);
     if (column.shown == WorkspaceTableColumn::Shown::activeFlag) {
         const QString flag = text.toLower();
         return flag == u"1" || flag == u"true" || flag == u"sim" ? QStringLiteral("Sim")

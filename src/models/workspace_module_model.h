@@ -31,6 +31,8 @@ struct WorkspaceTableColumn {
         amount,      // a decimal number in the Portuguese format with two decimals, a zero
                      // as an empty cell and an unreadable text unchanged
         activeFlag,  // "Sim" for "1", "true" or "sim" (any case), "Não" for anything else
+        typedAmount, // an amount that may be stored as it was typed ("1,25") beside the back
+                     // office's own ("15.67"): both in the one form of the screen
     };
     Shown shown = Shown::asSent;
 

@@ -11,8 +11,7 @@ constexpr int kMaxDecimals = 20;
 constexpr int kMaxScale = 18;
 
 QString write(const DecimalText::Literal& number, int decimals) {
-    return DecimalText::write(number, std::clamp(decimals, 0, kMaxDecimals),
-                              PtNumberFormat::decimalSeparator(), PtNumberFormat::groupSeparator());
+    return DecimalText::write(number, std::clamp(decimals, 0, kMaxDecimals), DecimalText::Form::Workspace);
 }
 
 }  // namespace
@@ -29,6 +28,14 @@ QString PtNumberFormat::format(double value, int decimals) {
 
 QString PtNumberFormat::format(const DecimalText::Literal& number, int decimals) {
     return write(number, decimals);
+}
+
+QString PtNumberFormat::amountText(QStringView text) {
+    const QStringView trimmed = text.trimmed();
+    const std::optional<DecimalText::Literal> number = DecimalText::read(trimmed, DecimalText::Convention::Workspace);
+    if (!number || trimmed.contains(u'e', Qt::CaseInsensitive) || number->writtenDecimals > kMaxDecimals)
+        return trimmed.toString();
+    return write(*number, std::max(2, number->writtenDecimals));
 }
 
 QString PtNumberFormat::formatScaled(qint64 units, int scale, int decimals) {

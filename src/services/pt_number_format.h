@@ -2,13 +2,15 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 #include "models/decimal.h"
 
-// Numbers as the workspace shows them, in the Portuguese (Portugal) format: a decimal
-// comma, the integer digits grouped by three with a no-break space (U+00A0), a fixed
-// number of decimals and a leading "-" for negative values.
+// Numbers as the workspace shows them, in the Portuguese (Portugal) format
+// (DecimalText::Form::Workspace): a decimal comma, the integer digits grouped by three with
+// a no-break space (U+00A0), a fixed number of decimals and a leading "-" for negative
+// values.
 //
 //     format(1234.5, 2)      "1 234,50"   (the blank is U+00A0)
 //     format(3, 3)           "3,000"
@@ -27,6 +29,7 @@ public:
 
     // The value with exactly `decimals` decimals (0 to 20; outside that range it is
     // clamped). A value that is not a number gives "NaN", an infinite one "∞" or "-∞".
+    // For drawn values only (a chart's axis); amounts come exact, through the forms below.
     static QString format(double value, int decimals);
 
     // The exact number units / 10^scale (scale 0 to 18), for amounts kept as integer
@@ -37,6 +40,13 @@ public:
     // An exact number as read from a text (DecimalText::read or parse), rounded half away
     // from zero: the dashboard's and the grids' amounts need no double on the way.
     static QString format(const DecimalText::Literal& number, int decimals);
+
+    // An amount stored as it was typed or sent ("1,25", "15.67", "1.234,5"), read under
+    // DecimalText::Convention::Workspace and shown in this format with the decimals it was
+    // written with, at least two: "15.67" gives "15,67", "3" gives "3,00", "1,2345" keeps
+    // "1,2345" and "1.234,5" gives "1 234,50". A text that does not read, or holds an
+    // exponent, is shown trimmed as it came; so is a number of more than 20 decimals.
+    static QString amountText(QStringView text);
 
     // An exact amount: format(Money) with 2 decimals gives "1 234,50".
     template <int Decimals>

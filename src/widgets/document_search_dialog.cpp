@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "services/clock_timer.h"
+#include "services/pt_number_format.h"
 #include "services/norvane_error_text.h"
 #include "widgets/dialog_frame.h"
 #include "widgets/norvane_theme.h"
@@ -216,7 +217,8 @@ QList<NvColumn> articleColumns() {
     return {{QStringLiteral("Referência"), {QStringLiteral("Referencia"), QStringLiteral("Codigo")}},
             {QStringLiteral("Descrição"), {QStringLiteral("Descricao"), QStringLiteral("Nome")}},
             {QStringLiteral("Preço"),
-             {QStringLiteral("Preco"), QStringLiteral("Preco_Venda"), QStringLiteral("Valor")}},
+             {QStringLiteral("Preco"), QStringLiteral("Preco_Venda"), QStringLiteral("Valor")},
+             true},
             {QStringLiteral("Existência"),
              {QStringLiteral("Existencia"), QStringLiteral("Existências"), QStringLiteral("Stock"),
               QStringLiteral("Quantidade_Stock")}}};
@@ -400,9 +402,10 @@ QString DocumentSearchDialog::lineSubtitle(int index) const {
     }
     QStringList parts;
     for (qsizetype i = 1; i < m_settings.columns.size(); ++i) {
-        const QString value = m_settings.columns.at(i).value(m_rows.at(index));
+        const NvColumn& column = m_settings.columns.at(i);
+        const QString value = column.value(m_rows.at(index));
         if (!value.isEmpty()) {
-            parts.append(value);
+            parts.append(column.amount ? PtNumberFormat::amountText(value) : value);
         }
     }
     return parts.join(QStringLiteral(" · "));

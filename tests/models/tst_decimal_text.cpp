@@ -36,6 +36,8 @@ private slots:
     void write_data();
     void write();
     void writeStopsAtHugeNumbers();
+    void writeForms_data();
+    void writeForms();
     void toDouble_data();
     void toDouble();
 };
@@ -231,6 +233,36 @@ void TestDecimalText::write() {
     QFETCH(QString, expected);
     QCOMPARE(DecimalText::write(*DecimalText::read(text, Convention::BackOffice), decimals, u',', u'.'),
              expected);
+}
+
+void TestDecimalText::writeForms_data() {
+    QTest::addColumn<QString>("text");  // read under BackOffice
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("expected");  // the group mark of the workspace written as "_"
+
+    const int wire = int(DecimalText::Form::Wire);
+    const int till = int(DecimalText::Form::Till);
+    const int workspace = int(DecimalText::Form::Workspace);
+    QTest::newRow("sent: a point, no grouping") << QStringLiteral("1.234,5") << 2 << wire << "1234.50";
+    QTest::newRow("the till: a comma, no grouping") << QStringLiteral("1.234,5") << 2 << till << "1234,50";
+    QTest::newRow("the workspace: a comma and grouping")
+        << QStringLiteral("-1.234.567,125") << 2 << workspace << "-1_234_567,13";
+    QTest::newRow("the workspace groups from four digits") << QStringLiteral("999") << 0 << workspace << "999";
+    QTest::newRow("a rate sent with five decimals, a tie away from zero")
+        << QStringLiteral("12,345675") << 5 << wire << "12.34568";
+    QTest::newRow("a quantity sent with three decimals") << QStringLiteral("0,333") << 3 << wire << "0.333";
+    QTest::newRow("zero in the till") << QStringLiteral("-0,001") << 2 << till << "0,00";
+}
+
+void TestDecimalText::writeForms() {
+    QFETCH(QString, text);
+    QFETCH(int, decimals);
+    QFETCH(int, form);
+    QFETCH(QString, expected);
+    const QString written = DecimalText::write(*DecimalText::read(text, Convention::BackOffice), decimals,
+                                               DecimalText::Form(form));
+    QCOMPARE(written, QString(expected).replace(u'_', QChar(0x00A0)));
 }
 
 void TestDecimalText::writeStopsAtHugeNumbers() {

@@ -25,6 +25,8 @@ private slots:
     void formatScaled();
     void formatExact_data();
     void formatExact();
+    void amountText_data();
+    void amountText();
 };
 
 void TestPtNumberFormat::separators() {
@@ -135,6 +137,38 @@ void TestPtNumberFormat::formatExact() {
         if (number->writtenDecimals <= 4)
             QCOMPARE(PtNumberFormat::format(*money, decimals), expected);
     }
+}
+
+void TestPtNumberFormat::amountText_data() {
+    QTest::addColumn<QString>("text");  // as typed into a form or sent by the back office
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("a decimal point becomes a comma") << QStringLiteral("15.67") << expected("15,67");
+    QTest::newRow("a decimal comma stays") << QStringLiteral("1,25") << expected("1,25");
+    QTest::newRow("1,5 shows two decimals") << QStringLiteral("1,5") << expected("1,50");
+    QTest::newRow("1.5 shows two decimals") << QStringLiteral("1.5") << expected("1,50");
+    QTest::newRow("a whole number shows two decimals") << QStringLiteral("3") << expected("3,00");
+    QTest::newRow("four decimals are kept") << QStringLiteral("1,2345") << expected("1,2345");
+    QTest::newRow("a back-office zero") << QStringLiteral("0.0000") << expected("0,0000");
+    QTest::newRow("grouped with a comma, 1.234,56") << QStringLiteral("1.234,56") << expected("1 234,56");
+    QTest::newRow("thousands grouped from four digits") << QStringLiteral("1234.5") << expected("1 234,50");
+    QTest::newRow("negative") << QStringLiteral("-1234,5") << expected("-1 234,50");
+    QTest::newRow("a plus sign, +3") << QStringLiteral("+3") << expected("3,00");
+    QTest::newRow("a third as typed, 0,333") << QStringLiteral("0,333") << expected("0,333");
+    QTest::newRow("20 digits, exactly") << QStringLiteral("12345678901234567890")
+                                        << expected("12 345 678 901 234 567 890,00");
+    QTest::newRow("blanks around are dropped") << QStringLiteral(" 7,5 ") << expected("7,50");
+    QTest::newRow("an exponent stays as it came, 1e5") << QStringLiteral("1e5") << expected("1e5");
+    QTest::newRow("two commas stay as they came") << QStringLiteral("1,2,3") << expected("1,2,3");
+    QTest::newRow("a lone minus stays") << QStringLiteral("-") << expected("-");
+    QTest::newRow("a word stays") << QStringLiteral("grátis") << expected("grátis");
+    QTest::newRow("empty stays empty") << QString() << QString();
+}
+
+void TestPtNumberFormat::amountText() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(PtNumberFormat::amountText(text), expected);
 }
 
 QTEST_MAIN(TestPtNumberFormat)

@@ -244,8 +244,8 @@ QCoro::Task<ChaosCashier::Answer> ChaosCashier::partial(QStringList words) {
         line.documentLineNumber = parts[1];
         line.reference = parts[2];
         line.description = parts[2];
-        line.selectedQuantity = parts[3].toDouble();
-        line.ticketQuantity = parts[4].toDouble();
+        line.selectedQuantity = PosMoney::readQuantity(parts[3]);
+        line.ticketQuantity = PosMoney::readQuantity(parts[4]);
         const qint64 unit = parts[5].toLongLong();
         line.unitValue = amountText(unit);
         line.lineTotal = amountText(unit * parts[4].toLongLong());

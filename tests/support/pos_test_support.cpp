@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "pos/models/pos_money.h"
 #include "pos/services/errors/pos_argument_error.h"
 #include "pos/services/errors/pos_session_expired_exception.h"
 #include "pos/services/errors/pos_xml_parse_exception.h"
@@ -77,12 +78,12 @@ PosInvoice demoTicketInvoice(StandInBackOffice& backOffice) {
 }
 
 PosPartialCloseLine partialCloseLine(const QString& number, const QString& documentNumber,
-                                     const QString& reference, double quantity) {
+                                     const QString& reference, const QString& quantity) {
     PosPartialCloseLine line;
     line.lineNumber = number;
     line.documentLineNumber = documentNumber;
     line.reference = reference;
-    line.selectedQuantity = quantity;
+    line.selectedQuantity = PosMoney::readQuantity(quantity);
     return line;
 }
 
@@ -92,7 +93,7 @@ PosPartialCloseValues oneCoffeePaidInCash(const QString& ticket) {
     v.tag = QStringLiteral("split-1");
     v.taxId = QStringLiteral("123456789");
     v.documentType = QStringLiteral("FS");
-    v.lines = {partialCloseLine(QStringLiteral("1"), QStringLiteral("11"), QStringLiteral("CAF01"), 1)};
+    v.lines = {partialCloseLine(QStringLiteral("1"), QStringLiteral("11"), QStringLiteral("CAF01"), QStringLiteral("1"))};
     v.table = QStringLiteral("007");
     v.name = QStringLiteral("Ana");
     v.paymentType = QStringLiteral("N");

@@ -40,8 +40,10 @@ QString requestField(const ReceivedRequest& request, const QString& name);
 // with the software certificate "1234/AT".
 PosInvoice demoTicketInvoice(StandInBackOffice& backOffice);
 
+// A line to close with its quantity as the till reads it ("1,5"; one that does not read
+// is no quantity).
 PosPartialCloseLine partialCloseLine(const QString& number, const QString& documentNumber,
-                                     const QString& reference, double quantity);
+                                     const QString& reference, const QString& quantity);
 
 // One of the three coffees of `ticket` (table 7), paid in cash.
 PosPartialCloseValues oneCoffeePaidInCash(const QString& ticket);

@@ -390,7 +390,8 @@ void TestDocumentSearchDialog::linesShowTheColumns() {
     waitForSearch(dialog);
     QCOMPARE(dialog->rows().size(), 2);
     QCOMPARE(dialog->lineTitle(0), QStringLiteral("ART001"));
-    QCOMPARE(dialog->lineSubtitle(0), QStringLiteral("Café <b>simples</b> · 0.60 · 12"));
+    // The price in the comma form of the screen, as the catalogue's own typed prices are.
+    QCOMPARE(dialog->lineSubtitle(0), QStringLiteral("Café <b>simples</b> · 0,60 · 12"));
     QCOMPARE(dialog->lineTitle(1), QStringLiteral("C9"));
     QCOMPARE(dialog->lineSubtitle(1), QStringLiteral("Café avulso"));
     QCOMPARE(dialog->listView()->model()->index(0, 0).data().toString(), QStringLiteral("ART001"));

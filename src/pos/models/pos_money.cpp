@@ -1,28 +1,9 @@
 #include "pos/models/pos_money.h"
 
-#include <QRegularExpression>
-
-namespace {
-
-using DecimalText::Convention;
-
-// The exact value of a double written with `decimals` decimals and a decimal comma; a
-// value that is not finite writes as zero.
-QString writeDouble(double value, int decimals) {
-    const DecimalText::Literal number = DecimalText::fromDouble(value).value_or(DecimalText::Literal{});
-    return DecimalText::write(number, decimals, u',');
-}
-
-}  // namespace
-
 namespace PosMoney {
 
-double parseMoney(const QString& text) {
-    const std::optional<DecimalText::Literal> number = DecimalText::read(text, Convention::Pos);
-    if (!number)
-        return 0;
-    return DecimalText::toDouble(*number).value_or(0);
-}
+using DecimalText::Convention;
+using DecimalText::Form;
 
 Money readMoney(const QString& text) { return Money::read(text, Convention::Pos).value_or(Money()); }
 
@@ -30,33 +11,26 @@ MoneyTenThousandths readFineMoney(const QString& text) {
     return MoneyTenThousandths::read(text, Convention::Pos).value_or(MoneyTenThousandths());
 }
 
+std::optional<Quantity> readQuantity(const QString& text) { return Quantity::read(text, Convention::Pos); }
+
 bool isPositive(const QString& text) {
     const std::optional<DecimalText::Literal> number = DecimalText::read(text, Convention::Pos);
     return number && !number->negative && !number->isZero();
 }
 
-QString formatMoney(Money value) { return value.toText(2, u','); }
+QString formatMoney(Money value) { return value.toText(2, Form::Till); }
 
-QString formatMoney(MoneyTenThousandths value) { return value.toText(2, u','); }
+QString formatMoney(MoneyTenThousandths value) { return value.toText(2, Form::Till); }
 
-QString formatMoney(double value) { return writeDouble(value, 2); }
-
-QString formatQuantity(double value) {
-    QString text = writeDouble(value, 3);
-    static const QRegularExpression trailingZeros(QStringLiteral(",?0+$"));
-    const QRegularExpressionMatch match = trailingZeros.match(text);
-    if (match.hasMatch())
-        text.truncate(match.capturedStart());
+QString formatQuantity(Quantity value) {
+    QString text = value.toText(3, Form::Till);
+    while (text.endsWith(u'0') && text.contains(u','))
+        text.chop(1);
     if (text.endsWith(u','))
         text.chop(1);
     return text;
 }
 
-std::optional<QString> quantityText(double value) {
-    const std::optional<DecimalText::Literal> number = DecimalText::fromDouble(value);
-    if (!number)
-        return std::nullopt;
-    return DecimalText::write(*number, 3, u'.');
-}
+QString quantityText(Quantity value) { return value.toText(3, Form::Wire); }
 
 }  // namespace PosMoney

@@ -1,20 +1,17 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "models/decimal.h"
 
-// How the till reads and writes money and quantity texts. The back office sends amounts
-// with a decimal point or a decimal comma, sometimes with thousands points; the till
-// prints them with a decimal comma and no thousands separator. Every reader here follows
-// DecimalText::Convention::Pos.
+// How the till reads and writes money and quantity texts: thin names over Decimal and
+// DecimalText (Convention::Pos to read, Form::Till to show, Form::Wire to send). The back office sends amounts with a decimal point or a decimal comma,
+// sometimes with thousands points; the till prints them with a decimal comma and no
+// thousands separator. Every reader here follows DecimalText::Convention::Pos: "1.234,56",
+// "1234,56" and "1234.56" read as 1234.56, "1,234.56" as 1.23456 (a lone comma is always
+// the decimal mark), blanks are ignored.
 namespace PosMoney {
-
-// "1.234,56", "1234,56" and "1234.56" read as 1234.56; "1,234.56" reads as 1.23456 (a
-// lone comma is always the decimal mark). Blanks are ignored; an empty text, a text that
-// is not a number and a number too large for a double read as 0. For quantities and
-// ratios: amounts are read with readMoney.
-double parseMoney(const QString& text);
 
 // The amount of a text in cents, rounded once from the text as written, half away from
 // zero ("1,005" is 1,01, "10,0049" is 10,00). A text that does not read, or whose amount
@@ -23,6 +20,9 @@ Money readMoney(const QString& text);
 // The same to ten-thousandths, for amounts that are computed on before they are rounded
 // to cents.
 MoneyTenThousandths readFineMoney(const QString& text);
+// A quantity to thousandths, rounded once from the text as written, half away from zero;
+// nothing when the text does not read or lies beyond the range.
+std::optional<Quantity> readQuantity(const QString& text);
 // Whether the text holds a number greater than zero, decided on the text itself.
 bool isPositive(const QString& text);
 
@@ -30,17 +30,13 @@ bool isPositive(const QString& text);
 QString formatMoney(Money value);
 // The same rounded from ten-thousandths, half away from zero.
 QString formatMoney(MoneyTenThousandths value);
-// The same for a double: the decimals are those nearest to the exact value of the double;
-// an exact tie goes away from zero (0.125 gives "0,13"). A value that rounds to zero
-// prints as "0,00", and a value that is not finite prints as zero.
-QString formatMoney(double value);
 
 // Three decimals as formatMoney, then trailing zeros and a bare comma dropped: 2 gives
-// "2", 2.5 "2,5", 0.125 "0,125", 1.0004 "1".
-QString formatQuantity(double value);
+// "2", 2.5 "2,5", 0.125 "0,125".
+QString formatQuantity(Quantity value);
 
 // A quantity for the back office: exactly three decimals and a decimal point (1.5 gives
-// "1.500"), rounded half away from zero from the exact double; nothing when not finite.
-std::optional<QString> quantityText(double value);
+// "1.500").
+QString quantityText(Quantity value);
 
 }  // namespace PosMoney

@@ -3,14 +3,14 @@
 #include "pos/models/pos_money.h"
 #include "services/format_exception.h"
 
-PosPartialCloseLine PosPartialCloseLine::fromLinha(const LinhaPos& line, double quantity) {
+PosPartialCloseLine PosPartialCloseLine::fromLinha(const LinhaPos& line, std::optional<Quantity> quantity) {
     return PosPartialCloseLine{
         .lineNumber = line.lineNumber,
         .documentLineNumber = line.documentLineNumber,
         .reference = line.reference,
         .description = line.description,
         .selectedQuantity = quantity,
-        .ticketQuantity = PosMoney::parseMoney(line.quantity),
+        .ticketQuantity = PosMoney::readQuantity(line.quantity),
         .unitValue = line.unitValue,
         .lineTotal = line.lineTotal,
         .taxRate = line.taxRate,
@@ -23,11 +23,11 @@ namespace {
 
 // The line total for the selected quantity, in exact arithmetic: the total as read (to
 // ten-thousandths) times selected / ticket quantity, both taken to thousandths, rounded
-// once to cents. A ticket quantity that is not positive (or rounds to zero) keeps the
-// whole total, rounded to cents from the text as written.
+// once to cents. A missing quantity, or a ticket quantity that is not positive (or rounds
+// to zero), keeps the whole total, rounded to cents from the text as written.
 QString scaledTotal(const PosPartialCloseLine& line) {
-    const std::optional<Quantity> selected = Quantity::fromDouble(line.selectedQuantity);
-    const std::optional<Quantity> ticket = Quantity::fromDouble(line.ticketQuantity);
+    const std::optional<Quantity>& selected = line.selectedQuantity;
+    const std::optional<Quantity>& ticket = line.ticketQuantity;
     if (!selected || !ticket || !ticket->isPositive())
         return PosMoney::formatMoney(PosMoney::readMoney(line.lineTotal));
     // A total that does not read counts as 0; one that reads but lies beyond the range
@@ -50,7 +50,7 @@ LinhaPos PosPartialCloseLine::toLinhaPos() const {
         .documentLineNumber = documentLineNumber,
         .reference = reference,
         .description = description,
-        .quantity = PosMoney::formatQuantity(selectedQuantity),
+        .quantity = selectedQuantity ? PosMoney::formatQuantity(*selectedQuantity) : QString(),
         .unitValue = unitValue,
         .lineTotal = scaledTotal(*this),
         .taxRate = taxRate,

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
+#include "models/decimal.h"
 #include "pos/models/linha_pos.h"
 
 // A ticket line with the quantity chosen for a partial close of the ticket.
@@ -10,8 +12,11 @@ struct PosPartialCloseLine {
     QString documentLineNumber{};
     QString reference{};
     QString description{};
-    double selectedQuantity = 0;  // quantity to close
-    double ticketQuantity = 0;    // the ticket line's quantity
+    // The quantity to close; nothing when none was given or it did not read, which the
+    // request refuses.
+    std::optional<Quantity> selectedQuantity{};
+    // The ticket line's quantity; nothing when its text does not read.
+    std::optional<Quantity> ticketQuantity{};
     QString unitValue{};
     QString lineTotal{};  // the total of the whole ticket quantity
     QString taxRate{};
@@ -20,12 +25,13 @@ struct PosPartialCloseLine {
 
     // The line's texts with the quantity to close; the ticket quantity is read from the
     // line's quantity text.
-    static PosPartialCloseLine fromLinha(const LinhaPos& line, double quantity);
+    static PosPartialCloseLine fromLinha(const LinhaPos& line, std::optional<Quantity> quantity);
 
     // The ticket line for the selected quantity: the quantity written as a quantity and
-    // the line total scaled by selected / ticket quantity (the whole total when the
-    // ticket quantity is not positive), exactly and rounded once to cents, half away from
-    // zero. A total that leaves the range of Money raises FormatException.
+    // the line total scaled by selected / ticket quantity (the whole total when either
+    // quantity is missing or the ticket quantity is not positive), exactly and rounded once
+    // to cents, half away from zero. A total that leaves the range of Money raises
+    // FormatException.
     LinhaPos toLinhaPos() const;
 
     friend bool operator==(const PosPartialCloseLine&, const PosPartialCloseLine&) = default;

@@ -33,6 +33,13 @@ WorkspaceTableColumn amountColumn(const QString& label, QStringList keys) {
     return c;
 }
 
+// An article's price, stored as it was typed or as the back office wrote it.
+WorkspaceTableColumn typedAmountColumn(const QString& label, QStringList keys, int width) {
+    WorkspaceTableColumn c = column(label, std::move(keys), width, 1, true);
+    c.shown = WorkspaceTableColumn::Shown::typedAmount;
+    return c;
+}
+
 QList<WorkspaceTableColumn> entityColumns() {
     QList<WorkspaceTableColumn> table = {
         column(QStringLiteral("Código"), {"Codigo", "Entidade"}, 96),
@@ -90,7 +97,7 @@ QList<WorkspaceTableColumn> columns(int module) {
                 column(QStringLiteral("Código"), {"Referencia", "Codigo", "Artigo"}, 132),
                 column(QStringLiteral("Descrição"), {"Descricao", "Nome"}, none, 3),
                 column(QStringLiteral("Categoria"), {"Categoria", "Categoria_Descricao"}, none, 2),
-                column(QStringLiteral("Preço Venda"), {"Preco_Venda", "Preco"}, 120, 1, true),
+                typedAmountColumn(QStringLiteral("Preço Venda"), {"Preco_Venda", "Preco"}, 120),
                 activeColumn(QStringLiteral("Ativo"), 90),
             };
         case categories:

@@ -49,8 +49,8 @@ ScriptedReply seriesRows(const QStringList& series, bool hold) {
 
 // The close's discount as the payment screen meets it: "POS.Discount" for the first
 // demo ticket (table 1, ticket 1001), then the ticket's new total.
-QCoro::Task<ClassicDiscountResult> discountTicket(GlobalData data, QList<LinhaPos> lines, double percent,
-                                                  double amount) {
+QCoro::Task<ClassicDiscountResult> discountTicket(GlobalData data, QList<LinhaPos> lines, Percent percent,
+                                                  Money amount) {
     PosService::EditValues values;
     values.percent = percent;
     values.discountAmount = amount;
@@ -332,12 +332,12 @@ void TestClassicPaymentScreen::partialChoosesTheLinesToPay() {
     QCOMPARE((*m_result)->amount, QStringLiteral("4.30"));
     QCOMPARE((*m_result)->paymentParts.size(), 0);
     QCOMPARE((*m_result)->partialLines.size(), 2);
-    QCOMPARE((*m_result)->partialLines.at(0).selectedQuantity, 1.0);
+    QCOMPARE((*m_result)->partialLines.at(0).selectedQuantity, std::optional(Quantity::fromUnits(1000)));
 }
 
 void TestClassicPaymentScreen::busyUntilTheDiscountAnswers() {
     ClassicPaymentSetup values = setup();
-    values.onDiscount = [data = m_data, lines = values.lines](double percent, double amount) {
+    values.onDiscount = [data = m_data, lines = values.lines](Percent percent, Money amount) {
         return discountTicket(data, lines, percent, amount);
     };
     QVERIFY(open(values));

@@ -168,8 +168,8 @@ void TestPosPartialCloseScreen::linesWithoutNumbersAreToldApartByRow() {
     QVERIFY(QTest::qWaitFor([this] { return m_done; }, 3000));
     QVERIFY(m_result->has_value());
     QCOMPARE((*m_result)->size(), 1);
-    QCOMPARE((*m_result)->first().selectedQuantity, 1.0);
-    QCOMPARE((*m_result)->first().ticketQuantity, 2.0);
+    QCOMPARE((*m_result)->first().selectedQuantity, std::optional(Quantity::fromUnits(1000)));
+    QCOMPARE((*m_result)->first().ticketQuantity, std::optional(Quantity::fromUnits(2000)));
 }
 
 void TestPosPartialCloseScreen::goingBackGivesNothing() {

@@ -101,6 +101,15 @@ void TestErpModuleList::cells_data() {
     QTest::newRow("the first key with a value, trimmed")
         << catalog << Row{{"Referencia", "  "}, {"Codigo", " A1 "}} << "Código"
         << "A1";
+    QTest::newRow("a catalogue price sent with a point shows with a comma")
+        << catalog << Row{{"Preco_Venda", "15.67"}} << QStringLiteral("Preço Venda") << "15,67";
+    QTest::newRow("a catalogue price stored as typed, with a comma, keeps it")
+        << catalog << Row{{"Preco_Venda", "1,25"}} << QStringLiteral("Preço Venda") << "1,25";
+    QTest::newRow("a catalogue price of the Preco key, grouped, four decimals")
+        << catalog << Row{{"Preco", "1234.5678"}} << QStringLiteral("Preço Venda")
+        << QStringLiteral("1\u00A0234,5678");
+    QTest::newRow("an unreadable catalogue price as it came")
+        << catalog << Row{{"Preco_Venda", "sob consulta"}} << QStringLiteral("Preço Venda") << "sob consulta";
     QTest::newRow("document money as the back office sent it")
         << int(ErpModules::documents) << Row{{"Valor_Total", "1234.5"}} << "Total"
         << "1234.5";

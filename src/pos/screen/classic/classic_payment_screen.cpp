@@ -673,8 +673,8 @@ void ClassicPaymentScreen::pending(const QString& title) {
 QCoro::Task<void> ClassicPaymentScreen::applyDiscount() {
     if (m_discountBusy)
         co_return;
-    double percent = 0;
-    double amount = 0;
+    Percent percent;
+    Money amount;
     if (const std::optional<QString> refused =
             m_form.checkDiscount(m_percent->text(), m_discountValue->text(), percent, amount)) {
         showMessage(*refused);

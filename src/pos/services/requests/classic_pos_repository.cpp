@@ -9,7 +9,6 @@
 #include <memory>
 #include <utility>
 
-#include "models/decimal_text.h"
 #include "pos/services/requests/pos_service.h"
 #include "pos/services/errors/pos_session_expired_exception.h"
 #include "pos/services/errors/pos_state_error.h"
@@ -379,11 +378,6 @@ std::optional<Row> ClassicPosRepository::openTicket(const QList<Row>& rows, cons
         }
     }
     return newest;
-}
-
-double ClassicPosRepository::number(const QString& text) {
-    const std::optional<DecimalText::Literal> value = DecimalText::read(text, DecimalText::Convention::Till);
-    return value ? DecimalText::toDouble(*value).value_or(0) : 0;
 }
 
 namespace {

@@ -83,10 +83,6 @@ public:
     static std::optional<Row> openTicket(const QList<Row>& rows, const QString& table,
                                          const QString& documentType);
 
-    // The number in a reply text (DecimalText::Convention::Till): blanks removed, "," read
-    // as ".", 0 when unreadable ("inf" and "nan" too).
-    static double number(const QString& text);
-
     // Accepts the reply to a line change or a customer update, or throws PosStateError:
     // no, blank or non-200 reply "Sem confirmação do servidor. Atualize o talão antes de
     // repetir.", a fault "O servidor devolveu um erro.", a "Status" of ERROR, ERRO or

@@ -28,17 +28,6 @@ QString positionOf(const QString& position) {
     return trimmed.isEmpty() ? QStringLiteral("00") : trimmed;
 }
 
-// A number with exactly `decimals` decimals and a decimal point, rounded from the exact
-// value of the double; an exact tie rounds away from zero.
-QString fixed(const char* name, double value, int decimals) {
-    const std::optional<DecimalText::Literal> number = DecimalText::fromDouble(value);
-    if (!number) {
-        throw PosArgumentError(QString::fromLatin1(name), QString::number(value),
-                               QStringLiteral("O valor tem de ser um número."));
-    }
-    return DecimalText::write(*number, decimals, u'.');
-}
-
 }  // namespace
 
 QString PosService::newComId(const GlobalData& data) { return PosComId::make(data); }
@@ -238,8 +227,8 @@ QCoro::Task<PosFieldMap> PosService::editTicket(QString action, QString requestI
                                QStringLiteral("Ação de edição do talão desconhecida."));
     }
     const QString mesa = formatMesa(table);
-    const QString discount = fixed("percent", values.percent, 5);
-    const QString amount = fixed("discountAmount", values.discountAmount, 2);
+    const QString discount = values.percent.toText(Percent::kDecimals, DecimalText::Form::Wire);
+    const QString amount = values.discountAmount.toText(Money::kDecimals, DecimalText::Form::Wire);
     const QString envelope = PosEnvelope::compact(
         data.sessionId, requestId, action, QStringLiteral("1.0"), ticket,
         {field("Table", mesa), field("Doc_Type", values.documentType), field("Serie", values.series),

@@ -17,10 +17,10 @@
 
 // The named values of PosService::editTicket.
 struct PosEditTicketValues {
-    double discountAmount = 0;  // sent with 2 decimals
+    Money discountAmount{};  // sent with 2 decimals and a decimal point
     QString documentType;
     QString number;
-    double percent = 0;  // sent with 5 decimals
+    Percent percent{};  // sent with 5 decimals and a decimal point
     QString series;
 };
 

@@ -23,15 +23,13 @@ bool isBlank(const QString& text) { return QStringView(text).trimmed().isEmpty()
             "Cada linha parcial exige Numero_Linha, Numero_Linha_Documento e quantidade positiva."));
 }
 
-// The quantity as sent: three decimals and a decimal point. It must still be above zero
-// once rounded, or the back office would be asked to close nothing.
+// The quantity as sent: three decimals and a decimal point. It must be above zero, or the
+// back office would be asked to close nothing; a missing quantity is refused too.
 QString quantityOf(const PosPartialCloseLine& line) {
-    const double quantity = line.selectedQuantity;
-    const std::optional<QString> text = PosMoney::quantityText(quantity);
-    if (!text || !(quantity > 0) || *text == u"0.000") {
+    if (!line.selectedQuantity || !line.selectedQuantity->isPositive()) {
         invalidLine(line);
     }
-    return *text;
+    return PosMoney::quantityText(*line.selectedQuantity);
 }
 
 // A payment's amount with a decimal point, read as the till reads amounts: a grouped

@@ -49,7 +49,7 @@ QCoro::Task<std::optional<ClassicCloseRecovery::Issued>> ClassicCloseRecovery::i
     Money sum;
     for (const LinhaPos& line : lines)
         sum = sum + PosMoney::readMoney(line.lineTotal);
-    const QString total = fiscal.totalAmount.value_or(PosMoney::formatMoney(sum).replace(u',', u'.'));
+    const QString total = fiscal.totalAmount.value_or(sum.toText(2, u'.'));
     PosInvoiceBuildOptions options;
     if (!fiscal.customerName.trimmed().isEmpty())
         options.clienteNome = fiscal.customerName;

@@ -21,7 +21,7 @@ PosPartialCloseValues ClassicPartialClose::values(const QString& ticket, const Q
     QStringList tag;
     for (const PosPartialCloseLine& line : choice.lines) {
         tag.append(line.lineNumber.trimmed() + u'/' + line.documentLineNumber.trimmed() + u'=' +
-                   PosMoney::quantityText(line.selectedQuantity).value_or(QString()));
+                   (line.selectedQuantity ? PosMoney::quantityText(*line.selectedQuantity) : QString()));
     }
     for (const PosInvoicePaymentPart& payment : choice.payments)
         tag.append(payment.type.trimmed() + u':' + payment.amount.trimmed());

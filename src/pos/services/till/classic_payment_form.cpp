@@ -150,13 +150,11 @@ void ClassicPaymentForm::removePaymentPart(int index) {
 }
 
 std::optional<QString> ClassicPaymentForm::checkDiscount(const QString& percentText, const QString& amountText,
-                                                         double& percent, double& amount) const {
+                                                         Percent& percent, Money& amount) const {
     const QString refused = QStringLiteral("Indique um desconto em % OU valor e um talão ligado ao servidor.");
-    // Read and checked exactly; the two values leave as doubles only for the request, which
-    // writes them with a fixed count of decimals.
     const std::optional<DecimalText::Literal> rate = DecimalText::read(percentText, DecimalText::Convention::Till);
     const std::optional<DecimalText::Literal> value = DecimalText::read(amountText, DecimalText::Convention::Till);
-    if (!rate || !value || !DecimalText::toDouble(*rate) || !DecimalText::toDouble(*value))
+    if (!rate || !value)
         return refused;
     const DecimalText::Literal zero;
     const DecimalText::Literal hundred = DecimalText::fromScaled(100, 0);
@@ -166,8 +164,14 @@ std::optional<QString> ClassicPaymentForm::checkDiscount(const QString& percentT
         return refused;
     if ((DecimalText::compare(*rate, zero) > 0) == (DecimalText::compare(*value, zero) > 0))
         return refused;
-    percent = *DecimalText::toDouble(*rate);
-    amount = *DecimalText::toDouble(*value);
+    // Both lie between zero and a ticket's total by now, within the range of their types.
+    const std::optional<Percent> exactRate = Percent::fromLiteral(*rate);
+    const std::optional<Money> exactValue = Money::fromLiteral(*value);
+    // A discount that rounds to nothing on both sides would ask the back office for none.
+    if (!exactRate || !exactValue || (exactRate->isZero() && exactValue->isZero()))
+        return refused;
+    percent = *exactRate;
+    amount = *exactValue;
     return std::nullopt;
 }
 

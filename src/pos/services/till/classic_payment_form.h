@@ -35,9 +35,12 @@ public:
     // The typed amount as one more part; a message when refused, else none.
     std::optional<QString> addPaymentPart();
     void removePaymentPart(int index);
-    // Checks the two discount fields; a message when they are unusable.
+    // Checks the two discount fields, read as the till reads numbers: exactly one of them
+    // above zero, the rate at most 100 and the amount at most the ticket's total, both
+    // compared as typed; a message when they are unusable. The values come out rounded
+    // once, half away from zero, to what the request sends.
     std::optional<QString> checkDiscount(const QString& percentText, const QString& amountText,
-                                         double& percent, double& amount) const;
+                                         Percent& percent, Money& amount) const;
     void applyDiscount(const ClassicDiscountResult& result);
     void choosePartial(const QList<PosPartialCloseLine>& lines);
     Outcome finish();

@@ -170,7 +170,7 @@ QCoro::Task<void> ClassicTicketClose::close(QPointer<ClassicTill> till, Hooks ho
 
         if (!quick) {
             ClassicPaymentSetup setup;
-            setup.onDiscount = [till, run](double percent, double amount) {
+            setup.onDiscount = [till, run](Percent percent, Money amount) {
                 return discount(till, run, percent, amount);
             };
             setup.data = till->data();
@@ -246,7 +246,7 @@ QCoro::Task<void> ClassicTicketClose::commitEntry(QPointer<ClassicTill> till, Ho
 }
 
 QCoro::Task<ClassicDiscountResult> ClassicTicketClose::discount(QPointer<ClassicTill> till, std::shared_ptr<Run> run,
-                                                                double percent, double amount) {
+                                                                Percent percent, Money amount) {
     if (!till)
         throw PosStateError(QStringLiteral("O talão mudou durante o desconto."));
     const GlobalData data = till->data();

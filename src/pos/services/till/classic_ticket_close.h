@@ -29,7 +29,7 @@ struct ClassicDiscountResult {
 
 // What the payment screen is opened with (the ticket, its customer and the till's terms).
 struct ClassicPaymentSetup {
-    using Discount = std::function<QCoro::Task<ClassicDiscountResult>(double percent, double amount)>;
+    using Discount = std::function<QCoro::Task<ClassicDiscountResult>(Percent percent, Money amount)>;
     // The till's look-up of a party by tax number (ClassicTicketCustomer::findEntityByVat).
     using FindEntity = std::function<QCoro::Task<std::optional<PosEntitySearchResult>>(QString vat)>;
 
@@ -115,7 +115,7 @@ private:
     static QCoro::Task<void> body(QPointer<ClassicTill> till, Hooks hooks, std::shared_ptr<Run> run);
     static QCoro::Task<void> commitEntry(QPointer<ClassicTill> till, Hooks hooks);
     static QCoro::Task<ClassicDiscountResult> discount(QPointer<ClassicTill> till, std::shared_ptr<Run> run,
-                                                       double percent, double amount);
+                                                       Percent percent, Money amount);
     static QCoro::Task<bool> confirmLeft(QPointer<ClassicTill> till, QString ticket);
     // "Pos.Vat" of the close; a refusal reads "Pos.Vat retornou erro: " and its reason.
     static QCoro::Task<void> saveVat(GlobalData data, bool orderCard, QString ticket, QString table, QString entity,

@@ -42,9 +42,8 @@ void PosPartialCloseSelection::change(int row, int step) {
 QList<PosPartialCloseLine> PosPartialCloseSelection::selectedLines() const {
     QList<PosPartialCloseLine> selected;
     for (int row = 0; row < m_lines.size(); ++row) {
-        // The line keeps its quantity as a double of thousandths, which it reads back exactly.
         if (const Quantity quantity = chosen(row); quantity.isPositive())
-            selected.append(PosPartialCloseLine::fromLinha(m_lines.at(row), double(quantity.units()) / 1000.0));
+            selected.append(PosPartialCloseLine::fromLinha(m_lines.at(row), quantity));
     }
     return selected;
 }
@@ -66,7 +65,7 @@ Quantity PosPartialCloseSelection::chosenQuantity() const {
 Money PosPartialCloseSelection::chosenAmount() const {
     Money total;
     for (const PosPartialCloseLine& line : selectedLines()) {
-        if (line.ticketQuantity > 0)
+        if (line.ticketQuantity && line.ticketQuantity->isPositive())
             total = total + PosMoney::readMoney(line.toLinhaPos().lineTotal);
     }
     return total;

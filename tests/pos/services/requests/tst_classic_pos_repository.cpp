@@ -139,8 +139,6 @@ private slots:
     void rowsOfALargeReplyAllRead();
     void openTicket_data();
     void openTicket();
-    void number_data();
-    void number();
     void requireNoFault_data();
     void requireNoFault();
     void imageUri_data();
@@ -393,23 +391,6 @@ void TestClassicPosRepository::openTicket() {
     QFETCH(QString, expected);
     const std::optional<Row> found = ClassicPosRepository::openTicket(rows, table, documentType);
     QCOMPARE(found ? found->value(u"Talao") : QStringLiteral("none"), expected);
-}
-
-void TestClassicPosRepository::number_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("expected");
-    QTest::newRow("decimal comma") << QStringLiteral("12,5") << 12.5;
-    QTest::newRow("decimal point") << QStringLiteral("-3.25") << -3.25;
-    QTest::newRow("blanks between thousands") << QStringLiteral(" 1 000 ") << 1000.0;
-    QTest::newRow("points between thousands and a comma") << QStringLiteral("1.000,50") << 0.0;
-    QTest::newRow("letters") << QStringLiteral("abc") << 0.0;
-    QTest::newRow("empty") << QString() << 0.0;
-}
-
-void TestClassicPosRepository::number() {
-    QFETCH(QString, text);
-    QFETCH(double, expected);
-    QCOMPARE(ClassicPosRepository::number(text), expected);
 }
 
 void TestClassicPosRepository::requireNoFault_data() {

@@ -79,12 +79,13 @@ QCoro::Task<void> closePage(int* runs) {
     co_return;
 }
 
-Edit discount(double percent, double amount, const QString& table = QStringLiteral("1"),
+// A discount of a rate and an amount as the till reads them ("12,5").
+Edit discount(const QString& percent, const QString& amount, const QString& table = QStringLiteral("1"),
               const QString& ticket = QStringLiteral("1001")) {
     return [=](const GlobalData& data, const QString& requestId) {
         PosEditTicketValues values;
-        values.percent = percent;
-        values.discountAmount = amount;
+        values.percent = Percent::read(percent, DecimalText::Convention::Till).value();
+        values.discountAmount = Money::read(amount, DecimalText::Convention::Till).value();
         return PosService::editTicket(QStringLiteral("POS.Discount"), requestId, data, table, ticket, values);
     };
 }
@@ -435,7 +436,7 @@ void TestPosService::invalidTableSendsNothing() {
     for (const Operation& operation : operations) {
         QCOMPARE(run(operation, m_data).error, QStringLiteral("format: ") + kTableError);
     }
-    QCOMPARE(runEdit(discount(10, 0, table), m_data, PosService::newComId(m_data)).error,
+    QCOMPARE(runEdit(discount(QStringLiteral("10"), QStringLiteral("0"), table), m_data, PosService::newComId(m_data)).error,
              QStringLiteral("format: ") + kTableError);
     QCOMPARE(m_backOffice->requests().size(), 0);
 }
@@ -472,12 +473,6 @@ void TestPosService::invalidArgumentsSendNothing_data() {
                                              QStringLiteral("1001"));
            })
         << QStringLiteral("argument action=pos.discount: Ação de edição do talão desconhecida.");
-    QTest::newRow("discount of NaN percent")
-        << Operation() << discount(std::numeric_limits<double>::quiet_NaN(), 0)
-        << QStringLiteral("argument percent=nan: O valor tem de ser um número.");
-    QTest::newRow("discount of an infinite amount")
-        << Operation() << discount(0, std::numeric_limits<double>::infinity())
-        << QStringLiteral("argument discountAmount=inf: O valor tem de ser um número.");
 }
 
 void TestPosService::invalidArgumentsSendNothing() {
@@ -496,13 +491,13 @@ void TestPosService::editTicketSendsTheCompactEnvelope_data() {
     QTest::addColumn<QStringList>("fields");
 
     QTest::newRow("discount of 10 percent without an amount")
-        << discount(10, 0) << "POS.Discount"
+        << discount(QStringLiteral("10"), QStringLiteral("0")) << "POS.Discount"
         << QStringList{"Table=1", "Doc_Type=", "Serie=", "Number=", "Discount=10.00000", "Amount=0.00"};
     QTest::newRow("discount of an amount, rounded to cents, a tie away from zero")
-        << discount(0, 1.125, QStringLiteral(" 001 ")) << "POS.Discount"
+        << discount(QStringLiteral("0"), QStringLiteral("1,125"), QStringLiteral(" 001 ")) << "POS.Discount"
         << QStringList{"Table=1", "Doc_Type=", "Serie=", "Number=", "Discount=0.00000", "Amount=1.13"};
     QTest::newRow("discount of a fraction of a percent")
-        << discount(12.3456789, 2.5) << "POS.Discount"
+        << discount(QStringLiteral("12,3456789"), QStringLiteral("2,5")) << "POS.Discount"
         << QStringList{"Table=1", "Doc_Type=", "Serie=", "Number=", "Discount=12.34568", "Amount=2.50"};
     QTest::newRow("copy of a document")
         << copy() << "POS.Copy"
@@ -555,7 +550,7 @@ void TestPosService::editTicketEcho_data() {
     QTest::newRow("echo as text: confirmed")
         << copy() << ScriptedReply::resultXml(echo("OK", "{comId}", "1001")) << QString();
     QTest::newRow("echo as rows: confirmed")
-        << discount(5, 0)
+        << discount(QStringLiteral("5"), QStringLiteral("0"))
         << ScriptedReply::withRows({Row{{QStringLiteral("Status"), QStringLiteral("OK")},
                                         {QStringLiteral("ComId"), QStringLiteral("{comId}")},
                                         {QStringLiteral("Talao"), QStringLiteral("1001")}}})
@@ -572,7 +567,7 @@ void TestPosService::editTicketEcho_data() {
     QTest::newRow("another ticket is refused")
         << copy() << ScriptedReply::resultXml(echo("OK", "{comId}", "1002")) << copyRefused;
     QTest::newRow("another request id is refused")
-        << discount(5, 0) << ScriptedReply::resultXml(echo("OK", "X{comId}", "1001")) << discountRefused;
+        << discount(QStringLiteral("5"), QStringLiteral("0")) << ScriptedReply::resultXml(echo("OK", "X{comId}", "1001")) << discountRefused;
     QTest::newRow("status ok in lower case is refused")
         << copy() << ScriptedReply::resultXml(echo("ok", "{comId}", "1001")) << copyRefused;
     QTest::newRow("no status is refused")
@@ -586,7 +581,7 @@ void TestPosService::editTicketEcho_data() {
                                                    "A/300 não existe.</Error></PosCommand>"))
         << QStringLiteral("format: Documento FS A/300 não existe.");
     QTest::newRow("status 500 with a fault: its text")
-        << discount(5, 0) << ScriptedReply::fault(QStringLiteral("Talão fechado."))
+        << discount(QStringLiteral("5"), QStringLiteral("0")) << ScriptedReply::fault(QStringLiteral("Talão fechado."))
         << QStringLiteral("format: Talão fechado.");
     QTest::newRow("status 500 with a full echo is no confirmation") << copy() << [&] {
         ScriptedReply reply = ScriptedReply::resultXml(echo("OK", "{comId}", "1001"));
@@ -680,7 +675,7 @@ void TestPosService::expiredSession_data() {
         return PosService::insertPOS(QStringLiteral("I"), d, QStringLiteral("1"), {}, 1,
                                      QStringLiteral("CAF01"), QStringLiteral("1.0"));
     }) << Edit();
-    QTest::newRow("a confirmed edit") << Operation() << discount(10, 0);
+    QTest::newRow("a confirmed edit") << Operation() << discount(QStringLiteral("10"), QStringLiteral("0"));
 }
 
 void TestPosService::expiredSession() {
@@ -748,7 +743,7 @@ void TestPosService::demoRepliesReadByThePosReaders() {
                                           QStringLiteral("999999990"));
             }).contains(u"<Entidade>C0003</Entidade>"));
     const QString requestId = PosService::newComId(m_data);
-    const Outcome edited = runEdit(discount(10, 0, QStringLiteral("3"), ticket), m_data, requestId);
+    const Outcome edited = runEdit(discount(QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("3"), ticket), m_data, requestId);
     QCOMPARE(edited.error, QString());
     QCOMPARE(edited.fields->value(QStringLiteral("Mesa")), QStringLiteral("3"));
     // Clearing the lines empties the table's ticket.

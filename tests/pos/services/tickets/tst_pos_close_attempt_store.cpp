@@ -10,6 +10,7 @@
 
 #include "pos/functions/shared_functions.h"
 #include "pos/models/global_data.h"
+#include "pos/models/pos_money.h"
 #include "pos/services/errors/pos_argument_error.h"
 #include "pos/services/tickets/pos_close_attempt_store.h"
 #include "pos/services/errors/pos_close_uncertain_exception.h"
@@ -238,10 +239,10 @@ void TestPosCloseAttemptStore::repetitions_data() {
         {"other lines",
          [](PosPartialCloseValues& v, GlobalData&, StandInBackOffice&) {
              v.lines.append(
-                 partialCloseLine(QStringLiteral("2"), QStringLiteral("12"), QStringLiteral("TOS01"), 1));
+                 partialCloseLine(QStringLiteral("2"), QStringLiteral("12"), QStringLiteral("TOS01"), QStringLiteral("1")));
          }},
         {"another quantity",
-         [](PosPartialCloseValues& v, GlobalData&, StandInBackOffice&) { v.lines[0].selectedQuantity = 2; }},
+         [](PosPartialCloseValues& v, GlobalData&, StandInBackOffice&) { v.lines[0].selectedQuantity = Quantity::fromUnits(2000); }},
         {"other payments",
          [](PosPartialCloseValues& v, GlobalData&, StandInBackOffice&) {
              v.payments = {
@@ -364,7 +365,7 @@ void TestPosCloseAttemptStore::overlappingSends() {
     // Refused while the first runs: nothing read, written or posted.
     QCOMPARE(outcomeOf(close(coffee())).result, kUncertain);
     PosPartialCloseValues other = coffee();
-    other.lines[0].selectedQuantity = 2;
+    other.lines[0].selectedQuantity = Quantity::fromUnits(2000);
     QCOMPARE(outcomeOf(close(other)).result, kUncertain);
     QCOMPARE(m_store->readCount(), 1);
     QCOMPARE(m_store->writeCount(), 1);
@@ -383,7 +384,7 @@ void TestPosCloseAttemptStore::overlappingSends() {
     secondTicket.ticket = QStringLiteral("2002");
     secondTicket.table = QStringLiteral("8");
     secondTicket.lines = {
-        partialCloseLine(QStringLiteral("1"), QStringLiteral("21"), QStringLiteral("PRA01"), 1)};
+        partialCloseLine(QStringLiteral("1"), QStringLiteral("21"), QStringLiteral("PRA01"), QStringLiteral("1"))};
     secondTicket.payments.clear();
     secondTicket.amount = QStringLiteral("9.50");
     const QString secondResult = outcomeOf(close(secondTicket)).result;
@@ -470,7 +471,7 @@ void TestPosCloseAttemptStore::refusedBeforeTheStore_data() {
                               << QStringLiteral(
                                      "argument lines: POS.PartialClose exige pelo menos uma linha.");
     v = coffee();
-    v.lines[0].selectedQuantity = 0.0004;
+    v.lines[0].selectedQuantity = PosMoney::readQuantity(QStringLiteral("0,0004"));
     QTest::newRow("a quantity that rounds to zero")
         << v
         << QStringLiteral(

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "pos/models/global_data.h"
+#include "pos/models/pos_money.h"
 #include "pos/services/errors/pos_argument_error.h"
 #include "pos/services/tickets/pos_partial_close_contract.h"
 #include "services/format_exception.h"
@@ -25,8 +26,8 @@ PosPartialCloseValues baseValues() {
     v.taxId = QStringLiteral("123456789");
     v.documentType = QStringLiteral("FS");
     v.email = QStringLiteral("ana@example.pt");
-    v.lines = {partialCloseLine(QStringLiteral("1"), QStringLiteral("11"), QStringLiteral("CAF01"), 1.5),
-               partialCloseLine(QStringLiteral("2"), QStringLiteral("12"), QStringLiteral(" TOS&01 "), 0.5)};
+    v.lines = {partialCloseLine(QStringLiteral("1"), QStringLiteral("11"), QStringLiteral("CAF01"), QStringLiteral("1,5")),
+               partialCloseLine(QStringLiteral("2"), QStringLiteral("12"), QStringLiteral(" TOS&01 "), QStringLiteral("0,5"))};
     v.table = QStringLiteral("7");
     v.name = QStringLiteral("Ana & <Rui>");
     v.originalNumber = QStringLiteral("300");
@@ -241,13 +242,13 @@ void TestPosPartialCloseContract::envelopeElements_data() {
                            QStringLiteral("Pagamentos/Pagamento/Payment_Type=V"),
                            QStringLiteral("Pagamentos/Pagamento/Amount=-0.75")};
     QTest::newRow("quantity ties go away from zero: 0.0625 is 0.063")
-        << Change([](PosPartialCloseValues& v) { v.lines[1].selectedQuantity = 0.0625; })
+        << Change([](PosPartialCloseValues& v) { v.lines[1].selectedQuantity = PosMoney::readQuantity(QStringLiteral("0,0625")); })
         << customer() + standardLines().mid(0, 7) +
                QStringList{QStringLiteral("Linhas/Linha/Quantity=0.063")} + standardPayments();
     QTest::newRow("quantity 2 is 2.000; 0.0005 rounds up to 0.001 and is sent")
         << Change([](PosPartialCloseValues& v) {
-               v.lines[0].selectedQuantity = 2;
-               v.lines[1].selectedQuantity = 0.0005;
+               v.lines[0].selectedQuantity = PosMoney::readQuantity(QStringLiteral("2"));
+               v.lines[1].selectedQuantity = PosMoney::readQuantity(QStringLiteral("0,0005"));
            })
         << customer() + QStringList{QStringLiteral("Linhas/Linha/Numero_Linha=1"),
                                     QStringLiteral("Linhas/Linha/Numero_Linha_Documento=11"),
@@ -261,8 +262,8 @@ void TestPosPartialCloseContract::envelopeElements_data() {
     QTest::newRow("lines in the order given, with a blank reference")
         << Change([](PosPartialCloseValues& v) {
                v.lines = {
-                   partialCloseLine(QStringLiteral("9"), QStringLiteral("90"), QString(), 1234.5678),
-                   partialCloseLine(QStringLiteral("3"), QStringLiteral("30"), QStringLiteral("R"), 1)};
+                   partialCloseLine(QStringLiteral("9"), QStringLiteral("90"), QString(), QStringLiteral("1234,5678")),
+                   partialCloseLine(QStringLiteral("3"), QStringLiteral("30"), QStringLiteral("R"), QStringLiteral("1"))};
            })
         << customer() + QStringList{QStringLiteral("Linhas/Linha/Numero_Linha=9"),
                                     QStringLiteral("Linhas/Linha/Numero_Linha_Documento=90"),
@@ -308,26 +309,29 @@ void TestPosPartialCloseContract::refusedRequests_data() {
         << Change([](PosPartialCloseValues& v) { v.lines[1].documentLineNumber = QStringLiteral(" "); })
         << lineError(" ");
     QTest::newRow("zero quantity") << Change([](PosPartialCloseValues& v) {
-        v.lines[1].selectedQuantity = 0;
+        v.lines[1].selectedQuantity = Quantity();
     }) << lineError("12");
     QTest::newRow("negative quantity")
-        << Change([](PosPartialCloseValues& v) { v.lines[0].selectedQuantity = -1; }) << lineError("11");
+        << Change([](PosPartialCloseValues& v) { v.lines[0].selectedQuantity = PosMoney::readQuantity(QStringLiteral("-1")); }) << lineError("11");
     QTest::newRow("0.0004 rounds to 0.000: refused, not sent as zero")
-        << Change([](PosPartialCloseValues& v) { v.lines[1].selectedQuantity = 0.0004; }) << lineError("12");
-    QTest::newRow("quantity not a number") << Change([](PosPartialCloseValues& v) {
-        v.lines[0].selectedQuantity = std::numeric_limits<double>::quiet_NaN();
+        << Change([](PosPartialCloseValues& v) { v.lines[1].selectedQuantity = PosMoney::readQuantity(QStringLiteral("0,0004")); }) << lineError("12");
+    QTest::newRow("quantity not a number: none read") << Change([](PosPartialCloseValues& v) {
+        v.lines[0].selectedQuantity = PosMoney::readQuantity(QStringLiteral("NaN"));
     }) << lineError("11");
-    QTest::newRow("infinite quantity") << Change([](PosPartialCloseValues& v) {
-        v.lines[0].selectedQuantity = std::numeric_limits<double>::infinity();
+    QTest::newRow("infinite quantity: none read") << Change([](PosPartialCloseValues& v) {
+        v.lines[0].selectedQuantity = PosMoney::readQuantity(QStringLiteral("1e400"));
     }) << lineError("11");
+    QTest::newRow("no quantity at all") << Change([](PosPartialCloseValues& v) {
+        v.lines[1].selectedQuantity.reset();
+    }) << lineError("12");
     QTest::newRow("the first bad line is named") << Change([](PosPartialCloseValues& v) {
-        v.lines[0].selectedQuantity = 0;
-        v.lines[1].selectedQuantity = 0;
+        v.lines[0].selectedQuantity = Quantity();
+        v.lines[1].selectedQuantity = Quantity();
     }) << lineError("11");
     QTest::newRow("a bad line is reported before missing credit-note references")
         << creditNote([](PosPartialCloseValues& v) {
                v.reason.clear();
-               v.lines[1].selectedQuantity = 0;
+               v.lines[1].selectedQuantity = Quantity();
            })
         << lineError("12");
     QTest::newRow("NC with an FS original")

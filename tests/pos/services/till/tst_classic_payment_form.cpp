@@ -168,6 +168,55 @@ private slots:
         QTEST(describe(form.finish()), "outcome");
     }
 
+    // The discount fields on a ticket of 1234,56, read as the till reads numbers (a comma
+    // is a decimal point, a point never groups); what the request sends, worked out by hand.
+    void discountValues_data() {
+        QTest::addColumn<QString>("percent");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("sent");  // "<Discount> <Amount>", or "refused"
+
+        QTest::newRow("1,5 percent") << "1,5" << "0" << "1.50000 0.00";
+        QTest::newRow("1.5 percent") << "1.5" << "0" << "1.50000 0.00";
+        QTest::newRow("+3 percent") << "+3" << "0" << "3.00000 0.00";
+        QTest::newRow("0,333 percent") << "0,333" << "0" << "0.33300 0.00";
+        QTest::newRow("a tie in the sixth decimal goes away from zero") << "12,345675" << "0" << "12.34568 0.00";
+        QTest::newRow("1e1 percent is ten") << "1e1" << "0" << "10.00000 0.00";
+        QTest::newRow("the whole ticket in percent") << "100" << "0" << "100.00000 0.00";
+        QTest::newRow("an amount with a comma") << "0" << "1234,56" << "0.00000 1234.56";
+        QTest::newRow("an amount tie goes away from zero") << "0" << "0,125" << "0.00000 0.13";
+        QTest::newRow("1e5 percent is above 100") << "1e5" << "0" << "refused";
+        QTest::newRow("just above 100 as typed") << "100,000001" << "0" << "refused";
+        QTest::newRow("a grouped amount does not read") << "0" << "1.234,56" << "refused";
+        QTest::newRow("a cent above the total") << "0" << "1234,57" << "refused";
+        QTest::newRow("20 digits of percent") << "12345678901234567890" << "0" << "refused";
+        QTest::newRow("20 digits of amount") << "0" << "12345678901234567890" << "refused";
+        QTest::newRow("an empty amount") << "5" << "" << "refused";
+        QTest::newRow("an empty rate") << "" << "5" << "refused";
+        QTest::newRow("both above zero") << "5" << "1" << "refused";
+        QTest::newRow("both zero") << "0" << "0" << "refused";
+        QTest::newRow("a negative rate") << "-1" << "0" << "refused";
+        QTest::newRow("an amount that rounds to nothing asks for nothing") << "0" << "0,004" << "refused";
+    }
+
+    void discountValues() {
+        QFETCH(QString, percent);
+        QFETCH(QString, amount);
+        QFETCH(QString, sent);
+        ClassicPaymentSetup setup;
+        setup.total = Money::fromUnits(123456);
+        const ClassicPaymentForm form(setup);
+        Percent rate;
+        Money value;
+        const std::optional<QString> refused = form.checkDiscount(percent, amount, rate, value);
+        if (sent == u"refused") {
+            QCOMPARE(refused.value_or(QString()),
+                     QStringLiteral("Indique um desconto em % OU valor e um talão ligado ao servidor."));
+            return;
+        }
+        QCOMPARE(refused, std::nullopt);
+        QCOMPARE(rate.toText(5, u'.') + u' ' + value.toText(2, u'.'), sent);
+    }
+
     void finalConsumerOpensWithoutACustomer() {
         ClassicPaymentSetup setup;
         setup.total = Money::fromUnits(500);

@@ -350,7 +350,7 @@ void TestClassicTicketClose::lostReplyRepeatedUnderTheSameRequestId() {
 ClassicPaymentRequest TestClassicTicketClose::partialOfFirstLine() const {
     ClassicPaymentRequest request;
     request.paymentCode = QStringLiteral("N");
-    request.partialLines = {PosPartialCloseLine::fromLinha(m_till->ticketRows().first(), 1)};
+    request.partialLines = {PosPartialCloseLine::fromLinha(m_till->ticketRows().first(), Quantity::fromUnits(1000))};
     request.amount = ClassicPartialClose::amount(request.partialLines);
     request.paymentParts = {PosInvoicePaymentPart{QStringLiteral("N"), QStringLiteral("Dinheiro"), request.amount}};
     return request;
