@@ -307,6 +307,13 @@ QString fiscalFields(const Ticket* ticket, const QString& id) {
     xml += element(QStringLiteral("Valor_Liquido"), StandInValues::cents(net));
     xml += element(QStringLiteral("Valor_Impostos"), StandInValues::cents(taxes));
     xml += element(QStringLiteral("Total"), StandInValues::cents(net + taxes));
+    if (ticket) {
+        // What the payments registered on the ticket add up to.
+        qint64 paid = 0;
+        for (const Payment& payment : ticket->payments)
+            paid += centsOf(payment.amount);
+        xml += element(QStringLiteral("Valor_Pago"), StandInValues::cents(paid));
+    }
     return xml;
 }
 

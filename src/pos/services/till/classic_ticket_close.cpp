@@ -42,6 +42,11 @@ const QString kNoSecureStore = QStringLiteral(
     "O fecho parcial precisa do cofre de chaves do sistema, que não está disponível neste posto: sem ele não é "
     "possível garantir que o documento não sai duas vezes. Feche o talão completo ou peça ao técnico que ative o "
     "cofre de chaves (chaveiro) do sistema.");
+const QString kPaymentsUnread = QStringLiteral(
+    "Não foi possível confirmar os pagamentos no talão: o documento não foi emitido. Feche o talão de novo.");
+const QString kPaymentsMissing = QStringLiteral(
+    "O talão não mostra os pagamentos indicados (registado %1 de %2): o documento não foi emitido. Feche o talão "
+    "de novo para os registar outra vez.");
 
 // An amount of the panel (none counts as 0) with two decimals and a decimal point or comma.
 QString pointAmount(std::optional<Money> value) { return value.value_or(Money()).toText(2, u'.'); }
@@ -292,6 +297,26 @@ QCoro::Task<void> ClassicTicketClose::registerPayments(GlobalData data, QList<Po
     }
 }
 
+QCoro::Task<void> ClassicTicketClose::confirmPayments(GlobalData data, QList<PosInvoicePaymentPart> parts,
+                                                      QString ticket) {
+    Money expected;
+    for (const PosInvoicePaymentPart& part : parts)
+        expected = expected.saturatingAdd(Money::read(part.amount, DecimalText::Convention::Till).value_or(Money()));
+    QCoro::Task<PosService::Reply> reading = PosService::getTalaoCompleto(data, ticket, QStringLiteral("2.0"));
+    const PosService::Reply reply = co_await reading;
+    if (!reply || !reply->isOk() || reply->body.trimmed().isEmpty())
+        throw PosStateError(kPaymentsUnread);
+    const PosFieldMap fields = PosFiscalParser::parse(reply->body).fields;
+    std::optional<Money> paid;
+    for (const QString& name : {QStringLiteral("Valor_Pago"), QStringLiteral("ValorPago")}) {
+        if (!paid && !fields.value(name).trimmed().isEmpty())
+            paid = Money::read(fields.value(name), DecimalText::Convention::Till);
+    }
+    if (paid == std::optional<Money>(expected))
+        co_return;
+    throw PosStateError(kPaymentsMissing.arg(commaAmount(paid), commaAmount(expected)));
+}
+
 QCoro::Task<bool> ClassicTicketClose::confirmLeft(QPointer<ClassicTill> till, QString ticket) {
     for (int round = 0; round < kConfirmRounds; ++round) {
         QCoro::Task<void> waiting = wait(kConfirmWait);
@@ -436,6 +461,11 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
         till->setBusyStep(QStringLiteral("A registar os pagamentos…"));
         QCoro::Task<void> paying = registerPayments(data, registered, ticket);
         co_await paying;
+        if (!till)
+            co_return;
+        // An OK of a payment is read back on the ticket before anything is issued.
+        QCoro::Task<void> confirming = confirmPayments(data, registered, ticket);
+        co_await confirming;
         if (!till)
             co_return;
         paymentCode = registered.first().type;
