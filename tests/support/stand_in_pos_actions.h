@@ -61,6 +61,10 @@ void installPosDemoActions(StandInBackOffice& backOffice);
 
 namespace PosDemoData {
 
+// The restaurant's company code as a back office gives it: its tax number after "PT".
+QString companyCode();  // "PT509999990"
+QString companyTaxNumber();  // "509999990", the NIF_Empresa of its documents
+
 QList<Row> articles();  // 8 rows: Referencia, Descricao, Preco, Iva, Familia
 
 }  // namespace PosDemoData
