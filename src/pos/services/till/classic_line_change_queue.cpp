@@ -7,6 +7,7 @@
 
 #include "pos/services/requests/classic_pos_repository.h"
 #include "pos/services/requests/pos_service.h"
+#include "pos/services/errors/pos_session_expired_exception.h"
 #include "pos/services/errors/pos_state_error.h"
 #include "pos/services/tickets/pos_temporary_service.h"
 #include "pos/services/till/classic_ticket_reader.h"
@@ -42,6 +43,10 @@ const QString kNotReadAfter =
 const QString kNotShown = QStringLiteral(
     "O servidor respondeu OK, mas o talão não mostra a linha. Atualize o talão antes de repetir.");
 
+const QString kNothingToDelete = QStringLiteral("O artigo não está no talão: não há nada a eliminar.");
+
+bool isDelete(const ClassicPendingMutation& change) { return change.operation.trimmed().toUpper() == u"E"; }
+
 // The lines of the table's open ticket as the back office holds them now.
 QCoro::Task<QList<LinhaPos>> readLines(GlobalData data, PosTerminal terminal, QString table, QString documentType) {
     QCoro::Task<ClassicTicket> loading =
@@ -62,9 +67,9 @@ Quantity ClassicLineChangeQueue::quantityOf(const QList<LinhaPos>& lines, const 
 }
 
 bool ClassicLineChangeQueue::changeShown(const ClassicPendingMutation& change, Quantity before, Quantity after) {
+    if (isDelete(change))
+        return after < before;
     const Quantity moved = Quantity::fromUnits(qint64(change.quantity) * 1000);
-    if (change.operation.trimmed().toUpper() == u"E")
-        return after < before || (before.isZero() && after.isZero());
     return before.checkedAdd(moved) == std::optional<Quantity>(after);
 }
 
@@ -81,9 +86,16 @@ QCoro::Task<std::optional<QList<LinhaPos>>> ClassicLineChangeQueue::send(GlobalD
     try {
         QCoro::Task<QList<LinhaPos>> reading = readLines(data, terminal, change.mesa, change.documentType);
         before = co_await reading;
+    } catch (const PosSessionExpiredException&) {
+        throw;
     } catch (const std::exception&) {
         throw PosStateError(kNotReadBefore);
     }
+    const Quantity had = quantityOf(before, change.article.code);
+    // A delete of an article the ticket has not would change nothing, and no read could
+    // tell it from one that was lost: it is not sent.
+    if (isDelete(change) && !had.isPositive())
+        throw PosStateError(kNothingToDelete);
     QCoro::Task<PosService::Reply> inserting =
         PosService::insertPOS(change.operation, data, change.mesa, change.positionCode, change.quantity,
                               change.article.code, change.contractVersion, change.price, change.discount);
@@ -94,10 +106,12 @@ QCoro::Task<std::optional<QList<LinhaPos>>> ClassicLineChangeQueue::send(GlobalD
     try {
         QCoro::Task<QList<LinhaPos>> reading = readLines(data, terminal, change.mesa, change.documentType);
         after = co_await reading;
+    } catch (const PosSessionExpiredException&) {
+        throw;
     } catch (const std::exception&) {
         throw PosStateError(kNotReadAfter);
     }
-    if (!changeShown(change, quantityOf(before, change.article.code), quantityOf(after, change.article.code)))
+    if (!changeShown(change, had, quantityOf(after, change.article.code)))
         throw PosStateError(kNotShown);
     co_return std::nullopt;
 }

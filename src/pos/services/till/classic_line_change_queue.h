@@ -55,9 +55,9 @@ public:
     // lines are the result), else "POS.Insert" with the change's contract version,
     // accepted by ClassicPosRepository::requireNoFault and read back: the table's ticket
     // is read before and after, and the article's quantity on it must have moved by the
-    // change (up by its quantity for an insert, down for a delete of a line it had). An
-    // OK that left the ticket as it was, or a read after it that fails, is unconfirmed;
-    // a read before it that fails sends nothing.
+    // change (up by its quantity for an insert, down for a delete). An OK that left the
+    // ticket as it was, or a read after it that fails, is unconfirmed; a read before it
+    // that fails, or a delete of an article the ticket has not, sends nothing.
     static QCoro::Task<std::optional<QList<LinhaPos>>> send(GlobalData data, PosTerminal terminal,
                                                             ClassicPendingMutation change);
     // The quantity of `reference` over the lines (case and blanks around it ignored).

@@ -14,6 +14,7 @@
 #include "pos/services/documents/customer_document_policy.h"
 #include "pos/services/documents/pos_table_preview_contract.h"
 #include "pos/services/errors/pos_close_uncertain_exception.h"
+#include "pos/services/errors/pos_session_expired_exception.h"
 #include "pos/services/errors/pos_state_error.h"
 #include "pos/services/output/pos_invoice_builder.h"
 #include "pos/services/parsers/pos_fiscal_parser.h"
@@ -302,11 +303,19 @@ QCoro::Task<void> ClassicTicketClose::confirmPayments(GlobalData data, QList<Pos
     Money expected;
     for (const PosInvoicePaymentPart& part : parts)
         expected = expected.saturatingAdd(Money::read(part.amount, DecimalText::Convention::Till).value_or(Money()));
-    QCoro::Task<PosService::Reply> reading = PosService::getTalaoCompleto(data, ticket, QStringLiteral("2.0"));
-    const PosService::Reply reply = co_await reading;
-    if (!reply || !reply->isOk() || reply->body.trimmed().isEmpty())
+    PosFieldMap fields;
+    try {
+        QCoro::Task<PosService::Reply> reading = PosService::getTalaoCompleto(data, ticket, QStringLiteral("2.0"));
+        const PosService::Reply reply = co_await reading;
+        if (!reply || !reply->isOk() || reply->body.trimmed().isEmpty())
+            throw PosStateError(kPaymentsUnread);
+        fields = PosFiscalParser::parse(reply->body).fields;
+    } catch (const PosSessionExpiredException&) {
+        throw;
+    } catch (const std::exception&) {
+        // Nothing is issued on a ticket whose payments could not be seen.
         throw PosStateError(kPaymentsUnread);
-    const PosFieldMap fields = PosFiscalParser::parse(reply->body).fields;
+    }
     std::optional<Money> paid;
     for (const QString& name : {QStringLiteral("Valor_Pago"), QStringLiteral("ValorPago")}) {
         if (!paid && !fields.value(name).trimmed().isEmpty())

@@ -39,6 +39,8 @@ const QString kNotReadBefore = QStringLiteral(
 const QString kNotReadAfter =
     QStringLiteral("Sem confirmação da linha: o talão não foi lido depois do envio. Atualize o talão antes de repetir.");
 
+const QString kNothingToDelete = QStringLiteral("O artigo não está no talão: não há nada a eliminar.");
+
 // What a back office that takes a write and does nothing answers: OK and the request id.
 ScriptedReply okDoingNothing() {
     return ScriptedReply::resultXml(QStringLiteral("<PosCommand><Status>OK</Status><ComId>x</ComId></PosCommand>"));
@@ -423,6 +425,8 @@ void TestClassicLineChangeQueue::tapIsReadBack_data() {
         << "1" << "E" << "CAF01" << "1" << "" << true << kNotShown << 1;
     QTest::newRow("not confirmed: the ticket not read after the OK")
         << "1" << "I" << "CAF01" << "1" << "after" << false << kNotReadAfter << 1;
+    QTest::newRow("error: a delete of an article the ticket has not: nothing sent")
+        << "1" << "E" << "AGU01" << "1" << "" << false << kNothingToDelete << 0;
     QTest::newRow("error: the ticket not read before: nothing sent")
         << "1" << "I" << "CAF01" << "1" << "before" << false << kNotReadBefore << 0;
 }
