@@ -439,10 +439,11 @@ void TestChaosRun::chaosRun() {
     installErpDocumentSectionActions(*m_backOffice);
     m_ledger = ChaosLedger::install(*m_backOffice, m_book);
     m_plan = std::make_unique<ChaosFaultPlan>(m_seed, kFaultPercent, kClientTimeout);
-    // The writes whose outcome the client reads back: an OK that closed nothing, or set no
-    // customer, must never reach the cashier as done.
+    // The writes whose outcome the client reads back: an OK that closed nothing, set no
+    // customer, added no line or registered no payment must never reach the cashier as done.
     m_plan->setOkWithoutApplying({QStringLiteral("POS.Close"), QStringLiteral("POS.PartialClose"),
-                                  QStringLiteral("Pos.Vat")});
+                                  QStringLiteral("Pos.Vat"), QStringLiteral("POS.Insert"),
+                                  QStringLiteral("POS.Payment.Add")});
     m_killRandom.seed(m_seed ^ 0x5eedULL);
     m_backOffice->setFaultPlan([this](const ReceivedRequest& request) -> std::optional<ScriptedReply> {
         const bool write = m_backOffice->isMobWriteAction(request.action) ||

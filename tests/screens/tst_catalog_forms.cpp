@@ -30,6 +30,7 @@
 #include "services/erp/erp_records.h"
 #include "services/norvane_service.h"
 #include "manual_clock.h"
+#include "screen_fit.h"
 #include "screen_test_support.h"
 #include "workspace_test_case.h"
 #include "stand_in_back_office.h"
@@ -131,6 +132,8 @@ private slots:
     void industryRows_data();
     void industryRows();
     void screenshots();
+    void fitsASmallScreen_data();
+    void fitsASmallScreen();
 
 private:
     bool enter();
@@ -865,6 +868,36 @@ void TestCatalogForms::screenshots() {
     QVERIFY(panel);
     QVERIFY(addLinked(panel, QStringLiteral("Galão")));
     QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("catalog-components.png")));
+}
+
+void TestCatalogForms::fitsASmallScreen_data() {
+    QTest::addColumn<int>("tab");
+    QTest::newRow("the article's record") << 0;
+    QTest::newRow("its complement") << 1;
+    QTest::newRow("its prices") << int(CatalogFormDialog::Precos);
+}
+
+// At 1024 × 768 every control of the article form can be scrolled to, nothing stands past
+// the right edge and no caption is cut.
+void TestCatalogForms::fitsASmallScreen() {
+    QFETCH(int, tab);
+    QVERIFY(signIn(QSize(1024, 768), kPassword));
+    QVERIFY(QTest::qWaitFor([this] { return !m_workspace->isLoading(); }, 5000));
+    CatalogFormDialog* form = openArticle();
+    QVERIFY(form);
+    if (tab == int(CatalogFormDialog::Precos)) {
+        QVERIFY(openTab(form, tab));
+    } else if (tab != 0) {
+        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("catalogTab%1").arg(tab)), Qt::LeftButton);
+    }
+    TestSupport::settleEvents();
+    QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("catalog-form-1024x768-tab%1.png").arg(tab)));
+    auto* scroll = m_window->findChild<QScrollArea*>(QStringLiteral("recordScroll"));
+    QVERIFY(scroll);
+    const QStringList cut = TestSupport::cutAtTheRight(form, scroll);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+    const QStringList unreachable = TestSupport::unreachable(form, scroll);
+    QVERIFY2(unreachable.isEmpty(), qPrintable(unreachable.join(u'\n')));
 }
 
 QTEST_MAIN(TestCatalogForms)

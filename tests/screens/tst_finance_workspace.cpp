@@ -242,6 +242,33 @@ void TestFinanceWorkspace::currentAccount() {
     QCOMPARE(grid->pinnedPart()->width(), CurrentAccountGrid::pinnedWidth);
     TestSupport::saveScreenshot(m_window.get(), QStringLiteral("finance_account_grid.png"));
 
+    // Every heading shows whole within its section, wrapped where its column is narrower
+    // than its label ("Data do movimento" keeps its 150 px), never elided.
+    bool wrapped = false;
+    for (QTableView* part : {grid->scrollingPart(), grid->pinnedPart()}) {
+        QHeaderView* header = part->horizontalHeader();
+        QCOMPARE(header->textElideMode(), Qt::ElideNone);
+        QFont font = header->font();
+        font.setPixelSize(13);
+        font.setBold(true);
+        const QFontMetrics metrics(font);
+        const int padding = part == grid->pinnedPart() ? 8 : 20;
+        for (int section = 0; section < header->count(); ++section) {
+            const QString label = part->model()->headerData(section, Qt::Horizontal).toString();
+            const auto flags = part->model()->headerData(section, Qt::Horizontal, Qt::TextAlignmentRole)
+                                   .value<Qt::Alignment>();
+            QVERIFY2(int(flags) & Qt::TextWordWrap, qPrintable(label));
+            if (label == u"Data do movimento")
+                QCOMPARE(header->sectionSize(section), 150);
+            const QRect room(0, 0, header->sectionSize(section) - padding, CurrentAccountGrid::headerHeight);
+            const QRect needed = metrics.boundingRect(room, int(flags), label);
+            QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(), qPrintable(label));
+            wrapped = wrapped || metrics.horizontalAdvance(label) > room.width();
+        }
+    }
+    // The case that needs the second line is met.
+    QVERIFY(wrapped);
+
     // The system document offers neither print nor cancel.
     auto* system = grid->actions(1)->findChild<QToolButton*>(QStringLiteral("documentButton"));
     QVERIFY(!system->isEnabled());

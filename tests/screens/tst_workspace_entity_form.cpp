@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -30,6 +32,7 @@
 #include "services/write_outcome.h"
 #include "services/norvane_service.h"
 #include "hostile_texts.h"
+#include "screen_fit.h"
 #include "screen_test_support.h"
 #include "workspace_test_case.h"
 #include "stand_in_back_office.h"
@@ -101,6 +104,8 @@ private slots:
     void subRecordWriteWithoutReplyReadsTheListBack();
     void screenshots_data();
     void screenshots();
+    void fitsASmallScreen_data();
+    void fitsASmallScreen();
 
 private:
     bool enter();
@@ -829,6 +834,35 @@ void TestWorkspaceEntityForm::screenshots() {
     QVERIFY(TestSupport::saveScreenshot(opened, QStringLiteral("entity_addresses") + suffix + QStringLiteral(".png")));
     // At any width the two groups of a row stand side by side from 900 on, else stack.
     QVERIFY(opened->width() > 0);
+}
+
+void TestWorkspaceEntityForm::fitsASmallScreen_data() {
+    QTest::addColumn<int>("tab");
+    QTest::newRow("the record") << int(EntityTab::Record);
+    QTest::newRow("its contacts") << int(EntityTab::Contacts);
+    QTest::newRow("its addresses") << int(EntityTab::Addresses);
+}
+
+// At 1024 × 768 every control of the form can be scrolled to, nothing stands past the
+// right edge and no caption is cut.
+void TestWorkspaceEntityForm::fitsASmallScreen() {
+    QFETCH(int, tab);
+    m_window->resize(1024, 768);
+    EntityForm* opened = openEntity(QStringLiteral("C0001"));
+    QVERIFY(opened);
+    if (tab != int(EntityTab::Record))
+        clickTab(tab);
+    TestSupport::settleEvents();
+    QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("entity_form_1024x768_tab%1.png").arg(tab)));
+    auto* scroll = find<QScrollArea>(QStringLiteral("recordScroll"));
+    QVERIFY(scroll);
+    const QStringList cut = TestSupport::cutAtTheRight(opened, scroll);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+    const QStringList unreachable = TestSupport::unreachable(opened, scroll);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    TestSupport::settleEvents();
+    QVERIFY(TestSupport::saveScreenshot(m_window.get(), QStringLiteral("entity_form_1024x768_tab%1_end.png").arg(tab)));
+    QVERIFY2(unreachable.isEmpty(), qPrintable(unreachable.join(u'\n')));
 }
 
 QTEST_MAIN(TestWorkspaceEntityForm)

@@ -11,6 +11,7 @@
 #include "pos/services/parsers/pos_iva_parser.h"
 #include "pos/services/requests/pos_service.h"
 #include "services/format_exception.h"
+#include "stand_in_pos_actions.h"
 #include "stand_in_back_office.h"
 #include "wait_for.h"
 
@@ -49,18 +50,18 @@ QString requestField(const ReceivedRequest& request, const QString& name) {
 
 GlobalData demoPosData(StandInBackOffice& backOffice) {
     GlobalData data;
-    data.companyCode = QStringLiteral("x");
+    data.companyCode = PosDemoData::companyCode();
     data.userName = QStringLiteral("demo");
-    data.sessionId = backOffice.openSession(QStringLiteral("demo"), QStringLiteral("x"));
+    data.sessionId = backOffice.openSession(QStringLiteral("demo"), data.companyCode);
     setPosAddress(data, backOffice.endpoint().toString());
     return data;
 }
 
 PosInvoice demoTicketInvoice(StandInBackOffice& backOffice) {
     GlobalData data;
-    data.companyCode = QStringLiteral("x");
+    data.companyCode = PosDemoData::companyCode();
     data.languageCode = QStringLiteral("PT");
-    data.sessionId = backOffice.openSession(QStringLiteral("demo"), QStringLiteral("x"));
+    data.sessionId = backOffice.openSession(QStringLiteral("demo"), data.companyCode);
     setPosAddress(data, backOffice.endpoint().toString());
     const std::optional<PosReply> fiscalReply =
         TestSupport::waitFor(PosService::getTalaoCompleto(data, QStringLiteral("1001"), QStringLiteral("2.0")));

@@ -29,7 +29,8 @@ QString escapedXml(const QString& xml);
 // `xml` held as escaped text `levels` times, each time in an element of its own.
 QString embeddedXml(QString xml, int levels);
 
-// The data of user "demo" of company "x" with a session open on `backOffice`.
+// The data of user "demo" of the restaurant (PosDemoData::companyCode) with a session open
+// on `backOffice`.
 GlobalData demoPosData(StandInBackOffice& backOffice);
 
 // The value of a "Mob" request's field, empty when it has none.

@@ -298,7 +298,7 @@ QString fiscalFields(const Ticket* ticket, const QString& id) {
     xml += element(QStringLiteral("QRCode"), StandInValues::fiscalQrText(customerVat, QStringLiteral("FS"), id, vat));
     xml += element(QStringLiteral("Hash"), QStringLiteral("aB3x"));
     xml += element(QStringLiteral("Empresa_Nome"), QStringLiteral("Restaurante Demo, Lda."));
-    xml += element(QStringLiteral("NIF_Empresa"), QStringLiteral("509999990"));
+    xml += element(QStringLiteral("NIF_Empresa"), PosDemoData::companyTaxNumber());
     const std::optional<Row> party = ticket ? customer(ticket->entity) : std::nullopt;
     xml += element(QStringLiteral("Cliente_Nome"),
                    party ? party->value(u"Nome")
@@ -307,6 +307,13 @@ QString fiscalFields(const Ticket* ticket, const QString& id) {
     xml += element(QStringLiteral("Valor_Liquido"), StandInValues::cents(net));
     xml += element(QStringLiteral("Valor_Impostos"), StandInValues::cents(taxes));
     xml += element(QStringLiteral("Total"), StandInValues::cents(net + taxes));
+    if (ticket) {
+        // What the payments registered on the ticket add up to.
+        qint64 paid = 0;
+        for (const Payment& payment : ticket->payments)
+            paid += centsOf(payment.amount);
+        xml += element(QStringLiteral("Valor_Pago"), StandInValues::cents(paid));
+    }
     return xml;
 }
 
@@ -588,6 +595,10 @@ ScriptedReply answerPartialClose(State& state, const MobCall& call) {
 }  // namespace
 
 namespace PosDemoData {
+
+QString companyCode() { return QStringLiteral("PT") + companyTaxNumber(); }
+
+QString companyTaxNumber() { return QStringLiteral("509999990"); }
 
 QList<Row> articles() {
     QList<Row> rows;

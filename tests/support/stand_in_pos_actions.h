@@ -21,8 +21,9 @@ class StandInBackOffice;
 //                        then tickets 900 to 919 with the totals of their documents
 //                        (PosDocumentDemoData); 1.0 with a ticket: its lines; 2.0 with a
 //                        ticket: its fiscal row (number, ATCUD, QR text, NIF_Empresa,
-//                        Valor_Liquido, Valor_Impostos, Total) and its line rows, as XML held
-//                        as text.
+//                        Valor_Liquido, Valor_Impostos, Total and, for a ticket of this run,
+//                        Valor_Pago: what its registered payments add up to) and its line
+//                        rows, as XML held as text.
 //   "POS.Tables"         the twelve tables, each with its open ticket (or none).
 //   "POS.Lines"          the lines of the ticket of the field Table.
 //   "POS.Insert" opens a new ticket for a table or card without one; line changes really
@@ -59,6 +60,10 @@ class StandInBackOffice;
 void installPosDemoActions(StandInBackOffice& backOffice);
 
 namespace PosDemoData {
+
+// The restaurant's company code as a back office gives it: its tax number after "PT".
+QString companyCode();  // "PT509999990"
+QString companyTaxNumber();  // "509999990", the NIF_Empresa of its documents
 
 QList<Row> articles();  // 8 rows: Referencia, Descricao, Preco, Iva, Familia
 

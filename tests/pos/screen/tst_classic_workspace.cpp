@@ -523,6 +523,11 @@ void TestClassicWorkspace::unconfirmedTapStaysMarked_data() {
     QTest::newRow("a tap refused, its article not on the ticket, reloaded")
         << ScriptedReply::withRows({Row{{QStringLiteral("Status"), QStringLiteral("ERROR")}}}) << "Galão"
         << "Galão: O servidor recusou a operação." << false << false;
+    QTest::newRow("an OK for a tap that left the ticket as it was, reloaded")
+        << ScriptedReply::resultXml(QStringLiteral("<PosCommand><Status>OK</Status><ComId>x</ComId></PosCommand>"))
+        << "Café expresso"
+        << "Café expresso: O servidor respondeu OK, mas o talão não mostra a linha. Atualize o talão antes de repetir."
+        << true << false;
     QTest::newRow("an error for a tap, dismissed")
         << ScriptedReply::fault(QStringLiteral("boom")) << "Galão" << "Galão: O servidor devolveu um erro." << false
         << true;

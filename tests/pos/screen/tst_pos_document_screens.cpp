@@ -583,8 +583,9 @@ void TestPosDocumentScreens::reportsShowAndPrint() {
     QVERIFY(printer.waitForClosed(1));
     const QStringList lines = printedLines(printer);
     QVERIFY2(lines.contains(QString(width, u'-')), qPrintable(lines.join(u'\n')));
-    QVERIFY2(lines.contains(QStringLiteral("NIF : x").rightJustified(QStringLiteral("NIF : x").size() + (width - 7) / 2)),
-             qPrintable(lines.join(u'\n')));
+    // The company code "PT509999990" is headed as its tax number.
+    const QString nif = QStringLiteral("NIF : 509999990");
+    QVERIFY2(lines.contains(nif.rightJustified(nif.size() + (width - nif.size()) / 2)), qPrintable(lines.join(u'\n')));
     for (const QString& line : printed) {
         QCOMPARE(line.size(), width);
         QVERIFY2(lines.contains(line), qPrintable(lines.join(u'\n')));

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <algorithm>
 #include <QStackedWidget>
 #include <QMenu>
 #include <QMimeData>
@@ -21,6 +23,7 @@
 
 #include "manual_clock.h"
 #include "pos/models/pos_locale_controller.h"
+#include "screen_fit.h"
 #include "screen_test_support.h"
 #include "screens/workspace/kanban/kanban_board_column.h"
 #include "screens/workspace/kanban/kanban_card_dialog.h"
@@ -101,6 +104,8 @@ private slots:
     void usersTabAndPermissions();
     void linksOpenOnlyWebAddresses();
     void screenshotsOfTheTabs();
+    void fitsASmallScreen_data();
+    void fitsASmallScreen();
 
 private:
     KanbanScreen* openScreen(QSize size = QSize(1300, 860));
@@ -914,6 +919,56 @@ void TestKanbanScreen::screenshotsOfTheTabs() {
         shot(dialog, QStringLiteral("kanban-card-") + names.at(tab));
 
     }
+}
+
+void TestKanbanScreen::fitsASmallScreen_data() {
+    QTest::addColumn<int>("tab");
+    for (int tab = 0; tab < KanbanCardDialog::TabCount; ++tab)
+        QTest::addRow("tab %d", tab) << tab;
+}
+
+// The card dialog on a 1024 × 768 screen (760 px wide, the screen's height less 28 px, as
+// it sizes itself): in every tab each control can be scrolled to, nothing stands past the
+// right edge and no caption is cut.
+void TestKanbanScreen::fitsASmallScreen() {
+    QFETCH(int, tab);
+    KanbanScreen* screen = openScreen(QSize(1024, 768));
+    QVERIFY(screen);
+    KanbanCardDialog* dialog = openCard(QStringLiteral("c1"));
+    QVERIFY(dialog);
+    dialog->resize(760, 768 - 28);
+    find<QTabBar>(dialog, QStringLiteral("cardTabs"))->setCurrentIndex(tab);
+    QTRY_VERIFY(!dialog->isTabLoading(tab));
+    TestSupport::settleEvents();
+    shot(dialog, QStringLiteral("kanban-card-1024x768-tab%1").arg(tab));
+    auto* page = dialog->findChild<QStackedWidget*>(QStringLiteral("cardTab%1").arg(tab));
+    QVERIFY(page && page->isVisible());
+    QStringList faults;
+    QList<QScrollArea*> scrolls;
+    for (QScrollArea* scroll : page->findChildren<QScrollArea*>()) {
+        if (!scroll->isVisibleTo(dialog) || qobject_cast<QAbstractItemView*>(scroll))
+            continue;
+        scrolls.append(scroll);
+        faults += TestSupport::cutAtTheRight(scroll->widget(), scroll);
+        faults += TestSupport::unreachable(scroll->widget(), scroll);
+    }
+    // What stands outside a scroll area must be inside the dialog.
+    for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(dialog) || !(TestSupport::isControl(widget) || qobject_cast<QLabel*>(widget)))
+            continue;
+        if (std::any_of(scrolls.cbegin(), scrolls.cend(), [widget](QScrollArea* scroll) {
+                return scroll->widget() && scroll->widget()->isAncestorOf(widget);
+            }))
+            continue;
+        const QRect shown(widget->mapTo(dialog, QPoint(0, 0)), widget->size());
+        if (!dialog->rect().contains(shown))
+            faults.append(QStringLiteral("outside the dialog: ") + TestSupport::nameOf(widget));
+        if (auto* button = qobject_cast<QPushButton*>(widget);
+            button && !button->text().isEmpty() &&
+            button->width() < button->fontMetrics().horizontalAdvance(button->text()))
+            faults.append(QStringLiteral("button text cut: ") + TestSupport::nameOf(widget));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 QTEST_MAIN(TestKanbanScreen)

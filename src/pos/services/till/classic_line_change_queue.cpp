@@ -7,7 +7,10 @@
 
 #include "pos/services/requests/classic_pos_repository.h"
 #include "pos/services/requests/pos_service.h"
+#include "pos/services/errors/pos_session_expired_exception.h"
+#include "pos/services/errors/pos_state_error.h"
 #include "pos/services/tickets/pos_temporary_service.h"
+#include "pos/services/till/classic_ticket_reader.h"
 #include "pos/services/till/classic_failure_text.h"
 
 // The queue itself. It is shared with the coroutine that sends the changes, so that the
@@ -31,7 +34,46 @@ ClassicLineChangeQueue::ClassicLineChangeQueue(Send send, Reload reload, QObject
 
 ClassicLineChangeQueue::~ClassicLineChangeQueue() { m_timer.stop(); }
 
-QCoro::Task<std::optional<QList<LinhaPos>>> ClassicLineChangeQueue::send(GlobalData data,
+namespace {
+
+const QString kNotReadBefore = QStringLiteral(
+    "Não foi possível ler o talão antes de enviar a linha: a linha não foi enviada. Toque de novo no artigo.");
+const QString kNotReadAfter =
+    QStringLiteral("Sem confirmação da linha: o talão não foi lido depois do envio. Atualize o talão antes de repetir.");
+const QString kNotShown = QStringLiteral(
+    "O servidor respondeu OK, mas o talão não mostra a linha. Atualize o talão antes de repetir.");
+
+const QString kNothingToDelete = QStringLiteral("O artigo não está no talão: não há nada a eliminar.");
+
+bool isDelete(const ClassicPendingMutation& change) { return change.operation.trimmed().toUpper() == u"E"; }
+
+// The lines of the table's open ticket as the back office holds them now.
+QCoro::Task<QList<LinhaPos>> readLines(GlobalData data, PosTerminal terminal, QString table, QString documentType) {
+    QCoro::Task<ClassicTicket> loading =
+        ClassicTicketReader::load(std::move(data), terminal, std::move(table), std::move(documentType), PosText::of());
+    const ClassicTicket ticket = co_await loading;
+    co_return ticket.rows;
+}
+
+}  // namespace
+
+Quantity ClassicLineChangeQueue::quantityOf(const QList<LinhaPos>& lines, const QString& reference) {
+    Quantity sum;
+    for (const LinhaPos& line : lines) {
+        if (line.reference.trimmed().compare(reference.trimmed(), Qt::CaseInsensitive) == 0)
+            sum = sum.saturatingAdd(Quantity::read(line.quantity, DecimalText::Convention::Till).value_or(Quantity()));
+    }
+    return sum;
+}
+
+bool ClassicLineChangeQueue::changeShown(const ClassicPendingMutation& change, Quantity before, Quantity after) {
+    if (isDelete(change))
+        return after < before;
+    const Quantity moved = Quantity::fromUnits(qint64(change.quantity) * 1000);
+    return before.checkedAdd(moved) == std::optional<Quantity>(after);
+}
+
+QCoro::Task<std::optional<QList<LinhaPos>>> ClassicLineChangeQueue::send(GlobalData data, PosTerminal terminal,
                                                                           ClassicPendingMutation change) {
     if (change.entryOnly) {
         QCoro::Task<PosTemporaryResult> inserting = PosTemporaryService::insertTemporary(
@@ -40,11 +82,37 @@ QCoro::Task<std::optional<QList<LinhaPos>>> ClassicLineChangeQueue::send(GlobalD
         const PosTemporaryResult result = co_await inserting;
         co_return result.lines();
     }
+    QList<LinhaPos> before;
+    try {
+        QCoro::Task<QList<LinhaPos>> reading = readLines(data, terminal, change.mesa, change.documentType);
+        before = co_await reading;
+    } catch (const PosSessionExpiredException&) {
+        throw;
+    } catch (const std::exception&) {
+        throw PosStateError(kNotReadBefore);
+    }
+    const Quantity had = quantityOf(before, change.article.code);
+    // A delete of an article the ticket has not would change nothing, and no read could
+    // tell it from one that was lost: it is not sent.
+    if (isDelete(change) && !had.isPositive())
+        throw PosStateError(kNothingToDelete);
     QCoro::Task<PosService::Reply> inserting =
         PosService::insertPOS(change.operation, data, change.mesa, change.positionCode, change.quantity,
                               change.article.code, change.contractVersion, change.price, change.discount);
     const PosService::Reply reply = co_await inserting;
     ClassicPosRepository::requireNoFault(reply);
+    // An OK is only a word: the ticket tells whether the line is on it.
+    QList<LinhaPos> after;
+    try {
+        QCoro::Task<QList<LinhaPos>> reading = readLines(data, terminal, change.mesa, change.documentType);
+        after = co_await reading;
+    } catch (const PosSessionExpiredException&) {
+        throw;
+    } catch (const std::exception&) {
+        throw PosStateError(kNotReadAfter);
+    }
+    if (!changeShown(change, had, quantityOf(after, change.article.code)))
+        throw PosStateError(kNotShown);
     co_return std::nullopt;
 }
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "models/decimal.h"
+#include "pos/models/app_config_enums.h"
 #include "pos/models/global_data.h"
 #include "pos/models/linha_pos.h"
 #include "pos/services/till/classic_pending_mutation.h"
@@ -51,8 +53,17 @@ public:
 
     // The send of the till: "POS.Entry" "Insert" for an entry-only change (its confirmed
     // lines are the result), else "POS.Insert" with the change's contract version,
-    // accepted by ClassicPosRepository::requireNoFault.
-    static QCoro::Task<std::optional<QList<LinhaPos>>> send(GlobalData data, ClassicPendingMutation change);
+    // accepted by ClassicPosRepository::requireNoFault and read back: the table's ticket
+    // is read before and after, and the article's quantity on it must have moved by the
+    // change (up by its quantity for an insert, down for a delete). An OK that left the
+    // ticket as it was, or a read after it that fails, is unconfirmed; a read before it
+    // that fails, or a delete of an article the ticket has not, sends nothing.
+    static QCoro::Task<std::optional<QList<LinhaPos>>> send(GlobalData data, PosTerminal terminal,
+                                                            ClassicPendingMutation change);
+    // The quantity of `reference` over the lines (case and blanks around it ignored).
+    static Quantity quantityOf(const QList<LinhaPos>& lines, const QString& reference);
+    // Whether the quantities of the article before and after the change show it done.
+    static bool changeShown(const ClassicPendingMutation& change, Quantity before, Quantity after);
 
     // Puts a change at the tail of the queue and returns at once.
     void enqueue(ClassicPendingMutation change);

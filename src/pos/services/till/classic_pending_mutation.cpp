@@ -71,5 +71,6 @@ ClassicPendingMutation ClassicPendingMutation::make(const ClassicLineChangeInput
     change.positionCode = input.orderCard ? QStringLiteral("-1") : QStringLiteral("00");
     change.contractVersion = input.orderCard ? QStringLiteral("2.0") : QStringLiteral("1.0");
     change.entryOnly = input.entryOnly;
+    change.documentType = input.documentType;
     return change;
 }

@@ -16,6 +16,7 @@ struct ClassicLineChangeInput {
     QString discountText;
     bool orderCard = false;  // the terminal takes order-card numbers
     bool entryOnly = false;  // the terminal keeps its lines in the temporary entry store
+    QString documentType;    // of the company's tickets: tells the open ticket when the change is read back
 };
 
 // One line change waiting to be sent: every value is fixed at the tap, so a change made
@@ -30,6 +31,7 @@ struct ClassicPendingMutation {
     QString positionCode;     // "-1" on the order-card terminals, else "00"
     QString contractVersion;  // of "POS.Insert": "2.0" on the order-card terminals, else "1.0"
     bool entryOnly = false;
+    QString documentType;     // of the company's tickets (the till's, at the tap)
 
     // The change of a tap. Without a table, an order-card terminal takes the card number
     // from the position text (classicCommandCode); the change's `mesa` is then that card,

@@ -14,6 +14,7 @@
 #include "pos/services/documents/customer_document_policy.h"
 #include "pos/services/documents/pos_table_preview_contract.h"
 #include "pos/services/errors/pos_close_uncertain_exception.h"
+#include "pos/services/errors/pos_session_expired_exception.h"
 #include "pos/services/errors/pos_state_error.h"
 #include "pos/services/output/pos_invoice_builder.h"
 #include "pos/services/parsers/pos_fiscal_parser.h"
@@ -42,6 +43,11 @@ const QString kNoSecureStore = QStringLiteral(
     "O fecho parcial precisa do cofre de chaves do sistema, que não está disponível neste posto: sem ele não é "
     "possível garantir que o documento não sai duas vezes. Feche o talão completo ou peça ao técnico que ative o "
     "cofre de chaves (chaveiro) do sistema.");
+const QString kPaymentsUnread = QStringLiteral(
+    "Não foi possível confirmar os pagamentos no talão: o documento não foi emitido. Feche o talão de novo.");
+const QString kPaymentsMissing = QStringLiteral(
+    "O talão não mostra os pagamentos indicados (registado %1 de %2): o documento não foi emitido. Feche o talão "
+    "de novo para os registar outra vez.");
 
 // An amount of the panel (none counts as 0) with two decimals and a decimal point or comma.
 QString pointAmount(std::optional<Money> value) { return value.value_or(Money()).toText(2, u'.'); }
@@ -292,6 +298,34 @@ QCoro::Task<void> ClassicTicketClose::registerPayments(GlobalData data, QList<Po
     }
 }
 
+QCoro::Task<void> ClassicTicketClose::confirmPayments(GlobalData data, QList<PosInvoicePaymentPart> parts,
+                                                      QString ticket) {
+    Money expected;
+    for (const PosInvoicePaymentPart& part : parts)
+        expected = expected.saturatingAdd(Money::read(part.amount, DecimalText::Convention::Till).value_or(Money()));
+    PosFieldMap fields;
+    try {
+        QCoro::Task<PosService::Reply> reading = PosService::getTalaoCompleto(data, ticket, QStringLiteral("2.0"));
+        const PosService::Reply reply = co_await reading;
+        if (!reply || !reply->isOk() || reply->body.trimmed().isEmpty())
+            throw PosStateError(kPaymentsUnread);
+        fields = PosFiscalParser::parse(reply->body).fields;
+    } catch (const PosSessionExpiredException&) {
+        throw;
+    } catch (const std::exception&) {
+        // Nothing is issued on a ticket whose payments could not be seen.
+        throw PosStateError(kPaymentsUnread);
+    }
+    std::optional<Money> paid;
+    for (const QString& name : {QStringLiteral("Valor_Pago"), QStringLiteral("ValorPago")}) {
+        if (!paid && !fields.value(name).trimmed().isEmpty())
+            paid = Money::read(fields.value(name), DecimalText::Convention::Till);
+    }
+    if (paid == std::optional<Money>(expected))
+        co_return;
+    throw PosStateError(kPaymentsMissing.arg(commaAmount(paid), commaAmount(expected)));
+}
+
 QCoro::Task<bool> ClassicTicketClose::confirmLeft(QPointer<ClassicTill> till, QString ticket) {
     for (int round = 0; round < kConfirmRounds; ++round) {
         QCoro::Task<void> waiting = wait(kConfirmWait);
@@ -436,6 +470,11 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
         till->setBusyStep(QStringLiteral("A registar os pagamentos…"));
         QCoro::Task<void> paying = registerPayments(data, registered, ticket);
         co_await paying;
+        if (!till)
+            co_return;
+        // An OK of a payment is read back on the ticket before anything is issued.
+        QCoro::Task<void> confirming = confirmPayments(data, registered, ticket);
+        co_await confirming;
         if (!till)
             co_return;
         paymentCode = registered.first().type;

@@ -107,6 +107,10 @@ public:
     static QCoro::Task<QList<PosIvaSummary>> readVatSummary(GlobalData data, QString ticket);
     // Clears the ticket's payments and registers `parts` in order.
     static QCoro::Task<void> registerPayments(GlobalData data, QList<PosInvoicePaymentPart> parts, QString ticket);
+    // Reads the ticket back ("POS.Get" 2.0) after its payments were registered: the paid
+    // total it carries ("Valor_Pago") must be the sum of `parts`. Throws, before anything
+    // is issued, when the read fails or the total is missing or another.
+    static QCoro::Task<void> confirmPayments(GlobalData data, QList<PosInvoicePaymentPart> parts, QString ticket);
 
 private:
     ClassicTicketClose() = delete;

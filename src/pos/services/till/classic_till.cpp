@@ -35,7 +35,9 @@ ClassicTill::ClassicTill(GlobalData data, PosTerminal terminal, QObject* parent)
       m_panel(new ClassicTicketPanel(this)) {
     const GlobalData sendData = m_data;
     // The send needs nothing of the till: changes still queued when it goes are sent.
-    auto send = [sendData](ClassicPendingMutation change) { return ClassicLineChangeQueue::send(sendData, change); };
+    auto send = [sendData, terminal = m_terminal](ClassicPendingMutation change) {
+        return ClassicLineChangeQueue::send(sendData, terminal, change);
+    };
     auto reload = [this](ClassicTicketReload reload) { return loadTicket(reload); };
     m_queue = new ClassicLineChangeQueue(send, reload, this);
     connect(m_queue, &ClassicLineChangeQueue::changeFailed, this, &ClassicTill::lineChangeFailed);
@@ -376,6 +378,7 @@ void ClassicTill::insert(const ClassicArticle& article, ClassicKeypad* keypad, c
     }
     input.orderCard = orderCard();
     input.entryOnly = entryOnly();
+    input.documentType = m_documentType;
     ClassicPendingMutation change;
     try {
         change = ClassicPendingMutation::make(input);

@@ -185,6 +185,9 @@ CatalogFormDialog::CatalogFormDialog(const WorkspaceRecordRequest& request, QPoi
         button->setMinimumWidth(40);
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         button->setProperty("variant", QStringLiteral("text"));
+        // Eight equal headers share the row: little room beside each text, so that
+        // "Industrialização" stays whole from a 1024 px screen on.
+        button->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 2px; } QPushButton:focus { padding: 7px 1px; }"));
         connect(button, &QPushButton::clicked, this, [this, i] { selectTab(i); });
         strip->addWidget(button, 1);
         m_tabButtons.append(button);

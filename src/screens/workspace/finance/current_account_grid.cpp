@@ -1,8 +1,10 @@
 #include "screens/workspace/finance/current_account_grid.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -39,9 +41,36 @@ QHeaderView::section {
 )");
 }
 
+// The grid's headings: each wraps onto a second line rather than being cut where its
+// column is narrower than its label ("Data do movimento" in 150 px); a section may be
+// aligned apart from its column.
+class WrappedHeadings : public QIdentityProxyModel {
+public:
+    WrappedHeadings(QAbstractItemModel* source, QObject* parent) : QIdentityProxyModel(parent) {
+        setSourceModel(source);
+    }
+
+    void align(int section, Qt::Alignment alignment) { m_alignments.insert(section, alignment); }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::TextAlignmentRole)
+            return QIdentityProxyModel::headerData(section, orientation, role);
+        Qt::Alignment alignment = m_alignments.value(section, Qt::AlignLeft | Qt::AlignVCenter);
+        if (!m_alignments.contains(section)) {
+            const QVariant given = QIdentityProxyModel::headerData(section, orientation, role);
+            if (given.isValid())
+                alignment = given.value<Qt::Alignment>();
+        }
+        return QVariant::fromValue(Qt::Alignment(int(alignment) | Qt::TextWordWrap));
+    }
+
+private:
+    QHash<int, Qt::Alignment> m_alignments;
+};
+
 QTableView* gridPart(QWidget* parent, QAbstractItemModel* model) {
     auto* view = new QTableView(parent);
-    view->setModel(model);
+    view->setModel(new WrappedHeadings(model, view));
     view->setStyleSheet(gridSheet());
     view->setAlternatingRowColors(true);
     view->setShowGrid(false);
@@ -63,6 +92,8 @@ QTableView* gridPart(QWidget* parent, QAbstractItemModel* model) {
     header->setSectionsClickable(false);
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Fixed);
+    // Shown whole on two lines, never elided (see WrappedHeadings).
+    header->setTextElideMode(Qt::ElideNone);
     return view;
 }
 
@@ -111,7 +142,7 @@ CurrentAccountGrid::CurrentAccountGrid(QList<WorkspaceTableColumn> columns, RowA
     m_right->setStyleSheet(gridSheet() + QStringLiteral("QHeaderView::section { padding: 0 4px; }"));
     m_right->horizontalHeader()->resizeSection(0, last.preferredWidth());
     m_right->horizontalHeader()->resizeSection(1, FinanceRowActions::cellWidth);
-    m_rightModel->setHeaderData(1, Qt::Horizontal, QVariant::fromValue(Qt::AlignCenter), Qt::TextAlignmentRole);
+    static_cast<WrappedHeadings*>(m_right->model())->align(1, Qt::AlignCenter);
     layout->addWidget(m_right, 0, Qt::AlignTop);
     layout->setAlignment(Qt::AlignTop);
     m_left->viewport()->installEventFilter(this);
@@ -119,7 +150,7 @@ CurrentAccountGrid::CurrentAccountGrid(QList<WorkspaceTableColumn> columns, RowA
     rebuildActions();
 }
 
-QWidget* CurrentAccountGrid::actions(int row) const { return m_right->indexWidget(m_rightModel->index(row, 1)); }
+QWidget* CurrentAccountGrid::actions(int row) const { return m_right->indexWidget(m_right->model()->index(row, 1)); }
 
 void CurrentAccountGrid::setRows(const QList<Row>& rows) {
     if (rows == m_rows)
@@ -145,7 +176,7 @@ void CurrentAccountGrid::rebuildActions() {
         std::function<void()> print;
         if (m_printing.isEmpty())
             print = [this, row] { m_onPrint(row); };
-        m_right->setIndexWidget(m_rightModel->index(i, 1),
+        m_right->setIndexWidget(m_right->model()->index(i, 1),
                                 new FinanceRowActions(row, printing, print, [this, row] { m_onStatus(row); }));
     }
     // Both parts are as high as their rows, the pinned part never scrolls sideways.

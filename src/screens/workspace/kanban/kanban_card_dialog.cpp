@@ -630,8 +630,11 @@ QWidget* KanbanCardDialog::fieldWidget(const KanbanField& field, int availableWi
     QFont semibold = caption->font();
     semibold.setWeight(QFont::DemiBold);
     caption->setFont(semibold);
-    if (wide)
+    if (wide) {
         caption->setFixedWidth(116);
+        // A label longer than its column goes on in a second line, never cut.
+        caption->setWordWrap(true);
+    }
     layout->addWidget(caption, 0, Qt::AlignTop);
 
     const std::shared_ptr<Editor> editor = m_editors.value(field.id());

@@ -17,6 +17,7 @@
 #include "services/norvane_config.h"
 #include "pos_test_support.h"
 #include "stand_in_back_office.h"
+#include "stand_in_pos_actions.h"
 #include "stand_in_pos_entry_actions.h"
 #include "test_certificate.h"
 #include "trusted_test_certificate.h"
@@ -289,7 +290,7 @@ void TestPosTemporaryService::sendsTheRequestFields_data() {
     const auto fields = [](const char* table, const char* command, const char* reference,
                            const char* quantity, const char* price, const char* discount,
                            const char* position) {
-        return Fields{{QStringLiteral("Empresa"), QStringLiteral("x")},
+        return Fields{{QStringLiteral("Empresa"), PosDemoData::companyCode()},
                       {QStringLiteral("User"), QStringLiteral("demo")},
                       {QStringLiteral("Table"), QString::fromUtf8(table)},
                       {QStringLiteral("Command"), QString::fromUtf8(command)},

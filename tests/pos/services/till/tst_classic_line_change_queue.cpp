@@ -13,6 +13,7 @@
 #include "pos/services/requests/classic_pos_repository.h"
 #include "pos/services/requests/pos_service.h"
 #include "pos/services/till/classic_line_change_queue.h"
+#include "pos/services/till/classic_ticket_reader.h"
 #include "pos_test_support.h"
 #include "stand_in_back_office.h"
 #include "stand_in_pos_actions.h"
@@ -31,6 +32,19 @@ const QString kNotConfirmed = QStringLiteral("Sem confirmação do servidor. Atu
 const QString kFault = QStringLiteral("O servidor devolveu um erro.");
 const QString kRefused = QStringLiteral("O servidor recusou a operação.");
 const QString kEntryNotConfirmed = QStringLiteral("Sem confirmação da entrada pelo servidor.");
+const QString kNotShown =
+    QStringLiteral("O servidor respondeu OK, mas o talão não mostra a linha. Atualize o talão antes de repetir.");
+const QString kNotReadBefore = QStringLiteral(
+    "Não foi possível ler o talão antes de enviar a linha: a linha não foi enviada. Toque de novo no artigo.");
+const QString kNotReadAfter =
+    QStringLiteral("Sem confirmação da linha: o talão não foi lido depois do envio. Atualize o talão antes de repetir.");
+
+const QString kNothingToDelete = QStringLiteral("O artigo não está no talão: não há nada a eliminar.");
+
+// What a back office that takes a write and does nothing answers: OK and the request id.
+ScriptedReply okDoingNothing() {
+    return ScriptedReply::resultXml(QStringLiteral("<PosCommand><Status>OK</Status><ComId>x</ComId></PosCommand>"));
+}
 
 ClassicArticle article(const QString& code) { return ClassicArticle{code, code, QString(), std::nullopt}; }
 
@@ -93,6 +107,8 @@ private slots:
     void reloadAfterAReloadThatSawAChange();
     void sendsInsertToTheTicket_data();
     void sendsInsertToTheTicket();
+    void tapIsReadBack_data();
+    void tapIsReadBack();
     void sendsEntryOnlyChangesToTheStore_data();
     void sendsEntryOnlyChangesToTheStore();
     void entryLinesOfATableLeftSinceAreNotShown();
@@ -138,7 +154,9 @@ void TestClassicLineChangeQueue::cleanup() {
 std::unique_ptr<ClassicLineChangeQueue> TestClassicLineChangeQueue::makeQueue() {
     const auto self = std::make_shared<QPointer<ClassicLineChangeQueue>>();
     auto queue = std::make_unique<ClassicLineChangeQueue>(
-        [data = m_data](ClassicPendingMutation c) { return ClassicLineChangeQueue::send(data, std::move(c)); },
+        [data = m_data](ClassicPendingMutation c) {
+            return ClassicLineChangeQueue::send(data, PosTerminal::restaurante, std::move(c));
+        },
         [data = m_data, self, shown = m_shown, reloads = m_reloads](ClassicTicketReload reload) {
             ++*reloads;
             return reloadLines(data, *self, shown, std::move(reload));
@@ -328,6 +346,8 @@ void TestClassicLineChangeQueue::sendsInsertToTheTicket_data() {
         << std::optional<ScriptedReply>() << QString() << QStringList{u"TOS01×2"_qs};
     QTest::newRow("not confirmed: a blank reply") << std::optional(ScriptedReply::raw(QByteArray()))
                                                   << kNotConfirmed << QStringList{};
+    QTest::newRow("not confirmed: an OK that left the ticket as it was")
+        << std::optional(okDoingNothing()) << kNotShown << QStringList{};
     QTest::newRow("not confirmed: the answer is lost, the line was added")
         << std::optional(ScriptedReply::drop()) << kNotConfirmed << QStringList{u"TOS01×2"_qs};
     QTest::newRow("error: a fault") << std::optional(ScriptedReply::fault(QStringLiteral("boom"))) << kFault
@@ -379,6 +399,103 @@ void TestClassicLineChangeQueue::sendsInsertToTheTicket() {
     QCOMPARE(*m_reloads, 1);
     QVERIFY(QTest::qWaitFor([&] { return !queue->isRefreshing(); }));
     QCOMPARE(m_shown->lines, lines);
+}
+
+// The ticket is read around every change: an OK is taken as done only when the ticket
+// shows the article moved by the change.
+void TestClassicLineChangeQueue::tapIsReadBack_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("failingRead");  // "before", "after" or none
+    QTest::addColumn<bool>("doingNothing");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<int>("inserts");
+
+    QTest::newRow("confirmed: one more café on table 1's ticket") << "1" << "I" << "CAF01" << "1" << "" << false
+                                                                  << QString() << 1;
+    QTest::newRow("confirmed: a new line on table 1's ticket") << "1" << "I" << "AGU01" << "3" << "" << false
+                                                               << QString() << 1;
+    QTest::newRow("confirmed: a delete of a line the ticket has") << "1" << "E" << "TOS01" << "1" << "" << false
+                                                                  << QString() << 1;
+    QTest::newRow("not confirmed: an OK that added nothing to the open ticket")
+        << "1" << "I" << "CAF01" << "2" << "" << true << kNotShown << 1;
+    QTest::newRow("not confirmed: an OK that deleted nothing")
+        << "1" << "E" << "CAF01" << "1" << "" << true << kNotShown << 1;
+    QTest::newRow("not confirmed: the ticket not read after the OK")
+        << "1" << "I" << "CAF01" << "1" << "after" << false << kNotReadAfter << 1;
+    QTest::newRow("error: a delete of an article the ticket has not: nothing sent")
+        << "1" << "E" << "AGU01" << "1" << "" << false << kNothingToDelete << 0;
+    QTest::newRow("error: the ticket not read before: nothing sent")
+        << "1" << "I" << "CAF01" << "1" << "before" << false << kNotReadBefore << 0;
+}
+
+void TestClassicLineChangeQueue::tapIsReadBack() {
+    QFETCH(QString, table);
+    QFETCH(QString, operation);
+    QFETCH(QString, reference);
+    QFETCH(QString, quantity);
+    QFETCH(QString, failingRead);
+    QFETCH(bool, doingNothing);
+    QFETCH(QString, failure);
+    QFETCH(int, inserts);
+
+    if (doingNothing)
+        m_backOffice->script(QStringLiteral("POS.Insert"), okDoingNothing());
+    if (!failingRead.isEmpty()) {
+        StandInBackOffice* backOffice = m_backOffice.get();
+        const bool before = failingRead == u"before";
+        m_backOffice->setMobHandler(
+            QStringLiteral("POS.Get"),
+            [backOffice, before, previous = m_backOffice->mobHandler(QStringLiteral("POS.Get"))](
+                const StandInBackOffice::MobCall& call) {
+                bool sent = false;
+                for (const ReceivedRequest& request : backOffice->requests())
+                    sent = sent || request.action == u"POS.Insert";
+                return sent != before ? ScriptedReply::fault(QStringLiteral("Timeout expired.")) : previous(call);
+            });
+    }
+    const auto before = TestSupport::waitFor(PosService::getMesaLinhas(m_data, table));
+    QVERIFY(before);
+    const Quantity had = ClassicLineChangeQueue::quantityOf(
+        [&] {
+            QList<LinhaPos> lines;
+            for (const Row& row : ClassicPosRepository::rows(before->body))
+                lines.append(ClassicTicketReader::linhaFromRow(row));
+            return lines;
+        }(),
+        reference);
+
+    const auto queue = makeQueue();
+    queue->setActiveTable(table);
+    QSignalSpy failed(queue.get(), &ClassicLineChangeQueue::changeFailed);
+    ClassicLineChangeInput input = tap(table, reference);
+    input.operation = operation;
+    input.quantityText = quantity;
+    input.documentType = QStringLiteral("FS");
+    queue->enqueue(ClassicPendingMutation::make(input));
+    TestSupport::waitFor(queue->whenIdle());
+
+    QCOMPARE(requestsOf(QStringLiteral("POS.Insert")).size(), inserts);
+    if (failure.isEmpty()) {
+        QCOMPARE(failed.size(), 0);
+    } else {
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().first().toString(), failure);
+        QCOMPARE(failed.first().at(1).toString(), reference);
+    }
+    // What the ticket holds agrees with what the tap was told.
+    const auto after = TestSupport::waitFor(PosService::getMesaLinhas(m_data, table));
+    QVERIFY(after);
+    QList<LinhaPos> lines;
+    for (const Row& row : ClassicPosRepository::rows(after->body))
+        lines.append(ClassicTicketReader::linhaFromRow(row));
+    const Quantity has = ClassicLineChangeQueue::quantityOf(lines, reference);
+    if (failure.isEmpty() || failingRead == u"after")
+        QVERIFY(has != had);
+    else
+        QCOMPARE(has, had);
 }
 
 void TestClassicLineChangeQueue::sendsEntryOnlyChangesToTheStore_data() {
@@ -472,10 +589,9 @@ void TestClassicLineChangeQueue::changesQueuedWhenTheTillClosesAreStillSent() {
     QVERIFY(held.wait());
     queue.reset();
 
-    QSignalSpy received(m_backOffice.get(), &StandInBackOffice::requestReceived);
     m_backOffice->releaseHeld();
-    QVERIFY(received.wait());
-    QCOMPARE(requestsOf(QStringLiteral("POS.Insert")).size(), 2);
+    // The second goes once the first is read back.
+    QTRY_COMPARE(requestsOf(QStringLiteral("POS.Insert")).size(), 2);
     m_clock->advance(2s);
     QCOMPARE(*m_reloads, 0);
 

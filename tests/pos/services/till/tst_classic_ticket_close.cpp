@@ -33,6 +33,12 @@ using Setup = std::function<void(StandInBackOffice&)>;
 const QString kUnclear =
     QStringLiteral("Não foi possível confirmar o fecho do documento. Consulte o histórico antes de repetir.");
 
+const QString kPaymentsMissing = QStringLiteral(
+    "O talão não mostra os pagamentos indicados (registado %1 de 5,10): o documento não foi emitido. Feche o talão "
+    "de novo para os registar outra vez.");
+const QString kPaymentsUnread = QStringLiteral(
+    "Não foi possível confirmar os pagamentos no talão: o documento não foi emitido. Feche o talão de novo.");
+
 QString fieldOf(const ReceivedRequest& request, const QString& name) {
     for (const auto& [key, value] : request.fields) {
         if (key == name)
@@ -41,18 +47,55 @@ QString fieldOf(const ReceivedRequest& request, const QString& name) {
     return {};
 }
 
-// The fiscal data of the first `blank` reads come back empty.
+// Whether the back office has been asked to close a ticket.
+bool closeAsked(const StandInBackOffice& backOffice) {
+    for (const ReceivedRequest& request : backOffice.requests()) {
+        if (request.action == u"POS.Close")
+            return true;
+    }
+    return false;
+}
+
+// The fiscal data of the first `blank` reads after the close come back empty.
 Setup lateFiscalData(int blank) {
     return [blank](StandInBackOffice& backOffice) {
         auto reads = std::make_shared<int>(0);
         backOffice.setMobHandler(
             QStringLiteral("POS.Get"),
-            [reads, blank, previous = backOffice.mobHandler(QStringLiteral("POS.Get"))](
+            [reads, blank, office = &backOffice, previous = backOffice.mobHandler(QStringLiteral("POS.Get"))](
                 const StandInBackOffice::MobCall& call) {
-                if (call.version == u"2.0" && ++*reads <= blank)
+                if (call.version == u"2.0" && closeAsked(*office) && ++*reads <= blank)
                     return ScriptedReply::resultXml(QStringLiteral("<Documento><ATCUD>ATCUD:0</ATCUD></Documento>"));
                 return previous(call);
             });
+    };
+}
+
+// The whole ticket goes unanswered until a close is asked (the read-back of the payments).
+Setup paymentsUnread() {
+    return [](StandInBackOffice& backOffice) {
+        backOffice.setMobHandler(
+            QStringLiteral("POS.Get"),
+            [office = &backOffice, previous = backOffice.mobHandler(QStringLiteral("POS.Get"))](
+                const StandInBackOffice::MobCall& call) {
+                if (call.version == u"2.0" && !closeAsked(*office))
+                    return ScriptedReply::fault(QStringLiteral("Timeout expired."));
+                return previous(call);
+            });
+    };
+}
+
+// "POS.Payment.Add" carried out, its answer carrying an empty Error element.
+Setup paymentWithEmptyError() {
+    return [](StandInBackOffice& backOffice) {
+        backOffice.setMobHandler(QStringLiteral("POS.Payment.Add"),
+                                 [previous = backOffice.mobHandler(QStringLiteral("POS.Payment.Add"))](
+                                     const StandInBackOffice::MobCall& call) {
+                                     ScriptedReply reply = previous(call);
+                                     for (Row& row : reply.rows)
+                                         row.insert(QStringLiteral("Error"), QString());
+                                     return reply;
+                                 });
     };
 }
 
@@ -270,9 +313,14 @@ void TestClassicTicketClose::closes_data() {
         << QStringLiteral("Não foi possível adicionar o pagamento Dinheiro.") << QStringList{"N 5.10"} << 0 << 0
         << false;
     QTest::newRow("payment with an empty Error element is accepted")
+        << paymentWithEmptyError() << false << QString() << QStringList{"N 5.10"} << 1 << 1 << true;
+    QTest::newRow("payment answered OK but not carried out: nothing issued")
         << scripted(QStringLiteral("POS.Payment.Add"),
-                    ScriptedReply::withRows({Row{{"Status", "OK"}, {"Talao", "1001"}, {"Error", ""}}}))
-        << false << QString() << QStringList{"N 5.10"} << 1 << 1 << true;
+                    command(QStringLiteral("<Status>OK</Status><ComId>x</ComId>")))
+        << true << kPaymentsMissing.arg(QStringLiteral("3,10")) << QStringList{"C 2.00", "N 3.10"} << 0 << 0
+        << false;
+    QTest::newRow("payments not read back: nothing issued")
+        << paymentsUnread() << false << kPaymentsUnread << QStringList{"N 5.10"} << 0 << 0 << false;
 }
 
 void TestClassicTicketClose::closes() {
@@ -312,9 +360,14 @@ void TestClassicTicketClose::closes() {
         QCOMPARE(fieldOf(sent.first(), QStringLiteral("Serie")), QStringLiteral("A"));
         QCOMPARE(fieldOf(sent.first(), QStringLiteral("Doc_Type")), QStringLiteral("FS"));
     }
+    // The fiscal reads come after the close (one whole-ticket read before it confirms the
+    // payments).
     int reads = 0;
-    for (const ReceivedRequest& get : requestsOf(QStringLiteral("POS.Get")))
-        reads += get.version == u"2.0" ? 1 : 0;
+    bool afterClose = false;
+    for (const ReceivedRequest& request : m_backOffice->requests()) {
+        afterClose = afterClose || request.action == u"POS.Close";
+        reads += afterClose && request.action == u"POS.Get" && request.version == u"2.0" ? 1 : 0;
+    }
     QCOMPARE(reads, fiscalReads);
     QCOMPARE(m_shown.size(), closed ? 1 : 0);
     QCOMPARE(m_till->ticketId().isEmpty(), closed || error == QStringLiteral(
