@@ -16,6 +16,7 @@
 #include "pos/services/tickets/pos_temporary_service.h"
 #include "pos/services/errors/pos_xml_parse_exception.h"
 #include "pos/services/parsers/pos_xml_tree.h"
+#include "services/norvane_log.h"
 
 namespace {
 
@@ -276,6 +277,8 @@ QCoro::Task<ClassicLayout> ClassicPosRepository::loadLayout(GlobalData data) {
         // The page is closing; nothing more of this load matters.
         throw;
     } catch (const std::exception&) {
+        qCWarning(lcPos).noquote() << "article families not read, none shown:"
+                                   << NorvaneLog::currentFailure();
     }
 
     ClassicLayout loaded;

@@ -32,6 +32,7 @@
 #include "services/clock_timer.h"
 #include "services/entities/entity_tax_id_service.h"
 #include "services/format_exception.h"
+#include "services/norvane_log.h"
 #include "services/secure_store.h"
 
 namespace {
@@ -305,6 +306,7 @@ QCoro::Task<bool> ClassicTicketClose::confirmLeft(QPointer<ClassicTill> till, QS
             QCoro::Task<void> reloading = till->reloadTicket();
             co_await reloading;
         } catch (const std::exception&) {
+            qCWarning(lcPos).noquote() << "ticket not read back:" << NorvaneLog::currentFailure();
             read = false;
         }
         if (!till)
@@ -474,7 +476,7 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
         } catch (const SecureStoreError& store) {
             // Nothing was posted: without its record a partial close could not be repeated
             // safely.
-            qWarning().noquote() << QStringLiteral("Fecho parcial sem armazenamento seguro: ") + store.message();
+            qCWarning(lcPos).noquote() << "partial close without secure store:" << NorvaneLog::failure(store);
             throw PosStateError(kNoSecureStore);
         }
         if (!till)

@@ -3,6 +3,8 @@
 #include <exception>
 #include <utility>
 
+#include "services/norvane_log.h"
+
 namespace {
 
 EntityRecordKey shown(const char* key, const char* label, QStringList aliases = {}, bool required = false,
@@ -245,6 +247,7 @@ QCoro::Task<QList<Row>> readLookup(Query query, QString action, QString text) {
         QCoro::Task<QList<Row>> reading = query(std::move(action), std::move(text));
         co_return co_await reading;
     } catch (const std::exception&) {
+        qCWarning(lcErp).noquote() << "entity look-up not read:" << NorvaneLog::currentFailure();
         // A look-up that cannot be read leaves its list with the current code alone.
         co_return QList<Row>{};
     }
