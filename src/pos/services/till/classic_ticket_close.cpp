@@ -525,14 +525,14 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
         if (!till)
             co_return;
         if (reading.verdict == ClassicCloseReply::Verdict::refused) {
-            qWarning().noquote() << QStringLiteral("Classic POS.Close erro: ") + ClassicCloseReply::consoleExcerpt(reading);
+            qCWarning(lcPos).noquote() << QStringLiteral("Classic POS.Close erro: ") + ClassicCloseReply::consoleExcerpt(reading);
             // Nothing was issued: the record goes, so that a corrected close can be sent.
             QCoro::Task<void> forgetting = PosCloseAttemptStore::confirm(data, ticket, true);
             co_await forgetting;
             throw PosStateError(ClassicCloseReply::refusalText(reading));
         }
         if (reading.verdict == ClassicCloseReply::Verdict::unclear && !storeUncertain)
-            qWarning().noquote() << QStringLiteral("Classic POS.Close erro: ") + ClassicCloseReply::consoleExcerpt(reading);
+            qCWarning(lcPos).noquote() << QStringLiteral("Classic POS.Close erro: ") + ClassicCloseReply::consoleExcerpt(reading);
 
         // 8. The read-back: the ticket must leave the table (a preview reopens a copy).
         till->setBusyStep(QStringLiteral("A confirmar o fecho…"));
