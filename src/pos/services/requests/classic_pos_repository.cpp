@@ -277,7 +277,7 @@ QCoro::Task<ClassicLayout> ClassicPosRepository::loadLayout(GlobalData data) {
         // The page is closing; nothing more of this load matters.
         throw;
     } catch (const std::exception&) {
-        qCWarning(lcPos).noquote() << "article families not read, none shown:"
+        qCWarning(lcPos).noquote() << "catalogue not read, the layout keeps its own images:"
                                    << NorvaneLog::currentFailure();
     }
 
