@@ -107,6 +107,12 @@ void TestNorvaneLog::silentFailureIsLogged_data() {
         QVERIFY(!selection.tablesRead);
         QCOMPARE(selection.tables.size(), 13);
     }) << QStringList{"norvane.pos: table list not read"};
+    QTest::newRow("the till's table list a fault in a 200 answer: default tables") << Step([](Peer& peer) {
+        peer.backOffice.script(QStringLiteral("POS.Tables"), ScriptedReply::fault(kRefusal, 200));
+        const ClassicTableSelection selection =
+            TestSupport::waitFor(ClassicTableSelectionReader::load(peer.data, QStringLiteral("FT"), 12));
+        QVERIFY(!selection.tablesRead);
+    }) << QStringList{"norvane.pos: table list not read, default tables shown: refused or unanswered step"};
     QTest::newRow("the till's open tickets refused with a fault: states unknown") << Step([](Peer& peer) {
         peer.backOffice.script(QStringLiteral("POS.Get"), ScriptedReply::fault(kRefusal));
         const ClassicTableSelection selection =
