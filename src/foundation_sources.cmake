@@ -66,12 +66,15 @@ set(NORVANE_FOUNDATION_SOURCES
     services/json_text_value.h
     services/keychain_secure_store.cpp
     services/keychain_secure_store.h
+    services/logged_failure.h
     services/norvane_config.cpp
     services/norvane_config.h
     services/norvane_error_text.cpp
     services/norvane_error_text.h
     services/norvane_exception.cpp
     services/norvane_exception.h
+    services/norvane_log.cpp
+    services/norvane_log.h
     services/pt_number_format.cpp
     services/pt_number_format.h
     services/reply_document.cpp

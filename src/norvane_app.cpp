@@ -25,6 +25,7 @@
 #include "services/clock_timer.h"
 #include "services/norvane_config.h"
 #include "services/norvane_exception.h"
+#include "services/norvane_log.h"
 #include "services/norvane_service.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/page_stack.h"
@@ -327,10 +328,10 @@ QCoro::Task<void> NorvaneApp::start() {
         // A failed load is reported only now, once the home page is up. It is not thrown
         // again: nothing above the event loop would catch it and the program would end.
         if (loadFailed) {
-            qWarning("Translation files could not be loaded: %s", qUtf8Printable(loadError));
+            qCWarning(lcApp, "Translation files could not be loaded: %s", qUtf8Printable(loadError));
         }
     } catch (...) {
-        qWarning("Start-up failed: %s", qUtf8Printable(currentExceptionText()));
+        qCWarning(lcApp, "Start-up failed: %s", qUtf8Printable(currentExceptionText()));
     }
 }
 

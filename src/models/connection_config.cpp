@@ -10,6 +10,7 @@
 #include "pos/services/config/preferences_store.h"
 #include "services/format_exception.h"
 #include "services/norvane_config.h"
+#include "services/norvane_log.h"
 
 namespace {
 
@@ -121,6 +122,8 @@ QCoro::Task<ConnectionConfig> ConnectionConfig::load() {
     try {
         migrated = readLegacy(*stored);
     } catch (const FormatException&) {
+        qCWarning(lcConfig).noquote()
+            << "stored connections not read, defaults used:" << NorvaneLog::currentFailure();
         migrated.reset();
     }
     if (!migrated) {

@@ -17,9 +17,11 @@ public:
     using TimeLimit = std::function<int(const QString& text)>;
 
     // A new engine on the named Qt text-to-speech engine ("speechd"). It returns at once
-    // and starts the engine on a thread of its own; see QtPosSpeechEngine.
-    virtual std::unique_ptr<PosSpeechEngine> createEngine(const QString& engineName, TimeLimit timeLimit) = 0;
+    // and starts the engine on a thread of its own; see QtPosSpeechEngine. `progress`, when
+    // set, is told the points its operations reach (PosSpeechEngine::Progress).
+    virtual std::unique_ptr<PosSpeechEngine> createEngine(const QString& engineName, TimeLimit timeLimit,
+                                                          PosSpeechEngine::Progress progress) = 0;
 };
 
-#define NORVANE_SPEECH_ENGINE_PLUGIN_IID "org.norvane.SpeechEnginePlugin/1.0"
+#define NORVANE_SPEECH_ENGINE_PLUGIN_IID "org.norvane.SpeechEnginePlugin/1.1"
 Q_DECLARE_INTERFACE(SpeechEnginePlugin, NORVANE_SPEECH_ENGINE_PLUGIN_IID)

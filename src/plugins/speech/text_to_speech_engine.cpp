@@ -103,7 +103,8 @@ T unwrap(Outcome<T> outcome) {
 // Everything here runs on the engine's thread, except `closing`, which the engine sets.
 class TextToSpeechEngine::Worker : public QObject {
 public:
-    explicit Worker(QString engineName) : m_engineName(std::move(engineName)) {}
+    Worker(QString engineName, Progress progress)
+        : m_engineName(std::move(engineName)), m_progress(std::move(progress)) {}
 
     // Set when the engine is being destroyed: operations still queued fail without running.
     std::atomic<bool> closing{false};
@@ -140,8 +141,13 @@ private:
     bool useLocale(const QLocale& wanted);
     // Answers the awaited speeches that have ended, failed or overrun their time.
     void watchSpeeches();
+    void reached(const QString& point) const {
+        if (m_progress)
+            m_progress(point);
+    }
 
     QString m_engineName;
+    Progress m_progress;
     std::unique_ptr<QTextToSpeech> m_tts;
     QString m_startError;
     QString m_error;
@@ -153,6 +159,7 @@ void TextToSpeechEngine::Worker::start() {
     if (closing) {
         return;
     }
+    reached(QStringLiteral("starting"));
     m_tts = std::make_unique<QTextToSpeech>(m_engineName);
     // An engine that cannot reach its service is in Error straight from the constructor
     // and never signals again, so this is the only moment to learn it.
@@ -174,6 +181,7 @@ void TextToSpeechEngine::Worker::start() {
     m_speechPoll = new QTimer(this);
     m_speechPoll->setSingleShot(true);
     QObject::connect(m_speechPoll, &QTimer::timeout, this, [this] { watchSpeeches(); });
+    reached(QStringLiteral("started"));
 }
 
 void TextToSpeechEngine::Worker::shutDown() {
@@ -245,6 +253,7 @@ bool TextToSpeechEngine::Worker::useLocale(const QLocale& wanted) {
 QVariantList TextToSpeechEngine::Worker::voices() {
     checkStarted();
     clearError();
+    reached(QStringLiteral("listing voices"));
     // The engine lists the voices of its current locale only, so every locale is visited
     // and the current locale and voice are restored afterwards.
     const QLocale current = m_tts->locale();
@@ -318,6 +327,7 @@ void TextToSpeechEngine::Worker::speak(const QString& text, std::shared_ptr<Repl
     clearError();
     m_tts->say(text);
     checkError();
+    reached(QStringLiteral("speaking"));
     if (!ended) {
         return;
     }
@@ -376,10 +386,11 @@ void TextToSpeechEngine::Worker::stop() {
     }
 }
 
-TextToSpeechEngine::TextToSpeechEngine(const QString& engineName, SpeechEnginePlugin::TimeLimit timeLimit)
+TextToSpeechEngine::TextToSpeechEngine(const QString& engineName, SpeechEnginePlugin::TimeLimit timeLimit,
+                                       Progress progress)
     : m_timeLimit(std::move(timeLimit)),
       m_thread(std::make_unique<QThread>()),
-      m_worker(new Worker(engineName)) {
+      m_worker(new Worker(engineName, std::move(progress))) {
     m_thread->setObjectName(QStringLiteral("speech engine"));
     m_worker->moveToThread(m_thread.get());
     // Deleted on its own thread as that ends, with whatever is still queued for it.

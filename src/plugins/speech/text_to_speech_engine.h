@@ -21,8 +21,10 @@ class QThread;
 // PosSpeechError.
 class TextToSpeechEngine : public PosSpeechEngine {
 public:
-    // speak() gives up on an awaited speech after the time `timeLimit` gives for its text.
-    TextToSpeechEngine(const QString& engineName, SpeechEnginePlugin::TimeLimit timeLimit);
+    // speak() gives up on an awaited speech after the time `timeLimit` gives for its text;
+    // `progress` is told the points the operations reach, on the engine's thread.
+    TextToSpeechEngine(const QString& engineName, SpeechEnginePlugin::TimeLimit timeLimit,
+                       Progress progress = {});
     ~TextToSpeechEngine() override;
 
     TextToSpeechEngine(const TextToSpeechEngine&) = delete;

@@ -11,5 +11,6 @@ class TextToSpeechPlugin : public QObject, public SpeechEnginePlugin {
     Q_INTERFACES(SpeechEnginePlugin)
 
 public:
-    std::unique_ptr<PosSpeechEngine> createEngine(const QString& engineName, TimeLimit timeLimit) override;
+    std::unique_ptr<PosSpeechEngine> createEngine(const QString& engineName, TimeLimit timeLimit,
+                                                  PosSpeechEngine::Progress progress) override;
 };

@@ -10,6 +10,7 @@
 #include "pos/services/session/pos_error.h"
 #include "pos/services/session/pos_session_navigation.h"
 #include "services/norvane_config.h"
+#include "services/norvane_log.h"
 #include "services/transport/http_poster.h"
 #include "services/transport/service_address.h"
 #include "services/transport/transport_failure.h"
@@ -45,6 +46,8 @@ QCoro::Task<std::optional<QUrl>> SharedFunctions::configuredApiUri() {
         QCoro::Task<std::optional<AppConfig>> loading = ConfigService::load();
         config = co_await loading;
     } catch (const std::exception&) {
+        qCWarning(lcConfig).noquote()
+            << "stored configuration not read, no address:" << NorvaneLog::currentFailure();
         // A store that cannot be read holds no address.
         co_return std::nullopt;
     }
@@ -119,6 +122,7 @@ QCoro::Task<std::optional<PosReply>> SharedFunctions::soapPost(QString soapActio
     try {
         exchanged = co_await posting;
     } catch (const TransportFailure&) {
+        qCWarning(lcTransport).noquote() << "POS exchange failed:" << NorvaneLog::currentFailure();
         // A time-out, a refused, untrusted or broken connection: no usable reply.
         co_return std::nullopt;
     }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "services/norvane_config.h"
+#include "services/norvane_log.h"
 #include "services/transport/http_poster.h"
 #include "services/transport/transport_failure.h"
 
@@ -366,6 +367,7 @@ QCoro::Task<EntityTaxIdResult> EntityTaxIdService::request(QString countryCode, 
             poster.post(endpoint(), headers, envelopeOf(countryCode, number).toUtf8(), options);
         reply = co_await posting;
     } catch (const TransportFailure&) {
+        qCWarning(lcErp).noquote() << "tax-id check unavailable:" << NorvaneLog::currentFailure();
         co_return EntityTaxIdResult{EntityTaxIdStatus::unavailable, {}, {}};
     }
     if (reply.status != 200)

@@ -4,6 +4,7 @@
 
 #include "services/erp/erp_records.h"
 #include "services/norvane_exception.h"
+#include "services/norvane_log.h"
 
 namespace ErpDocuments {
 
@@ -85,6 +86,8 @@ QCoro::Task<std::optional<Opened>> open(QPointer<NorvaneService> service, Norvan
                                                             QStringLiteral("Document.Read"), documentNumber);
         rows = co_await reading;
     } catch (const NorvaneException&) {
+        qCWarning(lcErp).noquote() << "document read failed, the list row stands:"
+                                   << NorvaneLog::currentFailure();
         // The form opens on the list row alone.
         co_return Opened{row, false};
     }

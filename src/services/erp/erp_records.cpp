@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "services/norvane_exception.h"
+#include "services/norvane_log.h"
 #include "services/norvane_service.h"
 
 namespace ErpRecords {
@@ -18,6 +19,8 @@ QCoro::Task<Row> overlay(Row row, QCoro::Task<QList<Row>> read) {
     try {
         rows = co_await read;
     } catch (const NorvaneException&) {
+        qCWarning(lcErp).noquote() << "record read failed, the list row stands:"
+                                   << NorvaneLog::currentFailure();
         co_return row;
     }
     co_return rows.isEmpty() ? row : overlaid(std::move(row), rows.first());

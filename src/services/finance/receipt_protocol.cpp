@@ -9,6 +9,7 @@
 #include "services/finance/finance_document.h"
 #include "services/format_exception.h"
 #include "services/norvane_exception.h"
+#include "services/norvane_log.h"
 
 namespace ReceiptProtocol {
 
@@ -136,8 +137,12 @@ QCoro::Task<QList<Row>> create(QPointer<NorvaneService> service, NorvaneSession 
             call(service, session, QStringLiteral("DebtReceipt.Create"), receipt.fields());
         co_await request;
     } catch (const NorvaneException&) {
+        qCWarning(lcErp).noquote() << "receipt create failed, reading its documents:"
+                                   << NorvaneLog::currentFailure();
         // Whatever the create answered, only the documents read next tell what it did.
     } catch (const FormatException&) {
+        qCWarning(lcErp).noquote() << "receipt create unreadable, reading its documents:"
+                                   << NorvaneLog::currentFailure();
     }
     QCoro::Task<QList<Row>> read = created(service, std::move(session), std::move(receipt));
     const QList<Row> after = co_await read;

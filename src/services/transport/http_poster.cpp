@@ -8,6 +8,7 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTimer>
+#include <atomic>
 #include <optional>
 #include <poll.h>
 
@@ -71,6 +72,16 @@ bool nothingPending(QSslSocket* socket) {
 
 struct LaterDeleter {
     void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+std::atomic<int> g_postsUnderWay{0};
+
+// Counts one post for as long as it lives.
+struct PostUnderWay {
+    PostUnderWay() { ++g_postsUnderWay; }
+    ~PostUnderWay() { --g_postsUnderWay; }
+    PostUnderWay(const PostUnderWay&) = delete;
+    PostUnderWay& operator=(const PostUnderWay&) = delete;
 };
 
 }  // namespace
@@ -353,8 +364,11 @@ void HttpPoster::close() {
     }
 }
 
+int HttpPoster::postsUnderWay() { return g_postsUnderWay.load(); }
+
 QCoro::Task<HttpPostReply> HttpPoster::post(QUrl url, QList<Header> headers, QByteArray body,
                                             Options options) {
+    const PostUnderWay underWay;
     // Only this stretch, before the first suspension, reads the poster.
     const std::shared_ptr<Client> client = options.connection == Connection::ofClient ? m_client : nullptr;
     if (client && client->closed) {

@@ -74,6 +74,11 @@ public:
     // The poster itself may be gone by the time the reply comes.
     QCoro::Task<HttpPostReply> post(QUrl url, QList<Header> headers, QByteArray body, Options options);
 
+    // How many posts of the whole program have begun and not yet ended. A post ends just
+    // before its caller resumes, so a count of 0 seen from the event loop means that no
+    // caller is waiting on the network (tests move a manual clock only then).
+    static int postsUnderWay();
+
     // Ends the client's requests under way; its later requests fail at once.
     void close();
     bool isClosed() const;

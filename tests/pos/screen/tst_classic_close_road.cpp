@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "clock_pump.h"
 #include "escpos_decoder.h"
 #include "manual_clock.h"
 #include "pos/models/app_config.h"
@@ -113,16 +114,11 @@ void TestClassicCloseRoad::cleanup() {
 }
 
 bool TestClassicCloseRoad::pumpUntil(const std::function<bool()>& done) {
-    for (int turn = 0; turn < 2000; ++turn) {
-        if (done())
-            return true;
-        QTest::qWait(5);
-        // The short waits of the till (reloads, polls) pass; the limits of its steps
-        // ("Pos.Vat" may take 15 s) never run out while the back office answers.
-        if (m_clock->runningTimers() > 0 && *m_clock->nextTimeout() <= std::chrono::milliseconds(700))
-            m_clock->advance(*m_clock->nextTimeout());
-    }
-    return done();
+    // The short waits of the till (reloads, polls) pass; the limits of its steps ("Pos.Vat"
+    // may take 15 s) never run out while the back office answers.
+    return TestSupport::pumpClockUntil(*m_clock, *m_backOffice, done, [](std::chrono::milliseconds next) {
+        return next <= std::chrono::milliseconds(700);
+    });
 }
 
 ClassicWorkspace* TestClassicCloseRoad::openTill(PosTerminal terminal) {

@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -54,6 +56,21 @@ struct Ending {
     QString error;
 };
 
+// The points the engine's operations have reached, told on the engine's thread.
+struct Reached {
+    QMutex mutex;
+    QStringList points;
+
+    void add(const QString& point) {
+        QMutexLocker lock(&mutex);
+        points.append(point);
+    }
+    bool has(const QString& point) {
+        QMutexLocker lock(&mutex);
+        return points.contains(point);
+    }
+};
+
 template <typename T>
 QCoro::Task<void> recordEnding(QCoro::Task<T> operation, std::shared_ptr<Ending> ending) {
     try {
@@ -99,26 +116,29 @@ void TestPosTtsServiceSpeech::destroyedWithAnOperationPending_data() {
     QTest::addColumn<QString>("operation");
     // Whether the engine has finished starting when the operation is asked for.
     QTest::addColumn<bool>("started");
-    // How long the operation runs before the engine is destroyed.
-    QTest::addColumn<int>("workMs");
+    // The point the engine reaches before it is destroyed ("" for at once).
+    QTest::addColumn<QString>("point");
     // Whether the operation is surely unfinished then, and so must fail.
     QTest::addColumn<bool>("mustFail");
 
-    QTest::newRow("voice list asked while the engine starts") << "voices" << false << 0 << false;
-    QTest::newRow("language asked while the engine starts") << "language" << false << 0 << false;
-    QTest::newRow("awaited speech asked while the engine starts") << "speech" << false << 0 << true;
-    QTest::newRow("voice list asked, engine destroyed while starting") << "voices" << false << 500 << false;
-    QTest::newRow("voice list being made") << "voices" << true << 20 << false;
-    QTest::newRow("awaited speech being spoken") << "speech" << true << 300 << true;
+    QTest::newRow("voice list asked while the engine starts") << "voices" << false << "" << false;
+    QTest::newRow("language asked while the engine starts") << "language" << false << "" << false;
+    QTest::newRow("awaited speech asked while the engine starts") << "speech" << false << "" << true;
+    QTest::newRow("voice list asked, engine destroyed while starting")
+        << "voices" << false << "starting" << false;
+    QTest::newRow("voice list being made") << "voices" << true << "listing voices" << false;
+    QTest::newRow("awaited speech being spoken") << "speech" << true << "speaking" << true;
 }
 
 void TestPosTtsServiceSpeech::destroyedWithAnOperationPending() {
     QFETCH(QString, operation);
     QFETCH(bool, started);
-    QFETCH(int, workMs);
+    QFETCH(QString, point);
     QFETCH(bool, mustFail);
 
-    auto engine = std::make_unique<QtPosSpeechEngine>();
+    auto reached = std::make_shared<Reached>();
+    auto engine = std::make_unique<QtPosSpeechEngine>(QStringLiteral("speechd"),
+                                                      [reached](const QString& at) { reached->add(at); });
     if (started) {
         try {
             TestSupport::waitFor(engine->setVolume(1.0));
@@ -139,8 +159,8 @@ void TestPosTtsServiceSpeech::destroyedWithAnOperationPending() {
         }
         recordEnding(engine->speak(text), ending);
     }
-    if (workMs > 0) {
-        QTest::qWait(workMs);
+    if (!point.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(reached->has(point), 20000);
     }
     QVERIFY2(!mustFail || !ending->ended, "the operation ended before the engine was destroyed");
 

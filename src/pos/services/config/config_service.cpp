@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "pos/services/config/preferences_store.h"
+#include "services/norvane_log.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ std::optional<AppConfig> decode(const QString& text) {
     try {
         return AppConfig::fromJson(document.object());
     } catch (const std::exception&) {
+        qCWarning(lcConfig).noquote() << "stored configuration not read:" << NorvaneLog::currentFailure();
         return std::nullopt;
     }
 }

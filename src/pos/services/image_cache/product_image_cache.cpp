@@ -14,6 +14,7 @@
 
 #include "pos/services/errors/pos_state_error.h"
 #include "services/format_exception.h"
+#include "services/norvane_log.h"
 
 namespace {
 
@@ -175,6 +176,8 @@ QCoro::Task<void> ProductImageCache::read(QString cacheKey, QUrl uri, std::share
             QCoro::Task<std::optional<QByteArray>> reading = m_store->read(cacheKey);
             bytes = co_await reading;
         } catch (const std::exception&) {
+            qCDebug(lcOutput).noquote()
+                << "image not read from the disk cache:" << NorvaneLog::currentFailure();
             bytes.reset();
         }
         if (!self)
@@ -188,6 +191,8 @@ QCoro::Task<void> ProductImageCache::read(QString cacheKey, QUrl uri, std::share
                 QCoro::Task<void> writing = m_store->write(cacheKey, *bytes);
                 co_await writing;
             } catch (const std::exception&) {
+                qCWarning(lcOutput).noquote()
+                    << "image not written to the disk cache:" << NorvaneLog::currentFailure();
                 // Only the disk copy is lost.
             }
             if (!self)

@@ -11,14 +11,20 @@
 #include <memory>
 #include <stdexcept>
 
+#include "services/logged_failure.h"
+
 #include "pos/services/image_cache/file_image_store.h"
 
 class QNetworkAccessManager;
 
 // The GET of an image did not complete: it ran out of time, the connection failed or was
 // refused. Nothing was stored.
-class ProductImageFetchError : public std::runtime_error {
+class ProductImageFetchError : public std::runtime_error, public LoggedFailure {
 public:
+    QString logKind() const override {
+        return m_timedOut ? QStringLiteral("image fetch timed out") : QStringLiteral("image fetch failed");
+    }
+    QString logDetail() const override { return QString::fromUtf8(what()); }
     ProductImageFetchError(const QString& message, bool timedOut);
 
     bool timedOut() const { return m_timedOut; }

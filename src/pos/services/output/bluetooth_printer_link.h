@@ -6,6 +6,8 @@
 #include <QString>
 #include <stdexcept>
 
+#include "services/logged_failure.h"
+
 // A device paired with this computer's Bluetooth adapter.
 struct PairedBluetoothDevice {
     QString name;
@@ -15,8 +17,10 @@ struct PairedBluetoothDevice {
 };
 
 // This computer has no usable Bluetooth (no adapter, no Bluetooth support in the system).
-class BluetoothUnavailableError : public std::runtime_error {
+class BluetoothUnavailableError : public std::runtime_error, public LoggedFailure {
 public:
+    QString logKind() const override { return QStringLiteral("Bluetooth unavailable"); }
+    QString logDetail() const override { return reason(); }
     explicit BluetoothUnavailableError(const QString& reason);
 
     QString reason() const { return QString::fromUtf8(what()); }

@@ -12,6 +12,7 @@
 #include "pos/services/parsers/pos_xml_element.h"
 #include "pos/services/parsers/pos_xml_tree.h"
 #include "pos/services/requests/pos_service.h"
+#include "services/norvane_log.h"
 
 namespace {
 
@@ -141,6 +142,8 @@ QCoro::Task<QString> PosEmailSuggestionService::findEntityByVat(GlobalData data,
                 co_return firstChild(row, {QStringLiteral("entidade"), QStringLiteral("entity"), QStringLiteral("numero")});
         }
     } catch (const std::exception&) {
+        qCWarning(lcOutput).noquote()
+            << "e-mail suggestions: customer search failed:" << NorvaneLog::currentFailure();
         // A failing search finds no customer.
     }
     co_return QString();
@@ -155,6 +158,8 @@ QCoro::Task<PosEmailSuggestionResult> PosEmailSuggestionService::resolve(GlobalD
         QCoro::Task<PosService::Reply> entityZero = PosService::readEntityDetail(data, QStringLiteral("0"));
         collector.addAll(emailsFromXmlResponse(replyText(co_await entityZero)), QStringLiteral("Entidade 0"));
     } catch (const std::exception&) {
+        qCWarning(lcOutput).noquote()
+            << "e-mail suggestions: document customer not read:" << NorvaneLog::currentFailure();
         // Entity "0" contributes nothing.
     }
     if (hasRealVat(result.vat)) {
@@ -166,12 +171,16 @@ QCoro::Task<PosEmailSuggestionResult> PosEmailSuggestionService::resolve(GlobalD
                 QCoro::Task<PosService::Reply> record = PosService::readEntityDetail(data, code);
                 collector.addAll(emailsFromXmlResponse(replyText(co_await record)), QStringLiteral("Ficha do cliente"));
             } catch (const std::exception&) {
+                qCWarning(lcOutput).noquote()
+                    << "e-mail suggestions: customer e-mails not read:" << NorvaneLog::currentFailure();
             }
         } else {
             try {
                 QCoro::Task<PosService::Reply> earlier = PosService::searchDocumentEmailsByVat(data, result.vat);
                 collector.addAll(emailsFromXmlResponse(replyText(co_await earlier)), QStringLiteral("Talões do NIF"));
             } catch (const std::exception&) {
+                qCWarning(lcOutput).noquote()
+                    << "e-mail suggestions: earlier documents not read:" << NorvaneLog::currentFailure();
             }
             // A failing preferences store ends the resolution.
             collector.addAll(remembered(result.vat), QStringLiteral("Guardado no POS"));

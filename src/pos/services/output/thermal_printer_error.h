@@ -4,11 +4,14 @@
 #include <QString>
 #include <exception>
 
+#include "services/logged_failure.h"
+
 // A print that did not reach the thermal printer: no printer configured, a printer that
 // cannot be reached or that did not take the whole ticket, Bluetooth off or missing. The
 // message is written for the user and shown as it stands.
-class ThermalPrinterError : public std::exception {
+class ThermalPrinterError : public std::exception, public LoggedFailure {
 public:
+    QString logKind() const override { return QStringLiteral("printer error"); }
     explicit ThermalPrinterError(QString message);
 
     const QString& message() const { return m_message; }

@@ -14,6 +14,7 @@
 #include "pos/services/output/thermal_invoice_ticket.h"
 #include "pos/services/output/thermal_text_ticket.h"
 #include "services/clock_timer.h"
+#include "services/norvane_log.h"
 
 namespace {
 
@@ -178,6 +179,7 @@ QCoro::Task<void> ThermalPrinterService::writeBluetooth(QByteArray bytes, Therma
         QCoro::Task<void> disconnecting = link->disconnect();
         co_await std::move(disconnecting);
     } catch (const BluetoothUnavailableError&) {
+        qCDebug(lcOutput).noquote() << "printer link not closed:" << NorvaneLog::currentFailure();
     }
     if (failure) {
         std::rethrow_exception(failure);

@@ -15,6 +15,7 @@
 #include "pos/services/tickets/pos_temporary_service.h"
 #include "pos/services/errors/pos_xml_parse_exception.h"
 #include "pos/services/parsers/pos_xml_tree.h"
+#include "services/norvane_log.h"
 
 namespace {
 
@@ -275,6 +276,8 @@ QCoro::Task<ClassicLayout> ClassicPosRepository::loadLayout(GlobalData data) {
         // The page is closing; nothing more of this load matters.
         throw;
     } catch (const std::exception&) {
+        qCWarning(lcPos).noquote() << "catalogue not read, the layout keeps its own images:"
+                                   << NorvaneLog::currentFailure();
     }
 
     ClassicLayout loaded;

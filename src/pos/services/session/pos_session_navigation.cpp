@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "services/norvane_log.h"
+
 namespace {
 
 // One run of the handler, awaited by every request that met the expiry meanwhile.
@@ -78,6 +80,7 @@ QCoro::Task<void> runWarning(std::shared_ptr<PendingWarning> pending, QCoro::Tas
     try {
         co_await shown;
     } catch (...) {
+        qCWarning(lcPos).noquote() << "return to the login failed:" << NorvaneLog::currentFailure();
         // The expiry has been handled as far as it could be; the requests still fail.
     }
     if (g_pending == pending) {

@@ -22,7 +22,7 @@ QCoro::Task<void> nothing() { co_return; }
 
 }  // namespace
 
-QtPosSpeechEngine::QtPosSpeechEngine(const QString& engineName) {
+QtPosSpeechEngine::QtPosSpeechEngine(const QString& engineName, Progress progress) {
     QString error;
     SpeechEnginePlugin* plugin =
         NorvanePlugins::load<SpeechEnginePlugin>(QStringLiteral("norvane_speech"), &error);
@@ -31,7 +31,8 @@ QtPosSpeechEngine::QtPosSpeechEngine(const QString& engineName) {
         return;
     }
     // Asked on the caller's thread as each speech starts, so the engine never outlives it.
-    m_engine = plugin->createEngine(engineName, [this](const QString& text) { return timeLimitFor(text); });
+    m_engine = plugin->createEngine(
+        engineName, [this](const QString& text) { return timeLimitFor(text); }, std::move(progress));
 }
 
 QtPosSpeechEngine::~QtPosSpeechEngine() = default;

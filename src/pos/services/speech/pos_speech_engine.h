@@ -5,12 +5,17 @@
 #include <QString>
 #include <QVariantList>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <utility>
 
+#include "services/logged_failure.h"
+
 // A failure of the platform's text-to-speech service.
-class PosSpeechError : public std::exception {
+class PosSpeechError : public std::exception, public LoggedFailure {
 public:
+    QString logKind() const override { return QStringLiteral("speech error"); }
+    QString logDetail() const override { return m_message; }
     // Defined here, so that the speech plugin throws it without linking the program.
     explicit PosSpeechError(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
 
@@ -27,6 +32,11 @@ private:
 class PosSpeechEngine {
 public:
     virtual ~PosSpeechEngine() = default;
+
+    // Told, on the engine's own thread, each time an operation reaches one of its points:
+    // "starting" and "started" (the engine), "listing voices", "speaking" (the text has
+    // been handed to the service). Tests use it to act at such a moment.
+    using Progress = std::function<void(const QString& point)>;
 
     // The installed voices: one record per voice, with the texts "name" and "locale"
     // (a BCP 47 tag such as "pt-PT").
@@ -60,7 +70,7 @@ public:
     static constexpr int speechTimeBaseMs = 15000;
     static constexpr int speechTimePerCharacterMs = 150;
 
-    explicit QtPosSpeechEngine(const QString& engineName = QStringLiteral("speechd"));
+    explicit QtPosSpeechEngine(const QString& engineName = QStringLiteral("speechd"), Progress progress = {});
     ~QtPosSpeechEngine() override;
 
     QtPosSpeechEngine(const QtPosSpeechEngine&) = delete;

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "services/norvane_config.h"
+#include "services/norvane_log.h"
 
 namespace {
 
@@ -18,13 +19,14 @@ using TableInfo = PosLocalizations::TableInfo;
 QJsonObject readObject(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("Text table %s is missing", qPrintable(path));
+        qCWarning(lcApp, "Text table %s is missing", qPrintable(path));
         return {};
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (!document.isObject()) {
-        qWarning("Text table %s is not a JSON object: %s", qPrintable(path), qPrintable(error.errorString()));
+        qCWarning(lcApp, "Text table %s is not a JSON object: %s", qPrintable(path),
+                  qPrintable(error.errorString()));
         return {};
     }
     return document.object();

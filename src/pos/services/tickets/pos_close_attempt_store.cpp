@@ -10,6 +10,7 @@
 
 #include "pos/services/errors/pos_close_uncertain_exception.h"
 #include "services/format_exception.h"
+#include "services/norvane_log.h"
 #include "services/transport/soap_envelope.h"
 #include "services/secure_store.h"
 
@@ -132,7 +133,7 @@ QCoro::Task<std::optional<QString>> readEntry(std::shared_ptr<SecureStore> store
         if (!storeOptional) {
             throw;
         }
-        qWarning().noquote() << QStringLiteral("Fecho sem o armazenamento seguro: ") + error.message();
+        qCWarning(lcPos).noquote() << "close without the secure store:" << NorvaneLog::failure(error);
     }
     co_return std::nullopt;
 }
@@ -146,6 +147,7 @@ QCoro::Task<void> writeEntry(std::shared_ptr<SecureStore> store, QHash<QString, 
         co_await writing;
         memory.remove(key);
     } catch (const SecureStoreError&) {
+        qCWarning(lcPos).noquote() << "close record kept in memory only:" << NorvaneLog::currentFailure();
         if (!storeOptional) {
             throw;
         }
@@ -165,7 +167,7 @@ QCoro::Task<void> removeEntry(std::shared_ptr<SecureStore> store, QHash<QString,
         if (!storeOptional) {
             throw;
         }
-        qWarning().noquote() << QStringLiteral("Registo do fecho pendente não removido: ") + error.message();
+        qCWarning(lcPos).noquote() << "pending close record not removed:" << NorvaneLog::failure(error);
     }
 }
 
@@ -218,6 +220,7 @@ QCoro::Task<PosReply> PosCloseAttemptStore::send(AckCheck acknowledges, BodyBuil
         try {
             kept = decode(*stored);
         } catch (const FormatException&) {
+            qCWarning(lcPos).noquote() << "unreadable close record:" << NorvaneLog::currentFailure();
             // The full close is only sent for a ticket read back as open: an unreadable
             // record gives way to a new one.
             if (!attempt.full) {
@@ -280,6 +283,8 @@ QCoro::Task<PosReply> PosCloseAttemptStore::send(AckCheck acknowledges, BodyBuil
             QCoro::Task<void> writing = writeEntry(store, inMemory(), attemptKey, encode(*record), storeOptional);
             co_await writing;
         } catch (const SecureStoreError&) {
+            qCWarning(lcPos).noquote()
+                << "acknowledged close record not settled:" << NorvaneLog::currentFailure();
             // The back office has acknowledged the close, so it is reported as done. The
             // record stays pending: a repetition goes out again under the same request id,
             // which the back office answers without closing twice.
@@ -319,7 +324,7 @@ QCoro::Task<std::optional<PosPendingClose>> PosCloseAttemptStore::pendingAt(Glob
         try {
             record = decode(*stored);
         } catch (const FormatException& unread) {
-            qWarning().noquote() << QStringLiteral("Registo do fecho pendente ilegível: ") + unread.message();
+            qCWarning(lcPos).noquote() << "pending close record unreadable:" << NorvaneLog::failure(unread);
         }
     }
     if (!record || record->comId.isEmpty()) {

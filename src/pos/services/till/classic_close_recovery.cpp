@@ -17,6 +17,7 @@
 #include "pos/services/till/classic_ticket_close.h"
 #include "pos/services/till/classic_ticket_reader.h"
 #include "services/format_exception.h"
+#include "services/norvane_log.h"
 
 namespace {
 
@@ -94,7 +95,8 @@ QCoro::Task<std::optional<ClassicCloseOutcome>> ClassicCloseRecovery::check(Glob
         try {
             documentTicket = PosPartialCloseContract::parseAck(*pending->response, pending->comId).issuedTicket();
         } catch (const FormatException& unread) {
-            qWarning().noquote() << QStringLiteral("Resposta guardada do fecho parcial ilegível: ") + unread.message();
+            qCWarning(lcPos).noquote()
+                << "stored partial-close reply unreadable:" << NorvaneLog::failure(unread);
         }
     } else if (unchanged) {
         outcome.kind = ClassicCloseOutcome::Kind::notIssued;
@@ -106,7 +108,7 @@ QCoro::Task<std::optional<ClassicCloseOutcome>> ClassicCloseRecovery::check(Glob
                 documentTicket = ack->issuedTicket().trimmed();
         } catch (const FormatException& refused) {
             // The back office refuses the request: it did not carry it out.
-            qWarning().noquote() << QStringLiteral("Fecho parcial pendente recusado: ") + refused.message();
+            qCWarning(lcPos).noquote() << "pending partial close refused:" << NorvaneLog::failure(refused);
             outcome.kind = ClassicCloseOutcome::Kind::notIssued;
         }
     }
@@ -117,7 +119,7 @@ QCoro::Task<std::optional<ClassicCloseOutcome>> ClassicCloseRecovery::check(Glob
             QCoro::Task<std::optional<Issued>> reading = issuedDocument(data, documentTicket, position);
             document = co_await reading;
         } catch (const std::exception& error) {
-            qWarning().noquote() << QStringLiteral("Documento emitido não lido: ") + QString::fromUtf8(error.what());
+            qCWarning(lcPos).noquote() << "issued document not read:" << NorvaneLog::failure(error);
         }
         if (document || pending->partial) {
             outcome.kind = ClassicCloseOutcome::Kind::issued;

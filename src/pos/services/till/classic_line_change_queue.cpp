@@ -12,6 +12,7 @@
 #include "pos/services/tickets/pos_temporary_service.h"
 #include "pos/services/till/classic_ticket_reader.h"
 #include "pos/services/till/classic_failure_text.h"
+#include "services/norvane_log.h"
 
 // The queue itself. It is shared with the coroutine that sends the changes, so that the
 // changes still queued are sent when the till has gone.
@@ -205,6 +206,7 @@ QCoro::Task<void> ClassicLineChangeQueue::runRefresh() {
         QCoro::Task<void> reloading = reload(beginReload());
         co_await reloading;
     } catch (const std::exception&) {
+        qCWarning(lcPos).noquote() << "ticket reload failed:" << NorvaneLog::currentFailure();
         // A failed reload is not reported; the next change or request reloads again.
     }
     if (!self)

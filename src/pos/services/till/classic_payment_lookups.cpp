@@ -7,6 +7,7 @@
 
 #include "pos/services/parsers/pos_xml_tree.h"
 #include "pos/services/requests/pos_nv_entity_service.h"
+#include "services/norvane_log.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ QList<Row> ClassicPaymentLookups::rowsAt(const QString& text, int level) {
     try {
         tree = PosXmlTree::parse(text);
     } catch (const std::exception&) {
+        qCWarning(lcPos).noquote() << "payment look-up reply not read:" << NorvaneLog::currentFailure();
         // A reply that is not XML offers no choices.
         return {};
     }

@@ -7,8 +7,14 @@
 #include "pos/services/errors/pos_session_expired_exception.h"
 #include "pos/services/requests/classic_pos_repository.h"
 #include "pos/services/requests/pos_service.h"
+#include "services/norvane_log.h"
 
 namespace {
+
+// Why a reply that raised nothing gave nothing to read, for the log.
+QString unansweredText(const PosService::Reply& reply) {
+    return reply ? QStringLiteral("HTTP status %1").arg(reply->status) : QStringLiteral("no reply");
+}
 
 // The integer form of an all-digit text, or none.
 std::optional<QString> integerForm(const QString& text) {
@@ -83,27 +89,39 @@ namespace ClassicTableSelectionReader {
 QCoro::Task<ClassicTableSelection> load(GlobalData data, QString documentType, int tableCount) {
     ClassicTableSelection selection;
     std::optional<QStringList> listed;
+    QString tablesFailure;
     try {
         QCoro::Task<PosService::Reply> tablesRead = PosService::rezOreTables(data);
         const PosService::Reply tablesReply = co_await tablesRead;
         if (tablesReply && tablesReply->isOk())
             listed = tablesReply->body.trimmed().isEmpty() ? QStringList() : classicTableNumbers(tablesReply->body);
+        else
+            tablesFailure = unansweredText(tablesReply);
     } catch (const PosSessionExpiredException&) {
         throw;  // the page closes itself
     } catch (const std::exception&) {
         // An unreadable list: the default tables, said so below.
+        tablesFailure = NorvaneLog::currentFailure();
     }
+    if (!listed)
+        qCWarning(lcPos).noquote() << "table list not read, default tables shown:" << tablesFailure;
     std::optional<QHash<QString, ClassicTableStatus>> open;
+    QString openFailure;
     try {
         QCoro::Task<PosService::Reply> openRead = PosService::getMesasAbertas(data);
         const PosService::Reply openReply = co_await openRead;
         if (openReply && openReply->isOk())
             open = classicOpenTableStatuses(openReply->body, documentType);
+        else
+            openFailure = unansweredText(openReply);
     } catch (const PosSessionExpiredException&) {
         throw;
     } catch (const std::exception&) {
         // Unknown: no table is shown as free.
+        openFailure = NorvaneLog::currentFailure();
     }
+    if (!open)
+        qCWarning(lcPos).noquote() << "open tickets not read, table states unknown:" << openFailure;
     selection.tablesRead = listed.has_value();
     selection.statusesRead = open.has_value();
     selection.tables = listed.value_or(QStringList());

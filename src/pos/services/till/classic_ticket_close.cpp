@@ -33,6 +33,7 @@
 #include "services/clock_timer.h"
 #include "services/entities/entity_tax_id_service.h"
 #include "services/format_exception.h"
+#include "services/norvane_log.h"
 #include "services/secure_store.h"
 
 namespace {
@@ -339,6 +340,7 @@ QCoro::Task<bool> ClassicTicketClose::confirmLeft(QPointer<ClassicTill> till, QS
             QCoro::Task<void> reloading = till->reloadTicket();
             co_await reloading;
         } catch (const std::exception&) {
+            qCWarning(lcPos).noquote() << "ticket not read back:" << NorvaneLog::currentFailure();
             read = false;
         }
         if (!till)
@@ -513,7 +515,7 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
         } catch (const SecureStoreError& store) {
             // Nothing was posted: without its record a partial close could not be repeated
             // safely.
-            qWarning().noquote() << QStringLiteral("Fecho parcial sem armazenamento seguro: ") + store.message();
+            qCWarning(lcPos).noquote() << "partial close without secure store:" << NorvaneLog::failure(store);
             throw PosStateError(kNoSecureStore);
         }
         if (!till)
@@ -562,14 +564,14 @@ QCoro::Task<void> ClassicTicketClose::body(QPointer<ClassicTill> till, Hooks hoo
         if (!till)
             co_return;
         if (reading.verdict == ClassicCloseReply::Verdict::refused) {
-            qWarning().noquote() << QStringLiteral("Classic POS.Close erro: ") + ClassicCloseReply::consoleExcerpt(reading);
+            qCWarning(lcPos).noquote() << QStringLiteral("Classic POS.Close erro: ") + ClassicCloseReply::consoleExcerpt(reading);
             // Nothing was issued: the record goes, so that a corrected close can be sent.
             QCoro::Task<void> forgetting = PosCloseAttemptStore::confirm(data, ticket, true);
             co_await forgetting;
             throw PosStateError(ClassicCloseReply::refusalText(reading));
         }
         if (reading.verdict == ClassicCloseReply::Verdict::unclear && !storeUncertain)
-            qWarning().noquote() << QStringLiteral("Classic POS.Close erro: ") + ClassicCloseReply::consoleExcerpt(reading);
+            qCWarning(lcPos).noquote() << QStringLiteral("Classic POS.Close erro: ") + ClassicCloseReply::consoleExcerpt(reading);
 
         // 8. The read-back: the ticket must leave the table (a preview reopens a copy).
         till->setBusyStep(QStringLiteral("A confirmar o fecho…"));

@@ -13,6 +13,7 @@
 #include "pos/services/requests/pos_nv_entity_service.h"
 #include "pos/services/requests/pos_service.h"
 #include "services/entities/entity_tax_id_service.h"
+#include "services/norvane_log.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ std::optional<QList<PosEntitySearchResult>> partiesOf(const std::optional<PosRep
     try {
         rows = entitySearchRows(reply->body);
     } catch (const std::exception&) {
+        qCWarning(lcPos).noquote() << "customer search reply not read:" << NorvaneLog::currentFailure();
         // An unreadable answer names nobody.
         return std::nullopt;
     }
@@ -101,6 +103,7 @@ QCoro::Task<PosEntitySearchResult> ClassicTicketCustomer::loadEntityEmail(Global
     } catch (const PosSessionExpiredException&) {
         throw;
     } catch (const std::exception&) {
+        qCWarning(lcPos).noquote() << "customer e-mail not read:" << NorvaneLog::currentFailure();
         // The e-mail is a convenience: without it the customer is still set.
         co_return entity;
     }
@@ -113,6 +116,7 @@ QCoro::Task<PosEntitySearchResult> ClassicTicketCustomer::loadEntityEmail(Global
     try {
         rows = entitySearchRows(reply->body);
     } catch (const std::exception&) {
+        qCWarning(lcPos).noquote() << "customer e-mail reply not read:" << NorvaneLog::currentFailure();
         co_return entity;
     }
     for (const PosXmlElement& row : rows) {
@@ -146,6 +150,7 @@ QCoro::Task<std::optional<PosEntitySearchResult>> ClassicTicketCustomer::readEnt
     } catch (const PosSessionExpiredException&) {
         throw;
     } catch (const std::exception&) {
+        qCWarning(lcPos).noquote() << "ticket customer not read:" << NorvaneLog::currentFailure();
         // Without the read the ticket still shows its code.
         co_return std::nullopt;
     }

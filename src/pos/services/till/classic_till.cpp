@@ -16,6 +16,7 @@
 #include "pos/services/till/classic_terminal_rules.h"
 #include "pos/services/till/classic_ticket_close.h"
 #include "services/clock.h"
+#include "services/norvane_log.h"
 #include "services/secure_store.h"
 
 namespace {
@@ -261,7 +262,7 @@ QCoro::Task<void> ClassicTill::loadTicket(ClassicTicketReload reload, bool clear
             co_await forgetting;
         } catch (const SecureStoreError& error) {
             // The ticket is shown all the same; a record that stays is named by the close.
-            qWarning().noquote() << QStringLiteral("Registo do fecho pendente não removido: ") + error.message();
+            qCWarning(lcPos).noquote() << "pending close record not removed:" << NorvaneLog::failure(error);
         }
     }
 }

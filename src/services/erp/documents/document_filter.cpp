@@ -5,6 +5,7 @@
 #include "services/erp/erp_documents.h"
 #include "services/erp/erp_records.h"
 #include "services/norvane_exception.h"
+#include "services/norvane_log.h"
 
 namespace DocumentFilter {
 
@@ -71,6 +72,7 @@ QCoro::Task<QList<Row>> loadOpenEntities(QPointer<NorvaneService> service, Norva
         QCoro::Task<QList<Row>> reading = searchOpenEntities(std::move(service), std::move(session), QString());
         co_return co_await reading;
     } catch (const std::exception&) {
+        qCWarning(lcErp).noquote() << "document filter: customers not read:" << NorvaneLog::currentFailure();
         // The bar then offers no customers; the list still loads.
         co_return {};
     }

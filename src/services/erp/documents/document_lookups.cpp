@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "services/erp/documents/document_form_record.h"
+#include "services/norvane_log.h"
 
 namespace DocumentLookups {
 
@@ -27,6 +28,7 @@ QCoro::Task<QList<Row>> guarded(Lookup lookup, QString action, QString text) {
         QCoro::Task<QList<Row>> reading = lookup(std::move(action), std::move(text));
         co_return co_await reading;
     } catch (const std::exception&) {
+        qCWarning(lcErp).noquote() << "document look-up query failed:" << NorvaneLog::currentFailure();
         co_return {};
     }
 }
@@ -36,6 +38,7 @@ QCoro::Task<QList<Row>> guardedExecute(Execute execute, QString action, QString 
         QCoro::Task<QList<Row>> reading = execute(std::move(action), std::move(query), std::move(fields));
         co_return co_await reading;
     } catch (const std::exception&) {
+        qCWarning(lcErp).noquote() << "document look-up execute failed:" << NorvaneLog::currentFailure();
         co_return {};
     }
 }

@@ -7,6 +7,7 @@
 #include "services/erp/documents/document_filter.h"
 #include "services/erp/erp_documents.h"
 #include "services/erp/erp_records.h"
+#include "services/norvane_log.h"
 
 namespace NewDocument {
 
@@ -23,6 +24,8 @@ QCoro::Task<Row> entityDetails(QPointer<NorvaneService> service, NorvaneSession 
         const QList<Row> rows = co_await reading;
         co_return rows.isEmpty() ? Row() : rows.first();
     } catch (const std::exception&) {
+        qCWarning(lcErp).noquote() << "new document: customer record not read:"
+                                   << NorvaneLog::currentFailure();
         // The chosen customer's own row stands for its record.
         co_return Row();
     }
@@ -35,6 +38,8 @@ QCoro::Task<QList<Row>> entityAddresses(QPointer<NorvaneService> service, Norvan
                                 code, Row{{QStringLiteral("Entidade"), code}});
         co_return co_await reading;
     } catch (const std::exception&) {
+        qCWarning(lcErp).noquote() << "new document: customer addresses not read:"
+                                   << NorvaneLog::currentFailure();
         // The address then comes from the customer's record.
         co_return {};
     }
@@ -47,6 +52,8 @@ QCoro::Task<QString> defaultSeries(QPointer<NorvaneService> service, NorvaneSess
             ErpRecords::query(std::move(service), std::move(session), QStringLiteral("Lookup.DocumentSeries"), type);
         rows = co_await reading;
     } catch (const std::exception&) {
+        qCWarning(lcErp).noquote() << "new document: default series not read:"
+                                   << NorvaneLog::currentFailure();
         // The usual series of the back office.
         co_return QStringLiteral("B");
     }

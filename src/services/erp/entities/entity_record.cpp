@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "services/erp/erp_records.h"
+#include "services/norvane_log.h"
 
 namespace {
 
@@ -247,6 +248,7 @@ QCoro::Task<QList<Row>> readLookup(Query query, QString action, QString text) {
         QCoro::Task<QList<Row>> reading = query(std::move(action), std::move(text));
         co_return co_await reading;
     } catch (const std::exception&) {
+        qCWarning(lcErp).noquote() << "entity look-up not read:" << NorvaneLog::currentFailure();
         // A look-up that cannot be read leaves its list with the current code alone.
         co_return QList<Row>{};
     }

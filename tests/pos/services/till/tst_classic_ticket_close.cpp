@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "clock_pump.h"
 #include "manual_clock.h"
 #include "pos/models/pos_locale_controller.h"
 #include "pos/services/config/preferences_store.h"
@@ -235,27 +236,18 @@ QCoro::Task<void> TestClassicTicketClose::startClose(std::optional<ClassicPaymen
 }
 
 bool TestClassicTicketClose::moveClockUntil(const std::function<bool()>& reached) {
-    return QTest::qWaitFor([&] {
-        if (!reached() && m_clock->runningTimers() > 0)
-            m_clock->advance(*m_clock->nextTimeout());
-        return reached();
-    }, 10000);
+    return TestSupport::pumpClockUntil(*m_clock, *m_backOffice, reached);
 }
 
 bool TestClassicTicketClose::runClose(std::optional<ClassicPaymentRequest> request,
                                       std::function<bool()> longWaitsWhen) {
     auto finished = std::make_shared<bool>(false);
     auto task = startClose(std::move(request), finished);
-    bool& done = *finished;
-    for (int turn = 0; turn < 2000 && !done; ++turn) {
-        QTest::qWait(5);
-        if (m_clock->runningTimers() == 0)
-            continue;
-        const std::chrono::milliseconds next = *m_clock->nextTimeout();
-        if (!longWaitsWhen || next <= ClassicTicketClose::kFiscalWait || longWaitsWhen())
-            m_clock->advance(next);
-    }
-    return done;
+    return TestSupport::pumpClockUntil(
+        *m_clock, *m_backOffice, [finished] { return *finished; },
+        [&](std::chrono::milliseconds next) {
+            return !longWaitsWhen || next <= ClassicTicketClose::kFiscalWait || longWaitsWhen();
+        });
 }
 
 QList<ReceivedRequest> TestClassicTicketClose::requestsOf(const QString& action) const {
@@ -483,13 +475,9 @@ void TestClassicTicketClose::changedTicketClosesAfterAnUnclearAttempt() {
         }
         return QString();
     };
-    for (int turn = 0; turn < 2000 && (coffees() != u"3" || m_till->queue()->isRefreshing() ||
-                                       m_till->queue()->isRefreshArmed());
-         ++turn) {
-        QTest::qWait(5);
-        if (m_clock->runningTimers() > 0)
-            m_clock->advance(*m_clock->nextTimeout());
-    }
+    QVERIFY(moveClockUntil([&] {
+        return coffees() == u"3" && !m_till->queue()->isRefreshing() && !m_till->queue()->isRefreshArmed();
+    }));
     QCOMPARE(coffees(), QStringLiteral("3"));
     QCOMPARE(m_till->ticketId(), QStringLiteral("1001"));
 
