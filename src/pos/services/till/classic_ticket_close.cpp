@@ -318,9 +318,18 @@ QCoro::Task<void> ClassicTicketClose::confirmPayments(GlobalData data, QList<Pos
         throw PosStateError(kPaymentsUnread);
     }
     std::optional<Money> paid;
+    bool named = false;
     for (const QString& name : {QStringLiteral("Valor_Pago"), QStringLiteral("ValorPago")}) {
-        if (!paid && !fields.value(name).trimmed().isEmpty())
+        if (!named && !fields.value(name).trimmed().isEmpty()) {
+            named = true;
             paid = Money::read(fields.value(name), DecimalText::Convention::Till);
+        }
+    }
+    if (!named) {
+        // A back office that names the paid amount only on issued documents: the payments
+        // cannot be checked here, and the close goes on as the payments' answers said.
+        qCInfo(lcPos) << "payments not checked before the close: the ticket names no paid amount";
+        co_return;
     }
     if (paid == std::optional<Money>(expected))
         co_return;

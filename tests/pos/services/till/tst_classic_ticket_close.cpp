@@ -1,5 +1,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -82,6 +83,27 @@ Setup paymentsUnread() {
                 if (call.version == u"2.0" && !closeAsked(*office))
                     return ScriptedReply::fault(QStringLiteral("Timeout expired."));
                 return previous(call);
+            });
+    };
+}
+
+// The ticket read before the close names no paid amount (a back office that gives it only
+// on issued documents).
+Setup paidAmountNotNamed() {
+    return [](StandInBackOffice& backOffice) {
+        backOffice.setMobHandler(
+            QStringLiteral("POS.Get"),
+            [office = &backOffice, previous = backOffice.mobHandler(QStringLiteral("POS.Get"))](
+                const StandInBackOffice::MobCall& call) {
+                ScriptedReply reply = previous(call);
+                if (call.version == u"2.0" && !closeAsked(*office)) {
+                    static const QRegularExpression paid(QStringLiteral("<Valor_Pago>[^<]*</Valor_Pago>"));
+                    if (reply.result)
+                        reply.result->remove(paid);
+                    if (reply.rawBody)
+                        reply.rawBody = QString::fromUtf8(*reply.rawBody).remove(paid).toUtf8();
+                }
+                return reply;
             });
     };
 }
@@ -311,6 +333,8 @@ void TestClassicTicketClose::closes_data() {
                     command(QStringLiteral("<Status>OK</Status><ComId>x</ComId>")))
         << true << kPaymentsMissing.arg(QStringLiteral("3,10")) << QStringList{"C 2.00", "N 3.10"} << 0 << 0
         << false;
+    QTest::newRow("ticket read names no paid amount: the close goes on")
+        << paidAmountNotNamed() << false << QString() << QStringList{"N 5.10"} << 1 << 1 << true;
     QTest::newRow("payments not read back: nothing issued")
         << paymentsUnread() << false << kPaymentsUnread << QStringList{"N 5.10"} << 0 << 0 << false;
 }
