@@ -81,6 +81,8 @@ QString cleaned(QStringView text, DecimalText::Convention convention) {
     using DecimalText::Convention;
     if (convention == Convention::Chart)
         return withoutFullGroups(text.trimmed().toString()).replace(u',', u'.');
+    if (convention == Convention::Dashboard)
+        return text.trimmed().toString();
     QString out;
     out.reserve(text.size());
     if (convention == Convention::Pos) {
@@ -173,6 +175,8 @@ std::optional<Literal> parse(QStringView text, Syntax syntax) {
 
 std::optional<Literal> read(QStringView text, Convention convention) {
     const QString clean = cleaned(text, convention);
+    if (convention == Convention::Dashboard && (clean.contains(u'e') || clean.contains(u'E')))
+        return std::nullopt;
     if (clean.isEmpty()) {
         if (convention == Convention::BackOffice)
             return Literal{};
@@ -416,6 +420,8 @@ QString write(const Literal& number, int decimals, Form form) {
             return write(number, decimals, u',');
         case Form::Workspace:
             return write(number, decimals, u',', QChar(0x00A0));
+        case Form::Debt:
+            return write(number, decimals, u',', u'.');
     }
     return write(number, decimals, u'.');
 }

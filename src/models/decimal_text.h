@@ -57,6 +57,9 @@ enum class Convention {
     // The assistant's chart values: trimmed; points drop only when they group thousands
     // in full ("1.234" and "-1.234.567,5"), then every comma is a point and Syntax::Float.
     Chart,
+    // The workspace dashboard's figures: trimmed, then Syntax::Float without an exponent
+    // ("12.5", ".5", "+3"); a comma, a group mark or an exponent does not read.
+    Dashboard,
 };
 
 // The exact number the text holds under the convention; nothing when it does not read.
@@ -107,6 +110,9 @@ enum class Form {
     // The workspace's Portuguese (Portugal) form: a decimal comma and the whole part grouped
     // by three with a no-break space, U+00A0 ("1 234,50").
     Workspace,
+    // The debt receipt's amounts: a decimal comma and the whole part grouped by three with
+    // a point ("1.234,50").
+    Debt,
 };
 
 // write() with the marks of the form.

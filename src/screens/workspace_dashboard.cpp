@@ -4,7 +4,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QTextLayout>
 #include <algorithm>
@@ -173,11 +172,11 @@ QString WorkspaceDashboard::value(const Row& row) {
 }
 
 QString WorkspaceDashboard::number(const QString& text, bool twoDecimals) {
-    // Shown exactly from the text; the double of readNumber only sizes the chart bars.
-    const QString trimmed = text.trimmed();
-    std::optional<DecimalText::Literal> exact;
-    if (readNumber(trimmed))
-        exact = DecimalText::parse(trimmed, DecimalText::Syntax::Float);
+    // Shown exactly from the text; only the bars of the chart take a double. A number beyond
+    // the range of a double has no bar and shows as 0, as it is drawn.
+    std::optional<DecimalText::Literal> exact = DecimalText::read(text, DecimalText::Convention::Dashboard);
+    if (exact && !DecimalText::toDouble(*exact))
+        exact.reset();
     return PtNumberFormat::format(exact.value_or(DecimalText::Literal{}), twoDecimals ? 2 : 0);
 }
 
@@ -194,15 +193,8 @@ QColor WorkspaceDashboard::color(const QString& group) {
 }
 
 std::optional<double> WorkspaceDashboard::readNumber(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral(R"(^[+-]?(?:[0-9]+(?:\.[0-9]*)?|\.[0-9]+)$)"));
-    const QString trimmed = text.trimmed();
-    if (!pattern.match(trimmed).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double number = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(number))
-        return std::nullopt;
-    return number;
+    const std::optional<DecimalText::Literal> number = DecimalText::read(text, DecimalText::Convention::Dashboard);
+    return number ? DecimalText::toDouble(*number) : std::nullopt;
 }
 
 QList<WorkspaceDashboard::ChartPoint> WorkspaceDashboard::chartPoints(const QList<Row>& rows,

@@ -76,8 +76,8 @@ public:
     static QString number(const QString& text, bool twoDecimals);
     // The colour of a key figure's "Grupo" (compared exactly; blue for any other).
     static QColor color(const QString& group);
-    // A whole number or a decimal number with a decimal point, blanks around it allowed;
-    // nothing for anything else (decimal commas, exponents, "NaN", "Infinity", ...).
+    // The height of a chart bar: the text read under DecimalText::Convention::Dashboard
+    // (nothing for decimal commas, exponents, "NaN", "Infinity", ...), as a double.
     static std::optional<double> readNumber(const QString& text);
     // The points of a chart: the rows whose "Codigo" is `code`, in answer order, each bar
     // as high as its magnitude against the largest one.

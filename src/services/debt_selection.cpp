@@ -12,9 +12,9 @@ Money debtCents(QStringView text) {
     return *amount;
 }
 
-QString debtDecimal(Money amount) { return amount.toText(2, u'.'); }
+QString debtDecimal(Money amount) { return amount.toText(2, DecimalText::Form::Wire); }
 
-QString debtMoney(Money amount) { return amount.toText(2, u',', u'.'); }
+QString debtMoney(Money amount) { return amount.toText(2, DecimalText::Form::Debt); }
 
 namespace {
 

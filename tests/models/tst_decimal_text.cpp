@@ -113,6 +113,14 @@ void TestDecimalText::read_data() {
     QTest::newRow("chart: empty") << QStringLiteral("") << chart << QStringLiteral("none");
     QTest::newRow("chart: a broken group does not read")
         << QStringLiteral("1.23,5") << chart << QStringLiteral("none");
+    const Convention dashboard = Convention::Dashboard;
+    QTest::newRow("dashboard: a decimal point") << QStringLiteral(" 12.5 ") << dashboard << QStringLiteral("125e-1");
+    QTest::newRow("dashboard: a leading point") << QStringLiteral(".5") << dashboard << QStringLiteral("5e-1");
+    QTest::newRow("dashboard: plus sign") << QStringLiteral("+3") << dashboard << QStringLiteral("3e0");
+    QTest::newRow("dashboard: a comma does not read") << QStringLiteral("1,5") << dashboard << QStringLiteral("none");
+    QTest::newRow("dashboard: no exponent") << QStringLiteral("1E3") << dashboard << QStringLiteral("none");
+    QTest::newRow("dashboard: no inner blanks") << QStringLiteral("1 000") << dashboard << QStringLiteral("none");
+    QTest::newRow("dashboard: empty") << QStringLiteral("") << dashboard << QStringLiteral("none");
 }
 
 void TestDecimalText::read() {
@@ -244,6 +252,7 @@ void TestDecimalText::writeForms_data() {
     const int wire = int(DecimalText::Form::Wire);
     const int till = int(DecimalText::Form::Till);
     const int workspace = int(DecimalText::Form::Workspace);
+    const int debt = int(DecimalText::Form::Debt);
     QTest::newRow("sent: a point, no grouping") << QStringLiteral("1.234,5") << 2 << wire << "1234.50";
     QTest::newRow("the till: a comma, no grouping") << QStringLiteral("1.234,5") << 2 << till << "1234,50";
     QTest::newRow("the workspace: a comma and grouping")
@@ -252,6 +261,9 @@ void TestDecimalText::writeForms_data() {
     QTest::newRow("a rate sent with five decimals, a tie away from zero")
         << QStringLiteral("12,345675") << 5 << wire << "12.34568";
     QTest::newRow("a quantity sent with three decimals") << QStringLiteral("0,333") << 3 << wire << "0.333";
+    QTest::newRow("the debt receipt: a comma and points grouping")
+        << QStringLiteral("-1234567,125") << 2 << debt << "-1.234.567,13";
+    QTest::newRow("the debt receipt groups from four digits") << QStringLiteral("999,5") << 2 << debt << "999,50";
     QTest::newRow("zero in the till") << QStringLiteral("-0,001") << 2 << till << "0,00";
 }
 

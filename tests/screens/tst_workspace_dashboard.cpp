@@ -183,6 +183,12 @@ void TestWorkspaceDashboard::number_data() {
     QTest::newRow("tie rounds away from zero") << QStringLiteral("-2.5") << false << QStringLiteral("-3");
     QTest::newRow("empty text") << QString() << false << QStringLiteral("0");
     QTest::newRow("plus sign") << QStringLiteral("+1000") << false << pt(QStringLiteral("1_000"));
+    QTest::newRow("blanks around") << QStringLiteral(" 1234.567 ") << true << pt(QStringLiteral("1_234,57"));
+    QTest::newRow("a leading point") << QStringLiteral(".5") << true << QStringLiteral("0,50");
+    QTest::newRow("a decimal comma does not read") << QStringLiteral("1,5") << true << QStringLiteral("0,00");
+    QTest::newRow("an exponent does not read") << QStringLiteral("1e3") << false << QStringLiteral("0");
+    QTest::newRow("digits beyond a double stay exact")
+        << QStringLiteral("12345678901234567.25") << true << pt(QStringLiteral("12_345_678_901_234_567,25"));
 }
 
 void TestWorkspaceDashboard::number() {

@@ -41,9 +41,7 @@ QWidget* resultRow(const ProdutoPos& product, QWidget* parent) {
     texts->addWidget(title);
     texts->addWidget(reference);
     layout->addLayout(texts, 1);
-    QString price = product.salePrice;
-    price.replace(u'.', u',');
-    auto* priceLabel = new QLabel(price, row);
+    auto* priceLabel = new QLabel(shownSalePrice(product.salePrice), row);
     priceLabel->setObjectName(QStringLiteral("resultPrice"));
     priceLabel->setTextFormat(Qt::PlainText);
     layout->addWidget(priceLabel);

@@ -15,16 +15,17 @@ namespace PosEntityGateway {
 
 namespace {
 
-const QString kNoResponse = QStringLiteral("Zidi_De sem resposta.");
+// What a sub-record step without a usable answer tells, in the till's language.
+QString noResponse() { return PosText::of().ui(QStringLiteral("soapNvNoResponse")); }
 
 // The rows of a sub-record answer; a missing, unusable or unreadable one is no answer.
 QList<Row> subRecordRows(const std::optional<PosReply>& reply) {
     if (PosEntityRows::isUnusable(reply))
-        throw PosStateError(kNoResponse);
+        throw PosStateError(noResponse());
     try {
         return PosEntityRows::maps(reply->body, false);
     } catch (const PosXmlParseException&) {
-        throw PosStateError(kNoResponse);
+        throw PosStateError(noResponse());
     }
 }
 
@@ -80,7 +81,7 @@ QCoro::Task<QList<Row>> write(QString action, GlobalData data, QString query, Ro
         PosNvEntityService::execute(std::move(action), std::move(data), std::move(query), std::move(fields));
     const std::optional<PosReply> reply = co_await running;
     if (!reply)
-        throw PosWriteUnknownError(kNoResponse + WriteOutcome::warning(WriteOutcome::readBackAdvice()));
+        throw PosWriteUnknownError(noResponse() + WriteOutcome::warning(WriteOutcome::readBackAdvice()));
     co_return subRecordRows(reply);
 }
 

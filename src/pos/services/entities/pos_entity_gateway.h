@@ -25,8 +25,8 @@ QCoro::Task<QList<Row>> readDetail(GlobalData data, QString code);
 // "entitySaveFailed" when the answer is missing, not of status 200, blank or a fault; NorvaneException
 // when the request cannot be made (an update without a code).
 QCoro::Task<void> save(bool isNew, GlobalData data, Row values);
-// A sub-record read or write: every row of the answer. Throws PosStateError
-// "Zidi_De sem resposta." when the answer is missing, not of status 200, blank or a fault.
+// A sub-record read or write: every row of the answer. Throws PosStateError with the POS
+// text of "soapNvNoResponse" ("O servidor não respondeu.") when the answer is missing, not of status 200, blank or a fault.
 QCoro::Task<QList<Row>> execute(QString action, GlobalData data, QString query, Row fields);
 // A sub-record write: as execute, but a write that got no answer at all may have been
 // done and throws PosWriteUnknownError, whose text says so.

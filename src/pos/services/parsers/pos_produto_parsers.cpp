@@ -1,5 +1,8 @@
 #include "pos/services/parsers/pos_produto_parsers.h"
 
+#include <optional>
+
+#include "models/decimal_text.h"
 #include "pos/services/parsers/pos_soap_rows.h"
 
 QList<ProdutoPos> parseProdutosFromXml(const QString& text) {
@@ -20,4 +23,11 @@ QString shownProdutoText(const QString& text) {
     QString shown = text;
     shown.replace(u'_', u' ');
     return shown.trimmed();
+}
+
+QString shownSalePrice(const QString& price) {
+    const std::optional<DecimalText::Literal> number = DecimalText::read(price, DecimalText::Convention::Till);
+    const QString written =
+        number ? DecimalText::write(*number, number->writtenDecimals, DecimalText::Form::Till) : QString();
+    return written.isEmpty() ? price : written;
 }

@@ -16,3 +16,8 @@ QList<ProdutoPos> parseProdutosFromXml(const QString& text);
 
 // An article's text as the search shows it: every "_" a blank, trimmed.
 QString shownProdutoText(const QString& text);
+
+// An article's sale price as the search shows it: the price as received, read by the till's
+// number reader and written in the till's form with the decimals it came with ("1.50" is
+// "1,50", "1,5" stays "1,5"); a text that is no number is shown as it came.
+QString shownSalePrice(const QString& price);

@@ -15,7 +15,9 @@ bool active(const QString& flag) {
     return flag == u"1" || flag.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
 }
 
-std::optional<DecimalText::Literal> lineNumber(const QString& text) { return DocumentNumbers::pointedNumber(text); }
+// A quantity, price or discount as typed: the amount reader's digits with one decimal
+// mark; the rule's pattern limits them further.
+std::optional<DecimalText::Literal> lineNumber(const QString& text) { return DecimalText::readTyped(text, true); }
 
 }  // namespace
 
@@ -104,7 +106,9 @@ Row saveFields(const QString& number, const Row& line, bool create) {
         fields.insert(field.first, field.second);
     for (const char* key : {"Quantidade", "Preco", "Desconto"}) {
         const QString name = QString::fromLatin1(key);
-        fields.insert(name, DocumentNumbers::pointed(line.value(name)));
+        const QString typed = line.value(name).trimmed();
+        const std::optional<DecimalText::Literal> read = lineNumber(typed);
+        fields.insert(name, read ? DecimalText::write(*read, read->writtenDecimals, DecimalText::Form::Wire) : typed);
     }
     if (create) {
         fields.remove(u"Numero_Linha_Documento");
@@ -185,8 +189,8 @@ QList<LookupValue> vatEntries(const Row& line, const QList<LookupValue>& vatRate
     const QString rate = line.value(u"Taxa_IVA").trimmed();
     QString label = QStringLiteral("IVA aplicado");
     if (!rate.isEmpty()) {
-        const std::optional<DecimalText::Literal> value = lineNumber(rate);
-        label = QStringLiteral("IVA ") + (value ? DecimalText::write(*value, 2, u',') : rate) + u'%';
+        const std::optional<DecimalText::Literal> value = DocumentNumbers::pointedNumber(rate);
+        label = QStringLiteral("IVA ") + (value ? DecimalText::write(*value, 2, DecimalText::Form::Till) : rate) + u'%';
     }
     QList<LookupValue> entries{LookupValue{code, label}};
     entries.append(vatRates);

@@ -49,7 +49,9 @@ Row clearedInputs();
 // a line identifier.
 std::optional<QString> saveError(const Row& line, bool create);
 // What "Document.Line.Create" / "Document.Line.Update" send: "Documento", for a change
-// "Numero_Linha_Documento", then the line's own entries, the three numbers with points;
+// "Numero_Linha_Documento", then the line's own entries, the three numbers as read by
+// DecimalText::readTyped and written in the wire form with the decimals they were typed
+// with ("1,50" is "1.50"; a blank stays blank);
 // a creation without "Numero_Linha_Documento", a change without "Lote" and "Total_Linha".
 Row saveFields(const QString& number, const Row& line, bool create);
 // A creation is confirmed by an answer row whose "Numero_Linha_Documento" is an integer

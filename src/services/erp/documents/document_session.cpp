@@ -12,7 +12,18 @@ namespace DocumentSession {
 
 QCoro::Task<Row> save(Save save, Row fields) { return save(std::move(fields)); }
 
+namespace {
+
+// A line the rules refuse is never sent: the refusal is the form's own text.
+void requireSendable(const Row& line, bool create) {
+    if (const std::optional<QString> refused = DocumentLineRules::saveError(line, create))
+        throw NorvaneException(*refused, QStringLiteral("INVALID_REQUEST"), false);
+}
+
+}  // namespace
+
 QCoro::Task<QString> createLine(DocumentLookups::Execute execute, QString number, Row line) {
+    requireSendable(line, true);
     QCoro::Task<QList<Row>> sending = execute(QStringLiteral("Document.Line.Create"), number,
                                               DocumentLineRules::saveFields(number, line, true));
     const QList<Row> answer = co_await sending;
@@ -23,6 +34,7 @@ QCoro::Task<QString> createLine(DocumentLookups::Execute execute, QString number
 }
 
 QCoro::Task<void> updateLine(DocumentLookups::Execute execute, QString number, Row line) {
+    requireSendable(line, false);
     QCoro::Task<QList<Row>> sending = execute(QStringLiteral("Document.Line.Update"), number,
                                               DocumentLineRules::saveFields(number, line, false));
     co_await sending;

@@ -27,7 +27,9 @@ QCoro::Task<Row> save(Save save, Row fields);
 // answers ("Numero_Linha_Documento" > 0), which it returns; without one it throws
 // DocumentLineRules::creationNotConfirmedText(). A change and a delete are confirmed by
 // an answer without an error. The fields sent are DocumentLineRules::saveFields() and
-// deleteFields(): quantity, price and discount with a decimal point.
+// deleteFields(): quantity, price and discount with a decimal point. A line that
+// DocumentLineRules::saveError() refuses throws NorvaneException with that text (code
+// "INVALID_REQUEST") and nothing is sent.
 QCoro::Task<QString> createLine(DocumentLookups::Execute execute, QString number, Row line);
 QCoro::Task<void> updateLine(DocumentLookups::Execute execute, QString number, Row line);
 QCoro::Task<void> deleteLine(DocumentLookups::Execute execute, QString number, Row line);

@@ -579,7 +579,7 @@ void TestPosEntitySearchScreen::failedTabReadShowsTheError() {
     QVERIFY(tabs.wait(10000));
     auto* error = form->findChild<QLabel*>(QStringLiteral("tabError"));
     QVERIFY(error->isVisible());
-    QCOMPARE(error->text(), QStringLiteral("Bad state: Zidi_De sem resposta."));
+    QCOMPARE(error->text(), QStringLiteral("Bad state: O servidor não respondeu."));
     QVERIFY(!form->findChild<QLabel*>(QStringLiteral("tabEmpty"))->isVisible());
     QVERIFY(!form->findChild<QPushButton*>(QStringLiteral("tabNew"))->isVisible());
     // The brand tab reads fine afterwards.
@@ -735,7 +735,7 @@ void TestPosEntitySearchScreen::dialogWriteFailureKeepsItOpen() {
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("dialogSave")), Qt::LeftButton);
     QVERIFY(ended.wait(5000));
     QVERIFY(dialog->isVisible());
-    QCOMPARE(dialog->lastSnack(), QStringLiteral("Bad state: Zidi_De sem resposta."));
+    QCOMPARE(dialog->lastSnack(), QStringLiteral("Bad state: O servidor não respondeu."));
     QCOMPARE(dialog->values().value(u"Morada"), QStringLiteral("Loja"));
     // Then it goes through.
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("dialogSave")), Qt::LeftButton);
@@ -749,7 +749,7 @@ void TestPosEntitySearchScreen::subRecordWriteOutcomes_data() {
     QTest::addColumn<QString>("snack");   // the dialog's (open) or the form's (closed)
     QTest::addColumn<bool>("closes");
     QTest::addColumn<int>("maps");        // the maps rows read back
-    const QString noResponse = QStringLiteral("Bad state: Zidi_De sem resposta.");
+    const QString noResponse = QStringLiteral("Bad state: O servidor não respondeu.");
     QTest::newRow("confirmed: closes and reads the tab") << "" << QString() << true << 1;
     QTest::newRow("a fault: stays open") << "fault" << noResponse << false << 0;
     QTest::newRow("a 502 page without a fault: stays open") << "502" << noResponse << false << 0;

@@ -19,7 +19,7 @@ Q_DECLARE_METATYPE(ScriptedReply)
 
 namespace {
 
-const QString kNoResponse = QStringLiteral("Zidi_De sem resposta.");
+const QString kNoResponse = QStringLiteral("O servidor não respondeu.");
 
 QStringList codes(const QList<LookupValue>& values) {
     QStringList list;

@@ -27,6 +27,8 @@ private slots:
     void readsArticles_data();
     void readsArticles();
     void faultIsAFailure();
+    void shownSalePrice_data();
+    void shownSalePrice();
 };
 
 void TestPosProdutoParsers::readsArticles_data() {
@@ -53,6 +55,25 @@ void TestPosProdutoParsers::readsArticles() {
     QFETCH(QString, rows);
     QFETCH(QList<ProdutoPos>, products);
     QCOMPARE(parseProdutosFromXml(replyOf(rows)), products);
+}
+
+void TestPosProdutoParsers::shownSalePrice_data() {
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("a point becomes a comma") << "1.50" << "1,50";
+    QTest::newRow("a comma stays as it came") << "1,5" << "1,5";
+    QTest::newRow("the decimals as received") << "12.3400" << "12,3400";
+    QTest::newRow("a whole price") << "7" << "7";
+    QTest::newRow("a negative price") << "-2.5" << "-2,5";
+    QTest::newRow("no price") << "" << "";
+    QTest::newRow("a text that is no number") << "sob consulta" << "sob consulta";
+}
+
+// The price of a hit is shown in the till's form without losing or adding digits.
+void TestPosProdutoParsers::shownSalePrice() {
+    QFETCH(QString, received);
+    QTEST(::shownSalePrice(received), "shown");
 }
 
 void TestPosProdutoParsers::faultIsAFailure() {

@@ -48,6 +48,8 @@ private slots:
     void unconfirmedRuleWrites();
     void lineNumbersAsSent_data();
     void lineNumbersAsSent();
+    void typedLineNumbers_data();
+    void typedLineNumbers();
     void paymentAmountAsSent_data();
     void paymentAmountAsSent();
     void tabCommands_data();
@@ -320,6 +322,74 @@ void TestDocumentSession::lineNumbersAsSent() {
     QCOMPARE(sent.content.value(u"Desconto"), QStringLiteral("12.5"));
     QCOMPARE(sent.content.value(u"Referencia"), QStringLiteral("ART002"));
     QVERIFY(!sent.content.contains(u"Numero_Linha_Documento"));
+}
+
+void TestDocumentSession::typedLineNumbers_data() {
+    QTest::addColumn<bool>("create");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent");   // as the stand-in received it; empty: nothing sent
+    QTest::addColumn<QString>("error");  // the form's refusal; empty: sent
+
+    const QString quantityInvalid = QStringLiteral("Quantidade: Número inválido (máx. 7,3 dígitos)");
+    const QString priceInvalid = QStringLiteral("Preco: Número inválido (máx. 11,10 dígitos)");
+    const QString twenty = QStringLiteral("12345678901234567890");
+    for (const bool create : {true, false}) {
+        const QString step = create ? QStringLiteral("create: ") : QStringLiteral("update: ");
+        const auto row = [&step, create](const char* name, const char* key, const QString& typed, const QString& sent,
+                                         const QString& error) {
+            QTest::newRow(qPrintable(step + QString::fromUtf8(name)))
+                << create << QString::fromLatin1(key) << typed << sent << error;
+        };
+        row("grouped thousands are refused", "Quantidade", QStringLiteral("1.234,56"), QString(), quantityInvalid);
+        row("grouped price is refused", "Preco", QStringLiteral("1.234,56"), QString(), priceInvalid);
+        row("a comma goes as a point", "Quantidade", QStringLiteral("1,5"), QStringLiteral("1.5"), QString());
+        row("a point stays", "Quantidade", QStringLiteral("1.5"), QStringLiteral("1.5"), QString());
+        row("three decimals kept", "Quantidade", QStringLiteral("0,333"), QStringLiteral("0.333"), QString());
+        row("price decimals kept", "Preco", QStringLiteral("0,3333333333"), QStringLiteral("0.3333333333"), QString());
+        row("an exponent is refused", "Quantidade", QStringLiteral("1e5"), QString(), quantityInvalid);
+        row("a plus sign is refused", "Preco", QStringLiteral("+3"), QString(), priceInvalid);
+        row("an empty quantity is refused", "Quantidade", QString(), QString(),
+            QStringLiteral("Quantidade: Obrigatório"));
+        row("twenty digits are refused", "Quantidade", twenty, QString(), quantityInvalid);
+        row("twenty digit price is refused", "Preco", twenty, QString(), priceInvalid);
+        row("a discount comma goes as a point", "Desconto", QStringLiteral("12,50"), QStringLiteral("12.50"),
+            QString());
+        row("a discount over 100 is refused", "Desconto", QStringLiteral("100,01"), QString(),
+            QStringLiteral("Desconto: A percentagem deve estar entre 0 e 100"));
+    }
+}
+
+// A typed quantity, price or discount goes only once the amount reader and the line's rule
+// took it, with a decimal point and its typed decimals; a refused one sends nothing and
+// tells the form's own text.
+void TestDocumentSession::typedLineNumbers() {
+    QFETCH(bool, create);
+    QFETCH(QString, key);
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    QFETCH(QString, error);
+    const QString action = create ? QStringLiteral("Document.Line.Create") : QStringLiteral("Document.Line.Update");
+    Row line = create ? Row{{QStringLiteral("Referencia"), QStringLiteral("ART002")}}
+                      : ErpDocumentStore::lines(*m_backOffice, m_number).first();
+    line.insert(QStringLiteral("Quantidade"), QStringLiteral("2"));
+    line.insert(QStringLiteral("Preco"), QStringLiteral("1,50"));
+    line.insert(QStringLiteral("Desconto"), QString());
+    line.insert(key, typed);
+    QString raised;
+    try {
+        if (create)
+            TestSupport::waitFor(DocumentSession::createLine(execute(), m_number, line));
+        else
+            TestSupport::waitFor(DocumentSession::updateLine(execute(), m_number, line));
+    } catch (const NorvaneException& e) {
+        raised = e.rawMessage();
+        QCOMPARE(e.code(), QStringLiteral("INVALID_REQUEST"));
+    }
+    QCOMPARE(raised, error);
+    QCOMPARE(TestSupport::requestsOf(*m_backOffice, action), error.isEmpty() ? 1 : 0);
+    if (error.isEmpty())
+        QCOMPARE(lastRequestOf(action).content.value(key), sent);
 }
 
 void TestDocumentSession::paymentAmountAsSent_data() {
