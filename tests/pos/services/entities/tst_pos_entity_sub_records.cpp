@@ -1,7 +1,9 @@
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
+#include "pos/models/pos_locale_controller.h"
 #include "pos/services/entities/pos_entity_sub_records.h"
 #include "pos/services/entities/pos_entity_tabs.h"
 #include "pos/services/errors/pos_state_error.h"
@@ -43,6 +45,8 @@ private slots:
     void executeTab();
     void writesChangeLaterReads();
     void loadTab();
+    void noAnswerInTheTillsLanguage_data();
+    void noAnswerInTheTillsLanguage();
     void recordLookups();
     void addressDialogLookups();
 
@@ -144,6 +148,41 @@ void TestPosEntitySubRecords::loadTab() {
     } catch (const PosStateError& error) {
         QCOMPARE(error.message(), kNoResponse);
     }
+}
+
+void TestPosEntitySubRecords::noAnswerInTheTillsLanguage_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("Portuguese") << "pt" << kNoResponse;
+    QTest::newRow("English") << "en" << "The server did not respond.";
+    QTest::newRow("Spanish") << "es" << "El servidor no ha respondido.";
+}
+
+// A read and a write without a usable answer tell the till's own words for a silent
+// server, in the language the till runs in, never a name the user does not know.
+void TestPosEntitySubRecords::noAnswerInTheTillsLanguage() {
+    QFETCH(QString, language);
+    QFETCH(QString, message);
+    PosLocaleController::useConfiguredCode(language);
+    const auto restore = qScopeGuard([] { PosLocaleController::followDevice(); });
+    m_backOffice->script(QStringLiteral("Ver_Precos"), ScriptedReply::fault(QStringLiteral("Falhou.")));
+    m_backOffice->script(QStringLiteral("Criar_Contacto"), ScriptedReply::raw(QByteArray()));
+    QString read;
+    try {
+        TestSupport::waitFor(PosEntitySubRecords::loadTab(m_data, 8, "C0001"));
+    } catch (const PosStateError& error) {
+        read = error.message();
+    }
+    QCOMPARE(read, message);
+    QString written;
+    try {
+        TestSupport::waitFor(
+            PosEntitySubRecords::executeTab(m_data, 1, PosEntitySubRecords::Operation::Create, "C0001", Row()));
+    } catch (const PosStateError& error) {
+        written = error.message();
+    }
+    QCOMPARE(written, message);
 }
 
 void TestPosEntitySubRecords::recordLookups() {
