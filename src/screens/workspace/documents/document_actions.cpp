@@ -25,7 +25,7 @@ DocumentActions::DocumentActions(QWidget* parent) : QWidget(parent) {
     layout->setAlignment(Qt::AlignRight);
     for (const auto& [label, index] : {std::pair{"DOCUMENTOS", 0}, std::pair{"DADOS COMPLEMENTARES", 2}}) {
         QPushButton* tab = tabButton(QString::fromLatin1(label), index);
-        connect(tab, &QPushButton::clicked, this, [this, index] { emit tabChosen(index); });
+        connect(tab, &QPushButton::clicked, this, [this, chosen = index] { emit tabChosen(chosen); });
         m_tabs.append({tab, index});
         layout->addWidget(tab);
     }
