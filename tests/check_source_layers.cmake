@@ -17,11 +17,12 @@ cmake_minimum_required(VERSION 3.25)
 # - NorvaneException (services/) gives its message in the interface language through
 #   NorvaneErrorText, which reads the error tables beside the other text tables in
 #   pos/services/texts/, and those read the build settings, the log and FormatException of
-#   services/; the exception stays where its many callers, the application object among
-#   them, include it;
+#   services/; the exception (and WriteOutcome, which reads it) stays where its many
+#   callers, the application object among them, include it;
 # - the workspace screen (screens/workspace_screen*) holds the module pages of
-#   screens/workspace/, and the pages build on the screen's module list, paper and record
-#   form beside it in screens/, which the application object and the benchmarks include.
+#   screens/workspace/, and the pages build on the module list, paper and record form
+#   beside the screen in screens/; untying them would move the whole workspace screen with
+#   its drawer, top bar and dashboard, or the module list that the benchmarks include.
 set(allowed_pairs
     "foundation+pos/services/texts+services"
     "pos_core+plugins+pos/services/barcode"
