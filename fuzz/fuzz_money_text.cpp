@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "fuzz_input.h"
-#include "models/decimal.h"
+#include "services/decimal.h"
 
 namespace {
 

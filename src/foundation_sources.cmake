@@ -8,10 +8,6 @@
 set(NORVANE_FOUNDATION_SOURCES
     models/connection_config.cpp
     models/connection_config.h
-    models/decimal.cpp
-    models/decimal.h
-    models/decimal_text.cpp
-    models/decimal_text.h
     pos/models/api_configuration.cpp
     pos/models/api_configuration.h
     pos/models/app_config.cpp
@@ -50,6 +46,8 @@ set(NORVANE_FOUNDATION_SOURCES
     pos/services/errors/pos_xml_parse_exception.h
     pos/services/session/pos_error.cpp
     pos/services/session/pos_error.h
+    pos/services/texts/norvane_error_text.cpp
+    pos/services/texts/norvane_error_text.h
     pos/services/texts/pos_localizations.cpp
     pos/services/texts/pos_localizations.h
     pos/services/texts/pos_text.cpp
@@ -60,6 +58,10 @@ set(NORVANE_FOUNDATION_SOURCES
     services/clock.h
     services/clock_timer.cpp
     services/clock_timer.h
+    services/decimal.cpp
+    services/decimal.h
+    services/decimal_text.cpp
+    services/decimal_text.h
     services/format_exception.cpp
     services/format_exception.h
     services/json_text_value.cpp
@@ -69,8 +71,6 @@ set(NORVANE_FOUNDATION_SOURCES
     services/logged_failure.h
     services/norvane_config.cpp
     services/norvane_config.h
-    services/norvane_error_text.cpp
-    services/norvane_error_text.h
     services/norvane_exception.cpp
     services/norvane_exception.h
     services/norvane_log.cpp

@@ -17,14 +17,14 @@ set(NORVANE_UI_SOURCES
     pos/screen/classic/classic_brand.h
     pos/screen/classic/classic_brand_header.cpp
     pos/screen/classic/classic_brand_header.h
-    pos/screen/classic/classic_canvas.cpp
-    pos/screen/classic/classic_canvas.h
     pos/screen/classic/classic_canvas_label.cpp
     pos/screen/classic/classic_canvas_label.h
     pos/screen/classic/classic_customer_actions.cpp
     pos/screen/classic/classic_customer_actions.h
     pos/screen/classic/classic_entry_review_screen.cpp
     pos/screen/classic/classic_entry_review_screen.h
+    pos/screen/classic/classic_keypad_keys.cpp
+    pos/screen/classic/classic_keypad_keys.h
     pos/screen/classic/classic_payment_screen.cpp
     pos/screen/classic/classic_payment_screen.h
     pos/screen/classic/classic_pos_screen.cpp
@@ -87,10 +87,10 @@ set(NORVANE_UI_SOURCES
     pos/screen/documents/pos_report_screen.h
     pos/screen/pedidos/pos_partial_close_screen.cpp
     pos/screen/pedidos/pos_partial_close_screen.h
-    pos/screen/shared/classic_keypad_keys.cpp
-    pos/screen/shared/classic_keypad_keys.h
     pos/screen/shared/pos_barcode_scanner_screen.cpp
     pos/screen/shared/pos_barcode_scanner_screen.h
+    pos/widgets/classic_canvas.cpp
+    pos/widgets/classic_canvas.h
     pos/widgets/pos_loading_gif.cpp
     pos/widgets/pos_loading_gif.h
     screens/agenda/agenda_editor.cpp
@@ -236,6 +236,10 @@ set(NORVANE_UI_SOURCES
     screens/workspace/finance/finance_row_actions.h
     screens/workspace/finance/receipt_dialog.cpp
     screens/workspace/finance/receipt_dialog.h
+    screens/workspace/finance/workspace_current_account_page.cpp
+    screens/workspace/finance/workspace_current_account_page.h
+    screens/workspace/finance/workspace_debt_receipt_page.cpp
+    screens/workspace/finance/workspace_debt_receipt_page.h
     screens/workspace/kanban/kanban_board_column.cpp
     screens/workspace/kanban/kanban_board_column.h
     screens/workspace/kanban/kanban_card_dialog.cpp
@@ -251,10 +255,6 @@ set(NORVANE_UI_SOURCES
     screens/workspace/kanban/kanban_screen.h
     screens/workspace/workspace_catalog_page.cpp
     screens/workspace/workspace_catalog_page.h
-    screens/workspace/workspace_current_account_page.cpp
-    screens/workspace/workspace_current_account_page.h
-    screens/workspace/workspace_debt_receipt_page.cpp
-    screens/workspace/workspace_debt_receipt_page.h
     screens/workspace/workspace_documents_page.cpp
     screens/workspace/workspace_documents_page.h
     screens/workspace/workspace_entities_page.cpp

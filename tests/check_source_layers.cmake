@@ -6,20 +6,29 @@
 # - an include names its file by its path from src/ ("services/row.h"), and never reaches
 #   a library above the includer's own: the foundation includes only itself, the ERP core
 #   the foundation, the POS core both, the UI everything;
-# - inside the ERP core and inside the POS core, no two folders include each other. The
-#   foundation is checked as one whole: its units are spread over the folders where their
-#   subsystem keeps them (the error texts in services/ read the locale of pos/models/ and
-#   the texts of pos/services/texts/, which read the configuration in services/).
+# - inside each library, no two folders include each other: a folder's units build on
+#   those of the folders below it, never the other way as well.
 #
 cmake_minimum_required(VERSION 3.25)
 
 # Known pairs of folders that include each other, with the reason they stay:
-# a plugin's interface in plugins/ hands out the type of the service that loads it, so the
-# interface and the service include each other across the boundary of the plugin module.
+# - a plugin's interface in plugins/ hands out the type of the service that loads it, so the
+#   interface and the service include each other across the boundary of the plugin module;
+# - NorvaneException (services/) gives its message in the interface language through
+#   NorvaneErrorText, which reads the error tables beside the other text tables in
+#   pos/services/texts/, and those read the build settings, the log and FormatException of
+#   services/; the exception (and WriteOutcome, which reads it) stays where its many
+#   callers, the application object among them, include it;
+# - the workspace screen (screens/workspace_screen*) holds the module pages of
+#   screens/workspace/, and the pages build on the module list, paper and record form
+#   beside the screen in screens/; untying them would move the whole workspace screen with
+#   its drawer, top bar and dashboard, or the module list that the benchmarks include.
 set(allowed_pairs
+    "foundation+pos/services/texts+services"
     "pos_core+plugins+pos/services/barcode"
     "pos_core+plugins+pos/services/output"
-    "pos_core+plugins+pos/services/speech")
+    "pos_core+plugins+pos/services/speech"
+    "ui+screens+screens/workspace")
 
 if(NOT NORVANE_SOURCE_DIR)
     message(FATAL_ERROR "Give the src folder as -DNORVANE_SOURCE_DIR=...")
@@ -60,7 +69,7 @@ foreach(path IN LISTS present)
     endif()
 endforeach()
 
-# The includes, and the folders that each core library's folders include.
+# The includes, and the folders that each library's folders include.
 set(edges "")
 foreach(path IN LISTS present)
     if(NOT DEFINED library_of_${path})
@@ -86,8 +95,7 @@ foreach(path IN LISTS present)
             continue()
         endif()
         get_filename_component(included_folder ${included} DIRECTORY)
-        if(target STREQUAL library AND NOT folder STREQUAL included_folder
-           AND (library STREQUAL "erp_core" OR library STREQUAL "pos_core"))
+        if(target STREQUAL library AND NOT folder STREQUAL included_folder)
             set(edge "${library}+${folder}+${included_folder}")
             if(NOT DEFINED first_of_${edge})
                 set(first_of_${edge} "${path} includes ${included}")

@@ -4,8 +4,8 @@
 #include <QFont>
 #include <utility>
 
-#include "models/decimal_text.h"
 #include "models/plain_tool_tip.h"
+#include "services/decimal_text.h"
 #include "services/pt_number_format.h"
 
 WorkspaceModuleModel::WorkspaceModuleModel(QObject* parent) : QAbstractTableModel(parent) {}

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <utility>
 
-#include "models/decimal_text.h"
+#include "services/decimal_text.h"
 #include "services/pt_number_format.h"
 #include "widgets/norvane_theme.h"
 

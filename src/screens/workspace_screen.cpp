@@ -24,12 +24,13 @@
 #include <utility>
 
 #include "pos/models/pos_locale_controller.h"
-#include "screens/embedded_pos_screen.h"
+#include "pos/services/texts/norvane_error_text.h"
 #include "screens/agenda/agenda_screen.h"
 #include "screens/ai/ai_screen.h"
+#include "screens/embedded_pos_screen.h"
+#include "screens/workspace/finance/workspace_current_account_page.h"
+#include "screens/workspace/finance/workspace_debt_receipt_page.h"
 #include "screens/workspace/workspace_catalog_page.h"
-#include "screens/workspace/workspace_current_account_page.h"
-#include "screens/workspace/workspace_debt_receipt_page.h"
 #include "screens/workspace/workspace_documents_page.h"
 #include "screens/workspace/workspace_entities_page.h"
 #include "screens/workspace/workspace_filter_bar.h"
@@ -38,17 +39,16 @@
 #include "screens/workspace_dashboard.h"
 #include "screens/workspace_drawer.h"
 #include "screens/workspace_elided_label.h"
-#include "widgets/workspace_icons.h"
 #include "screens/workspace_modules.h"
 #include "screens/workspace_paper.h"
 #include "screens/workspace_tool_page.h"
 #include "screens/workspace_top_bar.h"
-#include "services/norvane_error_text.h"
 #include "services/norvane_service.h"
 #include "widgets/norvane_icons.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/page_stack.h"
 #include "widgets/widget_await.h"
+#include "widgets/workspace_icons.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "screens/workspace/finance/workspace_current_account_page.h"
+#include "screens/workspace/finance/workspace_debt_receipt_page.h"
 #include "screens/workspace/workspace_catalog_page.h"
-#include "screens/workspace/workspace_current_account_page.h"
-#include "screens/workspace/workspace_debt_receipt_page.h"
 #include "screens/workspace/workspace_documents_page.h"
 #include "screens/workspace/workspace_entities_page.h"
 #include "screens/workspace/workspace_module_page.h"

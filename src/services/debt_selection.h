@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringView>
 
-#include "models/decimal.h"
+#include "services/decimal.h"
 #include "services/row.h"
 
 // The money conversions of the debt receipt: amounts in whole cents, read from the back

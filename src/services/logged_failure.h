@@ -2,9 +2,9 @@
 
 #include <QString>
 
-// What of an exception of the higher layers may be written to the log (NorvaneLog::failure
-// masks the detail). An exception whose text can carry the back office's or a customer's
-// words returns an empty detail.
+// What of an exception may be written to the log (NorvaneLog::failure masks the detail).
+// Each kind of error says it itself, so the log knows none of them. An exception whose text
+// can carry the back office's or a customer's words returns an empty detail.
 class LoggedFailure {
 public:
     virtual ~LoggedFailure() = default;

@@ -1,6 +1,6 @@
 #include "services/norvane_exception.h"
 
-#include "services/norvane_error_text.h"
+#include "pos/services/texts/norvane_error_text.h"
 
 NorvaneException::NorvaneException(QString rawMessage, QString code, bool fromServer)
     : m_rawMessage(std::move(rawMessage)), m_code(std::move(code)), m_fromServer(fromServer) {}

@@ -4,15 +4,10 @@
 #include <QStringList>
 #include <stdexcept>
 
-#include "pos/services/errors/pos_close_uncertain_exception.h"
-#include "pos/services/errors/pos_session_expired_exception.h"
-#include "pos/services/errors/pos_state_error.h"
-#include "pos/services/errors/pos_xml_parse_exception.h"
 #include "services/format_exception.h"
 #include "services/logged_failure.h"
 #include "services/norvane_exception.h"
 #include "services/secure_store.h"
-#include "services/transport/transport_failure.h"
 
 Q_LOGGING_CATEGORY(lcTransport, "norvane.transport", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcErp, "norvane.erp", QtWarningMsg)
@@ -27,18 +22,6 @@ namespace NorvaneLog {
 namespace {
 
 constexpr qsizetype kLineLimit = 120;
-
-QString transportKind(TransportFailure::Kind kind) {
-    switch (kind) {
-        case TransportFailure::Kind::timedOut:
-            return QStringLiteral("timed out");
-        case TransportFailure::Kind::tooLarge:
-            return QStringLiteral("reply too large");
-        case TransportFailure::Kind::connection:
-            break;
-    }
-    return QStringLiteral("connection failed");
-}
 
 QString withText(const QString& kind, const QString& text) {
     const QString shown = masked(text);
@@ -61,13 +44,8 @@ QString masked(const QString& text) {
 }
 
 QString failure(const std::exception& error) {
-    // Texts of this program and of the system's libraries.
-    if (const auto* e = dynamic_cast<const TransportFailure*>(&error))
-        return withText(QStringLiteral("transport ") + transportKind(e->kind()), e->detail());
-    if (const auto* e = dynamic_cast<const PosXmlParseException*>(&error))
-        return withText(
-            QStringLiteral("unreadable XML at line %1, column %2").arg(e->line()).arg(e->column()),
-            e->readerError());
+    // Texts of this program and of the system's libraries; each kind of error of the
+    // layers above says what of it may be logged (LoggedFailure).
     if (const auto* e = dynamic_cast<const SecureStoreError*>(&error))
         return withText(QStringLiteral("secure store error"), e->message());
     if (const auto* e = dynamic_cast<const LoggedFailure*>(&error))
@@ -76,12 +54,6 @@ QString failure(const std::exception& error) {
     if (const auto* e = dynamic_cast<const NorvaneException*>(&error))
         return QStringLiteral("back-office error %1%2")
             .arg(masked(e->code()), e->fromServer() ? QStringLiteral(" from the server") : QString());
-    if (dynamic_cast<const PosSessionExpiredException*>(&error))
-        return QStringLiteral("session expired");
-    if (dynamic_cast<const PosCloseUncertainException*>(&error))
-        return QStringLiteral("close outcome uncertain");
-    if (dynamic_cast<const PosStateError*>(&error))
-        return QStringLiteral("refused or unanswered step");
     if (dynamic_cast<const FormatException*>(&error))
         return QStringLiteral("format error");
     if (dynamic_cast<const std::bad_alloc*>(&error))

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "models/decimal_text.h"
+#include "services/decimal_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QStringView>
 #include <QtGlobal>
 
-#include "models/decimal.h"
+#include "services/decimal.h"
 
 // Numbers as the workspace shows them, in the Portuguese (Portugal) format
 // (DecimalText::Form::Workspace): a decimal comma, the integer digits grouped by three with

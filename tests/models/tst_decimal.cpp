@@ -2,7 +2,7 @@
 #include <limits>
 #include <optional>
 
-#include "models/decimal.h"
+#include "services/decimal.h"
 #include "services/format_exception.h"
 
 Q_DECLARE_METATYPE(std::optional<qint64>)

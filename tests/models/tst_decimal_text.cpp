@@ -2,7 +2,7 @@
 #include <cmath>
 #include <limits>
 
-#include "models/decimal_text.h"
+#include "services/decimal_text.h"
 
 Q_DECLARE_METATYPE(DecimalText::Convention)
 

@@ -5,9 +5,9 @@
 
 #include "pos/models/locale_id.h"
 #include "pos/models/pos_locale_controller.h"
+#include "pos/services/texts/norvane_error_text.h"
 #include "pos/services/texts/pos_text.h"
 #include "services/format_exception.h"
-#include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
 #include "services/write_outcome.h"
 

@@ -2,17 +2,28 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <new>
 
 #include "pos/models/global_data.h"
 #include "pos/services/config/preferences_store.h"
+#include "pos/services/errors/pos_close_uncertain_exception.h"
+#include "pos/services/errors/pos_session_expired_exception.h"
+#include "pos/services/errors/pos_state_error.h"
+#include "pos/services/errors/pos_write_unknown_error.h"
+#include "pos/services/errors/pos_xml_parse_exception.h"
 #include "pos/services/till/classic_table_selection.h"
 #include "services/erp/documents/new_document.h"
+#include "services/format_exception.h"
+#include "services/norvane_exception.h"
 #include "services/norvane_config.h"
 #include "services/norvane_log.h"
 #include "services/norvane_service.h"
 #include "services/norvane_session.h"
+#include "services/secure_store.h"
+#include "services/transport/transport_failure.h"
 #include "pos_test_support.h"
 #include "screen_test_setup.h"
 #include "stand_in_back_office.h"
@@ -59,6 +70,7 @@ using Step = std::function<void(Peer&)>;
 }  // namespace
 
 Q_DECLARE_METATYPE(Step)
+Q_DECLARE_METATYPE(std::exception_ptr)
 
 // A failure the user is not shown still leaves a warning in its area's category, naming
 // the step, and nothing of the customer, the tax number, the session or the reply.
@@ -70,6 +82,8 @@ private slots:
     void categoriesWarnOnly();
     void silentFailureIsLogged_data();
     void silentFailureIsLogged();
+    void failureOfEachKind_data();
+    void failureOfEachKind();
     void masked_data();
     void masked();
 
@@ -186,6 +200,53 @@ void TestNorvaneLog::silentFailureIsLogged() {
     for (const Line& line : std::as_const(g_lines)) {
         for (const QString& secret : secrets)
             QVERIFY2(!line.text.contains(secret, Qt::CaseInsensitive), qPrintable(line.text));
+    }
+}
+
+void TestNorvaneLog::failureOfEachKind_data() {
+    QTest::addColumn<std::exception_ptr>("error");
+    QTest::addColumn<QString>("line");
+    const QString link = QStringLiteral("https://erp.example/service.asmx?nif=501234567");
+    QTest::newRow("transport time-out, its detail masked")
+        << std::make_exception_ptr(TransportFailure(TransportFailure::Kind::timedOut, "no reply from " + link))
+        << "transport timed out: no reply from <address>";
+    QTest::newRow("transport reply too large")
+        << std::make_exception_ptr(TransportFailure(TransportFailure::Kind::tooLarge, QString()))
+        << "transport reply too large";
+    QTest::newRow("transport connection failed")
+        << std::make_exception_ptr(TransportFailure(TransportFailure::Kind::connection, "refused"))
+        << "transport connection failed: refused";
+    QTest::newRow("unreadable XML: the position and the reader's words")
+        << std::make_exception_ptr(PosXmlParseException("unexpected end of file", 3, 14))
+        << "unreadable XML at line 3, column 14: unexpected end of file";
+    QTest::newRow("secure store") << std::make_exception_ptr(SecureStoreError("no keyring"))
+                                  << "secure store error: no keyring";
+    QTest::newRow("back-office error: the code, never the message")
+        << std::make_exception_ptr(NorvaneException(kRefusal, "ENTITY_DENIED", true))
+        << "back-office error ENTITY_DENIED from the server";
+    QTest::newRow("refused step: the kind alone") << std::make_exception_ptr(PosStateError(kRefusal))
+                                                  << "refused or unanswered step";
+    QTest::newRow("unknown write: a refused step too") << std::make_exception_ptr(PosWriteUnknownError(kRefusal))
+                                                       << "refused or unanswered step";
+    QTest::newRow("session expired") << std::make_exception_ptr(PosSessionExpiredException())
+                                     << "session expired";
+    QTest::newRow("close uncertain") << std::make_exception_ptr(PosCloseUncertainException())
+                                     << "close outcome uncertain";
+    QTest::newRow("format error: the kind alone") << std::make_exception_ptr(FormatException(kRefusal))
+                                                  << "format error";
+    QTest::newRow("out of memory") << std::make_exception_ptr(std::bad_alloc()) << "out of memory";
+    QTest::newRow("anything else") << std::make_exception_ptr(std::runtime_error(kRefusal.toStdString()))
+                                   << "unexpected error";
+}
+
+// Each kind of error says what of it reaches the log, derived kinds included.
+void TestNorvaneLog::failureOfEachKind() {
+    QFETCH(std::exception_ptr, error);
+    QFETCH(QString, line);
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception&) {
+        QCOMPARE(NorvaneLog::currentFailure(), line);
     }
 }
 

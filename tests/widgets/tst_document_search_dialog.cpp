@@ -13,13 +13,13 @@
 #include <memory>
 #include <stdexcept>
 
-#include "pos/models/pos_locale_controller.h"
-#include "services/norvane_config.h"
-#include "services/norvane_error_text.h"
-#include "services/norvane_service.h"
 #include "manual_clock.h"
-#include "search_pause.h"
+#include "pos/models/pos_locale_controller.h"
+#include "pos/services/texts/norvane_error_text.h"
 #include "screen_test_support.h"
+#include "search_pause.h"
+#include "services/norvane_config.h"
+#include "services/norvane_service.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "test_certificate.h"

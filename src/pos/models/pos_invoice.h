@@ -5,12 +5,12 @@
 #include <QString>
 #include <optional>
 
-#include "models/decimal.h"
 #include "pos/models/pos_invoice_company.h"
 #include "pos/models/pos_invoice_customer.h"
 #include "pos/models/pos_invoice_item.h"
 #include "pos/models/pos_invoice_payment.h"
 #include "pos/models/pos_invoice_tax_summary.h"
+#include "services/decimal.h"
 
 // A document the till issues, as every rendering (printer, screen, PDF, e-mail) prints
 // it. Money amounts are texts with two decimals and a decimal comma.

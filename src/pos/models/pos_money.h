@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "models/decimal.h"
+#include "services/decimal.h"
 
 // How the till reads and writes money and quantity texts: thin names over Decimal and
 // DecimalText (Convention::Pos to read, Form::Till to show, Form::Wire to send). The back office sends amounts with a decimal point or a decimal comma,

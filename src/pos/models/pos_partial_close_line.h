@@ -3,8 +3,8 @@
 #include <QString>
 #include <optional>
 
-#include "models/decimal.h"
 #include "pos/models/linha_pos.h"
+#include "services/decimal.h"
 
 // A ticket line with the quantity chosen for a partial close of the ticket.
 struct PosPartialCloseLine {

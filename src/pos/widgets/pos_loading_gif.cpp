@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "pos/screen/classic/classic_canvas.h"
+#include "pos/widgets/classic_canvas.h"
 #include "services/clock_timer.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "models/decimal_text.h"
+#include "services/decimal_text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QStringView>
 
-#include "models/decimal.h"
+#include "services/decimal.h"
 #include "services/row.h"
 
 // The rows of the current account with their running balance.

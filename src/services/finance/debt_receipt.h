@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "models/decimal.h"
 #include "services/debt_selection.h"
+#include "services/decimal.h"
 #include "services/norvane_session.h"
 #include "services/row.h"
 

@@ -6,7 +6,7 @@
 #include <QSet>
 #include <QString>
 
-#include "models/decimal.h"
+#include "services/decimal.h"
 #include "services/norvane_session.h"
 #include "services/row.h"
 

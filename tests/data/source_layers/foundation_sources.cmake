@@ -2,4 +2,6 @@
 set(NORVANE_FOUNDATION_SOURCES
     services/clock.h
     services/row.h
+    services/secure_store.h
+    services/transport/http_poster.h
 )

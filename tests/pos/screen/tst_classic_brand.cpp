@@ -10,16 +10,16 @@
 #include <optional>
 
 #include "device_locale_scope.h"
+#include "manual_clock.h"
 #include "pos/screen/classic/classic_brand.h"
 #include "pos/screen/classic/classic_brand_header.h"
-#include "pos/screen/classic/classic_canvas.h"
 #include "pos/screen/classic/classic_entry_review_screen.h"
+#include "pos/screen/classic/classic_keypad_keys.h"
 #include "pos/screen/classic/classic_sprite_button.h"
-#include "pos/screen/shared/classic_keypad_keys.h"
 #include "pos/services/texts/pos_text.h"
 #include "pos/services/till/classic_keypad.h"
+#include "pos/widgets/classic_canvas.h"
 #include "pos/widgets/pos_loading_gif.h"
-#include "manual_clock.h"
 #include "screen_test_support.h"
 #include "widgets/page_stack.h"
 

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "device_locale_scope.h"
-#include "pos/screen/classic/classic_canvas.h"
 #include "pos/screen/classic/classic_sprite_button.h"
+#include "pos/widgets/classic_canvas.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "pos/screen/classic/classic_keypad_keys.h"
 #include "pos/screen/classic/classic_sprite_button.h"
-#include "pos/screen/shared/classic_keypad_keys.h"
 #include "pos/services/texts/pos_text.h"
 #include "pos/services/till/classic_keypad.h"
 

@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "manual_clock.h"
-#include "pos/screen/classic/classic_canvas.h"
+#include "pos/widgets/classic_canvas.h"
 #include "pos/widgets/pos_loading_gif.h"
 
 using namespace std::chrono_literals;

@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QTextLayout>
 
-#include "pos/screen/classic/classic_canvas.h"
 #include "pos/services/image_cache/product_image_cache.h"
+#include "pos/widgets/classic_canvas.h"
 
 namespace {
 

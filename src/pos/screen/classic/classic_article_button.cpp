@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "pos/screen/classic/cached_article_image.h"
-#include "pos/screen/classic/classic_canvas.h"
+#include "pos/widgets/classic_canvas.h"
 #include "services/clock.h"
 #include "services/clock_timer.h"
 

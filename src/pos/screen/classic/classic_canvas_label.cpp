@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "pos/screen/classic/classic_canvas.h"
+#include "pos/widgets/classic_canvas.h"
 
 ClassicCanvasLabel::ClassicCanvasLabel(const QString& text, double size, bool bold, Qt::Alignment alignment,
                                        QWidget* parent)

@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 
 #include "pos/screen/classic/classic_brand_header.h"
-#include "pos/screen/classic/classic_canvas.h"
 #include "pos/screen/classic/classic_sprite_button.h"
 #include "pos/services/texts/pos_text.h"
+#include "pos/widgets/classic_canvas.h"
 #include "widgets/page_stack.h"
 
 namespace {

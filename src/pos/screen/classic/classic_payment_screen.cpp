@@ -15,12 +15,12 @@
 
 #include "pos/screen/classic/classic_brand.h"
 #include "pos/screen/classic/classic_brand_header.h"
-#include "pos/screen/classic/classic_canvas.h"
 #include "pos/screen/classic/classic_canvas_label.h"
 #include "pos/screen/classic/classic_sprite_button.h"
 #include "pos/screen/pedidos/pos_partial_close_screen.h"
 #include "pos/services/till/classic_failure_text.h"
 #include "pos/services/till/classic_payment_tax_id_check.h"
+#include "pos/widgets/classic_canvas.h"
 #include "services/clock_timer.h"
 #include "widgets/page_stack.h"
 #include "widgets/widget_await.h"

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pos/screen/classic/classic_canvas.h"
 #include "pos/services/texts/pos_text.h"
+#include "pos/widgets/classic_canvas.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <QWidget>
 #include <optional>
 
-#include "models/decimal.h"
 #include "pos/services/texts/pos_text.h"
 #include "pos/services/till/classic_ticket_panel.h"
 #include "pos/services/till/classic_unconfirmed_line.h"
+#include "services/decimal.h"
 
 class QScrollArea;
 

@@ -8,8 +8,8 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-#include "pos/screen/classic/classic_canvas.h"
 #include "pos/services/texts/pos_text.h"
+#include "pos/widgets/classic_canvas.h"
 #include "widgets/widget_await.h"
 
 namespace {

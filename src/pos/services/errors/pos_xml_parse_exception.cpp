@@ -10,3 +10,7 @@ PosXmlParseException::PosXmlParseException(QString readerError, qint64 line, qin
       m_readerError(std::move(readerError)),
       m_line(line),
       m_column(column) {}
+
+QString PosXmlParseException::logKind() const {
+    return QStringLiteral("unreadable XML at line %1, column %2").arg(m_line).arg(m_column);
+}

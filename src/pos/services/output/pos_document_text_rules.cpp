@@ -2,9 +2,9 @@
 
 #include <QRegularExpression>
 
-#include "models/decimal_text.h"
 #include "pos/models/pos_money.h"
 #include "pos/services/output/pos_invoice_portugal_text_formatter.h"
+#include "services/decimal_text.h"
 
 using Formatter = PosInvoicePortugalTextFormatter;
 

@@ -2,11 +2,11 @@
 
 #include <QRegularExpression>
 
-#include "models/decimal.h"
-#include "models/decimal_text.h"
 #include "pos/models/pos_money.h"
 #include "pos/services/documents/pos_document_reference.h"
 #include "pos/services/parsers/pos_fiscal_parser.h"
+#include "services/decimal.h"
+#include "services/decimal_text.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "models/decimal_text.h"
 #include "pos/models/pos_invoice_labels.h"
 #include "pos/models/pos_money.h"
 #include "pos/services/escpos/escpos_code_page.h"
 #include "pos/services/output/pos_document_text_rules.h"
 #include "pos/services/output/pos_invoice_portugal_text_formatter.h"
 #include "pos/services/output/pos_qr_code.h"
+#include "services/decimal_text.h"
 
 namespace ThermalInvoiceTicket {
 

@@ -4,10 +4,10 @@
 #include <QTimeZone>
 #include <memory>
 
-#include "models/decimal_text.h"
 #include "pos/models/pos_money.h"
 #include "pos/services/errors/pos_xml_parse_exception.h"
 #include "pos/services/parsers/pos_xml_tree.h"
+#include "services/decimal_text.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 #include <memory>
 #include <utility>
 
-#include "models/decimal_text.h"
 #include "pos/services/documents/customer_document_policy.h"
+#include "pos/services/documents/pos_document_reference.h"
 #include "pos/services/errors/pos_argument_error.h"
+#include "pos/services/parsers/pos_fiscal_parser.h"
 #include "pos/services/tickets/classic_close_reply.h"
 #include "pos/services/tickets/pos_close_attempt_store.h"
 #include "pos/services/transport/pos_com_id.h"
 #include "pos/services/transport/pos_table_number.h"
-#include "pos/services/documents/pos_document_reference.h"
-#include "pos/services/parsers/pos_fiscal_parser.h"
+#include "services/decimal_text.h"
 #include "services/format_exception.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "services/norvane_error_text.h"
+#include "pos/services/texts/norvane_error_text.h"
 
 namespace {
 

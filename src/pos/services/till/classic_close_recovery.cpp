@@ -4,18 +4,18 @@
 #include <exception>
 #include <utility>
 
-#include "models/decimal.h"
 #include "pos/models/pos_history_document.h"
 #include "pos/models/pos_money.h"
 #include "pos/services/config/config_service.h"
 #include "pos/services/output/pos_history_service.h"
-#include "pos/services/parsers/pos_fiscal_parser.h"
-#include "pos/services/requests/pos_service.h"
 #include "pos/services/output/pos_invoice_builder.h"
+#include "pos/services/parsers/pos_fiscal_parser.h"
 #include "pos/services/requests/classic_pos_repository.h"
+#include "pos/services/requests/pos_service.h"
 #include "pos/services/tickets/pos_close_attempt_store.h"
 #include "pos/services/till/classic_ticket_close.h"
 #include "pos/services/till/classic_ticket_reader.h"
+#include "services/decimal.h"
 #include "services/format_exception.h"
 #include "services/norvane_log.h"
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "models/decimal.h"
-#include "models/decimal_text.h"
+#include "services/decimal.h"
+#include "services/decimal_text.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <memory>
 #include <optional>
 
-#include "models/decimal.h"
 #include "pos/models/app_config_enums.h"
 #include "pos/models/global_data.h"
 #include "pos/models/linha_pos.h"
 #include "pos/services/till/classic_pending_mutation.h"
 #include "services/clock_timer.h"
+#include "services/decimal.h"
 
 // One reload of the open ticket: its number among the till's reloads and the table it was
 // made for. Only the newest reload of the table in hand may write the ticket

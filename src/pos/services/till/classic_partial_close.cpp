@@ -3,9 +3,9 @@
 #include <QStringList>
 #include <utility>
 
-#include "models/decimal.h"
 #include "pos/models/pos_money.h"
 #include "pos/services/requests/pos_service.h"
+#include "services/decimal.h"
 
 QString ClassicPartialClose::amount(const QList<PosPartialCloseLine>& lines) {
     Money total;

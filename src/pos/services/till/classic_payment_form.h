@@ -6,13 +6,13 @@
 #include <optional>
 #include <variant>
 
-#include "models/decimal.h"
 #include "pos/models/linha_pos.h"
 #include "pos/models/pos_invoice_payment_part.h"
 #include "pos/models/pos_partial_close_line.h"
 #include "pos/services/entities/pos_entity_search_result.h"
 #include "pos/services/till/classic_payment_request.h"
 #include "pos/services/till/classic_ticket_close.h"
+#include "services/decimal.h"
 
 // The rules of the payment screen, without the screen: the amount typed on the keypad,
 // the document and payment chosen, the payment parts, the customer fields and what

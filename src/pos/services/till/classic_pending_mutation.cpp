@@ -3,10 +3,10 @@
 #include <limits>
 #include <optional>
 
-#include "models/decimal.h"
-#include "models/decimal_text.h"
 #include "pos/services/errors/pos_state_error.h"
 #include "pos/services/till/classic_command_code.h"
+#include "services/decimal.h"
+#include "services/decimal_text.h"
 
 namespace {
 

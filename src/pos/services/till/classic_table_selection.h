@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <optional>
 
-#include "models/decimal.h"
 #include "pos/models/global_data.h"
+#include "services/decimal.h"
 
 // One table with an open ticket, as the table selector shows it.
 struct ClassicTableStatus {

@@ -8,16 +8,16 @@
 #include <functional>
 #include <optional>
 
-#include "models/decimal.h"
 #include "pos/models/global_data.h"
 #include "pos/models/linha_pos.h"
 #include "pos/models/pos_invoice.h"
 #include "pos/models/pos_invoice_payment_part.h"
-#include "pos/services/parsers/pos_fiscal_data.h"
 #include "pos/services/entities/pos_entity_search_result.h"
+#include "pos/services/parsers/pos_fiscal_data.h"
 #include "pos/services/parsers/pos_iva_summary.h"
 #include "pos/services/till/classic_payment_request.h"
 #include "pos/services/till/classic_ticket_line.h"
+#include "services/decimal.h"
 
 class ClassicTill;
 

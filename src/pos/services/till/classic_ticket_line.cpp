@@ -1,7 +1,7 @@
 #include "pos/services/till/classic_ticket_line.h"
 
-#include "models/decimal_text.h"
 #include "pos/services/till/pos_pedido_utils.h"
+#include "services/decimal_text.h"
 
 ClassicTicketLine ClassicTicketLine::fromLinhaUI(const LinhaUI& line) {
     return ClassicTicketLine{line.reference, line.description, line.detail, line.quantity,

@@ -3,9 +3,9 @@
 #include <QList>
 #include <QString>
 
-#include "models/decimal.h"
 #include "pos/models/linha_pos.h"
 #include "pos/services/till/linha_ui.h"
+#include "services/decimal.h"
 
 // One line of the till's ticket panel, made from a grouped line (agruparLinhas).
 struct ClassicTicketLine {

@@ -3,8 +3,8 @@
 #include <QList>
 #include <optional>
 
-#include "models/decimal.h"
 #include "pos/services/till/classic_ticket_line.h"
+#include "services/decimal.h"
 
 // What the ticket panel shows: the grouped lines and the ticket's sums. A sum is none
 // where the till does not know it (the temporary tickets of the entry-only terminals carry

@@ -3,12 +3,12 @@
 #include <QRegularExpression>
 #include <initializer_list>
 
-#include "models/decimal_text.h"
 #include "pos/services/errors/pos_state_error.h"
 #include "pos/services/requests/classic_pos_repository.h"
 #include "pos/services/requests/pos_service.h"
 #include "pos/services/tickets/pos_temporary_service.h"
 #include "pos/services/till/classic_terminal_rules.h"
+#include "services/decimal_text.h"
 
 namespace ClassicTicketReader {
 

@@ -6,12 +6,12 @@
 #include <QString>
 #include <optional>
 
-#include "models/decimal.h"
 #include "pos/models/app_config_enums.h"
 #include "pos/models/global_data.h"
 #include "pos/models/linha_pos.h"
 #include "pos/services/texts/pos_text.h"
 #include "pos/services/till/classic_ticket_line.h"
+#include "services/decimal.h"
 #include "services/row.h"
 
 // The open ticket of a table or order card as one read of the back office gives it: the

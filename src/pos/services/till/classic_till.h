@@ -8,7 +8,6 @@
 #include <functional>
 #include <optional>
 
-#include "models/decimal.h"
 #include "pos/models/app_config_enums.h"
 #include "pos/models/classic_article.h"
 #include "pos/models/classic_category.h"
@@ -23,6 +22,7 @@
 #include "pos/services/till/classic_ticket_panel.h"
 #include "pos/services/till/classic_ticket_reader.h"
 #include "pos/services/till/classic_unconfirmed_line.h"
+#include "services/decimal.h"
 
 class ClassicKeypad;
 

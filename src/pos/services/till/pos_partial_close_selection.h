@@ -4,9 +4,9 @@
 #include <QList>
 #include <QString>
 
-#include "models/decimal.h"
 #include "pos/models/linha_pos.h"
 #include "pos/models/pos_partial_close_line.h"
+#include "services/decimal.h"
 
 // The quantities chosen for a partial close of a ticket: which lines count (a quantity
 // and a value above zero), how much of each is chosen, and the figures the screen shows.

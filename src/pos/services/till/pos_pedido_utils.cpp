@@ -5,8 +5,8 @@
 #include <QStringList>
 #include <optional>
 
-#include "models/decimal_text.h"
 #include "pos/models/pos_money.h"
+#include "services/decimal_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
-#include "services/norvane_error_text.h"
+#include "pos/services/texts/norvane_error_text.h"
 #include "widgets/norvane_theme.h"
 
 namespace {

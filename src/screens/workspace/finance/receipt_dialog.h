@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "models/decimal.h"
+#include "services/decimal.h"
 #include "services/norvane_session.h"
 #include "services/row.h"
 

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "pos/services/texts/norvane_error_text.h"
 #include "screens/workspace/kanban/kanban_board_column.h"
 #include "screens/workspace/kanban/kanban_card_dialog.h"
 #include "screens/workspace/kanban/kanban_card_tile.h"
@@ -20,7 +21,6 @@
 #include "services/clock.h"
 #include "services/clock_timer.h"
 #include "services/kanban/kanban_color.h"
-#include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
 #include "services/write_outcome.h"
 #include "widgets/norvane_icons.h"

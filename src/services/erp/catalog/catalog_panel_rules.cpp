@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "models/decimal_text.h"
+#include "services/decimal_text.h"
 
 CatalogPanelPage CatalogPanelPage::of(const QList<Row>& passing, int page, int pageSize) {
     CatalogPanelPage shown;

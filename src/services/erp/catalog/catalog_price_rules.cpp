@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "models/decimal_text.h"
+#include "services/decimal_text.h"
 
 namespace {
 

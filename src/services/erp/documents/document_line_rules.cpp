@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "models/decimal_text.h"
+#include "services/decimal_text.h"
 #include "services/erp/documents/document_lines.h"
 #include "services/erp/documents/document_numbers.h"
 

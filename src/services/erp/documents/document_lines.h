@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "models/decimal_text.h"
+#include "services/decimal_text.h"
 #include "services/row.h"
 
 // The lines of a document as the form holds them: one row of text per line, read from

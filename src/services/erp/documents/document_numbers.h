@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "models/decimal_text.h"
+#include "services/decimal_text.h"
 
 // How the document form reads and writes its numbers: amounts and quantities travel as
 // text with a decimal comma or point; the form writes money with two decimals, a decimal

@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "models/decimal.h"
 #include "models/lookup_value.h"
+#include "services/decimal.h"
 #include "services/row.h"
 
 class DocumentFormRecord;

@@ -1,6 +1,6 @@
 #include "services/erp/entities/entity_dialog_rules.h"
 
-#include "models/decimal_text.h"
+#include "services/decimal_text.h"
 
 #include <cmath>
 

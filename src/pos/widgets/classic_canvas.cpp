@@ -1,4 +1,4 @@
-#include "pos/screen/classic/classic_canvas.h"
+#include "pos/widgets/classic_canvas.h"
 
 #include <QPainter>
 #include <QResizeEvent>

@@ -1,10 +1,10 @@
-#include "pos/screen/shared/classic_keypad_keys.h"
+#include "pos/screen/classic/classic_keypad_keys.h"
 
 #include <QResizeEvent>
 #include <cmath>
 
-#include "pos/screen/classic/classic_canvas.h"
 #include "pos/screen/classic/classic_sprite_button.h"
+#include "pos/widgets/classic_canvas.h"
 
 #include "pos/services/till/classic_keypad.h"
 

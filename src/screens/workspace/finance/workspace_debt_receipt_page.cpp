@@ -1,4 +1,4 @@
-#include "screens/workspace/workspace_debt_receipt_page.h"
+#include "screens/workspace/finance/workspace_debt_receipt_page.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "models/decimal.h"
+#include "services/decimal.h"
 
 #include "services/format_exception.h"
 

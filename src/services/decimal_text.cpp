@@ -1,4 +1,4 @@
-#include "models/decimal_text.h"
+#include "services/decimal_text.h"
 
 #include <QList>
 #include <algorithm>

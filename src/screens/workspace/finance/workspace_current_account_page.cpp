@@ -1,4 +1,4 @@
-#include "screens/workspace/workspace_current_account_page.h"
+#include "screens/workspace/finance/workspace_current_account_page.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "pos/services/texts/norvane_error_text.h"
 #include "screens/workspace/finance/current_account_grid.h"
 #include "screens/workspace/finance/finance_cancel_dialog.h"
 #include "screens/workspace/finance/finance_date_field.h"
@@ -18,7 +19,6 @@
 #include "services/erp/erp_modules.h"
 #include "services/finance/current_account_rows.h"
 #include "services/finance/finance_document.h"
-#include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
 #include "widgets/document_preview_dialog.h"
 #include "widgets/nv_value_list.h"

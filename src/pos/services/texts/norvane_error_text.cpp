@@ -1,4 +1,4 @@
-#include "services/norvane_error_text.h"
+#include "pos/services/texts/norvane_error_text.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -8,7 +8,7 @@
 #include <limits>
 #include <optional>
 
-#include "models/decimal_text.h"
+#include "services/decimal_text.h"
 
 // An exact number with a fixed count of decimals, kept as a whole number of its smallest
 // unit (10^-Decimals) in 64 bits. Money is counted in cents, the current-account balance in

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "widgets/nv_value_list.h"

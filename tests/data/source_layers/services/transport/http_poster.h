@@ -1,0 +1,3 @@
+#pragma once
+
+#include "services/clock.h"

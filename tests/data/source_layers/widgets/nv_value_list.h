@@ -1,0 +1,3 @@
+#pragma once
+
+#include "screens/login_screen.h"
