@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "models/decimal_text.h"
+#include "services/decimal_text.h"
 #include "pos/services/parsers/pos_soap_rows.h"
 
 QList<ProdutoPos> parseProdutosFromXml(const QString& text) {
