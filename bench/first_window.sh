@@ -73,6 +73,9 @@ bare_size="$(cut -d' ' -f3 "$work/bare" | sort | uniq -c | sort -rn | awk 'NR ==
 
 echo "First window and memory, median of $runs runs on Xvfb $DISPLAY ($build)"
 echo "window size: application $app_size, bare window $bare_size"
+# Other work on the machine slows the larger start-up more than the bare one: the ratio is
+# only fair on an idle machine.
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 if [ "$app_size" != "$bare_size" ]; then
     echo "warning: the windows were mapped at different sizes" >&2
 fi
