@@ -91,7 +91,6 @@ void paintWord(QPainter& painter, const LoadingWord& word, const QFont& baseFont
 
 StartupSplash::StartupSplash(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("startupSplash"));
-    setAccessibleName(QStringLiteral("Norvane"));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -111,6 +110,9 @@ void StartupSplash::paintEvent(QPaintEvent*) {
     }
     if (!m_painted) {
         m_painted = true;
+        // Named only now: a name given before the window is mapped starts the
+        // accessibility bridge (a session-bus connection) first and delays the mapping.
+        setAccessibleName(QStringLiteral("Norvane"));
         emit firstFramePainted();
     }
 }

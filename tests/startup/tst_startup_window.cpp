@@ -97,6 +97,7 @@ void TestStartupWindow::handsTheWindowToTheProgram() {
     QVERIFY2(app && app != splash.data(), "the splash is inside the application");
     QTRY_VERIFY(splash->isVisible());
     QCOMPARE(splash->size(), window.size());
+    QCOMPARE(splash->accessibleName(), QStringLiteral("Norvane"));
 
     // What the window shows is the splash as it was drawn at first.
     StartupSplash alone;
