@@ -1,6 +1,7 @@
 // window_mapped SETTLE_MS COMMAND [ARGS...]: starts COMMAND on the X server of DISPLAY and
 // prints, on one line, the milliseconds from its start to the mapping of its first
-// top-level window and its resident memory in kB SETTLE_MS later; then ends it. Used by
+// top-level window, its resident memory in kB SETTLE_MS later and the size the window was
+// mapped at (WIDTHxHEIGHT); then ends it. Used by
 // bench/first_window.sh on a private X server, where no other client maps windows.
 
 #include <xcb/xcb.h>
@@ -56,6 +57,7 @@ int main(int argc, char* argv[]) {
         _exit(127);
     }
     double mappedMs = -1;
+    xcb_window_t window = XCB_NONE;
     while (xcb_generic_event_t* raw = xcb_wait_for_event(connection)) {
         std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(raw, &std::free);
         if ((event->response_type & 0x7f) != XCB_MAP_NOTIFY)
@@ -65,7 +67,19 @@ int main(int argc, char* argv[]) {
             continue;  // a pop-up, not the window
         mappedMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        window = map->window;
         break;
+    }
+    // The size the window was mapped at, so that a comparison can check it compares alike.
+    int width = 0;
+    int height = 0;
+    if (window != XCB_NONE) {
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr), &std::free);
+        if (geometry) {
+            width = geometry->width;
+            height = geometry->height;
+        }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
     const long rss = residentKb(child);
@@ -75,6 +89,6 @@ int main(int argc, char* argv[]) {
     xcb_disconnect(connection);
     if (mappedMs < 0)
         return 1;
-    std::printf("%.1f %ld\n", mappedMs, rss);
+    std::printf("%.1f %ld %dx%d\n", mappedMs, rss, width, height);
     return 0;
 }

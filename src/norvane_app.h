@@ -11,6 +11,7 @@
 class NorvaneService;
 class PageStack;
 class QTranslator;
+class StartupSplash;
 
 // The content of the main window. It owns the one back-office client of the run, shows
 // the start-up splash while the translations load and for a short while after, and then
@@ -28,6 +29,10 @@ public:
     static constexpr std::chrono::milliseconds startupDelay{3000};
 
     explicit NorvaneApp(QWidget* parent = nullptr);
+    // Takes over `drawnSplash`, a start-up splash that has drawn its first frame (the one
+    // the executable opens the window with), instead of making its own; the splash's wait
+    // then starts at once.
+    NorvaneApp(QWidget* parent, QWidget* drawnSplash);
     ~NorvaneApp() override;
 
     // An empty function restores the default (the translation files of the program's
@@ -56,6 +61,7 @@ private:
     NorvaneService* m_service = nullptr;
     PageStack* m_pages = nullptr;
     QWidget* m_splash = nullptr;
+    StartupSplash* m_ownSplash = nullptr;  // the splash this object made, while it is shown
     bool m_ready = false;
     std::unique_ptr<QTranslator> m_toolkitTranslator;
 };

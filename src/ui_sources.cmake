@@ -287,6 +287,8 @@ set(NORVANE_UI_SOURCES
     screens/workspace_tool_page.h
     screens/workspace_top_bar.cpp
     screens/workspace_top_bar.h
+    startup/startup_splash.cpp
+    startup/startup_splash.h
     widgets/busy_indicator.cpp
     widgets/busy_indicator.h
     widgets/catalog_article_picker.cpp

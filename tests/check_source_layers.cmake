@@ -5,7 +5,8 @@
 #   have lists of their own) is in exactly one of the lists, and every listed file exists;
 # - an include names its file by its path from src/ ("services/row.h"), and never reaches
 #   a library above the includer's own: the foundation includes only itself, the ERP core
-#   the foundation, the POS core both, the UI everything;
+#   the foundation, the POS core both, the UI all three, the executable's start-up side
+#   (startup_sources.cmake) everything;
 # - inside each library, no two folders include each other: a folder's units build on
 #   those of the folders below it, never the other way as well.
 #
@@ -35,7 +36,7 @@ if(NOT NORVANE_SOURCE_DIR)
 endif()
 set(src ${NORVANE_SOURCE_DIR})
 
-set(libraries foundation erp_core pos_core ui)
+set(libraries foundation erp_core pos_core ui startup)
 set(problems "")
 macro(problem text)
     list(APPEND problems "${text}")

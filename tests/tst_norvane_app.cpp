@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 #include "services/norvane_config.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
+#include "startup/startup_splash.h"
 #include "widgets/first_window_placement.h"
 #include "widgets/norvane_theme.h"
 #include "screen_test_support.h"
@@ -109,6 +111,8 @@ private slots:
 
     void splashThenHomePage_data();
     void splashThenHomePage();
+    void takesOverADrawnSplash_data();
+    void takesOverADrawnSplash();
     void loginIsTheHomePage();
     void homePageFactory_data();
     void homePageFactory();
@@ -234,6 +238,54 @@ void TestNorvaneApp::splashThenHomePage() {
 
     QVERIFY(!contains(warningsAtReady, loadWarning));
     QCOMPARE(contains(recordedWarnings, loadWarning), loaderFails);
+}
+
+void TestNorvaneApp::takesOverADrawnSplash_data() {
+    QTest::addColumn<int>("loaderDelay");
+
+    QTest::newRow("translations load at once") << 0;
+    QTest::newRow("translations load later") << 1200;
+}
+
+// The splash that the window was opened with, drawn already, goes on inside the application,
+// which makes no splash of its own and waits for no other frame: the delay runs from the
+// load; then the login takes the splash's place.
+void TestNorvaneApp::takesOverADrawnSplash() {
+    QFETCH(int, loaderDelay);
+
+    qint64 loadedAt = -1;
+    NorvaneApp::setTranslationLoader(loaderFor(loaderDelay, false, &loadedAt));
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QPointer<StartupSplash> splash = new StartupSplash(&window);
+    layout->addWidget(splash);
+    window.resize(1000, 640);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(splash->hasPainted());
+
+    auto* app = new NorvaneApp(&window, splash);
+    layout->addWidget(app);
+    app->show();
+    QVERIFY(app->isAncestorOf(splash));
+    QCOMPARE(app->findChildren<StartupSplash*>().size(), 1);
+    QTRY_VERIFY(splash->isVisible());
+    QCOMPARE(splash->size(), window.size());
+
+    m_clock->advance(std::chrono::milliseconds(loaderDelay));
+    QTRY_VERIFY(loadedAt >= 0);
+    QTRY_VERIFY(delayRuns());
+    QCOMPARE(now(), loadedAt);
+    m_clock->advance(NorvaneApp::startupDelay - std::chrono::milliseconds(1));
+    QVERIFY(!app->isReady());
+    QVERIFY(splash->isVisible());
+    m_clock->advance(std::chrono::milliseconds(1));
+    QTRY_VERIFY(app->isReady());
+    auto* login = app->findChild<QWidget*>(QStringLiteral("loginScreen"));
+    QVERIFY(login);
+    QTRY_VERIFY(login->isVisible());
+    QTRY_VERIFY(!splash);
 }
 
 void TestNorvaneApp::loginIsTheHomePage() {
