@@ -4,7 +4,6 @@
 #include <QStringList>
 #include <stdexcept>
 
-#include "pos/functions/shared_functions.h"
 #include "pos/services/errors/pos_close_uncertain_exception.h"
 #include "pos/services/errors/pos_session_expired_exception.h"
 #include "pos/services/errors/pos_state_error.h"
@@ -88,16 +87,6 @@ QString failure(const std::exception& error) {
     if (dynamic_cast<const std::bad_alloc*>(&error))
         return QStringLiteral("out of memory");
     return QStringLiteral("unexpected error");
-}
-
-QString replyState(const std::optional<PosReply>& reply) {
-    if (!reply)
-        return QStringLiteral("no reply");
-    if (!reply->isOk())
-        return QStringLiteral("HTTP status %1").arg(reply->status);
-    if (reply->body.trimmed().isEmpty())
-        return QStringLiteral("blank reply");
-    return QStringLiteral("HTTP status 200");
 }
 
 QString currentFailure() {

@@ -3,9 +3,6 @@
 #include <QLoggingCategory>
 #include <QString>
 #include <exception>
-#include <optional>
-
-struct PosReply;
 
 // The program's log, one category for each area. Warnings are on and debug lines off
 // unless the logging rules turn them on, for example
@@ -32,11 +29,6 @@ QString failure(const std::exception& error);
 
 // `failure` of the exception being handled; only inside a catch block.
 QString currentFailure();
-
-// What is wrong with a reply of the point of sale's transport, for a step that falls back
-// without it: "no reply", "HTTP status 500" or "blank reply" ("HTTP status 200" for a
-// usable one). Never its body.
-QString replyState(const std::optional<PosReply>& reply);
 
 // `text` with URLs, e-mail addresses and runs of three or more digits masked, cut to a
 // line of at most 120 characters.

@@ -660,7 +660,8 @@ void TestCatalogForms::categoryParentsRefused() {
         log.warned(QStringLiteral("norvane.erp: category parents not read, only the top level offered: "
                                   "back-office error")));
     QCOMPARE(log.lineHolding({customer, QStringLiteral("Fontes"), taxNumber, kPassword,
-                              m_workspace->session().sessionId(), QStringLiteral("<soap")}),
+                              m_workspace->session().sessionId(), QStringLiteral("<soap"),
+                              QStringLiteral("127.0.0.1")}),
              QString());
 }
 

@@ -239,9 +239,10 @@ void TestClassicPaymentScreen::lookUpsWithoutAnswer() {
     QVERIFY(m_screen->sellers().isEmpty());
     QVERIFY(m_screen->warehouses().isEmpty());
     QCOMPARE(m_screen->message(), QString());
-    QCOMPARE(log.lineHolding({customer, QStringLiteral("Barbosa"), taxNumber, m_data.sessionId,
-                              QStringLiteral("<soap"), QStringLiteral("bloqueado")}),
-             QString());
+    QCOMPARE(
+        log.lineHolding({customer, QStringLiteral("Barbosa"), taxNumber, m_data.sessionId,
+                         QStringLiteral("<soap"), QStringLiteral("bloqueado"), QStringLiteral("127.0.0.1")}),
+        QString());
 }
 void TestClassicPaymentScreen::onlyTheNewestSeriesLookUpCounts() {
     // The opening's series come late, after the user chose "T. Entrega".

@@ -24,7 +24,7 @@ QCoro::Task<QList<ProdutoPos>> ClassicArticleSearch::lookUpBarcode(GlobalData da
     const PosService::Reply reply = co_await asking;
     if (!reply || reply->body.trimmed().isEmpty()) {
         qCWarning(lcPos).noquote() << "barcode look-up not answered, no article found:"
-                                   << NorvaneLog::replyState(reply);
+                                   << SharedFunctions::replyState(reply);
         co_return QList<ProdutoPos>{};
     }
     co_return parseProdutosFromXml(reply->body);

@@ -30,7 +30,7 @@ QCoro::Task<std::optional<ClassicCloseRecovery::Issued>> ClassicCloseRecovery::i
     QCoro::Task<PosService::Reply> reading = PosService::getTalaoCompleto(data, ticket, QStringLiteral("2.0"));
     const PosService::Reply reply = co_await reading;
     if (!reply || !reply->isOk() || reply->body.trimmed().isEmpty()) {
-        qCWarning(lcPos).noquote() << "issued document not read:" << NorvaneLog::replyState(reply);
+        qCWarning(lcPos).noquote() << "issued document not read:" << SharedFunctions::replyState(reply);
         co_return std::nullopt;
     }
     const PosFiscalData fiscal = PosFiscalParser::parse(reply->body);
@@ -45,7 +45,7 @@ QCoro::Task<std::optional<ClassicCloseRecovery::Issued>> ClassicCloseRecovery::i
             lines = ClassicTicketReader::fromLineRows(ClassicPosRepository::rows(lineReply->body), ticket).rows;
         else
             qCWarning(lcPos).noquote()
-                << "issued document's lines not read:" << NorvaneLog::replyState(lineReply);
+                << "issued document's lines not read:" << SharedFunctions::replyState(lineReply);
     }
     QCoro::Task<QList<PosIvaSummary>> summing = ClassicTicketClose::readVatSummary(data, ticket);
     const QList<PosIvaSummary> vat = co_await summing;

@@ -26,7 +26,7 @@ QString firstField(const Row& row, std::initializer_list<QStringView> names) {
 void noteUnusable(const char* lookUp, const std::optional<PosReply>& reply) {
     if (!reply || !reply->isOk() || reply->body.trimmed().isEmpty())
         qCWarning(lcPos).noquote() << lookUp
-                                   << "not read, no choices offered:" << NorvaneLog::replyState(reply);
+                                   << "not read, no choices offered:" << SharedFunctions::replyState(reply);
 }
 
 }  // namespace

@@ -388,7 +388,8 @@ QCoro::Task<QList<PosIvaSummary>> ClassicTicketClose::readVatSummary(GlobalData 
     QCoro::Task<PosService::Reply> reading = PosService::getIvaResumo(data, ticket);
     const PosService::Reply reply = co_await reading;
     if (!reply || reply->body.trimmed().isEmpty()) {
-        qCWarning(lcPos).noquote() << "VAT summary not read, none given:" << NorvaneLog::replyState(reply);
+        qCWarning(lcPos).noquote() << "VAT summary not read, none given:"
+                                   << SharedFunctions::replyState(reply);
         co_return QList<PosIvaSummary>{};
     }
     co_return PosIvaParser::parse(reply->body);

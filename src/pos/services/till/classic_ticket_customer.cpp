@@ -86,7 +86,7 @@ QCoro::Task<std::optional<PosEntitySearchResult>> ClassicTicketCustomer::findEnt
     const PosService::Reply reply = co_await searching;
     if (!reply || reply->body.trimmed().isEmpty())
         qCWarning(lcPos).noquote() << "customer search by tax number not answered, the number kept alone:"
-                                   << NorvaneLog::replyState(reply);
+                                   << SharedFunctions::replyState(reply);
     // The number still goes on the ticket when the answer names nobody.
     for (const PosEntitySearchResult& party : partiesOf(reply).value_or(QList<PosEntitySearchResult>())) {
         if (!party.name.isEmpty() && EntityTaxIdService::normalize(country, party.taxId) == wanted)
@@ -111,7 +111,7 @@ QCoro::Task<PosEntitySearchResult> ClassicTicketCustomer::loadEntityEmail(Global
         co_return entity;
     }
     if (!reply) {
-        qCWarning(lcPos).noquote() << "customer e-mail not read:" << NorvaneLog::replyState(reply);
+        qCWarning(lcPos).noquote() << "customer e-mail not read:" << SharedFunctions::replyState(reply);
         co_return entity;
     }
     const QString lower = reply->body.toLower();
@@ -162,7 +162,7 @@ QCoro::Task<std::optional<PosEntitySearchResult>> ClassicTicketCustomer::readEnt
         co_return std::nullopt;
     }
     if (!reply || !reply->isOk()) {
-        qCWarning(lcPos).noquote() << "ticket customer not read:" << NorvaneLog::replyState(reply);
+        qCWarning(lcPos).noquote() << "ticket customer not read:" << SharedFunctions::replyState(reply);
         co_return std::nullopt;
     }
     const QString lower = reply->body.toLower();

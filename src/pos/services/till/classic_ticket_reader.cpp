@@ -160,7 +160,7 @@ QCoro::Task<ClassicTicket> load(GlobalData data, PosTerminal terminal, QString t
             lineRows = ClassicPosRepository::rows(linesReply->body);
         else
             qCWarning(lcPos).noquote() << "ticket lines not read, the table's lines read instead:"
-                                       << NorvaneLog::replyState(linesReply);
+                                       << SharedFunctions::replyState(linesReply);
     }
     if (lineRows.isEmpty()) {
         QCoro::Task<PosService::Reply> tableLinesRead = PosService::getMesaLinhas(data, table);
@@ -173,8 +173,8 @@ QCoro::Task<ClassicTicket> load(GlobalData data, PosTerminal terminal, QString t
         if (read)
             lineRows = ClassicPosRepository::rows(tableLines->body);
         else
-            qCWarning(lcPos).noquote()
-                << "table lines not read, the table taken as empty:" << NorvaneLog::replyState(tableLines);
+            qCWarning(lcPos).noquote() << "table lines not read, the table taken as empty:"
+                                       << SharedFunctions::replyState(tableLines);
     }
 
     ClassicTicket ticket = fromLineRows(lineRows, ticketId);
