@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "services/clock_timer.h"
+#include "services/norvane_log.h"
 #include "widgets/dialog_frame.h"
 #include "widgets/norvane_icons.h"
 #include "widgets/norvane_theme.h"
@@ -270,6 +271,7 @@ QCoro::Task<void> CatalogArticlePicker::runSearch(quint64 request, QString text)
         refresh();
         emit searchFinished();
     } catch (...) {
+        qCWarning(lcErp).noquote() << "article search ended by a failure:" << NorvaneLog::currentFailure();
         if (self && m_requestCounter == request) {
             m_searching = false;
             refresh();

@@ -21,6 +21,7 @@
 
 #include "pos/services/texts/norvane_error_text.h"
 #include "services/clock_timer.h"
+#include "services/norvane_log.h"
 #include "services/pt_number_format.h"
 #include "widgets/dialog_frame.h"
 #include "widgets/norvane_theme.h"
@@ -482,6 +483,7 @@ QCoro::Task<void> DocumentSearchDialog::search() {
         refresh();
         emit searchFinished();
     } catch (...) {
+        qCWarning(lcErp).noquote() << "document search ended by a failure:" << NorvaneLog::currentFailure();
         if (self) {
             m_searching = false;
             refresh();

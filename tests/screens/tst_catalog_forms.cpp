@@ -29,6 +29,7 @@
 #include "services/erp/catalog/catalog_price_rules.h"
 #include "services/erp/erp_records.h"
 #include "services/norvane_service.h"
+#include "log_capture.h"
 #include "manual_clock.h"
 #include "screen_fit.h"
 #include "screen_test_support.h"
@@ -126,6 +127,7 @@ private slots:
     void translationAndComponent();
     void categoryUnderAParent();
     void categoryKeepsWhatItCannotShow();
+    void categoryParentsRefused();
     void panelWrites_data();
     void panelWrites();
     void overlappingLoadsKeepBusy();
@@ -634,6 +636,33 @@ void TestCatalogForms::categoryKeepsWhatItCannotShow() {
     QVERIFY(sent.content.contains(u"Pai"));
     QCOMPARE(sent.content.value(u"Pai"), QString());
     QCOMPARE(m_store->categories.last().value(u"Pai"), QString());
+}
+
+// A refused parent list leaves "Sem pai" alone without a message; the log names the step in
+// the workspace's category and holds nothing of the refusal's words.
+void TestCatalogForms::categoryParentsRefused() {
+    const QString customer = QStringLiteral("Maria Fontes");
+    const QString taxNumber = QStringLiteral("509876543");
+    QVERIFY(enter());
+    choose(WorkspaceModules::categories);
+    m_backOffice->script(
+        QStringLiteral("Category.Query"),
+        ScriptedReply::fault(QStringLiteral("Cliente %1, NIF %2, sem acesso").arg(customer, taxNumber)));
+    LogCapture log;
+    QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("categoryNew")), Qt::LeftButton);
+    QTRY_VERIFY(m_window->findChild<CategoryFormDialog*>());
+    auto* form = m_window->findChild<CategoryFormDialog*>();
+    QSignalSpy parents(form, &CategoryFormDialog::parentsFinished);
+    QVERIFY(!parents.isEmpty() || parents.wait(5000));
+    QCOMPARE(form->findChild<NvValueList*>(QStringLiteral("Pai"))->shownLabel(), QStringLiteral("Sem pai"));
+    QVERIFY(form->errorText().isEmpty());
+    QVERIFY(
+        log.warned(QStringLiteral("norvane.erp: category parents not read, only the top level offered: "
+                                  "back-office error")));
+    QCOMPARE(log.lineHolding({customer, QStringLiteral("Fontes"), taxNumber, kPassword,
+                              m_workspace->session().sessionId(), QStringLiteral("<soap"),
+                              QStringLiteral("127.0.0.1")}),
+             QString());
 }
 
 void TestCatalogForms::panelWrites_data() {

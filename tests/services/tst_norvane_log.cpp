@@ -14,7 +14,9 @@
 #include "pos/services/errors/pos_state_error.h"
 #include "pos/services/errors/pos_write_unknown_error.h"
 #include "pos/services/errors/pos_xml_parse_exception.h"
+#include "pos/services/till/classic_article_search.h"
 #include "pos/services/till/classic_table_selection.h"
+#include "pos/services/till/classic_ticket_customer.h"
 #include "services/erp/documents/new_document.h"
 #include "services/format_exception.h"
 #include "services/norvane_exception.h"
@@ -143,6 +145,16 @@ void TestNorvaneLog::silentFailureIsLogged_data() {
         << QStringList{QStringLiteral("norvane.transport: POS exchange failed"),
                        QStringLiteral("norvane.pos: table list not read"),
                        QStringLiteral("norvane.pos: open tickets not read")};
+    QTest::newRow("a ticket's customer read refused with a fault: the code alone") << Step([](Peer& peer) {
+        peer.backOffice.script(QStringLiteral("ReadEntity"), ScriptedReply::fault(kRefusal));
+        QVERIFY(!TestSupport::waitFor(ClassicTicketCustomer::readEntity(peer.data, QStringLiteral("C1"))));
+    }) << QStringList{"norvane.pos: ticket customer not read: HTTP status 500"};
+    QTest::newRow("a barcode look-up with the connection dropped: nothing found") << Step([](Peer& peer) {
+        peer.backOffice.script(QStringLiteral("POS.ReadProduct"), ScriptedReply::drop());
+        QVERIFY(TestSupport::waitFor(
+                    ClassicArticleSearch::lookUpBarcode(peer.data, QString(), QStringLiteral("5601234567890")))
+                    .isEmpty());
+    }) << QStringList{"norvane.pos: barcode look-up not answered, no article found: no reply"};
     QTest::newRow("a new document's series look-up refused: the usual series") << Step([](Peer& peer) {
         peer.backOffice.script(QStringLiteral("Lookup.DocumentSeries"), ScriptedReply::fault(kRefusal));
         QCOMPARE(TestSupport::waitFor(

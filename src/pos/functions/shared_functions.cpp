@@ -138,3 +138,13 @@ QCoro::Task<std::optional<PosReply>> SharedFunctions::soapPost(QString soapActio
     }
     co_return std::nullopt;
 }
+
+QString SharedFunctions::replyState(const std::optional<PosReply>& reply) {
+    if (!reply)
+        return QStringLiteral("no reply");
+    if (!reply->isOk())
+        return QStringLiteral("HTTP status %1").arg(reply->status);
+    if (reply->body.trimmed().isEmpty())
+        return QStringLiteral("blank reply");
+    return QStringLiteral("HTTP status 200");
+}

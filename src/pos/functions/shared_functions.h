@@ -78,6 +78,11 @@ public:
     // removed. White space inside tags and inside other text stays.
     static QString compactXml(const QString& text);
 
+    // What is wrong with a reply, for the log of a step that falls back without it: "no
+    // reply", "HTTP status 500" or "blank reply" ("HTTP status 200" for a usable one).
+    // Never its body.
+    static QString replyState(const std::optional<PosReply>& reply);
+
 private:
     SharedFunctions() = delete;
 };

@@ -13,6 +13,7 @@
 #include "screens/workspace/workspace_page_host.h"
 #include "screens/workspace_modules.h"
 #include "services/erp/erp_catalog.h"
+#include "services/norvane_log.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
@@ -155,6 +156,8 @@ QCoro::Task<void> WorkspaceCatalogPage::loadCategories() {
         QCoro::Task<QList<LookupValue>> reading = ErpCatalog::readCategories(host().pageService(), host().pageSession());
         categories = co_await reading;
     } catch (const std::exception&) {
+        qCWarning(lcErp).noquote() << "catalogue categories not read, a search text asked for:"
+                                   << NorvaneLog::currentFailure();
         // Any failure leaves no categories: the catalogue asks for a search text instead,
         // and the loading ends in every case.
         categories.clear();

@@ -17,6 +17,7 @@
 #include "services/erp/documents/new_document.h"
 #include "services/erp/erp_documents.h"
 #include "services/norvane_exception.h"
+#include "services/norvane_log.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/document_search_dialog.h"
 #include "widgets/norvane_theme.h"
@@ -246,6 +247,8 @@ QCoro::Task<void> WorkspaceDocumentsPage::loadDocumentTypes() {
         QCoro::Task<QList<Row>> reading = DocumentFilter::loadTypes(host().pageService(), session);
         rows = co_await reading;
     } catch (const std::exception&) {
+        qCWarning(lcErp).noquote() << "document types not read, all types offered:"
+                                   << NorvaneLog::currentFailure();
         // Only "<Todos>" is offered; the list still loads.
         rows.reset();
     }

@@ -17,6 +17,7 @@
 #include "pos/services/till/classic_payment_tax_id_check.h"
 #include "pos/services/requests/pos_service.h"
 #include "pos/services/till/classic_ticket_customer.h"
+#include "log_capture.h"
 #include "pos_test_support.h"
 #include "screen_test_setup.h"
 #include "screen_test_support.h"
@@ -73,6 +74,7 @@ private slots:
     void cleanup();
 
     void offersTheBackOfficesChoices();
+    void lookUpsWithoutAnswer();
     void onlyTheNewestSeriesLookUpCounts();
     void checksTheTaxNumberTyped_data();
     void checksTheTaxNumberTyped();
@@ -216,6 +218,32 @@ void TestClassicPaymentScreen::offersTheBackOfficesChoices() {
     QCOMPARE((*m_result)->series, QStringLiteral("2025"));
 }
 
+
+// Sellers refused and warehouses unanswered: the screen offers neither to choose, without
+// a message; the log names each look-up in the till's category, and
+// nothing of the refusal, the session or the reply.
+void TestClassicPaymentScreen::lookUpsWithoutAnswer() {
+    const QString customer = QStringLiteral("Rui Barbosa");
+    const QString taxNumber = QStringLiteral("245678901");
+    m_backOffice->script(QStringLiteral("Lookup.Seller"),
+                         ScriptedReply::fault(QStringLiteral("Cliente %1 (NIF %2) bloqueado").arg(customer, taxNumber)));
+    m_backOffice->script(QStringLiteral("Lookup.Warehouse"), ScriptedReply::drop());
+    LogCapture log;
+    QVERIFY(open(setup()));
+    QTRY_VERIFY_WITH_TIMEOUT(log.warned(QStringLiteral("norvane.pos: payment sellers not read, no choices offered: "
+                                                       "HTTP status 500")) &&
+                                 log.warned(QStringLiteral("norvane.pos: payment warehouses not read, no choices "
+                                                           "offered: no reply")),
+                             5000);
+    QTRY_VERIFY(!m_screen->form().seriesLoading());
+    QVERIFY(m_screen->sellers().isEmpty());
+    QVERIFY(m_screen->warehouses().isEmpty());
+    QCOMPARE(m_screen->message(), QString());
+    QCOMPARE(
+        log.lineHolding({customer, QStringLiteral("Barbosa"), taxNumber, m_data.sessionId,
+                         QStringLiteral("<soap"), QStringLiteral("bloqueado"), QStringLiteral("127.0.0.1")}),
+        QString());
+}
 void TestClassicPaymentScreen::onlyTheNewestSeriesLookUpCounts() {
     // The opening's series come late, after the user chose "T. Entrega".
     m_backOffice->script(QStringLiteral("Lookup.DocumentSeries"), seriesRows({"B"}, true));

@@ -8,6 +8,7 @@
 
 #include "pos/services/image_cache/product_image_cache.h"
 #include "pos/widgets/classic_canvas.h"
+#include "services/norvane_log.h"
 
 namespace {
 
@@ -86,6 +87,8 @@ QCoro::Task<void> CachedArticleImage::load(int request, QString key, QUrl addres
         const QImage picture = QImage::fromData(bytes);
         settle(request, picture.isNull() ? State::broken : State::shown, picture);
     } catch (const std::exception&) {
+        qCWarning(lcOutput).noquote()
+            << "article image not loaded, broken picture shown:" << NorvaneLog::currentFailure();
         // Any failure of the load (address, network, size, type) shows the broken picture.
         if (self)
             settle(request, State::broken);

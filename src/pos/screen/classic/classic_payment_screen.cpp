@@ -22,6 +22,7 @@
 #include "pos/services/till/classic_payment_tax_id_check.h"
 #include "pos/widgets/classic_canvas.h"
 #include "services/clock_timer.h"
+#include "services/norvane_log.h"
 #include "widgets/page_stack.h"
 #include "widgets/widget_await.h"
 
@@ -598,6 +599,8 @@ QCoro::Task<void> ClassicPaymentScreen::loadSeries() {
         QCoro::Task<QStringList> reading = ClassicPaymentLookups::loadSeries(m_setup.data, type);
         series = co_await reading;
     } catch (const std::exception&) {
+        qCWarning(lcPos).noquote() << "payment document series not read, choice kept:"
+                                   << NorvaneLog::currentFailure();
         // No message for a look-up (an expired session has ended the page already): the
         // choice stays as it was, and without a series there is no close.
         if (self && request == m_seriesRequests)
@@ -618,6 +621,8 @@ QCoro::Task<void> ClassicPaymentScreen::loadSellers() {
         QCoro::Task<QStringList> reading = ClassicPaymentLookups::loadSellers(m_setup.data);
         sellers = co_await reading;
     } catch (const std::exception&) {
+        qCWarning(lcPos).noquote() << "payment sellers not read, the till's seller kept:"
+                                   << NorvaneLog::currentFailure();
         co_return;  // the seller stays as the till gave it
     }
     if (!self || m_finished)
@@ -636,6 +641,8 @@ QCoro::Task<void> ClassicPaymentScreen::loadWarehouses() {
             ClassicPaymentLookups::loadWarehouses(m_setup.data);
         warehouses = co_await reading;
     } catch (const std::exception&) {
+        qCWarning(lcPos).noquote() << "payment warehouses not read, the till's warehouse kept:"
+                                   << NorvaneLog::currentFailure();
         co_return;
     }
     if (!self || m_finished)

@@ -29,6 +29,7 @@
 #include "pos/services/config/configuration_pin_service.h"
 #include "pos/services/texts/pos_text.h"
 #include "services/norvane_config.h"
+#include "services/norvane_log.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/norvane_theme.h"
 
@@ -261,6 +262,8 @@ QCoro::Task<void> ConfigScreen::loadConfig() {
         QCoro::Task<bool> asking = m_pinService->isEnabled();
         pinEnabled = co_await std::move(asking);
     } catch (...) {
+        qCWarning(lcConfig).noquote()
+            << "configuration PIN state not read, the PIN taken as set:" << NorvaneLog::currentFailure();
         // A PIN that cannot be read counts as set.
         pinEnabled = true;
     }
@@ -330,6 +333,7 @@ QCoro::Task<void> ConfigScreen::loadConfig() {
             m_printer->loadPairedPrinters();
         }
     } catch (...) {
+        qCWarning(lcConfig).noquote() << "configuration not shown:" << NorvaneLog::currentFailure();
         if (!self) {
             co_return;
         }
@@ -355,6 +359,8 @@ QCoro::Task<void> ConfigScreen::unlockConfiguration() {
             m_unlocked = true;
         }
     } catch (...) {
+        qCWarning(lcConfig).noquote()
+            << "configuration unlock ended by a failure:" << NorvaneLog::currentFailure();
         if (!self) {
             co_return;
         }
@@ -397,6 +403,8 @@ QCoro::Task<void> ConfigScreen::setConfigurationPinEnabled(bool value) {
         }
         m_unlocked = true;
     } catch (...) {
+        qCWarning(lcConfig).noquote()
+            << "configuration PIN not switched, its stored state shown:" << NorvaneLog::currentFailure();
         storeFailed = true;
     }
     if (!self) {
@@ -409,6 +417,8 @@ QCoro::Task<void> ConfigScreen::setConfigurationPinEnabled(bool value) {
             QCoro::Task<bool> asking = m_pinService->isEnabled();
             enabled = co_await std::move(asking);
         } catch (...) {
+            qCWarning(lcConfig).noquote()
+                << "configuration PIN state not read, the PIN taken as set:" << NorvaneLog::currentFailure();
             enabled = true;
         }
         if (!self) {
@@ -444,6 +454,8 @@ QCoro::Task<void> ConfigScreen::changeConfigurationPin() {
             }
         }
     } catch (...) {
+        qCWarning(lcConfig).noquote()
+            << "configuration PIN change ended by a failure:" << NorvaneLog::currentFailure();
         if (!self) {
             co_return;
         }

@@ -21,6 +21,7 @@
 #include "pos/models/pos_locale_controller.h"
 #include "pos/services/speech/pos_speech_engine.h"
 #include "pos/services/speech/pos_tts_service.h"
+#include "services/norvane_log.h"
 #include "widgets/norvane_icons.h"
 #include "widgets/norvane_theme.h"
 
@@ -88,7 +89,7 @@ QCoro::Task<void> stopSpeaking(std::shared_ptr<PosSpeechEngine> engine) {
         QCoro::Task<void> stopping = engine->stop();
         co_await std::move(stopping);
     } catch (const PosSpeechError& error) {
-        qWarning("The speech could not be stopped: %s", qPrintable(error.message()));
+        qCWarning(lcSpeech).noquote() << "speech not stopped:" << NorvaneLog::failure(error);
     }
 }
 
@@ -324,6 +325,7 @@ QCoro::Task<void> ConfigVoiceSection::loadVoices(bool clearSelection) {
             PosTtsService::finishesWithin(listVoices(generation, speech), PosTtsService::voiceListLimitMs);
         inTime = co_await std::move(listing);
     } catch (const PosSpeechError&) {
+        qCWarning(lcSpeech).noquote() << "voices not listed, the list kept:" << NorvaneLog::currentFailure();
         // An engine that cannot list its voices leaves the list as it was, without a
         // message.
     } catch (...) {

@@ -20,6 +20,7 @@
 
 #include "pos/services/config/configuration_pin_service.h"
 #include "pos/services/texts/pos_text.h"
+#include "services/norvane_log.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/widget_await.h"
@@ -260,6 +261,8 @@ private:
                 m_pin->setFocus();
             }
         } catch (...) {
+            qCWarning(lcConfig).noquote()
+                << "configuration PIN check ended by a failure:" << NorvaneLog::currentFailure();
             // Nothing may reach the event loop.
         }
     }
@@ -317,6 +320,8 @@ private:
             }
             accept();
         } catch (...) {
+            qCWarning(lcConfig).noquote()
+                << "configuration PIN entry ended by a failure:" << NorvaneLog::currentFailure();
             // Nothing may reach the event loop.
         }
     }

@@ -5,6 +5,7 @@
 
 #include "pos/services/output/pos_document_sheet_painter.h"
 #include "pos/services/output/pos_invoice_pdf.h"
+#include "services/norvane_log.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ PosDocumentPaper::PosDocumentPaper(PosInvoice invoice, bool narrow, PosDocumentL
         metrics.regularFamily = families.regular;
         metrics.boldFamily = families.regular;  // the screen has every weight of the family
     } catch (const std::exception&) {
+        qCWarning(lcOutput).noquote()
+            << "document fonts not loaded, the default family used:" << NorvaneLog::currentFailure();
         // Without the assets the paper keeps the default family; the PDF reports the fault.
         metrics.regularFamily = metrics.boldFamily = font().family();
     }

@@ -25,6 +25,7 @@
 #include "pos/services/output/pos_invoice_pdf.h"
 #include "pos/services/output/thermal_printer_service.h"
 #include "pos/services/texts/pos_text.h"
+#include "services/norvane_log.h"
 #include "widgets/page_stack.h"
 #include "widgets/page_top_bar.h"
 #include "widgets/widget_await.h"
@@ -185,6 +186,8 @@ QCoro::Task<void> PosInvoicePreviewScreen::loadDefaultLayout() {
         QCoro::Task<std::optional<AppConfig>> loading = ConfigService::load();
         config = co_await loading;
     } catch (const std::exception&) {
+        qCWarning(lcConfig).noquote()
+            << "configuration not read, the 58 mm layout kept:" << NorvaneLog::currentFailure();
         // An unreadable configuration leaves the 58 mm look, without a message.
         co_return;
     }
@@ -285,6 +288,8 @@ QCoro::Task<void> PosInvoicePreviewScreen::sendPdfByEmail() {
         QCoro::Task<PosEmailSuggestionResult> resolving = PosEmailSuggestionService::resolve(m_data, m_invoice);
         suggestions = co_await resolving;
     } catch (const std::exception&) {
+        qCWarning(lcOutput).noquote()
+            << "e-mail suggestions not read, none offered:" << NorvaneLog::currentFailure();
         suggestions = {};
     }
     if (!self)

@@ -24,6 +24,7 @@ QString firstError(const QString& reply) {
                 return tree->text(i).toString().trimmed();
         }
     } catch (const PosXmlParseException&) {
+        // A reply that is not XML names no error: its own read below reports it.
     }
     return {};
 }

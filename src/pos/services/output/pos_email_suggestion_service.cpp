@@ -58,6 +58,7 @@ void scan(const std::shared_ptr<const PosXmlTree>& tree, int depth, QStringList&
             try {
                 scan(PosXmlTree::parse(text), depth + 1, out);
             } catch (const PosXmlParseException&) {
+                // Text that only looks like markup is plain text: it holds no address.
             }
         }
     }

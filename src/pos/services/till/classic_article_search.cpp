@@ -5,6 +5,7 @@
 #include "pos/services/parsers/pos_produto_parsers.h"
 #include "pos/services/requests/pos_service.h"
 #include "services/format_exception.h"
+#include "services/norvane_log.h"
 
 QCoro::Task<QList<ProdutoPos>> ClassicArticleSearch::search(GlobalData data, QString entity, QString text,
                                                             PosText texts) {
@@ -21,7 +22,10 @@ QCoro::Task<QList<ProdutoPos>> ClassicArticleSearch::search(GlobalData data, QSt
 QCoro::Task<QList<ProdutoPos>> ClassicArticleSearch::lookUpBarcode(GlobalData data, QString entity, QString code) {
     QCoro::Task<PosService::Reply> asking = PosService::searchProdutos(std::move(data), entity, code);
     const PosService::Reply reply = co_await asking;
-    if (!reply || reply->body.trimmed().isEmpty())
+    if (!reply || reply->body.trimmed().isEmpty()) {
+        qCWarning(lcPos).noquote() << "barcode look-up not answered, no article found:"
+                                   << SharedFunctions::replyState(reply);
         co_return QList<ProdutoPos>{};
+    }
     co_return parseProdutosFromXml(reply->body);
 }

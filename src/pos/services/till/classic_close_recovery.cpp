@@ -29,8 +29,10 @@ QCoro::Task<std::optional<ClassicCloseRecovery::Issued>> ClassicCloseRecovery::i
     GlobalData data, QString ticket, QString position) {
     QCoro::Task<PosService::Reply> reading = PosService::getTalaoCompleto(data, ticket, QStringLiteral("2.0"));
     const PosService::Reply reply = co_await reading;
-    if (!reply || !reply->isOk() || reply->body.trimmed().isEmpty())
+    if (!reply || !reply->isOk() || reply->body.trimmed().isEmpty()) {
+        qCWarning(lcPos).noquote() << "issued document not read:" << SharedFunctions::replyState(reply);
         co_return std::nullopt;
+    }
     const PosFiscalData fiscal = PosFiscalParser::parse(reply->body);
     if (!fiscal.hasFiscalIdentity())
         co_return std::nullopt;
@@ -41,6 +43,9 @@ QCoro::Task<std::optional<ClassicCloseRecovery::Issued>> ClassicCloseRecovery::i
         const PosService::Reply lineReply = co_await lineRead;
         if (lineReply && lineReply->isOk())
             lines = ClassicTicketReader::fromLineRows(ClassicPosRepository::rows(lineReply->body), ticket).rows;
+        else
+            qCWarning(lcPos).noquote()
+                << "issued document's lines not read:" << SharedFunctions::replyState(lineReply);
     }
     QCoro::Task<QList<PosIvaSummary>> summing = ClassicTicketClose::readVatSummary(data, ticket);
     const QList<PosIvaSummary> vat = co_await summing;

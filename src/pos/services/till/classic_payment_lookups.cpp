@@ -22,6 +22,13 @@ QString firstField(const Row& row, std::initializer_list<QStringView> names) {
     return {};
 }
 
+// A look-up without a usable reply offers no choices, without a message: the log says why.
+void noteUnusable(const char* lookUp, const std::optional<PosReply>& reply) {
+    if (!reply || !reply->isOk() || reply->body.trimmed().isEmpty())
+        qCWarning(lcPos).noquote() << lookUp
+                                   << "not read, no choices offered:" << SharedFunctions::replyState(reply);
+}
+
 }  // namespace
 
 QList<Row> ClassicPaymentLookups::lookupRows(const QString& text) { return rowsAt(text, 0); }
@@ -65,6 +72,7 @@ QCoro::Task<QStringList> ClassicPaymentLookups::loadSeries(GlobalData data, QStr
     QCoro::Task<std::optional<PosReply>> reading =
         PosNvEntityService::readLookup(QStringLiteral("Lookup.DocumentSeries"), std::move(data), documentType);
     const std::optional<PosReply> reply = co_await reading;
+    noteUnusable("payment document series", reply);
     co_return seriesOf(reply, documentType);
 }
 
@@ -85,6 +93,7 @@ QCoro::Task<QStringList> ClassicPaymentLookups::loadSellers(GlobalData data) {
     QCoro::Task<std::optional<PosReply>> reading =
         PosNvEntityService::readLookup(QStringLiteral("Zidi_De.Ver_Vendedores"), std::move(data));
     const std::optional<PosReply> reply = co_await reading;
+    noteUnusable("payment sellers", reply);
     co_return sellersOf(reply);
 }
 
@@ -104,6 +113,7 @@ QCoro::Task<QList<ClassicPaymentLookups::Warehouse>> ClassicPaymentLookups::load
     QCoro::Task<std::optional<PosReply>> reading =
         PosNvEntityService::readLookup(QStringLiteral("Lookup.Warehouse"), std::move(data));
     const std::optional<PosReply> reply = co_await reading;
+    noteUnusable("payment warehouses", reply);
     co_return warehousesOf(reply);
 }
 

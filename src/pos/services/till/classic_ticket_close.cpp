@@ -387,8 +387,11 @@ QCoro::Task<PosFiscalData> ClassicTicketClose::readFiscalData(GlobalData data, Q
 QCoro::Task<QList<PosIvaSummary>> ClassicTicketClose::readVatSummary(GlobalData data, QString ticket) {
     QCoro::Task<PosService::Reply> reading = PosService::getIvaResumo(data, ticket);
     const PosService::Reply reply = co_await reading;
-    if (!reply || reply->body.trimmed().isEmpty())
+    if (!reply || reply->body.trimmed().isEmpty()) {
+        qCWarning(lcPos).noquote() << "VAT summary not read, none given:"
+                                   << SharedFunctions::replyState(reply);
         co_return QList<PosIvaSummary>{};
+    }
     co_return PosIvaParser::parse(reply->body);
 }
 

@@ -84,6 +84,9 @@ QCoro::Task<std::optional<PosEntitySearchResult>> ClassicTicketCustomer::findEnt
     const QString wanted = EntityTaxIdService::normalize(country, vat);
     QCoro::Task<PosService::Reply> searching = PosService::searchParties(data, wanted);
     const PosService::Reply reply = co_await searching;
+    if (!reply || reply->body.trimmed().isEmpty())
+        qCWarning(lcPos).noquote() << "customer search by tax number not answered, the number kept alone:"
+                                   << SharedFunctions::replyState(reply);
     // The number still goes on the ticket when the answer names nobody.
     for (const PosEntitySearchResult& party : partiesOf(reply).value_or(QList<PosEntitySearchResult>())) {
         if (!party.name.isEmpty() && EntityTaxIdService::normalize(country, party.taxId) == wanted)
@@ -107,11 +110,15 @@ QCoro::Task<PosEntitySearchResult> ClassicTicketCustomer::loadEntityEmail(Global
         // The e-mail is a convenience: without it the customer is still set.
         co_return entity;
     }
-    if (!reply)
+    if (!reply) {
+        qCWarning(lcPos).noquote() << "customer e-mail not read:" << SharedFunctions::replyState(reply);
         co_return entity;
+    }
     const QString lower = reply->body.toLower();
-    if (lower.contains(u"<fault") || lower.contains(u"exception"))
+    if (lower.contains(u"<fault") || lower.contains(u"exception")) {
+        qCWarning(lcPos).noquote() << "customer e-mail not read: a fault in the reply";
         co_return entity;
+    }
     QList<PosXmlElement> rows;
     try {
         rows = entitySearchRows(reply->body);
@@ -154,11 +161,15 @@ QCoro::Task<std::optional<PosEntitySearchResult>> ClassicTicketCustomer::readEnt
         // Without the read the ticket still shows its code.
         co_return std::nullopt;
     }
-    if (!reply || !reply->isOk())
+    if (!reply || !reply->isOk()) {
+        qCWarning(lcPos).noquote() << "ticket customer not read:" << SharedFunctions::replyState(reply);
         co_return std::nullopt;
+    }
     const QString lower = reply->body.toLower();
-    if (lower.contains(u"<fault") || lower.contains(u"exception"))
+    if (lower.contains(u"<fault") || lower.contains(u"exception")) {
+        qCWarning(lcPos).noquote() << "ticket customer not read: a fault in the reply";
         co_return std::nullopt;
+    }
     for (PosEntitySearchResult party : partiesOf(reply).value_or(QList<PosEntitySearchResult>())) {
         if (party.name.isEmpty() || (!party.code.isEmpty() && party.code.compare(code.trimmed(), Qt::CaseInsensitive) != 0))
             continue;

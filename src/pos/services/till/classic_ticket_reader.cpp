@@ -9,6 +9,7 @@
 #include "pos/services/tickets/pos_temporary_service.h"
 #include "pos/services/till/classic_terminal_rules.h"
 #include "services/decimal_text.h"
+#include "services/norvane_log.h"
 
 namespace ClassicTicketReader {
 
@@ -157,6 +158,9 @@ QCoro::Task<ClassicTicket> load(GlobalData data, PosTerminal terminal, QString t
         const PosService::Reply linesReply = co_await linesRead;
         if (linesReply && linesReply->isOk())
             lineRows = ClassicPosRepository::rows(linesReply->body);
+        else
+            qCWarning(lcPos).noquote() << "ticket lines not read, the table's lines read instead:"
+                                       << SharedFunctions::replyState(linesReply);
     }
     if (lineRows.isEmpty()) {
         QCoro::Task<PosService::Reply> tableLinesRead = PosService::getMesaLinhas(data, table);
@@ -168,6 +172,9 @@ QCoro::Task<ClassicTicket> load(GlobalData data, PosTerminal terminal, QString t
             throw PosStateError(text.ui(QStringLiteral("ticketLinesConfirmFailed")));
         if (read)
             lineRows = ClassicPosRepository::rows(tableLines->body);
+        else
+            qCWarning(lcPos).noquote() << "table lines not read, the table taken as empty:"
+                                       << SharedFunctions::replyState(tableLines);
     }
 
     ClassicTicket ticket = fromLineRows(lineRows, ticketId);

@@ -13,6 +13,7 @@
 #include "screens/workspace_paper.h"
 #include "services/erp/catalog/catalog_article_record.h"
 #include "services/erp/catalog_form_steps.h"
+#include "services/norvane_log.h"
 #include "services/write_outcome.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
@@ -165,6 +166,8 @@ QCoro::Task<void> CategoryFormDialog::loadParents() {
         QCoro::Task<QList<Row>> asking = CatalogFormSteps::categoryRows(m_service, m_session);
         rows = co_await asking;
     } catch (const std::exception&) {
+        qCWarning(lcErp).noquote() << "category parents not read, only the top level offered:"
+                                   << NorvaneLog::currentFailure();
         // Without an answer only "Sem pai" is offered.
         rows.clear();
     }

@@ -34,6 +34,7 @@
 #include "services/erp/documents/document_state.h"
 #include "services/erp/documents/document_sub_records.h"
 #include "services/norvane_exception.h"
+#include "services/norvane_log.h"
 #include "widgets/document_preview_dialog.h"
 #include "widgets/entity_map_utils.h"
 
@@ -322,6 +323,8 @@ QCoro::Task<void> DocumentForm::reloadSeriesForType(bool raise) {
         // A failed series read after a change of type leaves the series as they were.
         if (raise)
             throw;
+        qCWarning(lcErp).noquote() << "document series not read after a change of type, series kept:"
+                                   << NorvaneLog::currentFailure();
         co_return;
     }
     if (!self || m_record.text(QStringLiteral("Tipo")).trimmed().toLower() != type.toLower())
@@ -419,6 +422,8 @@ QCoro::Task<void> DocumentForm::loadAddresses(QString entity) {
         rows = co_await reading;
         loaded = true;
     } catch (const std::exception&) {
+        qCWarning(lcErp).noquote() << "document customer addresses not read, the code shown:"
+                                   << NorvaneLog::currentFailure();
         // Without addresses the header shows the code it has.
         rows.clear();
     }

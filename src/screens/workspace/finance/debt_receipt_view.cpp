@@ -26,6 +26,7 @@
 #include "services/clock.h"
 #include "services/erp/erp_current_account.h"
 #include "services/format_exception.h"
+#include "services/norvane_log.h"
 #include "widgets/document_preview_dialog.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/widget_await.h"
@@ -343,6 +344,7 @@ void DebtReceiptView::refreshState() {
     try {
         sums = DebtReceipt::summary(m_selection.rows(), Clock::currentDateTime());
     } catch (const FormatException&) {
+        qCWarning(lcErp).noquote() << "debt sums not read, none shown:" << NorvaneLog::currentFailure();
         sums = {};
     }
     m_cards.at(0)->setText(debtMoney(sums.documents));
@@ -381,6 +383,7 @@ void DebtReceiptView::rebuildGrid() {
     try {
         subtotals = DebtReceipt::runningDebts(rows);
     } catch (const FormatException&) {
+        qCWarning(lcErp).noquote() << "debt subtotals not read, none shown:" << NorvaneLog::currentFailure();
         subtotals.clear();
     }
     const QDateTime now = Clock::currentDateTime();
@@ -413,6 +416,8 @@ void DebtReceiptView::rebuildGrid() {
         try {
             value = debtMoney(DebtReceipt::documentValue(row));
         } catch (const FormatException&) {
+            qCWarning(lcErp).noquote()
+                << "debt document value not read, shown as sent:" << NorvaneLog::currentFailure();
             value = row.value(u"Valor_Total");
         }
         m_grid->setItem(i, ValueColumn, item(value, true));

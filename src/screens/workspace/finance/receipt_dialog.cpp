@@ -21,6 +21,7 @@
 #include "services/finance/receipt_protocol.h"
 #include "services/format_exception.h"
 #include "services/norvane_exception.h"
+#include "services/norvane_log.h"
 #include "widgets/widget_await.h"
 #include "widgets/workspace_flow_layout.h"
 
@@ -271,6 +272,8 @@ void ReceiptDialog::refresh() {
         try {
             amount = debtMoney(debtCents(row.value(u"Valor")));
         } catch (const FormatException&) {
+            qCWarning(lcErp).noquote()
+                << "receipt payment amount not read, shown as sent:" << NorvaneLog::currentFailure();
             amount = row.value(u"Valor");
         }
         // The account by its name where the accounts' list knows it.

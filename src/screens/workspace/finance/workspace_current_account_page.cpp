@@ -20,6 +20,7 @@
 #include "services/finance/current_account_rows.h"
 #include "services/finance/finance_document.h"
 #include "services/norvane_exception.h"
+#include "services/norvane_log.h"
 #include "widgets/document_preview_dialog.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/widget_await.h"
@@ -246,6 +247,8 @@ QCoro::Task<void> WorkspaceCurrentAccountPage::loadCurrencies() {
         m_currencies = ErpCurrentAccount::currencyChoices(rows);
         m_currency = ErpCurrentAccount::keptCurrency(m_currencies, m_currency);
     } catch (...) {
+        qCWarning(lcErp).noquote() << "currencies not read, the euro alone offered:"
+                                   << NorvaneLog::currentFailure();
         if (!self)
             co_return;
         // Without the list the euro stands alone; nothing is shown.
