@@ -39,9 +39,7 @@ QCoro::Task<QList<Row>> categoryRows(QPointer<NorvaneService> service, NorvaneSe
 }
 
 CatalogExecute panelChannel(QPointer<NorvaneService> service, NorvaneSession session) {
-    return [service, session](QString action, QString query, Row fields) {
-        return ErpRecords::execute(service, session, std::move(action), std::move(query), std::move(fields));
-    };
+    return ErpRecords::executeOf(std::move(service), std::move(session));
 }
 
 }  // namespace CatalogFormSteps
