@@ -50,18 +50,6 @@ QWidget* buildWorkspace(NorvaneService* service, const NorvaneSession& session) 
 // The height of one row of the opened connection list.
 constexpr int connectionRowHeight = 32;
 
-QLabel* fieldErrorLabel(QWidget* parent, const QString& name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, NorvaneTheme::error());
-    label->setPalette(palette);
-    label->hide();
-    return label;
-}
-
 }  // namespace
 
 LoginScreen::LoginScreen(NorvaneService* service, QWidget* parent) : QWidget(parent), m_service(service) {
@@ -149,7 +137,7 @@ LoginScreen::LoginScreen(NorvaneService* service, QWidget* parent) : QWidget(par
                                 Qt::ImhNoPredictiveText);
     m_user->addAction(NorvaneIcons::mail(NorvaneTheme::outline()), QLineEdit::LeadingPosition);
     column->addWidget(m_user);
-    m_userError = fieldErrorLabel(form, QStringLiteral("userNameError"));
+    m_userError = NorvaneTheme::errorLine(form, QStringLiteral("userNameError"));
     column->addWidget(m_userError);
     connect(m_user, &QLineEdit::returnPressed, this, [this] { m_password->setFocus(); });
 
@@ -169,11 +157,11 @@ LoginScreen::LoginScreen(NorvaneService* service, QWidget* parent) : QWidget(par
         refresh();
     });
     column->addWidget(m_password);
-    m_passwordError = fieldErrorLabel(form, QStringLiteral("passwordError"));
+    m_passwordError = NorvaneTheme::errorLine(form, QStringLiteral("passwordError"));
     column->addWidget(m_passwordError);
     connect(m_password, &QLineEdit::returnPressed, this, [this] { login(); });
 
-    m_errorLabel = fieldErrorLabel(form, QStringLiteral("loginError"));
+    m_errorLabel = NorvaneTheme::errorLine(form, QStringLiteral("loginError"));
     column->addWidget(m_errorLabel);
     column->addSpacing(8);
 

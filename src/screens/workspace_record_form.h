@@ -18,10 +18,15 @@ class EntityGoogleMap;
 // The kinds of record the workspace shows in place of its list.
 using WorkspaceRecordKind = ErpRecordKind;
 
-// What the workspace hands to the form of an open record. The form never holds the
-// back-office client: every read and write goes through these callbacks, which bind the
+// What the workspace hands to the form of an open record: callbacks that bind the
 // workspace's client and session. Their errors reach the form unchanged; the record stays
 // open and nothing is reloaded when one fails.
+//
+// The document form and the read-only view read and write through `query` and `execute`.
+// The entity, article and category forms are given the client and session themselves
+// and run their typed steps (EntitySubRecords, CatalogFormSteps); their pages still fill
+// `query` and `execute` with the same look-up rules, for a form the factory puts in
+// their place.
 struct WorkspaceRecordCallbacks {
     // (action, text) -> rows: the look-ups of the form's fields.
     std::function<QCoro::Task<QList<Row>>(QString action, QString text)> query;

@@ -181,6 +181,18 @@ QLabel* NorvaneTheme::heading(const QString& text, qreal scale, QWidget* parent)
     return label;
 }
 
+QLabel* NorvaneTheme::errorLine(QWidget* parent, const QString& objectName) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, error());
+    label->setPalette(palette);
+    label->hide();
+    return label;
+}
+
 QProgressBar* NorvaneTheme::thinProgressBar(int height, const QColor& track, QWidget* parent) {
     auto* bar = new QProgressBar(parent);
     bar->setRange(0, 0);

@@ -35,6 +35,10 @@ public:
     // A label of plain text in a heavier, larger type: titles and headings.
     static QLabel* heading(const QString& text, qreal scale, QWidget* parent);
 
+    // A label of plain text in the error colour, wrapping, hidden until it has something
+    // to say: the error lines under fields and above forms.
+    static QLabel* errorLine(QWidget* parent, const QString& objectName);
+
     // A thin bar that runs while something loads, in the primary colour on `track`.
     static QProgressBar* thinProgressBar(int height, const QColor& track, QWidget* parent);
 

@@ -5,6 +5,7 @@
 
 #include "services/erp/catalog/catalog_article_record.h"
 #include "services/erp/erp_records.h"
+#include "services/norvane_log.h"
 
 namespace CatalogFormSteps {
 
@@ -17,6 +18,8 @@ QCoro::Task<QHash<QString, QList<LookupValue>>> articleLookups(QPointer<NorvaneS
             QCoro::Task<QList<Row>> asking = ErpRecords::query(service, session, spec.action, spec.query);
             rows = co_await asking;
         } catch (const std::exception&) {
+            qCWarning(lcErp).noquote()
+                << "article look-up not read, its list left empty:" << NorvaneLog::currentFailure();
             // A look-up that fails leaves its list empty; the field offers its own value.
             rows.clear();
         }
@@ -39,9 +42,7 @@ QCoro::Task<QList<Row>> categoryRows(QPointer<NorvaneService> service, NorvaneSe
 }
 
 CatalogExecute panelChannel(QPointer<NorvaneService> service, NorvaneSession session) {
-    return [service, session](QString action, QString query, Row fields) {
-        return ErpRecords::execute(service, session, std::move(action), std::move(query), std::move(fields));
-    };
+    return ErpRecords::executeOf(std::move(service), std::move(session));
 }
 
 }  // namespace CatalogFormSteps

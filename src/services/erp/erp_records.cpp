@@ -58,6 +58,18 @@ QCoro::Task<QList<Row>> lookup(QPointer<NorvaneService> service, NorvaneSession 
     return query(std::move(service), std::move(session), std::move(action), std::move(text));
 }
 
+Lookup lookupOf(QPointer<NorvaneService> service, NorvaneSession session) {
+    return [service, session](QString action, QString text) {
+        return lookup(service, session, std::move(action), std::move(text));
+    };
+}
+
+Execute executeOf(QPointer<NorvaneService> service, NorvaneSession session) {
+    return [service, session](QString action, QString query, Row fields) {
+        return execute(service, session, std::move(action), std::move(query), std::move(fields));
+    };
+}
+
 QString identifier(ErpRecordKind kind, const Row& row) {
     switch (kind) {
         case ErpRecordKind::Document:

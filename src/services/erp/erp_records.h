@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 #include "services/norvane_session.h"
 #include "services/row.h"
@@ -44,6 +45,13 @@ QCoro::Task<QList<Row>> execute(QPointer<NorvaneService> service, NorvaneSession
 // every other action as a query of the text.
 QCoro::Task<QList<Row>> lookup(QPointer<NorvaneService> service, NorvaneSession session, QString action,
                                QString text);
+
+// lookup() and execute() with the client and session bound, as the rule units that take
+// their channel as a function are given it.
+using Lookup = std::function<QCoro::Task<QList<Row>>(QString action, QString text)>;
+using Execute = std::function<QCoro::Task<QList<Row>>(QString action, QString query, Row fields)>;
+Lookup lookupOf(QPointer<NorvaneService> service, NorvaneSession session);
+Execute executeOf(QPointer<NorvaneService> service, NorvaneSession session);
 
 // The identifier of a record of `kind` as its form key and title name it: the first
 // present of "Documento", "Numero", "Codigo" (document), "Entidade", "Codigo"

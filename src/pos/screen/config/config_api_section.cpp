@@ -385,9 +385,11 @@ std::optional<QString> ConfigApiSection::validateServer(const QString& text, con
 }
 
 QString ConfigApiSection::apiPreview() const {
-    QString server = ApiConfiguration::normalizeServer(m_server->text());
-    if (server.isEmpty()) {
-        server = NorvaneConfig::defaultHost();
+    // The address the entry will have: its server, or the default host, always over https.
+    ApiConfiguration preview;
+    preview.server = ApiConfiguration::normalizeServer(m_server->text());
+    if (preview.server.isEmpty()) {
+        preview.server = NorvaneConfig::defaultHost();
     }
-    return QStringLiteral("https://%1/service.asmx").arg(server);
+    return preview.apiUrl();
 }

@@ -78,14 +78,7 @@ public:
         m_fields->setSpacing(4);
         column->addLayout(m_fields);
 
-        m_error = new QLabel(this);
-        m_error->setObjectName(QStringLiteral("pinError"));
-        m_error->setTextFormat(Qt::PlainText);
-        m_error->setWordWrap(true);
-        QPalette palette = m_error->palette();
-        palette.setColor(QPalette::WindowText, NorvaneTheme::error());
-        m_error->setPalette(palette);
-        m_error->hide();
+        m_error = NorvaneTheme::errorLine(this, QStringLiteral("pinError"));
         column->addWidget(m_error);
         column->addSpacing(12);
 

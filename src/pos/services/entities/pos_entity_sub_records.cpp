@@ -5,6 +5,7 @@
 
 #include "pos/services/entities/pos_entity_gateway.h"
 #include "pos/services/entities/pos_entity_tabs.h"
+#include "services/norvane_log.h"
 
 namespace PosEntitySubRecords {
 
@@ -14,6 +15,8 @@ QCoro::Task<QList<LookupValue>> lookup(GlobalData data, PosEntityLookupSpec spec
         QCoro::Task<QList<Row>> reading = PosEntityGateway::lookup(spec.name, std::move(data), spec.query);
         rows = co_await reading;
     } catch (const std::exception&) {
+        qCWarning(lcPos).noquote() << "entity look-up not read, its list keeps the current value:"
+                                   << NorvaneLog::currentFailure();
         // A failed look-up counts as one without rows: the list keeps its current value.
         rows.clear();
     }

@@ -547,8 +547,8 @@ QCoro::Task<void> DocumentForm::saveSeal() {
     refresh();
     // On a failure the seal number stays in its field for another try.
     const auto done = [this] {
-        m_record.setText(QStringLiteral("Lacre_Numero"), QString());
-        m_record.setText(QStringLiteral("Lacre_Quantidade"), QString());
+        for (const Row::Field& field : DocumentSubRecords::sealClearedInputs())
+            m_record.setText(field.first, field.second);
     };
     QCoro::Task<void> writing = writeSubRecord(DocumentSession::saveSeal(m_callbacks.execute, number, seal),
                                                Section::Seals, done, {},
@@ -573,8 +573,8 @@ QCoro::Task<void> DocumentForm::saveDocumentFile() {
     // On a failure the chosen file and its fields stay, so that the attach can be repeated.
     const auto done = [this] {
         m_fileBytes.reset();
-        for (const char* key : {"Ficheiro_Nome", "Ficheiro_Tipo", "Ficheiro_Descricao"})
-            m_record.setText(QString::fromLatin1(key), QString());
+        for (const Row::Field& field : DocumentSubRecords::fileClearedInputs())
+            m_record.setText(field.first, field.second);
     };
     QCoro::Task<void> writing = writeSubRecord(DocumentSession::attachFile(m_callbacks.execute, number, fields),
                                                Section::Files, done, {}, QStringLiteral("Erro ao anexar ficheiro: "));
@@ -599,8 +599,8 @@ QCoro::Task<void> DocumentForm::savePayment() {
         if (!*confirmed)
             return;
         m_paymentPending = false;
-        m_record.setText(QStringLiteral("Pagamento_Valor"), QString());
-        m_record.setText(QStringLiteral("Pagamento_Numero_Deposito"), QString());
+        for (const Row::Field& field : DocumentPayment::clearedInputs())
+            m_record.setText(field.first, field.second);
     };
     const auto check = [confirmed] {
         if (!*confirmed)

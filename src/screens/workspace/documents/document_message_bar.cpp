@@ -9,28 +9,12 @@
 #include "pos/services/texts/norvane_error_text.h"
 #include "widgets/norvane_theme.h"
 
-namespace {
-
-QLabel* errorLine(QWidget* parent, const QString& name) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, NorvaneTheme::error());
-    label->setPalette(palette);
-    label->hide();
-    return label;
-}
-
-}  // namespace
-
 DocumentMessageBar::DocumentMessageBar(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     auto* errorRow = new QHBoxLayout;
-    m_error = errorLine(this, QStringLiteral("documentError"));
+    m_error = NorvaneTheme::errorLine(this, QStringLiteral("documentError"));
     QSizePolicy keep = m_error->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     m_error->setSizePolicy(keep);
@@ -41,7 +25,7 @@ DocumentMessageBar::DocumentMessageBar(QWidget* parent) : QWidget(parent) {
     m_retry->setProperty("variant", QStringLiteral("outlined"));
     errorRow->addWidget(m_retry);
     layout->addLayout(errorRow);
-    m_sectionErrors = errorLine(this, QStringLiteral("documentSectionErrors"));
+    m_sectionErrors = NorvaneTheme::errorLine(this, QStringLiteral("documentSectionErrors"));
     layout->addWidget(m_sectionErrors);
 }
 

@@ -56,6 +56,11 @@ QString unconfirmedText() {
     return QStringLiteral("A gravação do pagamento não foi confirmada. Consulte os pagamentos antes de repetir.");
 }
 
+Row clearedInputs() {
+    return Row{{QStringLiteral("Pagamento_Valor"), QString()},
+               {QStringLiteral("Pagamento_Numero_Deposito"), QString()}};
+}
+
 QString repeatWarning() { return QStringLiteral(" Não repita o pagamento sem consultar os movimentos gravados."); }
 
 QStringList cells(const Row& row, const QList<LookupValue>& methods) {

@@ -38,6 +38,9 @@ bool confirmed(const QList<Row>& rows, const QString& number);
 QString unconfirmedText();
 // What follows the error of a failed or unconfirmed payment.
 QString repeatWarning();
+// The inputs emptied once a payment is confirmed: "Pagamento_Valor" and
+// "Pagamento_Numero_Deposito" (date, method and account stay for the next one).
+Row clearedInputs();
 
 // The six cells of a recorded payment: the method's description (code matched ignoring
 // case; "Sem descrição" when none), value, bank, number, deposit number and date.

@@ -83,6 +83,10 @@ Row sealFields(const QString& number, const QString& seal) {
     return Row{{QStringLiteral("Documento"), number}, {QStringLiteral("Lacres"), seal.trimmed()}};
 }
 
+Row sealClearedInputs() {
+    return Row{{QStringLiteral("Lacre_Numero"), QString()}, {QStringLiteral("Lacre_Quantidade"), QString()}};
+}
+
 QStringList sealCells(const Row& row) {
     return {row.value(u"Lacres"), row.value(u"Peso_Liquido"), row.value(u"Peso_Bruto"), row.value(u"Altura"),
             row.value(u"Comprimento"), row.value(u"Largura"), row.value(u"Data"), row.value(u"UserID")};
@@ -110,6 +114,12 @@ Row fileFields(const QString& number, const QString& name, const QString& type, 
                {QStringLiteral("Ficheiro_Descricao"), description.trimmed()},
                {QStringLiteral("Ficheiro_Tamanho"), QString::number(content.size())},
                {QStringLiteral("Ficheiro_Conteudo"), QString::fromLatin1(content.toBase64())}};
+}
+
+Row fileClearedInputs() {
+    return Row{{QStringLiteral("Ficheiro_Nome"), QString()},
+               {QStringLiteral("Ficheiro_Tipo"), QString()},
+               {QStringLiteral("Ficheiro_Descricao"), QString()}};
 }
 
 void requireFileConfirmed(const QList<Row>& rows) {

@@ -35,6 +35,8 @@ QStringList noDuplicateCells();
 Row sealFields(const QString& number, const QString& seal);
 // The eight cells of a seal row, as received.
 QStringList sealCells(const Row& row);
+// The seal inputs emptied once a seal is recorded: "Lacre_Numero", "Lacre_Quantidade".
+Row sealClearedInputs();
 
 // --- files ---
 // Files larger than this are refused before they are read.
@@ -51,5 +53,7 @@ Row fileFields(const QString& number, const QString& name, const QString& type, 
 void requireFileConfirmed(const QList<Row>& rows);
 // The six cells of a file row, as received.
 QStringList fileCells(const Row& row);
+// The file inputs emptied once a file is attached: its name, type and description.
+Row fileClearedInputs();
 
 }  // namespace DocumentSubRecords

@@ -263,27 +263,19 @@ QCoro::Task<QList<QList<Row>>> readRecordLookups(Query query) {
     co_return answers;
 }
 
-namespace {
-
-Query lookupOf(QPointer<NorvaneService> service, NorvaneSession session) {
-    return [service, session](QString action, QString text) {
-        return ErpRecords::lookup(service, session, std::move(action), std::move(text));
-    };
-}
-
-}  // namespace
-
 QCoro::Task<QList<QList<Row>>> readRecordLookups(QPointer<NorvaneService> service, NorvaneSession session) {
-    return readRecordLookups(lookupOf(service, std::move(session)));
+    return readRecordLookups(ErpRecords::lookupOf(service, std::move(session)));
 }
 
 QCoro::Task<QList<Row>> readStates(QPointer<NorvaneService> service, NorvaneSession session, QString country) {
-    return readLookup(lookupOf(service, std::move(session)), statesLookup().action, statesQuery(country));
+    return readLookup(ErpRecords::lookupOf(service, std::move(session)), statesLookup().action,
+                      statesQuery(country));
 }
 
 QCoro::Task<QList<Row>> readCities(QPointer<NorvaneService> service, NorvaneSession session, QString country,
                                    QString state) {
-    return readLookup(lookupOf(service, std::move(session)), citiesLookup().action, citiesQuery(country, state));
+    return readLookup(ErpRecords::lookupOf(service, std::move(session)), citiesLookup().action,
+                      citiesQuery(country, state));
 }
 
 QStringList mapAddressParts(const Row& texts, const QList<LookupValue>& cities, const QList<LookupValue>& states,

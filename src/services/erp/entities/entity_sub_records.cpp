@@ -481,18 +481,6 @@ QString fileLinkText() {
 
 namespace {
 
-Query lookupOf(QPointer<NorvaneService> service, NorvaneSession session) {
-    return [service, session](QString action, QString text) {
-        return ErpRecords::lookup(service, session, std::move(action), std::move(text));
-    };
-}
-
-Execute executeOf(QPointer<NorvaneService> service, NorvaneSession session) {
-    return [service, session](QString action, QString query, Row fields) {
-        return ErpRecords::execute(service, session, std::move(action), std::move(query), std::move(fields));
-    };
-}
-
 QString operationWord(EntityWrite operation) {
     switch (operation) {
         case EntityWrite::Create:
@@ -536,55 +524,57 @@ QCoro::Task<QList<Row>> readContactMethods(QPointer<NorvaneService> service, Nor
 
 QCoro::Task<void> write(QPointer<NorvaneService> service, NorvaneSession session, int tab, EntityWrite operation,
                         QString entityCode, Row fields) {
-    return write(executeOf(service, std::move(session)), tab, operationWord(operation), std::move(entityCode),
-                 std::move(fields));
+    return write(ErpRecords::executeOf(service, std::move(session)), tab, operationWord(operation),
+                 std::move(entityCode), std::move(fields));
 }
 
 QCoro::Task<void> writeContactMethod(QPointer<NorvaneService> service, NorvaneSession session,
                                      EntityWrite operation, QString entityCode, Row fields) {
-    return writeContactMethod(executeOf(service, std::move(session)), methodWord(operation), std::move(entityCode),
-                              std::move(fields));
+    return writeContactMethod(ErpRecords::executeOf(service, std::move(session)), methodWord(operation),
+                              std::move(entityCode), std::move(fields));
 }
 
 QCoro::Task<void> uploadFile(QPointer<NorvaneService> service, NorvaneSession session, QString entityCode,
                              Row fields) {
-    return uploadFile(executeOf(service, std::move(session)), std::move(entityCode), std::move(fields));
+    return uploadFile(ErpRecords::executeOf(service, std::move(session)), std::move(entityCode),
+                      std::move(fields));
 }
 
 QCoro::Task<EntityLookups> dialogLookups(QPointer<NorvaneService> service, NorvaneSession session, int tab,
                                          Row fields, Row row, QString entityCode, QList<LookupValue> countries) {
-    return dialogLookups(lookupOf(service, std::move(session)), tab, std::move(fields), std::move(row),
-                         std::move(entityCode), std::move(countries));
+    return dialogLookups(ErpRecords::lookupOf(service, std::move(session)), tab, std::move(fields),
+                         std::move(row), std::move(entityCode), std::move(countries));
 }
 
 QCoro::Task<QList<LookupValue>> addressStates(QPointer<NorvaneService> service, NorvaneSession session,
                                               QString country) {
-    return addressStates(lookupOf(service, std::move(session)), std::move(country));
+    return addressStates(ErpRecords::lookupOf(service, std::move(session)), std::move(country));
 }
 
 QCoro::Task<QList<LookupValue>> addressCities(QPointer<NorvaneService> service, NorvaneSession session,
                                               QString country, QString state) {
-    return addressCities(lookupOf(service, std::move(session)), std::move(country), std::move(state));
+    return addressCities(ErpRecords::lookupOf(service, std::move(session)), std::move(country),
+                         std::move(state));
 }
 
 QCoro::Task<QList<LookupValue>> brandModels(QPointer<NorvaneService> service, NorvaneSession session, QString brand) {
-    return brandModels(lookupOf(service, std::move(session)), std::move(brand));
+    return brandModels(ErpRecords::lookupOf(service, std::move(session)), std::move(brand));
 }
 
 QCoro::Task<QStringList> variableValues(QPointer<NorvaneService> service, NorvaneSession session, QString variable) {
-    return variableValues(lookupOf(service, std::move(session)), std::move(variable));
+    return variableValues(ErpRecords::lookupOf(service, std::move(session)), std::move(variable));
 }
 
 QCoro::Task<QList<Row>> searchRelated(QPointer<NorvaneService> service, NorvaneSession session, QString text) {
-    return searchRelated(lookupOf(service, std::move(session)), std::move(text));
+    return searchRelated(ErpRecords::lookupOf(service, std::move(session)), std::move(text));
 }
 
 QCoro::Task<QList<Row>> searchReference(QPointer<NorvaneService> service, NorvaneSession session, QString text) {
-    return searchReference(lookupOf(service, std::move(session)), std::move(text));
+    return searchReference(ErpRecords::lookupOf(service, std::move(session)), std::move(text));
 }
 
 QCoro::Task<QList<LookupValue>> contactTypes(QPointer<NorvaneService> service, NorvaneSession session) {
-    return contactTypes(lookupOf(service, std::move(session)));
+    return contactTypes(ErpRecords::lookupOf(service, std::move(session)));
 }
 
 }  // namespace EntitySubRecords
