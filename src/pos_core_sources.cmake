@@ -8,13 +8,10 @@
 # A new file is one more line here; tests/check_source_layers.cmake checks that every
 # file under src/ is in exactly one list and that no include goes against the layers.
 set(NORVANE_POS_CORE_SOURCES
-    plugins/bluetooth_serial_plugin.h
-    plugins/camera_scanner_plugin.h
     plugins/mail_sender_plugin.h
     plugins/norvane_plugins.cpp
     plugins/norvane_plugins.h
     plugins/qr_encoder_plugin.h
-    plugins/speech_engine_plugin.h
     plugins/web_view_plugin.h
     pos/functions/shared_functions.cpp
     pos/functions/shared_functions.h
@@ -43,6 +40,7 @@ set(NORVANE_POS_CORE_SOURCES
     pos/models/pos_report_definition.h
     pos/models/pos_report_row.h
     pos/models/produto_pos.h
+    pos/services/barcode/camera_scanner_plugin.h
     pos/services/barcode/pos_barcode_reader.cpp
     pos/services/barcode/pos_barcode_reader.h
     pos/services/documents/customer_document_policy.cpp
@@ -76,6 +74,7 @@ set(NORVANE_POS_CORE_SOURCES
     pos/services/image_cache/product_image_cache.h
     pos/services/output/bluetooth_printer_link.cpp
     pos/services/output/bluetooth_printer_link.h
+    pos/services/output/bluetooth_serial_plugin.h
     pos/services/output/pos_document_email_payload.cpp
     pos/services/output/pos_document_email_payload.h
     pos/services/output/pos_document_sheet.cpp
@@ -146,6 +145,7 @@ set(NORVANE_POS_CORE_SOURCES
     pos/services/speech/pos_speech_engine.h
     pos/services/speech/pos_tts_service.cpp
     pos/services/speech/pos_tts_service.h
+    pos/services/speech/speech_engine_plugin.h
     pos/services/tickets/classic_close_reply.cpp
     pos/services/tickets/classic_close_reply.h
     pos/services/tickets/pos_close_attempt_store.cpp

@@ -13,8 +13,6 @@
 cmake_minimum_required(VERSION 3.25)
 
 # Known pairs of folders that include each other, with the reason they stay:
-# - a plugin's interface in plugins/ hands out the type of the service that loads it, so the
-#   interface and the service include each other across the boundary of the plugin module;
 # - NorvaneException (services/) gives its message in the interface language through
 #   NorvaneErrorText, which reads the error tables beside the other text tables in
 #   pos/services/texts/, and those read the build settings, the log and FormatException of
@@ -26,9 +24,6 @@ cmake_minimum_required(VERSION 3.25)
 #   its drawer, top bar and dashboard, or the module list that the benchmarks include.
 set(allowed_pairs
     "foundation+pos/services/texts+services"
-    "pos_core+plugins+pos/services/barcode"
-    "pos_core+plugins+pos/services/output"
-    "pos_core+plugins+pos/services/speech"
     "ui+screens+screens/workspace")
 
 if(NOT NORVANE_SOURCE_DIR)

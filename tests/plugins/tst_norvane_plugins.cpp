@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "plugins/norvane_plugins.h"
-#include "plugins/speech_engine_plugin.h"
+#include "pos/services/speech/speech_engine_plugin.h"
 #include "plugins/web_view_plugin.h"
 #include "pos/models/pos_invoice.h"
 #include "pos/services/barcode/pos_barcode_reader.h"

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "plugins/bluetooth_serial_plugin.h"
+#include "pos/services/output/bluetooth_serial_plugin.h"
 
 // The Bluetooth plugin: the paired devices of the default adapter and RFCOMM links,
 // through QtBluetooth.

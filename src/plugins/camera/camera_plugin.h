@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "plugins/camera_scanner_plugin.h"
+#include "pos/services/barcode/camera_scanner_plugin.h"
 
 // The camera plugin: Qt Multimedia's cameras and zxing's decoder.
 class CameraPlugin : public QObject, public CameraScannerPlugin {

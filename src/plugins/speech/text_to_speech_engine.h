@@ -5,7 +5,7 @@
 #include <QVariantList>
 #include <memory>
 
-#include "plugins/speech_engine_plugin.h"
+#include "pos/services/speech/speech_engine_plugin.h"
 #include "pos/services/speech/pos_speech_engine.h"
 
 class QThread;

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "plugins/speech_engine_plugin.h"
+#include "pos/services/speech/speech_engine_plugin.h"
 
 // The speech plugin: engines over Qt's text-to-speech (TextToSpeechEngine).
 class TextToSpeechPlugin : public QObject, public SpeechEnginePlugin {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <utility>
 
-#include "plugins/camera_scanner_plugin.h"
+#include "pos/services/barcode/camera_scanner_plugin.h"
 #include "plugins/norvane_plugins.h"
 #include "pos/services/barcode/pos_barcode_reader.h"
 #include "pos/services/texts/pos_text.h"

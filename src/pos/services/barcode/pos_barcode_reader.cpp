@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "plugins/camera_scanner_plugin.h"
+#include "pos/services/barcode/camera_scanner_plugin.h"
 #include "plugins/norvane_plugins.h"
 
 QList<PosScannedCode> PosBarcodeReader::read(const QImage& picture) {

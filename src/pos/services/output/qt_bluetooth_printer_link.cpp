@@ -4,7 +4,7 @@
 #include <tuple>
 #include <utility>
 
-#include "plugins/bluetooth_serial_plugin.h"
+#include "pos/services/output/bluetooth_serial_plugin.h"
 #include "plugins/norvane_plugins.h"
 #include "services/clock_timer.h"
 

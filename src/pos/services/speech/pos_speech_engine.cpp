@@ -1,7 +1,7 @@
 #include "pos/services/speech/pos_speech_engine.h"
 
 #include "plugins/norvane_plugins.h"
-#include "plugins/speech_engine_plugin.h"
+#include "pos/services/speech/speech_engine_plugin.h"
 
 namespace {
 

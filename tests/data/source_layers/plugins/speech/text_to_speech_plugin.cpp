@@ -1,1 +1,1 @@
-#include "plugins/speech_engine_plugin.h"
+#include "pos/services/speech/speech_engine_plugin.h"

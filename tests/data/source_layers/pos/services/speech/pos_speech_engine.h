@@ -1,3 +1,1 @@
 #pragma once
-
-#include "plugins/speech_engine_plugin.h"
