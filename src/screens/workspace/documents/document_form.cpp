@@ -415,25 +415,15 @@ QCoro::Task<void> DocumentForm::retryRead() {
 
 QCoro::Task<void> DocumentForm::loadAddresses(QString entity) {
     QPointer<DocumentForm> self(this);
-    QList<Row> rows;
-    bool loaded = false;
-    try {
-        QCoro::Task<QList<Row>> reading = DocumentSession::entityAddresses(m_callbacks.execute, entity);
-        rows = co_await reading;
-        loaded = true;
-    } catch (const std::exception&) {
-        qCWarning(lcErp).noquote() << "document customer addresses not read, the code shown:"
-                                   << NorvaneLog::currentFailure();
-        // Without addresses the header shows the code it has.
-        rows.clear();
-    }
+    QCoro::Task<std::optional<QList<Row>>> reading = DocumentSession::entityAddresses(m_callbacks.execute, entity);
+    const std::optional<QList<Row>> rows = co_await reading;
     if (!self)
         co_return;
-    m_entityAddresses = DocumentLookups::parseAddresses(rows);
-    // A failed load keeps the map addresses there were.
-    if (loaded) {
+    // Without addresses the header shows the code it has, and the map the addresses there were.
+    m_entityAddresses = DocumentLookups::parseAddresses(rows.value_or(QList<Row>()));
+    if (rows) {
         m_mapAddress.clear();
-        for (const auto& [code, parts] : DocumentComplement::mapAddressParts(rows))
+        for (const auto& [code, parts] : DocumentComplement::mapAddressParts(*rows))
             m_mapAddress.insert(code, EntityMapUtils::buildEntityMapAddress(parts));
     }
     refresh();

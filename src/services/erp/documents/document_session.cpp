@@ -1,5 +1,6 @@
 #include "services/erp/documents/document_session.h"
 
+#include <exception>
 #include <utility>
 
 #include "services/erp/documents/document_commands.h"
@@ -7,6 +8,7 @@
 #include "services/erp/documents/document_payment.h"
 #include "services/erp/documents/document_sub_records.h"
 #include "services/norvane_exception.h"
+#include "services/norvane_log.h"
 
 namespace DocumentSession {
 
@@ -58,8 +60,16 @@ std::function<QCoro::Task<QList<Row>>(QString typed)> articleSearch(DocumentLook
     return [lookup](QString typed) { return lookup(QStringLiteral("Catalog.Query"), std::move(typed)); };
 }
 
-QCoro::Task<QList<Row>> entityAddresses(DocumentLookups::Execute execute, QString entity) {
-    return execute(QStringLiteral("Entity.Address.Query"), entity, Row{{QStringLiteral("Entidade"), entity}});
+QCoro::Task<std::optional<QList<Row>>> entityAddresses(DocumentLookups::Execute execute, QString entity) {
+    try {
+        QCoro::Task<QList<Row>> reading =
+            execute(QStringLiteral("Entity.Address.Query"), entity, Row{{QStringLiteral("Entidade"), entity}});
+        co_return co_await reading;
+    } catch (const std::exception&) {
+        qCWarning(lcErp).noquote() << "document customer addresses not read, the code shown:"
+                                   << NorvaneLog::currentFailure();
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<Row> printRow(DocumentLookups::Lookup lookup, QString number) {

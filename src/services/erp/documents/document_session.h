@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "services/erp/documents/document_loading.h"
 #include "services/erp/documents/document_lookups.h"
@@ -37,8 +38,8 @@ QCoro::Task<void> deleteLine(DocumentLookups::Execute execute, QString number, R
 QCoro::Task<QList<Row>> article(DocumentLookups::Lookup lookup, QString reference);
 // The search of the product pick: the articles matching a typed text.
 std::function<QCoro::Task<QList<Row>>(QString typed)> articleSearch(DocumentLookups::Lookup lookup);
-// The addresses of the document's entity.
-QCoro::Task<QList<Row>> entityAddresses(DocumentLookups::Execute execute, QString entity);
+// The addresses of the document's entity; none (logged) when they could not be read.
+QCoro::Task<std::optional<QList<Row>>> entityAddresses(DocumentLookups::Execute execute, QString entity);
 // The row of the A4 print of a document; throws DocumentCommands::noPrintText() when the
 // back office answers none.
 QCoro::Task<Row> printRow(DocumentLookups::Lookup lookup, QString number);
