@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include "models/plain_tool_tip.h"
 #include "pos/screen/config/config_form.h"
 
 ConfigTerminalSection::ConfigTerminalSection(QWidget* parent)
@@ -48,6 +49,6 @@ void ConfigTerminalSection::refresh() {
     }
     ConfigForm::setItems(m_terminalBox, terminals, nameOf(m_terminal));
     for (int i = 0; i < m_terminalBox->count(); ++i) {
-        m_terminalBox->setItemData(i, m_terminalBox->itemText(i), Qt::ToolTipRole);
+        m_terminalBox->setItemData(i, plainToolTip(m_terminalBox->itemText(i)), Qt::ToolTipRole);
     }
 }
