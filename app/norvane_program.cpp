@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "norvane_app.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "widgets/document_preview_native.h"
 
 bool NorvaneProgram::start(QWidget* window, QWidget* splash, QString* error) {

@@ -9,7 +9,7 @@
 #include "services/assistant/nv_ai_exception.h"
 #include "services/assistant/nv_ai_response.h"
 #include "services/assistant/nv_ai_stream_reader.h"
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 #include "services/json_text_value.h"
 
 namespace {

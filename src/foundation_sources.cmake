@@ -14,18 +14,18 @@ set(NORVANE_FOUNDATION_SOURCES
     pos/models/app_config.h
     pos/models/app_config_enums.cpp
     pos/models/app_config_enums.h
-    pos/models/locale_id.cpp
-    pos/models/locale_id.h
     pos/models/pos_document_language.cpp
     pos/models/pos_document_language.h
-    pos/models/pos_locale.cpp
-    pos/models/pos_locale.h
-    pos/models/pos_locale_controller.cpp
-    pos/models/pos_locale_controller.h
     pos/models/pos_money.cpp
     pos/models/pos_money.h
-    pos/models/pos_supported_languages.cpp
-    pos/models/pos_supported_languages.h
+    pos/models/locale/locale_id.cpp
+    pos/models/locale/locale_id.h
+    pos/models/locale/pos_locale.cpp
+    pos/models/locale/pos_locale.h
+    pos/models/locale/pos_locale_controller.cpp
+    pos/models/locale/pos_locale_controller.h
+    pos/models/locale/pos_supported_languages.cpp
+    pos/models/locale/pos_supported_languages.h
     pos/services/config/config_service.cpp
     pos/services/config/config_service.h
     pos/services/config/configuration_pin_service.cpp
@@ -46,8 +46,6 @@ set(NORVANE_FOUNDATION_SOURCES
     pos/services/errors/pos_xml_parse_exception.h
     pos/services/session/pos_error.cpp
     pos/services/session/pos_error.h
-    pos/services/texts/norvane_error_text.cpp
-    pos/services/texts/norvane_error_text.h
     pos/services/texts/pos_localizations.cpp
     pos/services/texts/pos_localizations.h
     pos/services/texts/pos_text.cpp
@@ -62,19 +60,14 @@ set(NORVANE_FOUNDATION_SOURCES
     services/decimal.h
     services/decimal_text.cpp
     services/decimal_text.h
-    services/format_exception.cpp
-    services/format_exception.h
     services/json_text_value.cpp
     services/json_text_value.h
     services/keychain_secure_store.cpp
     services/keychain_secure_store.h
-    services/logged_failure.h
-    services/norvane_config.cpp
-    services/norvane_config.h
+    services/norvane_error_text.cpp
+    services/norvane_error_text.h
     services/norvane_exception.cpp
     services/norvane_exception.h
-    services/norvane_log.cpp
-    services/norvane_log.h
     services/pt_number_format.cpp
     services/pt_number_format.h
     services/reply_document.cpp
@@ -83,6 +76,15 @@ set(NORVANE_FOUNDATION_SOURCES
     services/row.h
     services/secure_store.cpp
     services/secure_store.h
+    services/write_outcome.cpp
+    services/write_outcome.h
+    services/base/format_exception.cpp
+    services/base/format_exception.h
+    services/base/logged_failure.h
+    services/base/norvane_config.cpp
+    services/base/norvane_config.h
+    services/base/norvane_log.cpp
+    services/base/norvane_log.h
     services/transport/http_poster.cpp
     services/transport/http_poster.h
     services/transport/http_reply_reader.cpp
@@ -93,6 +95,4 @@ set(NORVANE_FOUNDATION_SOURCES
     services/transport/soap_envelope.h
     services/transport/transport_failure.cpp
     services/transport/transport_failure.h
-    services/write_outcome.cpp
-    services/write_outcome.h
 )

@@ -9,16 +9,16 @@
 #include <exception>
 #include <utility>
 
-#include "pos/models/pos_locale.h"
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "pos/screen/config/config_screen.h"
 #include "pos/services/texts/pos_translation_assets.h"
 #include "screens/config_page.h"
 #include "screens/login_screen.h"
 #include "services/clock_timer.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "services/norvane_exception.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 #include "services/norvane_service.h"
 #include "startup/startup_splash.h"
 #include "widgets/page_stack.h"

@@ -7,24 +7,19 @@
 #   a library above the includer's own: the foundation includes only itself, the ERP core
 #   the foundation, the POS core both, the UI all three, the executable's start-up side
 #   (startup_sources.cmake) everything;
-# - inside each library, no two folders include each other: a folder's units build on
-#   those of the folders below it, never the other way as well.
+# - inside each library, no folders include each other, two of them or a longer ring: a
+#   folder's units build on those of the folders below it, never the other way as well.
 #
 cmake_minimum_required(VERSION 3.25)
 
-# Known pairs of folders that include each other, with the reason they stay:
-# - NorvaneException (services/) gives its message in the interface language through
-#   NorvaneErrorText, which reads the error tables beside the other text tables in
-#   pos/services/texts/, and those read the build settings, the log and FormatException of
-#   services/; the exception (and WriteOutcome, which reads it) stays where its many
-#   callers, the application object among them, include it;
-# - the workspace screen (screens/workspace_screen*) holds the module pages of
-#   screens/workspace/, and the pages build on the module list, paper and record form
-#   beside the screen in screens/; untying them would move the whole workspace screen with
-#   its drawer, top bar and dashboard, or the module list that the benchmarks include.
-set(allowed_pairs
-    "foundation+pos/services/texts+services"
-    "ui+screens+screens/workspace")
+# Folders that still include each other, with the reason they stay: a ring of includes is
+# let through when every folder in it is named here ("<library>+<folder>").
+# - the workspace screen and its module pages, while the pages move into the folders of
+#   their modules.
+set(allowed_ring_folders
+    "ui+screens" "ui+screens/ai" "ui+screens/workspace" "ui+screens/workspace/catalog"
+    "ui+screens/workspace/documents" "ui+screens/workspace/entities"
+    "ui+screens/workspace/finance" "ui+screens/workspace/kanban")
 
 if(NOT NORVANE_SOURCE_DIR)
     message(FATAL_ERROR "Give the src folder as -DNORVANE_SOURCE_DIR=...")
@@ -101,18 +96,94 @@ foreach(path IN LISTS present)
     endforeach()
 endforeach()
 
+# The folders each folder includes, per library.
+set(folders "")
 foreach(edge IN LISTS edges)
     string(REPLACE "+" ";" parts ${edge})
     list(GET parts 0 library)
     list(GET parts 1 from)
     list(GET parts 2 to)
-    if(NOT from STRLESS to)
-        continue()  # each pair once
+    list(APPEND next_of_${library}+${from} ${to})
+    list(APPEND folders "${library}+${from}")
+endforeach()
+list(REMOVE_DUPLICATES folders)
+list(SORT folders)
+
+# A ring: a folder that its own includes lead back to. From each folder, a breadth-first
+# walk finds the shortest way back; each ring is told once, with the first include of each
+# step.
+set(rings_told "")
+foreach(start IN LISTS folders)
+    string(REPLACE "+" ";" parts ${start})
+    list(GET parts 0 library)
+    list(GET parts 1 origin)
+    set(queue ${origin})
+    set(seen ${origin})
+    set(closing "")
+    while(queue AND NOT closing)
+        list(POP_FRONT queue current)
+        foreach(to IN LISTS next_of_${library}+${current})
+            if(to STREQUAL origin)
+                set(closing ${current})
+                break()
+            endif()
+            if(NOT to IN_LIST seen)
+                list(APPEND seen ${to})
+                set(came_from_${to} ${current})
+                list(APPEND queue ${to})
+            endif()
+        endforeach()
+    endwhile()
+    if(closing)
+        set(ring ${closing})
+        set(at ${closing})
+        while(NOT at STREQUAL origin)
+            set(at ${came_from_${at}})
+            list(PREPEND ring ${at})
+        endwhile()
     endif()
-    set(back "${library}+${to}+${from}")
-    if(DEFINED first_of_${back} AND NOT edge IN_LIST allowed_pairs)
-        problem("In ${library}, ${from}/ and ${to}/ include each other: ${first_of_${edge}}, and ${first_of_${back}}")
+    foreach(folder IN LISTS seen)
+        unset(came_from_${folder})
+    endforeach()
+    if(NOT closing)
+        continue()
     endif()
+    set(members ${ring})
+    list(SORT members)
+    list(JOIN members "," key)
+    if("${library}:${key}" IN_LIST rings_told)
+        continue()
+    endif()
+    list(APPEND rings_told "${library}:${key}")
+    set(allowed TRUE)
+    foreach(folder IN LISTS ring)
+        if(NOT "${library}+${folder}" IN_LIST allowed_ring_folders)
+            set(allowed FALSE)
+        endif()
+    endforeach()
+    if(allowed)
+        continue()
+    endif()
+    list(LENGTH ring size)
+    set(steps "")
+    set(names "")
+    math(EXPR last "${size} - 1")
+    foreach(i RANGE ${last})
+        list(GET ring ${i} from)
+        math(EXPR j "(${i} + 1) % ${size}")
+        list(GET ring ${j} to)
+        list(APPEND steps "${first_of_${library}+${from}+${to}}")
+        list(APPEND names "${from}/")
+    endforeach()
+    if(size EQUAL 2)
+        list(JOIN names " and " shown)
+    else()
+        list(POP_BACK names final)
+        list(JOIN names ", " shown)
+        set(shown "${shown} and ${final}")
+    endif()
+    list(JOIN steps ", " told)
+    problem("In ${library}, ${shown} include each other: ${told}")
 endforeach()
 
 list(LENGTH present files)

@@ -8,9 +8,9 @@
 #include "pos/models/api_configuration.h"
 #include "pos/services/config/config_service.h"
 #include "pos/services/config/preferences_store.h"
-#include "services/format_exception.h"
-#include "services/norvane_config.h"
-#include "services/norvane_log.h"
+#include "services/base/format_exception.h"
+#include "services/base/norvane_config.h"
+#include "services/base/norvane_log.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "pos/screen/classic/classic_workspace.h"
 #include "pos/screen/config/config_screen.h"
 #include "pos/screen/documents/pos_documents_menu.h"

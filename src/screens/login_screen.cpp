@@ -18,8 +18,8 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "pos/models/pos_locale_controller.h"
-#include "pos/services/texts/norvane_error_text.h"
+#include "pos/models/locale/pos_locale_controller.h"
+#include "services/norvane_error_text.h"
 #include "screens/workspace_screen.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"

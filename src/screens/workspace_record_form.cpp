@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 #include "screens/workspace_paper.h"
 #include "services/erp/documents/document_session.h"
 #include "services/norvane_exception.h"

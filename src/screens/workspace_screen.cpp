@@ -23,8 +23,8 @@
 #include <memory>
 #include <utility>
 
-#include "pos/models/pos_locale_controller.h"
-#include "pos/services/texts/norvane_error_text.h"
+#include "pos/models/locale/pos_locale_controller.h"
+#include "services/norvane_error_text.h"
 #include "screens/agenda/agenda_screen.h"
 #include "screens/ai/ai_screen.h"
 #include "screens/embedded_pos_screen.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 
 Money debtCents(QStringView text) {
     const std::optional<Money> amount = Money::read(text, DecimalText::Convention::BackOffice);

@@ -1,6 +1,6 @@
 #include "services/decimal.h"
 
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 
 namespace DecimalDetail {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "services/document_print_native.h"
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "services/norvane_exception.h"
 
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/base/norvane_log.h"
+#include "services/norvane_error_text.h"
 
 NorvaneException::NorvaneException(QString rawMessage, QString code, bool fromServer)
     : m_rawMessage(std::move(rawMessage)), m_code(std::move(code)), m_fromServer(fromServer) {}
@@ -16,4 +17,9 @@ const char* NorvaneException::what() const noexcept {
         return "NorvaneException";
     }
     return m_what.constData();
+}
+
+QString NorvaneException::logKind() const {
+    return QStringLiteral("back-office error %1%2")
+        .arg(NorvaneLog::masked(m_code), m_fromServer ? QStringLiteral(" from the server") : QString());
 }

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "services/clock.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "services/transport/soap_envelope.h"
 #include "services/transport/transport_failure.h"
 

@@ -7,13 +7,18 @@
 #include <optional>
 #include <stdexcept>
 
+#include "services/base/logged_failure.h"
+
 // A store operation failed (no keyring service, access refused, the entry could not be
 // written). The message says what happened and never holds the stored value.
-class SecureStoreError : public std::runtime_error {
+class SecureStoreError : public std::runtime_error, public LoggedFailure {
 public:
     explicit SecureStoreError(const QString& message);
 
     QString message() const { return QString::fromUtf8(what()); }
+    // The store's messages are the system's own: they are logged, masked.
+    QString logKind() const override { return QStringLiteral("secure store error"); }
+    QString logDetail() const override { return message(); }
 };
 
 // The device's store for secrets: the configuration PIN's salt and hash, and the pending

@@ -1,6 +1,6 @@
 #include "services/write_outcome.h"
 
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
 
 namespace WriteOutcome {

@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "services/clock_timer.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 #include "widgets/dialog_frame.h"
 #include "widgets/norvane_icons.h"
 #include "widgets/norvane_theme.h"

@@ -9,7 +9,7 @@
 #include <QResizeEvent>
 #include <exception>
 
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 #include "services/document_print.h"
 #include "widgets/document_preview_native.h"
 #include "widgets/norvane_icons.h"

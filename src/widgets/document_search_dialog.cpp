@@ -19,9 +19,9 @@
 #include <chrono>
 #include <utility>
 
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 #include "services/clock_timer.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 #include "services/pt_number_format.h"
 #include "widgets/dialog_frame.h"
 #include "widgets/norvane_theme.h"

@@ -3,7 +3,7 @@
 #include <QLatin1Char>
 #include <utility>
 
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
 
 namespace RecordSearch {

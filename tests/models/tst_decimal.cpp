@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "services/decimal.h"
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
 

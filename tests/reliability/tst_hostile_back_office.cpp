@@ -17,7 +17,7 @@
 #include "pos/services/parsers/pos_iva_parser.h"
 #include "pos/services/parsers/pos_soap_rows.h"
 #include "pos/services/parsers/pos_xml_tree.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
 #include "stand_in_back_office.h"

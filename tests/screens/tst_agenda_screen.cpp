@@ -13,7 +13,7 @@
 
 #include "hostile_texts.h"
 #include "manual_clock.h"
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "screen_test_setup.h"
 #include "screens/agenda/agenda_editor.h"
 #include "screens/agenda/agenda_screen.h"

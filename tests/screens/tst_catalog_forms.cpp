@@ -14,7 +14,7 @@
 #include <chrono>
 #include <memory>
 
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "screens/login_screen.h"
 #include "screens/workspace/catalog/catalog_form_dialog.h"
 #include "screens/workspace/catalog/catalog_industry_panel.h"

@@ -14,7 +14,7 @@
 
 #include "hostile_texts.h"
 #include "manual_clock.h"
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "screens/login_screen.h"
 #include "screens/workspace/documents/document_delivery_summary.h"
 #include "screens/workspace/documents/document_form.h"

@@ -14,7 +14,7 @@
 #include <QToolButton>
 #include <memory>
 
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "screens/login_screen.h"
 #include "screens/workspace/documents/document_company_header.h"
 #include "screens/workspace/documents/document_form.h"

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "manual_clock.h"
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "screens/login_screen.h"
 #include "screens/workspace/documents/document_cancel_dialog.h"
 #include "screens/workspace/documents/document_form.h"

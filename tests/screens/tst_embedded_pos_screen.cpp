@@ -17,7 +17,7 @@
 
 #include "fake_speech_engine.h"
 #include "pos/models/app_config.h"
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "pos/screen/classic/classic_pos_screen.h"
 #include "pos/screen/classic/classic_sprite_button.h"
 #include "pos/screen/classic/classic_terminal_selector_screen.h"
@@ -36,7 +36,7 @@
 #include "screens/embedded_pos_screen.h"
 #include "screens/login_screen.h"
 #include "screens/workspace_screen.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "services/norvane_service.h"
 #include "services/secure_store.h"
 #include "stand_in_back_office.h"

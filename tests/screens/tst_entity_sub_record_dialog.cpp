@@ -10,7 +10,7 @@
 #include "screens/workspace/entities/entity_text_field.h"
 #include "services/erp/entities/entity_sub_records.h"
 #include "services/erp/erp_records.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
 #include "manual_clock.h"

@@ -14,7 +14,7 @@
 #include <chrono>
 #include <memory>
 
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "screens/login_screen.h"
 #include "screens/workspace/finance/current_account_grid.h"
 #include "screens/workspace/finance/debt_receipt_view.h"

@@ -16,10 +16,10 @@
 #include <memory>
 
 #include "models/connection_config.h"
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "pos/services/config/preferences_store.h"
 #include "screens/login_screen.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "services/norvane_service.h"
 #include "screen_test_support.h"
 #include "stand_in_back_office.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "screens/workspace_dashboard.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "services/norvane_service.h"
 #include "services/norvane_session.h"
 #include "stand_in_back_office.h"

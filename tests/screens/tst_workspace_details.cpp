@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "pos/services/config/preferences_store.h"
 #include "screens/login_screen.h"
 #include "screens/workspace/entities/entity_form.h"
@@ -19,7 +19,7 @@
 #include "screens/workspace_modules.h"
 #include "screens/workspace_record_form.h"
 #include "screens/workspace_screen.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
 #include "screen_test_support.h"

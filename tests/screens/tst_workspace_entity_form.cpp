@@ -17,7 +17,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "screens/login_screen.h"
 #include "screens/workspace/entities/entity_file_chooser.h"
 #include "screens/workspace/entities/entity_form.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 #include "screens/workspace/workspace_module_page.h"
 #include "screens/workspace/workspace_page_host.h"
 #include "services/norvane_service.h"

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "pos/services/config/preferences_store.h"
 #include "screens/embedded_pos_screen.h"
 #include "screens/login_screen.h"
@@ -24,7 +24,7 @@
 #include "screens/workspace_modules.h"
 #include "screens/workspace_screen.h"
 #include "screens/workspace_tool_page.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "services/norvane_service.h"
 #include "screen_test_support.h"
 #include "workspace_test_case.h"

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "services/debt_selection.h"
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 
 class TestDebtSelection : public QObject {
     Q_OBJECT

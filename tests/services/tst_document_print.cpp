@@ -5,7 +5,7 @@
 
 #include "services/document_print.h"
 #include "services/document_print_native.h"
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 #include "wait_for.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "test_certificate.h"
 
 class TestNorvaneConfig : public QObject {

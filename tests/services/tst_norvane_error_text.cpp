@@ -3,11 +3,11 @@
 #include <optional>
 #include <stdexcept>
 
-#include "pos/models/locale_id.h"
-#include "pos/models/pos_locale_controller.h"
-#include "pos/services/texts/norvane_error_text.h"
+#include "pos/models/locale/locale_id.h"
+#include "pos/models/locale/pos_locale_controller.h"
+#include "services/norvane_error_text.h"
 #include "pos/services/texts/pos_text.h"
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 #include "services/norvane_exception.h"
 #include "services/write_outcome.h"
 

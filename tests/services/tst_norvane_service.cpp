@@ -4,11 +4,11 @@
 #include <memory>
 #include <QTest>
 
-#include "pos/models/pos_locale_controller.h"
-#include "pos/services/texts/norvane_error_text.h"
+#include "pos/models/locale/pos_locale_controller.h"
+#include "services/norvane_error_text.h"
 #include "pos/services/texts/pos_text.h"
 #include "services/clock.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "services/norvane_service.h"
 #include "stand_in_back_office.h"
 #include "test_certificate.h"

@@ -7,7 +7,7 @@
 
 #include "manual_clock.h"
 #include "pos/models/pos_money.h"
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 #include "pos/services/tickets/pos_close_attempt_store.h"
 #include "pos/services/till/classic_failure_text.h"
 #include "pos/services/till/classic_partial_close.h"

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 
 namespace TestSupport {
 

@@ -10,7 +10,7 @@
 #include "pos/services/parsers/pos_fiscal_parser.h"
 #include "pos/services/parsers/pos_iva_parser.h"
 #include "pos/services/requests/pos_service.h"
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 #include "stand_in_pos_actions.h"
 #include "stand_in_back_office.h"
 #include "wait_for.h"

@@ -5,7 +5,7 @@
 #include <QEventLoop>
 
 #include "pos/services/config/preferences_store.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 
 namespace TestSupport {
 

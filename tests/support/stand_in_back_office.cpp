@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "http_connection.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 
 namespace {
 

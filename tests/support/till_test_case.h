@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "manual_clock.h"
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "pos/screen/classic/classic_workspace.h"
 #include "pos/services/config/preferences_store.h"
 #include "pos_test_support.h"

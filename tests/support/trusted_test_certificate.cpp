@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 
 namespace TestSupport {
 

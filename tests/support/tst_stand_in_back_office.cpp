@@ -13,7 +13,7 @@
 
 #include "pos/services/transport/pos_com_id.h"
 #include "pos/services/transport/pos_envelope.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "services/reply_document.h"
 #include "services/row.h"
 #include "stand_in_back_office.h"

@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "screen_test_support.h"
 #include "screens/login_screen.h"
 #include "screens/workspace_screen.h"

@@ -12,8 +12,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "pos/models/pos_locale_controller.h"
-#include "services/norvane_config.h"
+#include "pos/models/locale/pos_locale_controller.h"
+#include "services/base/norvane_config.h"
 #include "services/norvane_service.h"
 #include "manual_clock.h"
 #include "search_pause.h"

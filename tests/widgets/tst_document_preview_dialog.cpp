@@ -10,12 +10,12 @@
 #include <QUrlQuery>
 #include <memory>
 
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "screens/workspace_record_form.h"
 #include "services/document_print.h"
 #include "services/document_print_native.h"
-#include "services/format_exception.h"
-#include "services/norvane_config.h"
+#include "services/base/format_exception.h"
+#include "services/base/norvane_config.h"
 #include "services/norvane_service.h"
 #include "services/norvane_session.h"
 #include "screen_test_support.h"

@@ -5,7 +5,7 @@
 #include <QUrl>
 
 #include "pos/models/app_config_enums.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "pos/models/pos_locale.h"
+#include "pos/models/locale/pos_locale.h"
 
 namespace {
 

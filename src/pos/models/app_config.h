@@ -9,7 +9,7 @@
 
 #include "pos/models/api_configuration.h"
 #include "pos/models/app_config_enums.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 
 // The device configuration: the saved back-office addresses with the active one, the
 // printer, the kind of terminal, the language, the voice and assistant settings and the

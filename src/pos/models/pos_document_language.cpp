@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "pos/models/pos_locale.h"
+#include "pos/models/locale/pos_locale.h"
 
 namespace {
 

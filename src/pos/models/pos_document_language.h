@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "pos/models/locale_id.h"
+#include "pos/models/locale/locale_id.h"
 
 // The optional second language printed on point-of-sale documents.
 class PosDocumentLanguage {

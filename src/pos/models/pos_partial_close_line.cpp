@@ -1,7 +1,7 @@
 #include "pos/models/pos_partial_close_line.h"
 
 #include "pos/models/pos_money.h"
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 
 PosPartialCloseLine PosPartialCloseLine::fromLinha(const LinhaPos& line, std::optional<Quantity> quantity) {
     return PosPartialCloseLine{

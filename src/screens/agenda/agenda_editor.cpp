@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 #include "services/agenda/agenda_calendar.h"
 #include "services/agenda/agenda_lookups.h"
 #include "services/agenda/agenda_service.h"

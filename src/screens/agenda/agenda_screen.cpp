@@ -19,7 +19,7 @@
 #include <utility>
 
 #include "models/plain_tool_tip.h"
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 #include "screens/agenda/agenda_editor.h"
 #include "services/agenda/agenda_lookups.h"
 #include "services/agenda/agenda_service.h"

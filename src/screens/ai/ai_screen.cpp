@@ -30,7 +30,7 @@
 #include "services/assistant/nv_ai_file_name.h"
 #include "services/assistant/nv_ai_modules.h"
 #include "services/assistant/nv_ai_service.h"
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_ai_chart.h"

@@ -13,7 +13,7 @@
 #include "screens/workspace/workspace_page_host.h"
 #include "screens/workspace_modules.h"
 #include "services/erp/erp_catalog.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <utility>
 
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 #include "screens/workspace/workspace_page_host.h"
 #include "services/erp/documents/document_commands.h"
 

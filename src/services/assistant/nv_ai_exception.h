@@ -4,7 +4,7 @@
 #include <QString>
 #include <exception>
 
-#include "services/logged_failure.h"
+#include "services/base/logged_failure.h"
 
 // A failure of the assistant that the user reads as it is.
 class NvAiException : public std::exception, public LoggedFailure {

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 
 NvAiStreamReader::NvAiStreamReader(std::function<void(const QString&)> onStatus) : m_onStatus(std::move(onStatus)) {}
 

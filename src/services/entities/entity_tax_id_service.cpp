@@ -6,8 +6,8 @@
 #include <QXmlStreamReader>
 #include <utility>
 
-#include "services/norvane_config.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_config.h"
+#include "services/base/norvane_log.h"
 #include "services/transport/http_poster.h"
 #include "services/transport/transport_failure.h"
 

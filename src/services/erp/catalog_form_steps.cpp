@@ -5,7 +5,7 @@
 
 #include "services/erp/catalog/catalog_article_record.h"
 #include "services/erp/erp_records.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 
 namespace CatalogFormSteps {
 

@@ -4,7 +4,7 @@
 
 #include "services/erp/erp_records.h"
 #include "services/norvane_exception.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 
 namespace ErpDocuments {
 

@@ -7,9 +7,9 @@
 #include "services/erp/erp_records.h"
 #include "services/finance/debt_receipt.h"
 #include "services/finance/finance_document.h"
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 #include "services/norvane_exception.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 
 namespace ReceiptProtocol {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 
 // A kanban payload the reader rejects: "Dados Kanban inválidos", with the whole text and
 // the offset (in UTF-16 code units) at which the reader stood.

@@ -4,7 +4,7 @@
 #include <QJsonParseError>
 #include <QRandomGenerator>
 
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 #include "services/kanban/kanban_literal.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"

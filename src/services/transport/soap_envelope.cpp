@@ -1,6 +1,6 @@
 #include "services/transport/soap_envelope.h"
 
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <exception>
 
-#include "services/logged_failure.h"
+#include "services/base/logged_failure.h"
 
 // A POST that brought no complete HTTP reply: the deadline passed, or the connection
 // failed (refused, reset, a certificate that is not trusted, a reply cut short, too large

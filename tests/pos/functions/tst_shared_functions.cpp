@@ -22,7 +22,7 @@
 #include "pos/services/session/pos_session_navigation.h"
 #include "pos/services/config/preferences_store.h"
 #include "services/clock.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "stand_in_back_office.h"
 #include "test_certificate.h"
 #include "wait_for.h"

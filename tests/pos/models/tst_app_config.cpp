@@ -7,7 +7,7 @@
 #include "pos/models/api_configuration.h"
 #include "pos/models/app_config.h"
 #include "pos/models/app_config_enums.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 
 Q_DECLARE_METATYPE(AppConfig)
 Q_DECLARE_METATYPE(std::optional<QString>)

@@ -8,9 +8,9 @@
 #include <memory>
 #include <optional>
 
-#include "pos/models/locale_id.h"
-#include "pos/models/pos_locale.h"
-#include "pos/models/pos_supported_languages.h"
+#include "pos/models/locale/locale_id.h"
+#include "pos/models/locale/pos_locale.h"
+#include "pos/models/locale/pos_supported_languages.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <QTest>
 #include <optional>
 
-#include "pos/models/locale_id.h"
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/locale_id.h"
+#include "pos/models/locale/pos_locale_controller.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "pos/models/linha_pos.h"
 #include "pos/models/pos_partial_close_line.h"
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 
 namespace {
 

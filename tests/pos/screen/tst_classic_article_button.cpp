@@ -14,7 +14,7 @@
 #include "pos/services/image_cache/product_image_cache.h"
 #include "pos/widgets/classic_canvas.h"
 #include "screen_test_support.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "stand_in_back_office.h"
 #include "stand_in_pos_layout_images.h"
 #include "test_certificate.h"

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "barcode_images.h"
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "pos/screen/classic/classic_article_search_dialog.h"
 #include "pos/screen/shared/pos_barcode_scanner_screen.h"
 #include "pos_test_support.h"

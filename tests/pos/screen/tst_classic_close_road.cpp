@@ -13,7 +13,7 @@
 #include "escpos_decoder.h"
 #include "manual_clock.h"
 #include "pos/models/app_config.h"
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "pos/screen/classic/classic_article_button.h"
 #include "pos/screen/classic/classic_canvas_label.h"
 #include "pos/screen/classic/classic_customer_actions.h"

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <memory>
 
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "pos/screen/classic/classic_canvas_label.h"
 #include "pos/screen/classic/classic_payment_screen.h"
 #include "pos/screen/classic/classic_sprite_button.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "manual_clock.h"
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "pos/screen/classic/classic_customer_actions.h"
 #include "pos/screen/classic/classic_payment_screen.h"
 #include "pos/screen/classic/classic_pos_screen.h"

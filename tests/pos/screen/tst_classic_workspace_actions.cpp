@@ -13,7 +13,7 @@
 
 #include "barcode_images.h"
 #include "manual_clock.h"
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "pos/screen/classic/classic_article_button.h"
 #include "pos/screen/classic/classic_article_search_dialog.h"
 #include "pos/screen/classic/classic_pos_screen.h"

@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "fake_speech_engine.h"
-#include "pos/models/pos_locale.h"
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "pos/screen/config/config_voice_section.h"
 #include "pos/services/speech/pos_tts_service.h"
 #include "pos/services/texts/pos_text.h"

@@ -19,7 +19,7 @@
 #include <memory>
 #include <optional>
 
-#include "pos/models/pos_locale.h"
+#include "pos/models/locale/pos_locale.h"
 #include "pos/screen/config/configuration_pin_dialog.h"
 #include "pos/services/config/configuration_pin_service.h"
 #include "pos/services/texts/pos_text.h"

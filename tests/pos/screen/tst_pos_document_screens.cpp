@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "pos/models/app_config.h"
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "pos/screen/documents/pos_document_paper.h"
 #include "pos/screen/documents/pos_email_address_dialog.h"
 #include "pos/screen/documents/pos_history_screen.h"

@@ -6,7 +6,7 @@
 #include <QToolButton>
 #include <memory>
 
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "pos/screen/pedidos/pos_partial_close_screen.h"
 #include "pos/services/errors/pos_close_uncertain_exception.h"
 #include "pos/services/till/classic_partial_close.h"

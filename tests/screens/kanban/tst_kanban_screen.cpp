@@ -22,7 +22,7 @@
 #include <memory>
 
 #include "manual_clock.h"
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "screen_fit.h"
 #include "screen_test_support.h"
 #include "screens/workspace/kanban/kanban_board_column.h"

@@ -2,7 +2,7 @@
 #include <QTest>
 #include <memory>
 
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 #include "screen_test_setup.h"
 #include "services/agenda/agenda_appointment.h"
 #include "services/agenda/agenda_service.h"

@@ -4,7 +4,7 @@
 #include "services/assistant/nv_ai_response.h"
 #include "services/assistant/nv_ai_service.h"
 #include "services/assistant/nv_ai_stream_reader.h"
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 #include "services/json_text_value.h"
 
 // The readers of the assistant's answers, on recorded replies: streamed lines in the

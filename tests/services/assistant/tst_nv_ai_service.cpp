@@ -8,7 +8,7 @@
 #include "manual_clock.h"
 #include "services/assistant/nv_ai_exception.h"
 #include "services/assistant/nv_ai_service.h"
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 #include "services/norvane_session.h"
 #include "services/transport/transport_failure.h"
 #include "test_certificate.h"

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "services/entities/entity_tax_id_service.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "test_certificate.h"
 #include "vies_stand_in.h"
 #include "wait_for.h"

@@ -8,7 +8,7 @@
 #include "services/erp/entities/entity_record.h"
 #include "services/erp/entities/entity_sub_records.h"
 #include "services/erp/erp_records.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
 #include "screen_test_setup.h"

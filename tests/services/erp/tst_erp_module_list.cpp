@@ -7,7 +7,7 @@
 #include "models/workspace_module_model.h"
 #include "services/erp/erp_module_list.h"
 #include "services/erp/erp_modules.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "services/norvane_service.h"
 #include "hostile_texts.h"
 #include "screen_test_setup.h"

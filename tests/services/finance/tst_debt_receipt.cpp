@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "services/finance/debt_receipt.h"
-#include "services/format_exception.h"
-#include "services/norvane_config.h"
+#include "services/base/format_exception.h"
+#include "services/base/norvane_config.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
 #include "screen_test_setup.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "services/finance/finance_document.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
 #include "screen_test_setup.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "screen_test_setup.h"
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 #include "services/kanban/kanban_board_view.h"
 #include "services/kanban/kanban_color.h"
 #include "services/kanban/kanban_literal.h"

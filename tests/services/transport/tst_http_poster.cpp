@@ -14,7 +14,7 @@
 
 #include "http_connection.h"
 
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "services/transport/http_poster.h"
 #include "services/transport/transport_failure.h"
 #include "stand_in_back_office.h"

@@ -1,7 +1,7 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "services/norvane_service.h"
 #include "services/transport/soap_envelope.h"
 

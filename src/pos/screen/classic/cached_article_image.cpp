@@ -8,7 +8,7 @@
 
 #include "pos/services/image_cache/product_image_cache.h"
 #include "pos/widgets/classic_canvas.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 
 namespace {
 

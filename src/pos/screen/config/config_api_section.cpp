@@ -15,7 +15,7 @@
 
 #include "models/plain_tool_tip.h"
 #include "pos/screen/config/config_form.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "widgets/norvane_icons.h"
 #include "widgets/norvane_theme.h"
 

@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "models/connection_config.h"
-#include "pos/models/pos_locale.h"
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "pos/screen/config/config_api_section.h"
 #include "pos/screen/config/config_document_output_section.h"
 #include "pos/screen/config/config_form.h"
@@ -28,8 +28,8 @@
 #include "pos/services/config/config_service.h"
 #include "pos/services/config/configuration_pin_service.h"
 #include "pos/services/texts/pos_text.h"
-#include "services/norvane_config.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_config.h"
+#include "services/base/norvane_log.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/norvane_theme.h"
 

@@ -17,11 +17,11 @@
 #include <algorithm>
 #include <exception>
 
-#include "pos/models/pos_locale.h"
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "pos/services/speech/pos_speech_engine.h"
 #include "pos/services/speech/pos_tts_service.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 #include "widgets/norvane_icons.h"
 #include "widgets/norvane_theme.h"
 

@@ -20,7 +20,7 @@
 
 #include "pos/services/config/configuration_pin_service.h"
 #include "pos/services/texts/pos_text.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/widget_await.h"

@@ -5,7 +5,7 @@
 
 #include "pos/services/output/pos_document_sheet_painter.h"
 #include "pos/services/output/pos_invoice_pdf.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "pos/models/pos_locale.h"
+#include "pos/models/locale/pos_locale.h"
 #include "pos/screen/documents/pos_document_paper.h"
 #include "pos/screen/documents/pos_email_address_dialog.h"
 #include "pos/screen/documents/pos_document_screen_parts.h"
@@ -25,7 +25,7 @@
 #include "pos/services/output/pos_invoice_pdf.h"
 #include "pos/services/output/thermal_printer_service.h"
 #include "pos/services/texts/pos_text.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 #include "widgets/page_stack.h"
 #include "widgets/page_top_bar.h"
 #include "widgets/widget_await.h"

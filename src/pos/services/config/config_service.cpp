@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "pos/services/config/preferences_store.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "pos/services/documents/pos_table_preview_contract.h"
 
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 
 QString PosTablePreviewContract::sourceDocumentType(const QString& documentType) {
     const QString type = documentType.trimmed().toUpper();

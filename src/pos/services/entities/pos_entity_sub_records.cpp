@@ -5,7 +5,7 @@
 
 #include "pos/services/entities/pos_entity_gateway.h"
 #include "pos/services/entities/pos_entity_tabs.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 
 namespace PosEntitySubRecords {
 

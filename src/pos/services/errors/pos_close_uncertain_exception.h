@@ -3,7 +3,7 @@
 #include <QString>
 #include <exception>
 
-#include "services/logged_failure.h"
+#include "services/base/logged_failure.h"
 
 // A ticket close whose outcome is not known, or that would clash with one whose outcome
 // is not known: the reply of an earlier attempt was lost, another attempt of the same

@@ -4,7 +4,7 @@
 #include <QString>
 #include <exception>
 
-#include "services/logged_failure.h"
+#include "services/base/logged_failure.h"
 
 // A POS reply reported that the back-office session has expired. The POS transport raises
 // it after the open POS page has been told (PosSessionNavigation); it carries nothing but

@@ -4,7 +4,7 @@
 #include <QString>
 #include <exception>
 
-#include "services/logged_failure.h"
+#include "services/base/logged_failure.h"
 
 // The back office answered in a way the point of sale cannot go on from: no answer where
 // one is needed, a fault, a refusal, a reply without what it must hold. The message is

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "services/format_exception.h"
-#include "services/logged_failure.h"
+#include "services/base/format_exception.h"
+#include "services/base/logged_failure.h"
 
 // A POS reply, or XML text carried inside one, that is not a well-formed XML document
 // with one root element. It is a format error, so screens show it as invalid input; the

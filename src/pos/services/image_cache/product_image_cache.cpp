@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "pos/services/errors/pos_state_error.h"
-#include "services/format_exception.h"
-#include "services/norvane_log.h"
+#include "services/base/format_exception.h"
+#include "services/base/norvane_log.h"
 
 namespace {
 

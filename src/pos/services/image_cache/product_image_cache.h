@@ -11,7 +11,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "services/logged_failure.h"
+#include "services/base/logged_failure.h"
 
 #include "pos/services/image_cache/file_image_store.h"
 

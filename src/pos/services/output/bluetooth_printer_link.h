@@ -6,7 +6,7 @@
 #include <QString>
 #include <stdexcept>
 
-#include "services/logged_failure.h"
+#include "services/base/logged_failure.h"
 
 // A device paired with this computer's Bluetooth adapter.
 struct PairedBluetoothDevice {

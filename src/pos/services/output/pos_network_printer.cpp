@@ -10,7 +10,7 @@
 
 #include "pos/services/output/thermal_printer_error.h"
 #include "services/clock_timer.h"
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 
 namespace {
 

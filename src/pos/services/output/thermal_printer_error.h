@@ -4,7 +4,7 @@
 #include <QString>
 #include <exception>
 
-#include "services/logged_failure.h"
+#include "services/base/logged_failure.h"
 
 // A print that did not reach the thermal printer: no printer configured, a printer that
 // cannot be reached or that did not take the whole ticket, Bluetooth off or missing. The

@@ -14,7 +14,7 @@
 #include "pos/services/output/thermal_invoice_ticket.h"
 #include "pos/services/output/thermal_text_ticket.h"
 #include "services/clock_timer.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "pos/services/errors/pos_xml_parse_exception.h"
 #include "pos/services/parsers/pos_xml_tree.h"
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 
 namespace {
 

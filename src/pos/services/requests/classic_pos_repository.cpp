@@ -15,7 +15,7 @@
 #include "pos/services/tickets/pos_temporary_service.h"
 #include "pos/services/errors/pos_xml_parse_exception.h"
 #include "pos/services/parsers/pos_xml_tree.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 
 namespace {
 

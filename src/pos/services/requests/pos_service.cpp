@@ -12,7 +12,7 @@
 #include "pos/services/transport/pos_com_id.h"
 #include "pos/services/transport/pos_table_number.h"
 #include "services/decimal_text.h"
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 
 namespace {
 

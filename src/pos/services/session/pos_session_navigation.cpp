@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 
 namespace {
 

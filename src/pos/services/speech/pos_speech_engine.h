@@ -9,7 +9,7 @@
 #include <memory>
 #include <utility>
 
-#include "services/logged_failure.h"
+#include "services/base/logged_failure.h"
 
 // A failure of the platform's text-to-speech service.
 class PosSpeechError : public std::exception, public LoggedFailure {

@@ -7,8 +7,8 @@
 #include <QtDebug>
 #include <array>
 
-#include "services/norvane_config.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_config.h"
+#include "services/base/norvane_log.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "pos/services/texts/pos_text.h"
 
-#include "pos/models/pos_locale.h"
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "pos/services/texts/pos_localizations.h"
 #include "pos/services/texts/pos_translation_assets.h"
 

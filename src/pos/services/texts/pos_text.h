@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "pos/models/locale_id.h"
+#include "pos/models/locale/locale_id.h"
 
 struct PosLocaleDefinition;
 

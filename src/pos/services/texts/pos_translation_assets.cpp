@@ -8,8 +8,8 @@
 #include <QLocale>
 #include <utility>
 
-#include "pos/models/pos_locale.h"
-#include "services/format_exception.h"
+#include "pos/models/locale/pos_locale.h"
+#include "services/base/format_exception.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "pos/services/errors/pos_close_uncertain_exception.h"
-#include "services/format_exception.h"
-#include "services/norvane_log.h"
+#include "services/base/format_exception.h"
+#include "services/base/norvane_log.h"
 #include "services/transport/soap_envelope.h"
 #include "services/secure_store.h"
 

@@ -6,7 +6,7 @@
 #include "pos/functions/shared_functions.h"
 #include "pos/services/errors/pos_argument_error.h"
 #include "pos/services/transport/pos_com_id.h"
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 
 namespace {
 

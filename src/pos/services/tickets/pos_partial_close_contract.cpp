@@ -4,7 +4,7 @@
 #include "pos/services/errors/pos_argument_error.h"
 #include "pos/services/transport/pos_envelope.h"
 #include "pos/services/parsers/pos_fiscal_parser.h"
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 #include "services/transport/soap_envelope.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "pos/services/transport/pos_envelope.h"
 #include "pos/services/transport/pos_table_number.h"
 #include "pos/services/errors/pos_xml_parse_exception.h"
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 #include "services/transport/soap_envelope.h"
 
 namespace {

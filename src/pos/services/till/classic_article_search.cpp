@@ -4,8 +4,8 @@
 
 #include "pos/services/parsers/pos_produto_parsers.h"
 #include "pos/services/requests/pos_service.h"
-#include "services/format_exception.h"
-#include "services/norvane_log.h"
+#include "services/base/format_exception.h"
+#include "services/base/norvane_log.h"
 
 QCoro::Task<QList<ProdutoPos>> ClassicArticleSearch::search(GlobalData data, QString entity, QString text,
                                                             PosText texts) {

@@ -16,8 +16,8 @@
 #include "pos/services/till/classic_ticket_close.h"
 #include "pos/services/till/classic_ticket_reader.h"
 #include "services/decimal.h"
-#include "services/format_exception.h"
-#include "services/norvane_log.h"
+#include "services/base/format_exception.h"
+#include "services/base/norvane_log.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "pos/services/errors/pos_argument_error.h"
 #include "pos/services/errors/pos_session_expired_exception.h"
 #include "pos/services/errors/pos_state_error.h"
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 #include "services/norvane_exception.h"
 
 QString classicFailureText(const std::exception& error) {

@@ -12,7 +12,7 @@
 #include "pos/services/tickets/pos_temporary_service.h"
 #include "pos/services/till/classic_ticket_reader.h"
 #include "pos/services/till/classic_failure_text.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 
 // The queue itself. It is shared with the coroutine that sends the changes, so that the
 // changes still queued are sent when the till has gone.

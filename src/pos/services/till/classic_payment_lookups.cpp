@@ -7,7 +7,7 @@
 
 #include "pos/services/parsers/pos_xml_tree.h"
 #include "pos/services/requests/pos_nv_entity_service.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 
 namespace {
 

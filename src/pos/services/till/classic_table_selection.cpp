@@ -7,7 +7,7 @@
 #include "pos/services/errors/pos_session_expired_exception.h"
 #include "pos/services/requests/classic_pos_repository.h"
 #include "pos/services/requests/pos_service.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 
 namespace {
 

@@ -32,8 +32,8 @@
 #include "pos/services/till/classic_time_limit.h"
 #include "services/clock_timer.h"
 #include "services/entities/entity_tax_id_service.h"
-#include "services/format_exception.h"
-#include "services/norvane_log.h"
+#include "services/base/format_exception.h"
+#include "services/base/norvane_log.h"
 #include "services/secure_store.h"
 
 namespace {

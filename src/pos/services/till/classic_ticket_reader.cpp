@@ -9,7 +9,7 @@
 #include "pos/services/tickets/pos_temporary_service.h"
 #include "pos/services/till/classic_terminal_rules.h"
 #include "services/decimal_text.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 
 namespace ClassicTicketReader {
 

@@ -5,8 +5,8 @@
 #include <exception>
 #include <utility>
 
-#include "pos/models/pos_locale.h"
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "pos/services/config/config_service.h"
 #include "pos/services/errors/pos_state_error.h"
 #include "pos/services/tickets/pos_close_attempt_store.h"
@@ -16,7 +16,7 @@
 #include "pos/services/till/classic_terminal_rules.h"
 #include "pos/services/till/classic_ticket_close.h"
 #include "services/clock.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 #include "services/secure_store.h"
 
 namespace {

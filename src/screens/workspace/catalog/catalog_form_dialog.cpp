@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 #include "screens/workspace/catalog/catalog_color_field.h"
 #include "screens/workspace/catalog/catalog_form_footer.h"
 #include "screens/workspace/catalog/catalog_industry_panel.h"

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 #include "screens/workspace/catalog/catalog_form_footer.h"
 #include "screens/workspace/catalog/catalog_panel_table_model.h"
 #include "services/norvane_exception.h"

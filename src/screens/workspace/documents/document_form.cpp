@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 #include "screens/workspace/documents/document_actions.h"
 #include "screens/workspace/documents/document_cancel_dialog.h"
 #include "screens/workspace/documents/document_commands_panel.h"
@@ -34,7 +34,7 @@
 #include "services/erp/documents/document_state.h"
 #include "services/erp/documents/document_sub_records.h"
 #include "services/norvane_exception.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 #include "widgets/document_preview_dialog.h"
 #include "widgets/entity_map_utils.h"
 

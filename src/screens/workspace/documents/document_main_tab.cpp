@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 #include "screens/workspace/documents/document_delivery_summary.h"
 #include "screens/workspace/documents/document_field_builder.h"
 #include "screens/workspace/documents/document_line_creator.h"

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 #include "widgets/norvane_theme.h"
 
 DocumentMessageBar::DocumentMessageBar(QWidget* parent) : QWidget(parent) {

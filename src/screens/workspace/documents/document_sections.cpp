@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 
 using Section = DocumentLoading::Section;
 

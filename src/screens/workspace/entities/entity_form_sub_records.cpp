@@ -15,7 +15,7 @@
 #include <memory>
 #include <utility>
 
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 #include "screens/workspace/entities/entity_form.h"
 #include "screens/workspace/entities/entity_sub_record_dialog.h"
 #include "screens/workspace/entities/entity_table_model.h"

@@ -13,7 +13,7 @@
 #include <exception>
 #include <utility>
 
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 #include "screens/workspace/entities/entity_file_chooser.h"
 #include "screens/workspace/entities/entity_snack_bar.h"
 #include "screens/workspace/entities/entity_text_field.h"

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 #include "services/finance/debt_receipt.h"
 
 DebtClassDialog::DebtClassDialog(QPointer<NorvaneService> service, NorvaneSession session, QString customer, Row row,

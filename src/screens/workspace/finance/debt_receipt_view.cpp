@@ -16,7 +16,7 @@
 #include <exception>
 
 #include "models/plain_tool_tip.h"
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 #include "screens/workspace/finance/debt_class_dialog.h"
 #include "screens/workspace/finance/finance_date_field.h"
 #include "screens/workspace/finance/finance_form.h"
@@ -25,8 +25,8 @@
 #include "screens/workspace/workspace_filter_bar.h"
 #include "services/clock.h"
 #include "services/erp/erp_current_account.h"
-#include "services/format_exception.h"
-#include "services/norvane_log.h"
+#include "services/base/format_exception.h"
+#include "services/base/norvane_log.h"
 #include "widgets/document_preview_dialog.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/widget_await.h"

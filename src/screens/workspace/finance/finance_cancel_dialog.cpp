@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 #include "services/write_outcome.h"
 
 FinanceCancelDialog::FinanceCancelDialog(QPointer<NorvaneService> service, NorvaneSession session, const Row& row,

@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 #include "screens/workspace/entities/entity_snack_bar.h"
 #include "screens/workspace/kanban/kanban_date_picker.h"
 #include "services/decimal_text.h"

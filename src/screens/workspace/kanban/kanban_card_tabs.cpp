@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 #include "models/plain_tool_tip.h"
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 #include "screens/workspace/kanban/kanban_card_dialog.h"
 #include "screens/workspace/kanban/kanban_permissions_dialog.h"
 #include "services/document_print.h"

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 #include "services/kanban/kanban_service.h"
 
 KanbanPermissionsDialog::KanbanPermissionsDialog(std::shared_ptr<KanbanService> service, QString cardId, QString user,

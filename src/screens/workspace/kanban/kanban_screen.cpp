@@ -13,7 +13,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 #include "screens/workspace/kanban/kanban_board_column.h"
 #include "screens/workspace/kanban/kanban_card_dialog.h"
 #include "screens/workspace/kanban/kanban_card_tile.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "services/erp/documents/document_form_record.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 
 namespace DocumentLookups {
 

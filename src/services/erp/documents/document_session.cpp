@@ -8,7 +8,7 @@
 #include "services/erp/documents/document_payment.h"
 #include "services/erp/documents/document_sub_records.h"
 #include "services/norvane_exception.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 
 namespace DocumentSession {
 

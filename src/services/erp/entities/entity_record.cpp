@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "services/erp/erp_records.h"
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include "pos/screen/customers/pos_entity_tab_dialog.h"
 #include "pos_test_support.h"
 #include "screen_test_support.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_pos_actions.h"

@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "pos/services/documents/pos_document_rules.h"
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 
 namespace {
 

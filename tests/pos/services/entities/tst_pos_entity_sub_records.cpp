@@ -3,14 +3,14 @@
 #include <QTest>
 #include <memory>
 
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "pos/services/entities/pos_entity_sub_records.h"
 #include "pos/services/entities/pos_entity_tabs.h"
 #include "pos/services/errors/pos_state_error.h"
 #include "pos/services/errors/pos_write_unknown_error.h"
 #include "pos_test_support.h"
 #include "screen_test_setup.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "stand_in_back_office.h"
 #include "stand_in_pos_actions.h"
 #include "stand_in_pos_entity_actions.h"

@@ -9,7 +9,7 @@
 #include "pos/services/output/pos_document_email_payload.h"
 #include "pos/services/output/pos_email_delivery_service.h"
 #include "pos/services/output/pos_email_suggestion_service.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "pos_test_support.h"
 #include "screen_test_setup.h"
 #include "smtp_test_server.h"

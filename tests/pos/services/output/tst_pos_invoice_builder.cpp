@@ -11,7 +11,7 @@
 #include "pos/services/parsers/pos_iva_parser.h"
 #include "pos/services/parsers/pos_soap_rows.h"
 #include "pos/services/requests/pos_service.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "pos_test_support.h"
 #include "stand_in_back_office.h"
 #include "stand_in_pos_actions.h"

@@ -16,7 +16,7 @@
 #include "pos/services/output/pos_history_service.h"
 #include "pos/services/output/pos_invoice_pdf.h"
 #include "pos/services/output/pos_invoice_portugal_text_formatter.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "pos_test_support.h"
 #include "stand_in_back_office.h"
 #include "stand_in_pos_actions.h"

@@ -1,7 +1,7 @@
 #include <QTest>
 
 #include "pos/services/parsers/pos_produto_parsers.h"
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 
 Q_DECLARE_METATYPE(ProdutoPos)
 

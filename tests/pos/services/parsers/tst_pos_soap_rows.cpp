@@ -3,7 +3,7 @@
 
 #include "pos/services/parsers/pos_soap_rows.h"
 #include "pos/services/errors/pos_xml_parse_exception.h"
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 #include "services/norvane_service.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "pos/services/errors/pos_session_expired_exception.h"
 #include "pos/services/session/pos_session_navigation.h"
 #include "pos/services/config/preferences_store.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "services/norvane_exception.h"
 #include "services/row.h"
 #include "stand_in_back_office.h"

@@ -4,13 +4,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "pos/models/pos_locale.h"
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "pos/services/texts/pos_localizations.h"
 #include "pos/services/texts/pos_text.h"
 #include "pos/services/texts/pos_translation_assets.h"
-#include "services/format_exception.h"
-#include "services/norvane_config.h"
+#include "services/base/format_exception.h"
+#include "services/base/norvane_config.h"
 #include "wait_for.h"
 
 using Family = PosLocalizations::Family;

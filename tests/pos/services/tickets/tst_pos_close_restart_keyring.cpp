@@ -17,7 +17,7 @@
 #include "pos/services/requests/pos_service.h"
 #include "pos/services/config/preferences_store.h"
 #include "services/keychain_secure_store.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "services/secure_store.h"
 #include "pos_test_support.h"
 #include "stand_in_back_office.h"

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "pos/services/till/classic_payment_form.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "clock_pump.h"
 #include "manual_clock.h"
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "pos/services/config/preferences_store.h"
 #include "pos/services/errors/pos_close_uncertain_exception.h"
 #include "pos/services/till/classic_keypad.h"

@@ -5,7 +5,7 @@
 
 #include "manual_clock.h"
 #include "services/clock.h"
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "pos/services/config/config_service.h"
 #include "pos/services/config/preferences_store.h"
 #include "pos/services/till/classic_table_selection.h"

@@ -6,7 +6,7 @@
 #include "services/erp/documents/document_payment.h"
 #include "services/erp/documents/document_line_rules.h"
 #include "services/erp/documents/document_session.h"
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 #include "services/norvane_exception.h"
 
 #include "row_literal.h"

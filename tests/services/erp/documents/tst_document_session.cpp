@@ -10,7 +10,7 @@
 #include "services/erp/documents/document_session.h"
 #include "services/erp/documents/document_sub_records.h"
 #include "services/erp/erp_records.h"
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
 #include "screen_test_setup.h"

@@ -1,1 +1,3 @@
 #pragma once
+
+#include "pos/functions/shared_functions.h"

@@ -1,9 +1,9 @@
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale_controller.h"
 
 #include <QLocale>
 #include <utility>
 
-#include "pos/models/pos_locale.h"
+#include "pos/models/locale/pos_locale.h"
 
 PosLocaleController* PosLocaleController::instance() {
     static PosLocaleController* controller = new PosLocaleController();

@@ -1,4 +1,4 @@
-#include "services/norvane_config.h"
+#include "services/base/norvane_config.h"
 
 #include <QSslCertificate>
 #include <QSslConfiguration>

@@ -1,4 +1,4 @@
-#include "pos/models/locale_id.h"
+#include "pos/models/locale/locale_id.h"
 
 #include <QStringList>
 #include <utility>

@@ -1,14 +1,14 @@
-#include "pos/services/texts/norvane_error_text.h"
+#include "services/norvane_error_text.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 #include <array>
 
-#include "pos/models/pos_locale.h"
-#include "pos/models/pos_locale_controller.h"
+#include "pos/models/locale/pos_locale.h"
+#include "pos/models/locale/pos_locale_controller.h"
 #include "pos/services/texts/pos_localizations.h"
 #include "pos/services/texts/pos_text.h"
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 #include "services/norvane_exception.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "services/format_exception.h"
+#include "services/base/format_exception.h"
 
 #include <utility>
 

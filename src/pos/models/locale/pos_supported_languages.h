@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "pos/models/locale_id.h"
+#include "pos/models/locale/locale_id.h"
 
 // One language of the catalogue, as listed: its code ("pt", "pt-PT", "zh-Hans",
 // "es-419"), its name in itself, the tag that speech output and document e-mails use,

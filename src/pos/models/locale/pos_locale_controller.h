@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "pos/models/locale_id.h"
+#include "pos/models/locale/locale_id.h"
 
 // The language state of the whole program, in memory only: the locale the interface
 // runs in (none: the device's) and the catalogue code chosen for the texts (none: the

@@ -1,13 +1,11 @@
-#include "services/norvane_log.h"
+#include "services/base/norvane_log.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 #include <stdexcept>
 
-#include "services/format_exception.h"
-#include "services/logged_failure.h"
-#include "services/norvane_exception.h"
-#include "services/secure_store.h"
+#include "services/base/format_exception.h"
+#include "services/base/logged_failure.h"
 
 Q_LOGGING_CATEGORY(lcTransport, "norvane.transport", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcErp, "norvane.erp", QtWarningMsg)
@@ -44,16 +42,10 @@ QString masked(const QString& text) {
 }
 
 QString failure(const std::exception& error) {
-    // Texts of this program and of the system's libraries; each kind of error of the
-    // layers above says what of it may be logged (LoggedFailure).
-    if (const auto* e = dynamic_cast<const SecureStoreError*>(&error))
-        return withText(QStringLiteral("secure store error"), e->message());
+    // Each kind of error of this program says what of it may be logged (LoggedFailure);
+    // the back office's own errors give their kind and code alone.
     if (const auto* e = dynamic_cast<const LoggedFailure*>(&error))
         return e->logDetail().isEmpty() ? e->logKind() : withText(e->logKind(), e->logDetail());
-    // Texts that can carry the back office's words: the kind alone.
-    if (const auto* e = dynamic_cast<const NorvaneException*>(&error))
-        return QStringLiteral("back-office error %1%2")
-            .arg(masked(e->code()), e->fromServer() ? QStringLiteral(" from the server") : QString());
     if (dynamic_cast<const FormatException*>(&error))
         return QStringLiteral("format error");
     if (dynamic_cast<const std::bad_alloc*>(&error))

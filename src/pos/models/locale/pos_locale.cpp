@@ -1,10 +1,10 @@
-#include "pos/models/pos_locale.h"
+#include "pos/models/locale/pos_locale.h"
 
 #include <QHash>
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "pos/models/pos_supported_languages.h"
+#include "pos/models/locale/pos_supported_languages.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "pos/models/locale_id.h"
+#include "pos/models/locale/locale_id.h"
 
 // One language of the catalogue as the rest of the program works with it.
 struct PosLocaleDefinition {

@@ -1,4 +1,4 @@
-#include "pos/models/pos_supported_languages.h"
+#include "pos/models/locale/pos_supported_languages.h"
 
 #include <QStringList>
 #include <iterator>

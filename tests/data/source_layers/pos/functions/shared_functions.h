@@ -1,0 +1,3 @@
+#pragma once
+
+#include "pos/services/tickets/ticket_store.h"

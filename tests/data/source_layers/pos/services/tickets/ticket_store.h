@@ -1,0 +1,3 @@
+#pragma once
+
+#include "pos/services/speech/pos_speech_engine.h"
