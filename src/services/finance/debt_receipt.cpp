@@ -99,6 +99,32 @@ QString classOf(const Row& row) {
     return classes.contains(value) ? value : QStringLiteral("D");
 }
 
+QString dueDate(const Row& row) { return row.value(u"Data_Vencimento"); }
+
+QString shownDate(const Row& row, const QString& viewMode) {
+    return row.value(viewMode == u"duplicatas" ? u"Data_Protesto" : u"Data_Documento");
+}
+
+QString description(const Row& row) { return row.value(u"Descricao"); }
+
+QString sentValue(const Row& row) { return row.value(u"Valor_Total"); }
+
+QString classText(const Row& row) { return row.value(u"Classe"); }
+
+bool systemDocument(const Row& row) { return row.value(u"Sistema") == u"1"; }
+
+LookupValue currencyChoice(const Row& row) {
+    return {row.firstNonBlank({u"Moeda", u"Codigo", u"Code"}), row.firstNonBlank({u"Descricao", u"Description", u"Nome"})};
+}
+
+LookupValue addressChoice(const Row& row) {
+    return {row.firstNonBlank({u"Codigo_Morada", u"Codigo"}), row.firstNonBlank({u"Morada1", u"Morada", u"Descricao"})};
+}
+
+LookupValue customerChoice(const Row& row) {
+    return {row.firstNonBlank({u"Entidade", u"Codigo"}), row.firstNonBlank({u"Nome", u"Descricao"})};
+}
+
 bool succeeded(const QList<Row>& reply) {
     return std::any_of(reply.begin(), reply.end(), [](const Row& row) { return row.value(u"Success") == u"1"; });
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "models/lookup_value.h"
 #include "services/debt_selection.h"
 #include "services/decimal.h"
 #include "services/norvane_session.h"
@@ -60,6 +61,25 @@ Refusal processRefusal(const DebtSelection& selection, bool invalidRows);
 
 // The class a row opens its dialog on ("A" to "D", else "D").
 QString classOf(const Row& row);
+
+// What the view shows of a listed debt: its due date ("Data_Vencimento"), the date of the
+// view mode (the protest date of "duplicatas", else the document's), its description, the
+// document's value as sent ("Valor_Total", shown when it is no money text), its class as
+// sent and whether it is a system document ("Sistema" "1"), whose class stays.
+QString dueDate(const Row& row);
+QString shownDate(const Row& row, const QString& viewMode);
+QString description(const Row& row);
+QString sentValue(const Row& row);
+QString classText(const Row& row);
+bool systemDocument(const Row& row);
+
+// The rows of the view's pick-lists as entries: a currency ("Moeda", else "Codigo" or
+// "Code"; "Descricao", else "Description" or "Nome"), an address of the customer
+// ("Codigo_Morada" or "Codigo"; "Morada1", "Morada" or "Descricao"), a customer ("Entidade"
+// or "Codigo"; "Nome" or "Descricao").
+LookupValue currencyChoice(const Row& row);
+LookupValue addressChoice(const Row& row);
+LookupValue customerChoice(const Row& row);
 
 QCoro::Task<QList<Row>> customers(QPointer<NorvaneService> service, NorvaneSession session);
 QCoro::Task<QList<Row>> debts(QPointer<NorvaneService> service, NorvaneSession session, Filter filter);

@@ -25,6 +25,14 @@ QCoro::Task<Row> printRow(QPointer<NorvaneService> service, NorvaneSession sessi
     co_return reply.first();
 }
 
+QString number(const Row& row) { return row.value(u"Documento"); }
+
+QString description(const Row& row) { return row.value(u"Descricao"); }
+
+bool isSystem(const Row& row) { return flag(row.value(u"Sistema")); }
+
+bool isCancelled(const Row& row) { return flag(row.value(u"Anulado")); }
+
 CancelState CancelState::fromRow(const Row& row) {
     CancelState state;
     state.cancelled = flag(row.value(u"Anulado"));

@@ -21,6 +21,12 @@ bool flag(QStringView text);
 bool hasDocumentNumber(QStringView text);
 // A real document ("Documento" greater than 0) that is not a system document.
 bool canPrint(const Row& row);
+// The row's document number and description as sent ("Documento", "Descricao"), and
+// whether it is a system document ("Sistema") or a cancelled one ("Anulado"), by flag().
+QString number(const Row& row);
+QString description(const Row& row);
+bool isSystem(const Row& row);
+bool isCancelled(const Row& row);
 
 // The report row of the document ("Document.Print.Query"); an empty reply raises
 // NorvaneException "O servidor não devolveu o relatório do documento.".

@@ -38,6 +38,31 @@ QList<Row> rowsOf(const QList<Row>& lookups, const QString& kind, const QString&
     return rows;
 }
 
+QList<LookupValue> choices(const QList<Row>& lookups, const QString& kind, const QString& documentType) {
+    QList<LookupValue> entries;
+    for (const Row& row : rowsOf(lookups, kind, documentType)) {
+        const QString description = row.value(u"Descricao");
+        entries.append({row.value(u"Codigo"), description.isEmpty() ? NvLookup::noDescription() : description});
+    }
+    return entries;
+}
+
+QString accountName(const QList<Row>& lookups, const QString& code) {
+    const QString wanted = code.trimmed();
+    if (wanted.isEmpty())
+        return code;
+    for (const Row& row : rowsOf(lookups, QStringLiteral("Account"))) {
+        if (row.value(u"Codigo").trimmed() == wanted && !row.value(u"Descricao").trimmed().isEmpty())
+            return row.value(u"Descricao");
+    }
+    return code;
+}
+
+PaymentCells paymentCells(const Row& payment) {
+    return {payment.value(u"Valor"),  payment.value(u"Descricao"), payment.value(u"Banco"),
+            payment.value(u"Conta"),  payment.value(u"Numero"),    payment.value(u"Numero_Deposito")};
+}
+
 QString firstCode(const QList<Row>& lookups, const QString& kind, const QString& documentType) {
     const QList<Row> rows = rowsOf(lookups, kind, documentType);
     return rows.isEmpty() ? QString() : rows.first().value(u"Codigo");

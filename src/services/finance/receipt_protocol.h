@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 
+#include "models/lookup_value.h"
 #include "services/decimal.h"
 #include "services/norvane_session.h"
 #include "services/row.h"
@@ -23,6 +24,21 @@ namespace ReceiptProtocol {
 QString firstCode(const QList<Row>& lookups, const QString& kind, const QString& documentType = {});
 // The rows of `kind`, series only of `documentType`.
 QList<Row> rowsOf(const QList<Row>& lookups, const QString& kind, const QString& documentType = {});
+// The look-ups of a kind as entries: "Codigo", and "Descricao" or "Sem descrição".
+QList<LookupValue> choices(const QList<Row>& lookups, const QString& kind, const QString& documentType = {});
+// The name of the account `code` (the "Descricao" of its "Account" look-up), else the code.
+QString accountName(const QList<Row>& lookups, const QString& code);
+
+// A staged payment as the dialog lists it, each text as the back office sent it.
+struct PaymentCells {
+    QString amount;  // "Valor"
+    QString description;
+    QString bank;
+    QString account;  // the account's code
+    QString number;
+    QString depositNumber;
+};
+PaymentCells paymentCells(const Row& payment);
 
 // The receipt total less the payments staged ("Valor" of each, absent 0). An amount that
 // is no money text raises the format error of debtCents.

@@ -42,6 +42,8 @@ private slots:
     void create();
     void confirmedDocuments_data();
     void confirmedDocuments();
+    void accountName_data();
+    void accountName();
 
 private:
     void prepare150();
@@ -224,6 +226,28 @@ void TestReceiptProtocol::confirmedDocuments() {
         QVERIFY(fresh.isEmpty());
         QCOMPARE(error.rawMessage(), kNotCreated);
     }
+}
+
+// A staged payment names its account by code; the dialog lists the account's name where
+// the look-ups know it.
+void TestReceiptProtocol::accountName_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("known") << "CX" << "Caixa";
+    QTest::newRow("blanks around the code") << " CX " << "Caixa";
+    QTest::newRow("known without a name: the code") << "BK" << "BK";
+    QTest::newRow("a series' code is no account") << "S1" << "S1";
+    QTest::newRow("unknown") << "ZZ" << "ZZ";
+    QTest::newRow("blank") << "" << "";
+}
+
+void TestReceiptProtocol::accountName() {
+    QFETCH(QString, code);
+    QFETCH(QString, shown);
+    const QList<Row> lookups{Row{{"Kind", "Account"}, {"Codigo", "CX"}, {"Descricao", "Caixa"}},
+                             Row{{"Kind", "Account"}, {"Codigo", "BK"}, {"Descricao", " "}},
+                             Row{{"Kind", "Series"}, {"Codigo", "S1"}, {"Descricao", "Série 1"}}};
+    QCOMPARE(ReceiptProtocol::accountName(lookups, code), shown);
 }
 
 QTEST_GUILESS_MAIN(TestReceiptProtocol)

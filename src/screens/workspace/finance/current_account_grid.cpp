@@ -172,7 +172,7 @@ void CurrentAccountGrid::setPrinting(const QString& document) {
 void CurrentAccountGrid::rebuildActions() {
     for (int i = 0; i < m_rows.size(); ++i) {
         const Row row = m_rows.at(i);
-        const bool printing = !m_printing.isEmpty() && row.value(u"Documento").trimmed() == m_printing;
+        const bool printing = !m_printing.isEmpty() && FinanceDocument::number(row).trimmed() == m_printing;
         std::function<void()> print;
         if (m_printing.isEmpty())
             print = [this, row] { m_onPrint(row); };

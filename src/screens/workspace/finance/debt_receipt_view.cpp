@@ -309,16 +309,22 @@ void DebtReceiptView::refreshState() {
                  {QStringLiteral("vendas"), QStringLiteral("Vendas")}},
                 m_filter.viewMode);
     QList<std::pair<QString, QString>> currencies;
-    for (const Row& row : m_currencies)
-        currencies.append({row.firstNonBlank({u"Moeda", u"Codigo", u"Code"}), row.firstNonBlank({u"Descricao", u"Description", u"Nome"})});
+    for (const Row& row : m_currencies) {
+        const LookupValue currency = DebtReceipt::currencyChoice(row);
+        currencies.append({currency.code, currency.description});
+    }
     fillChoices(m_currency, currencies, m_filter.currency);
     QList<std::pair<QString, QString>> addresses{{QStringLiteral("%"), QStringLiteral("Todas")}};
-    for (const Row& row : m_addresses)
-        addresses.append({row.firstNonBlank({u"Codigo_Morada", u"Codigo"}), row.firstNonBlank({u"Morada1", u"Morada", u"Descricao"})});
+    for (const Row& row : m_addresses) {
+        const LookupValue address = DebtReceipt::addressChoice(row);
+        addresses.append({address.code, address.description});
+    }
     fillChoices(m_address, addresses, m_filter.address);
     QList<NvValueEntry> customers;
-    for (const Row& row : m_customers)
-        customers.append(NvValueEntry{row.firstNonBlank({u"Entidade", u"Codigo"}), row.firstNonBlank({u"Nome", u"Descricao"})});
+    for (const Row& row : m_customers) {
+        const LookupValue customer = DebtReceipt::customerChoice(row);
+        customers.append(NvValueEntry{customer.code, customer.description});
+    }
     m_customer->setEntries(customers);
     m_customer->setValue(m_filter.customer.isEmpty() ? QVariant() : QVariant(m_filter.customer));
 
@@ -368,7 +374,7 @@ void DebtReceiptView::refreshState() {
         if (QWidget* actions = m_grid->cellWidget(i, ActionsColumn)) {
             const Row& row = m_selection.rows().at(i);
             for (QToolButton* button : actions->findChildren<QToolButton*>())
-                button->setEnabled(!m_busy && (button->objectName() != u"classButton" || row.value(u"Sistema") != u"1") &&
+                button->setEnabled(!m_busy && (button->objectName() != u"classButton" || !DebtReceipt::systemDocument(row)) &&
                                    button->objectName() != u"salesPayment");
         }
     }
@@ -405,20 +411,20 @@ void DebtReceiptView::rebuildGrid() {
             cell->setTextAlignment(Qt::AlignVCenter | (numeric ? Qt::AlignRight : Qt::AlignLeft));
             return cell;
         };
-        auto* due = item(row.value(u"Data_Vencimento"));
-        if (DebtReceipt::overdue(row.value(u"Data_Vencimento"), now))
+        auto* due = item(DebtReceipt::dueDate(row));
+        if (DebtReceipt::overdue(DebtReceipt::dueDate(row), now))
             due->setForeground(QColor(0xB3, 0x26, 0x1E));
         m_grid->setItem(i, DueColumn, due);
         m_grid->setItem(i, DateColumn,
-                        item(m_filter.viewMode == u"duplicatas" ? row.value(u"Data_Protesto") : row.value(u"Data_Documento")));
-        m_grid->setItem(i, DescriptionColumn, item(row.value(u"Descricao")));
+                        item(DebtReceipt::shownDate(row, m_filter.viewMode)));
+        m_grid->setItem(i, DescriptionColumn, item(DebtReceipt::description(row)));
         QString value;
         try {
             value = debtMoney(DebtReceipt::documentValue(row));
         } catch (const FormatException&) {
             qCWarning(lcErp).noquote()
                 << "debt document value not read, shown as sent:" << NorvaneLog::currentFailure();
-            value = row.value(u"Valor_Total");
+            value = DebtReceipt::sentValue(row);
         }
         m_grid->setItem(i, ValueColumn, item(value, true));
         auto* amount = new QLineEdit(debtMoney(m_selection.amount(i)));
@@ -454,11 +460,11 @@ void DebtReceiptView::rebuildGrid() {
             second->setAccessibleName(QStringLiteral("Pagamento"));
             second->setEnabled(false);
         } else {
-            const bool system = row.value(u"Sistema") == u"1";
+            const bool system = DebtReceipt::systemDocument(row);
             second->setObjectName(QStringLiteral("classButton"));
-            second->setIcon(FinanceIcons::debtClass(FinanceIcons::classColour(row.value(u"Classe")), system));
+            second->setIcon(FinanceIcons::debtClass(FinanceIcons::classColour(DebtReceipt::classText(row)), system));
             second->setToolTip(system ? QStringLiteral("Documento de sistema")
-                                      : plainToolTip(QStringLiteral("Classe ") + row.value(u"Classe")));
+                                      : plainToolTip(QStringLiteral("Classe ") + DebtReceipt::classText(row)));
             connect(second, &QToolButton::clicked, this, [this, row] { showClass(row); });
         }
         actionsLayout->addWidget(second);
@@ -519,7 +525,7 @@ QCoro::Task<void> DebtReceiptView::prepare() {
         // A customer the back office no longer lists is dropped with its addresses.
         bool known = m_filter.customer.isEmpty();
         for (const Row& row : m_customers)
-            known = known || row.firstNonBlank({u"Entidade", u"Codigo"}) == m_filter.customer;
+            known = known || DebtReceipt::customerChoice(row).code == m_filter.customer;
         if (!known) {
             m_filter.customer.clear();
             m_addresses.clear();
@@ -630,7 +636,7 @@ void DebtReceiptView::allocate() {
 
 QCoro::Task<void> DebtReceiptView::showClass(Row row) {
     QPointer<DebtReceiptView> self(this);
-    if (row.value(u"Sistema") == u"1") {
+    if (DebtReceipt::systemDocument(row)) {
         setError(QStringLiteral("Documento de sistema: não permite alterar a classe."));
         co_return;
     }

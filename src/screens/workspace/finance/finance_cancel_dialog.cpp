@@ -24,7 +24,7 @@ FinanceCancelDialog::FinanceCancelDialog(QPointer<NorvaneService> service, Norva
     auto* title = new QLabel(QStringLiteral("Anular documento"), this);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
     layout->addWidget(title);
-    auto* description = new QLabel(row.value(u"Descricao"), this);
+    auto* description = new QLabel(FinanceDocument::description(row), this);
     description->setTextFormat(Qt::PlainText);
     description->setStyleSheet(QStringLiteral("font-size: 11px; color: #5F6B6E;"));
     layout->addWidget(description);

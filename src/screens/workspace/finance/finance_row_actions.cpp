@@ -15,11 +15,11 @@ FinanceRowActions::FinanceRowActions(const Row& row, bool printing, std::functio
     layout->setContentsMargins(0, 0, 10, 0);
     layout->setSpacing(4);
     layout->addStretch(1);
-    if (!onStatus || !FinanceDocument::hasDocumentNumber(row.value(u"Documento")))
+    if (!onStatus || !FinanceDocument::hasDocumentNumber(FinanceDocument::number(row)))
         return;
 
-    const bool system = FinanceDocument::flag(row.value(u"Sistema"));
-    const bool cancelled = FinanceDocument::flag(row.value(u"Anulado"));
+    const bool system = FinanceDocument::isSystem(row);
+    const bool cancelled = FinanceDocument::isCancelled(row);
     m_status = new QToolButton(this);
     m_status->setObjectName(QStringLiteral("statusButton"));
     m_status->setAutoRaise(true);

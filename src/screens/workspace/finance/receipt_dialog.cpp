@@ -226,29 +226,16 @@ QString ReceiptDialog::fieldText(const QString& name) const {
 }
 
 void ReceiptDialog::fillChoices() {
-    const auto fill = [](QComboBox* box, const QList<Row>& rows, const QString& current) {
+    const auto fill = [](QComboBox* box, const QList<LookupValue>& entries, const QString& current) {
         box->clear();
-        for (const Row& row : rows) {
-            const QString description = row.value(u"Descricao");
-            box->addItem(description.isEmpty() ? QStringLiteral("Sem descrição") : description, row.value(u"Codigo"));
-        }
+        for (const LookupValue& entry : entries)
+            box->addItem(entry.description, entry.code);
         box->setCurrentIndex(current.isEmpty() ? -1 : box->findData(current));
     };
-    fill(m_typeBox, ReceiptProtocol::rowsOf(m_lookups, QStringLiteral("Type")), m_documentType);
-    fill(m_seriesBox, ReceiptProtocol::rowsOf(m_lookups, QStringLiteral("Series"), m_documentType), m_series);
-    fill(m_paymentBox, ReceiptProtocol::rowsOf(m_lookups, QStringLiteral("Payment")), m_paymentType);
-    fill(m_accountBox, ReceiptProtocol::rowsOf(m_lookups, QStringLiteral("Account")), m_account);
-}
-
-QString ReceiptDialog::accountName(const QString& code) const {
-    const QString wanted = code.trimmed();
-    if (wanted.isEmpty())
-        return code;
-    for (const Row& row : ReceiptProtocol::rowsOf(m_lookups, QStringLiteral("Account"))) {
-        if (row.value(u"Codigo").trimmed() == wanted && !row.value(u"Descricao").trimmed().isEmpty())
-            return row.value(u"Descricao");
-    }
-    return code;
+    fill(m_typeBox, ReceiptProtocol::choices(m_lookups, QStringLiteral("Type")), m_documentType);
+    fill(m_seriesBox, ReceiptProtocol::choices(m_lookups, QStringLiteral("Series"), m_documentType), m_series);
+    fill(m_paymentBox, ReceiptProtocol::choices(m_lookups, QStringLiteral("Payment")), m_paymentType);
+    fill(m_accountBox, ReceiptProtocol::choices(m_lookups, QStringLiteral("Account")), m_account);
 }
 
 void ReceiptDialog::refresh() {
@@ -267,18 +254,22 @@ void ReceiptDialog::refresh() {
 
     m_table->setRowCount(int(m_payments.size()));
     for (int i = 0; i < m_payments.size(); ++i) {
-        const Row& row = m_payments.at(i);
+        const ReceiptProtocol::PaymentCells payment = ReceiptProtocol::paymentCells(m_payments.at(i));
         QString amount;
         try {
-            amount = debtMoney(debtCents(row.value(u"Valor")));
+            amount = debtMoney(debtCents(payment.amount));
         } catch (const FormatException&) {
             qCWarning(lcErp).noquote()
                 << "receipt payment amount not read, shown as sent:" << NorvaneLog::currentFailure();
-            amount = row.value(u"Valor");
+            amount = payment.amount;
         }
         // The account by its name where the accounts' list knows it.
-        const QStringList cells = {amount, row.value(u"Descricao"), row.value(u"Banco"), accountName(row.value(u"Conta")),
-                                   row.value(u"Numero"), row.value(u"Numero_Deposito")};
+        const QStringList cells = {amount,
+                                   payment.description,
+                                   payment.bank,
+                                   ReceiptProtocol::accountName(m_lookups, payment.account),
+                                   payment.number,
+                                   payment.depositNumber};
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(shown(cells.at(c)));
             if (c == 0)

@@ -57,8 +57,6 @@ private:
     QLineEdit* field(const QString& name) const { return m_fields.value(name); }
     QString fieldText(const QString& name) const;
     void refresh();
-    // The name of a payment's account in the accounts' list, else the code as it came.
-    QString accountName(const QString& code) const;
     void fillChoices();
 
     QPointer<NorvaneService> m_service;

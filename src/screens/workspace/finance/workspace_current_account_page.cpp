@@ -362,7 +362,7 @@ QCoro::Task<void> WorkspaceCurrentAccountPage::printFinanceDocument(Row row) {
     QPointer<WorkspaceCurrentAccountPage> self(this);
     if (!FinanceDocument::canPrint(row) || !m_printing.isEmpty())
         co_return;
-    const QString document = row.value(u"Documento").trimmed();
+    const QString document = FinanceDocument::number(row).trimmed();
     m_printing = document;
     if (m_grid)
         m_grid->setPrinting(m_printing);
