@@ -11,6 +11,8 @@ set(NORVANE_ERP_CORE_SOURCES
     models/lookup_value.h
     models/plain_tool_tip.cpp
     models/plain_tool_tip.h
+    models/record_columns.cpp
+    models/record_columns.h
     models/workspace_module_model.cpp
     models/workspace_module_model.h
     services/agenda/agenda_appointment.cpp

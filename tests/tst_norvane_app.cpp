@@ -22,18 +22,18 @@
 
 #include "manual_clock.h"
 #include "norvane_app.h"
-#include "pos/services/config/preferences_store.h"
-#include "stand_in_back_office.h"
-#include "test_certificate.h"
 #include "pos/models/locale/pos_locale_controller.h"
-#include "services/clock_timer.h"
+#include "pos/services/config/preferences_store.h"
+#include "screen_test_support.h"
 #include "services/base/norvane_config.h"
+#include "services/clock_timer.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
+#include "stand_in_back_office.h"
 #include "startup/startup_splash.h"
+#include "test_certificate.h"
 #include "widgets/first_window_placement.h"
 #include "widgets/norvane_theme.h"
-#include "screen_test_support.h"
 
 namespace {
 

@@ -15,20 +15,20 @@
 #include "pos/models/locale/pos_locale_controller.h"
 #include "pos/screen/classic/classic_workspace.h"
 #include "pos/screen/config/config_screen.h"
-#include "pos/screen/documents/pos_documents_menu.h"
 #include "pos/screen/customers/pos_entity_search_screen.h"
+#include "pos/screen/documents/pos_documents_menu.h"
 #include "pos/services/config/config_service.h"
 #include "pos/services/session/pos_access_policy.h"
 #include "pos/services/session/pos_session_navigation.h"
 #include "pos/services/speech/pos_speech_engine.h"
 #include "pos/services/texts/pos_text.h"
 #include "screens/config_page.h"
-#include "widgets/workspace_icons.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/page_stack.h"
 #include "widgets/page_top_bar.h"
 #include "widgets/widget_await.h"
+#include "widgets/workspace_icons.h"
 
 namespace {
 

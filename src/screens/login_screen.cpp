@@ -19,8 +19,8 @@
 #include <utility>
 
 #include "pos/models/locale/pos_locale_controller.h"
-#include "services/norvane_error_text.h"
 #include "screens/workspace_screen.h"
+#include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
 #include "widgets/busy_indicator.h"

@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "services/norvane_error_text.h"
 #include "screens/workspace_paper.h"
 #include "services/erp/documents/document_session.h"
+#include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
 #include "widgets/document_preview_dialog.h"
 #include "widgets/entity_google_map.h"

@@ -24,7 +24,6 @@
 #include <utility>
 
 #include "pos/models/locale/pos_locale_controller.h"
-#include "services/norvane_error_text.h"
 #include "screens/agenda/agenda_screen.h"
 #include "screens/ai/ai_screen.h"
 #include "screens/embedded_pos_screen.h"
@@ -43,6 +42,7 @@
 #include "screens/workspace_paper.h"
 #include "screens/workspace_tool_page.h"
 #include "screens/workspace_top_bar.h"
+#include "services/norvane_error_text.h"
 #include "services/norvane_service.h"
 #include "widgets/norvane_icons.h"
 #include "widgets/norvane_theme.h"

@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "services/norvane_error_text.h"
 #include "screens/workspace/finance/workspace_current_account_page.h"
 #include "screens/workspace/finance/workspace_debt_receipt_page.h"
 #include "screens/workspace/workspace_catalog_page.h"
@@ -29,8 +28,9 @@
 #include "screens/workspace_modules.h"
 #include "screens/workspace_paper.h"
 #include "screens/workspace_screen.h"
-#include "services/erp/erp_module_list.h"
 #include "services/base/format_exception.h"
+#include "services/erp/erp_module_list.h"
+#include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/workspace_flow_layout.h"

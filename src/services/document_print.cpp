@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <stdexcept>
 
-#include "services/document_print_native.h"
 #include "services/base/format_exception.h"
+#include "services/document_print_native.h"
 
 namespace {
 

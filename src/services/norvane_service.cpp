@@ -3,8 +3,8 @@
 #include <QRegularExpression>
 #include <utility>
 
-#include "services/clock.h"
 #include "services/base/norvane_config.h"
+#include "services/clock.h"
 #include "services/transport/soap_envelope.h"
 #include "services/transport/transport_failure.h"
 

@@ -16,8 +16,8 @@
 #include <chrono>
 #include <utility>
 
-#include "services/clock_timer.h"
 #include "services/base/norvane_log.h"
+#include "services/clock_timer.h"
 #include "widgets/dialog_frame.h"
 #include "widgets/norvane_icons.h"
 #include "widgets/norvane_theme.h"

@@ -9,8 +9,8 @@
 #include <QResizeEvent>
 #include <exception>
 
-#include "services/norvane_error_text.h"
 #include "services/document_print.h"
+#include "services/norvane_error_text.h"
 #include "widgets/document_preview_native.h"
 #include "widgets/norvane_icons.h"
 #include "widgets/norvane_theme.h"

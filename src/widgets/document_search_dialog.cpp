@@ -19,9 +19,10 @@
 #include <chrono>
 #include <utility>
 
-#include "services/norvane_error_text.h"
-#include "services/clock_timer.h"
+#include "models/record_columns.h"
 #include "services/base/norvane_log.h"
+#include "services/clock_timer.h"
+#include "services/norvane_error_text.h"
 #include "services/pt_number_format.h"
 #include "widgets/dialog_frame.h"
 #include "widgets/norvane_theme.h"
@@ -207,56 +208,29 @@ DocumentSearchSettings make(const QString& title, const QString& hint, int minim
 
 }  // namespace
 
-QList<NvColumn> customerColumns() {
-    return {{QStringLiteral("Código"), {QStringLiteral("Codigo"), QStringLiteral("Entidade")}},
-            {QStringLiteral("Nome"), {QStringLiteral("Nome"), QStringLiteral("Descricao")}},
-            {QStringLiteral("NIF"),
-             {QStringLiteral("Contribuinte"), QStringLiteral("NIF"), QStringLiteral("VatNumber")}}};
-}
-
-QList<NvColumn> articleColumns() {
-    return {{QStringLiteral("Referência"), {QStringLiteral("Referencia"), QStringLiteral("Codigo")}},
-            {QStringLiteral("Descrição"), {QStringLiteral("Descricao"), QStringLiteral("Nome")}},
-            {QStringLiteral("Preço"),
-             {QStringLiteral("Preco"), QStringLiteral("Preco_Venda"), QStringLiteral("Valor")},
-             true},
-            {QStringLiteral("Existência"),
-             {QStringLiteral("Existencia"), QStringLiteral("Existências"), QStringLiteral("Stock"),
-              QStringLiteral("Quantidade_Stock")}}};
-}
-
-QList<NvColumn> relatedEntityColumns() {
-    return {{QStringLiteral("Código"),
-             {QStringLiteral("Entidade"), QStringLiteral("Codigo"), QStringLiteral("Entity")}},
-            {QStringLiteral("Nome"),
-             {QStringLiteral("Nome"), QStringLiteral("Descricao"), QStringLiteral("Name")}},
-            {QStringLiteral("NIF"),
-             {QStringLiteral("Contribuinte"), QStringLiteral("VatNumber"), QStringLiteral("NIF")}}};
-}
-
 DocumentSearchSettings customerWithOpenDocuments(bool requiresConfirmation) {
     return make(QStringLiteral("Escolher cliente com documentos abertos"),
-                QStringLiteral("Nome, código ou contribuinte"), 0, requiresConfirmation, customerColumns());
+                QStringLiteral("Nome, código ou contribuinte"), 0, requiresConfirmation, RecordColumns::customer());
 }
 
 DocumentSearchSettings newDocumentEntity(bool requiresConfirmation) {
     return make(QStringLiteral("Escolher entidade do novo documento"),
-                QStringLiteral("Nome, código ou contribuinte"), 3, requiresConfirmation, customerColumns());
+                QStringLiteral("Nome, código ou contribuinte"), 3, requiresConfirmation, RecordColumns::customer());
 }
 
 DocumentSearchSettings documentLineArticle() {
     return make(QStringLiteral("Pesquisar produto/serviço"), QStringLiteral("Referência ou descrição"), 3,
-                false, articleColumns());
+                false, RecordColumns::article());
 }
 
 DocumentSearchSettings entityArticle() {
     return make(QStringLiteral("Pesquisar artigo"), QStringLiteral("Referência ou descrição"), 3, false,
-                articleColumns());
+                RecordColumns::article());
 }
 
 DocumentSearchSettings relatedEntity() {
     return make(QStringLiteral("Pesquisar entidade relacionada"), QStringLiteral("Código, nome ou NIF"), 3,
-                false, relatedEntityColumns());
+                false, RecordColumns::relatedEntity());
 }
 
 }  // namespace DocumentSearchPresets

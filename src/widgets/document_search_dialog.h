@@ -41,13 +41,6 @@ struct DocumentSearchSettings {
 // (and, where it applies, the initial text, rows and preferred code).
 namespace DocumentSearchPresets {
 
-// "Código", "Nome", "NIF" of a customer row.
-QList<NvColumn> customerColumns();
-// "Referência", "Descrição", "Preço", "Existência" of an article row.
-QList<NvColumn> articleColumns();
-// "Código", "Nome", "NIF" of a related entity row.
-QList<NvColumn> relatedEntityColumns();
-
 // The customer filter of the document list: minimum 0.
 DocumentSearchSettings customerWithOpenDocuments(bool requiresConfirmation);
 // The customer of a new document: minimum 3.

@@ -1,7 +1,7 @@
 #include "widgets/entity_map_utils.h"
 
-#include "services/document_print.h"
 #include "services/base/norvane_config.h"
+#include "services/document_print.h"
 
 namespace EntityMapUtils {
 

@@ -2,8 +2,8 @@
 #include <limits>
 #include <optional>
 
-#include "services/decimal.h"
 #include "services/base/format_exception.h"
+#include "services/decimal.h"
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
 

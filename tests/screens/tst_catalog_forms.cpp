@@ -14,7 +14,11 @@
 #include <chrono>
 #include <memory>
 
+#include "log_capture.h"
+#include "manual_clock.h"
 #include "pos/models/locale/pos_locale_controller.h"
+#include "screen_fit.h"
+#include "screen_test_support.h"
 #include "screens/login_screen.h"
 #include "screens/workspace/catalog/catalog_form_dialog.h"
 #include "screens/workspace/catalog/catalog_industry_panel.h"
@@ -25,15 +29,10 @@
 #include "screens/workspace_drawer.h"
 #include "screens/workspace_modules.h"
 #include "screens/workspace_screen.h"
-#include "services/write_outcome.h"
 #include "services/erp/catalog/catalog_price_rules.h"
 #include "services/erp/erp_records.h"
 #include "services/norvane_service.h"
-#include "log_capture.h"
-#include "manual_clock.h"
-#include "screen_fit.h"
-#include "screen_test_support.h"
-#include "workspace_test_case.h"
+#include "services/write_outcome.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_erp_catalog_actions.h"
@@ -43,6 +42,7 @@
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/page_stack.h"
+#include "workspace_test_case.h"
 
 namespace {
 

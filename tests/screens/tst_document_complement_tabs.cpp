@@ -15,6 +15,7 @@
 #include "hostile_texts.h"
 #include "manual_clock.h"
 #include "pos/models/locale/pos_locale_controller.h"
+#include "screen_test_support.h"
 #include "screens/login_screen.h"
 #include "screens/workspace/documents/document_delivery_summary.h"
 #include "screens/workspace/documents/document_form.h"
@@ -25,8 +26,6 @@
 #include "services/erp/documents/document_form_record.h"
 #include "services/erp/documents/document_session.h"
 #include "services/norvane_service.h"
-#include "screen_test_support.h"
-#include "workspace_test_case.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_erp_document_actions.h"
@@ -36,6 +35,7 @@
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/page_stack.h"
+#include "workspace_test_case.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "pos/models/locale/pos_locale_controller.h"
+#include "screen_test_support.h"
 #include "screens/login_screen.h"
 #include "screens/workspace/documents/document_company_header.h"
 #include "screens/workspace/documents/document_form.h"
@@ -24,8 +25,6 @@
 #include "screens/workspace_screen.h"
 #include "services/erp/documents/document_session.h"
 #include "services/norvane_service.h"
-#include "screen_test_support.h"
-#include "workspace_test_case.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_erp_document_actions.h"
@@ -36,6 +35,7 @@
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/page_stack.h"
+#include "workspace_test_case.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "manual_clock.h"
 #include "pos/models/locale/pos_locale_controller.h"
+#include "screen_test_support.h"
 #include "screens/login_screen.h"
 #include "screens/workspace/documents/document_cancel_dialog.h"
 #include "screens/workspace/documents/document_form.h"
@@ -20,8 +21,6 @@
 #include "screens/workspace_drawer.h"
 #include "screens/workspace_modules.h"
 #include "screens/workspace_screen.h"
-#include "screen_test_support.h"
-#include "workspace_test_case.h"
 #include "services/erp/documents/document_session.h"
 #include "services/norvane_service.h"
 #include "stand_in_back_office.h"
@@ -35,6 +34,7 @@
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/page_stack.h"
+#include "workspace_test_case.h"
 
 namespace {
 

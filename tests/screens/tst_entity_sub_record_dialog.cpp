@@ -5,16 +5,16 @@
 #include <QTest>
 #include <memory>
 
+#include "manual_clock.h"
+#include "screen_test_setup.h"
 #include "screens/workspace/entities/entity_file_chooser.h"
 #include "screens/workspace/entities/entity_sub_record_dialog.h"
 #include "screens/workspace/entities/entity_text_field.h"
+#include "services/base/norvane_config.h"
 #include "services/erp/entities/entity_sub_records.h"
 #include "services/erp/erp_records.h"
-#include "services/base/norvane_config.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
-#include "manual_clock.h"
-#include "screen_test_setup.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_erp_entity_actions.h"

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "pos/models/locale/pos_locale_controller.h"
+#include "screen_test_support.h"
 #include "screens/login_screen.h"
 #include "screens/workspace/finance/current_account_grid.h"
 #include "screens/workspace/finance/debt_receipt_view.h"
@@ -23,10 +24,8 @@
 #include "screens/workspace_drawer.h"
 #include "screens/workspace_modules.h"
 #include "screens/workspace_screen.h"
-#include "services/write_outcome.h"
 #include "services/norvane_service.h"
-#include "screen_test_support.h"
-#include "workspace_test_case.h"
+#include "services/write_outcome.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_finance_actions.h"
@@ -37,6 +36,7 @@
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/page_stack.h"
+#include "workspace_test_case.h"
 
 namespace {
 

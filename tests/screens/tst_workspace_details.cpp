@@ -13,6 +13,7 @@
 
 #include "pos/models/locale/pos_locale_controller.h"
 #include "pos/services/config/preferences_store.h"
+#include "screen_test_support.h"
 #include "screens/login_screen.h"
 #include "screens/workspace/entities/entity_form.h"
 #include "screens/workspace_drawer.h"
@@ -22,8 +23,6 @@
 #include "services/base/norvane_config.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
-#include "screen_test_support.h"
-#include "workspace_test_case.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "test_certificate.h"
@@ -31,6 +30,7 @@
 #include "wait_for.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/page_stack.h"
+#include "workspace_test_case.h"
 
 namespace {
 

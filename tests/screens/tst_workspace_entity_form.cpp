@@ -17,7 +17,10 @@
 #include <memory>
 #include <stdexcept>
 
+#include "hostile_texts.h"
 #include "pos/models/locale/pos_locale_controller.h"
+#include "screen_fit.h"
+#include "screen_test_support.h"
 #include "screens/login_screen.h"
 #include "screens/workspace/entities/entity_file_chooser.h"
 #include "screens/workspace/entities/entity_form.h"
@@ -29,12 +32,8 @@
 #include "screens/workspace_screen.h"
 #include "services/erp/entities/entity_sub_records.h"
 #include "services/erp/erp_entities.h"
-#include "services/write_outcome.h"
 #include "services/norvane_service.h"
-#include "hostile_texts.h"
-#include "screen_fit.h"
-#include "screen_test_support.h"
-#include "workspace_test_case.h"
+#include "services/write_outcome.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_erp_entity_actions.h"
@@ -46,6 +45,7 @@
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/page_stack.h"
+#include "workspace_test_case.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <stdexcept>
 
-#include "services/norvane_error_text.h"
 #include "screens/workspace/workspace_module_page.h"
 #include "screens/workspace/workspace_page_host.h"
+#include "services/norvane_error_text.h"
 #include "services/norvane_service.h"
 
 // The one step every open of a tapped row takes, driven without a back office: the read

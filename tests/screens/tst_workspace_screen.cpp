@@ -17,6 +17,7 @@
 
 #include "pos/models/locale/pos_locale_controller.h"
 #include "pos/services/config/preferences_store.h"
+#include "screen_test_support.h"
 #include "screens/embedded_pos_screen.h"
 #include "screens/login_screen.h"
 #include "screens/workspace_dashboard.h"
@@ -26,8 +27,6 @@
 #include "screens/workspace_tool_page.h"
 #include "services/base/norvane_config.h"
 #include "services/norvane_service.h"
-#include "screen_test_support.h"
-#include "workspace_test_case.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_finance_actions.h"
@@ -36,6 +35,7 @@
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/page_stack.h"
+#include "workspace_test_case.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <memory>
 
 #include "pos/models/locale/pos_locale_controller.h"
+#include "screen_test_support.h"
 #include "screens/workspace_drawer.h"
 #include "screens/workspace_modules.h"
 #include "screens/workspace_screen.h"
 #include "screens/workspace_top_bar.h"
 #include "services/norvane_service.h"
-#include "screen_test_support.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "test_certificate.h"

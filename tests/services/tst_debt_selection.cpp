@@ -2,8 +2,8 @@
 #include <limits>
 #include <optional>
 
-#include "services/debt_selection.h"
 #include "services/base/format_exception.h"
+#include "services/debt_selection.h"
 
 class TestDebtSelection : public QObject {
     Q_OBJECT

@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "services/base/format_exception.h"
 #include "services/document_print.h"
 #include "services/document_print_native.h"
-#include "services/base/format_exception.h"
 #include "wait_for.h"
 
 namespace {

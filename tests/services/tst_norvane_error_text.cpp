@@ -5,9 +5,9 @@
 
 #include "pos/models/locale/locale_id.h"
 #include "pos/models/locale/pos_locale_controller.h"
-#include "services/norvane_error_text.h"
 #include "pos/services/texts/pos_text.h"
 #include "services/base/format_exception.h"
+#include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
 #include "services/write_outcome.h"
 

@@ -5,10 +5,10 @@
 #include <QTest>
 
 #include "pos/models/locale/pos_locale_controller.h"
-#include "services/norvane_error_text.h"
 #include "pos/services/texts/pos_text.h"
-#include "services/clock.h"
 #include "services/base/norvane_config.h"
+#include "services/clock.h"
+#include "services/norvane_error_text.h"
 #include "services/norvane_service.h"
 #include "stand_in_back_office.h"
 #include "test_certificate.h"

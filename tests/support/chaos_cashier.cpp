@@ -7,7 +7,6 @@
 
 #include "manual_clock.h"
 #include "pos/models/pos_money.h"
-#include "services/norvane_error_text.h"
 #include "pos/services/tickets/pos_close_attempt_store.h"
 #include "pos/services/till/classic_failure_text.h"
 #include "pos/services/till/classic_partial_close.h"
@@ -18,6 +17,7 @@
 #include "services/erp/documents/document_payment.h"
 #include "services/erp/erp_documents.h"
 #include "services/erp/erp_records.h"
+#include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "pos/services/parsers/pos_iva_parser.h"
 #include "pos/services/requests/pos_service.h"
 #include "services/base/format_exception.h"
-#include "stand_in_pos_actions.h"
 #include "stand_in_back_office.h"
+#include "stand_in_pos_actions.h"
 #include "wait_for.h"
 
 namespace TestSupport {

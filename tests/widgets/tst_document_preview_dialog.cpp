@@ -11,14 +11,14 @@
 #include <memory>
 
 #include "pos/models/locale/pos_locale_controller.h"
+#include "screen_test_support.h"
 #include "screens/workspace_record_form.h"
-#include "services/document_print.h"
-#include "services/document_print_native.h"
 #include "services/base/format_exception.h"
 #include "services/base/norvane_config.h"
+#include "services/document_print.h"
+#include "services/document_print_native.h"
 #include "services/norvane_service.h"
 #include "services/norvane_session.h"
-#include "screen_test_support.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_report_actions.h"

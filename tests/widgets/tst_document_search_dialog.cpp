@@ -15,10 +15,10 @@
 
 #include "manual_clock.h"
 #include "pos/models/locale/pos_locale_controller.h"
-#include "services/norvane_error_text.h"
 #include "screen_test_support.h"
 #include "search_pause.h"
 #include "services/base/norvane_config.h"
+#include "services/norvane_error_text.h"
 #include "services/norvane_service.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"

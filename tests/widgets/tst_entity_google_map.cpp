@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "norvane_build_settings.h"
+#include "screen_test_support.h"
 #include "screens/workspace_record_form.h"
 #include "services/base/norvane_config.h"
-#include "screen_test_support.h"
 #include "stand_in_back_office.h"
 #include "test_certificate.h"
 #include "widgets/document_preview_native.h"

@@ -12,11 +12,11 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "services/norvane_error_text.h"
 #include "services/agenda/agenda_calendar.h"
 #include "services/agenda/agenda_lookups.h"
 #include "services/agenda/agenda_service.h"
 #include "services/clock.h"
+#include "services/norvane_error_text.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/workspace_icons.h"

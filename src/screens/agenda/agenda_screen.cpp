@@ -19,11 +19,11 @@
 #include <utility>
 
 #include "models/plain_tool_tip.h"
-#include "services/norvane_error_text.h"
 #include "screens/agenda/agenda_editor.h"
 #include "services/agenda/agenda_lookups.h"
 #include "services/agenda/agenda_service.h"
 #include "services/clock.h"
+#include "services/norvane_error_text.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/norvane_theme.h"

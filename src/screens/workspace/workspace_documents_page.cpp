@@ -8,16 +8,16 @@
 #include <optional>
 #include <utility>
 
-#include "services/norvane_error_text.h"
 #include "screens/workspace/documents/document_form.h"
 #include "screens/workspace/workspace_page_host.h"
 #include "screens/workspace_modules.h"
+#include "services/base/norvane_log.h"
 #include "services/clock.h"
 #include "services/erp/documents/document_session.h"
 #include "services/erp/documents/new_document.h"
 #include "services/erp/erp_documents.h"
+#include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
-#include "services/base/norvane_log.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/document_search_dialog.h"
 #include "widgets/norvane_theme.h"

@@ -3,9 +3,9 @@
 #include <QPointer>
 #include <utility>
 
-#include "services/norvane_error_text.h"
 #include "screens/workspace/workspace_page_host.h"
 #include "services/erp/documents/document_commands.h"
+#include "services/norvane_error_text.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "services/assistant/nv_ai_exception.h"
 #include "services/assistant/nv_ai_stream_reader.h"
-#include "services/clock.h"
 #include "services/base/format_exception.h"
 #include "services/base/norvane_config.h"
+#include "services/clock.h"
 #include "services/norvane_service.h"
 #include "services/transport/http_poster.h"
 #include "services/transport/transport_failure.h"

@@ -3,9 +3,9 @@
 #include <exception>
 #include <utility>
 
+#include "services/base/norvane_log.h"
 #include "services/erp/catalog/catalog_article_record.h"
 #include "services/erp/erp_records.h"
-#include "services/base/norvane_log.h"
 
 namespace CatalogFormSteps {
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "services/norvane_exception.h"
 #include "services/base/norvane_log.h"
+#include "services/norvane_exception.h"
 #include "services/norvane_service.h"
 
 namespace ErpRecords {

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <exception>
 
+#include "services/base/format_exception.h"
+#include "services/base/norvane_log.h"
 #include "services/debt_selection.h"
 #include "services/erp/erp_records.h"
 #include "services/finance/debt_receipt.h"
 #include "services/finance/finance_document.h"
-#include "services/base/format_exception.h"
 #include "services/norvane_exception.h"
-#include "services/base/norvane_log.h"
 
 namespace ReceiptProtocol {
 

@@ -9,15 +9,15 @@
 #include <QTest>
 #include <memory>
 
+#include "log_capture.h"
 #include "pos/models/locale/pos_locale_controller.h"
 #include "pos/screen/classic/classic_canvas_label.h"
 #include "pos/screen/classic/classic_payment_screen.h"
 #include "pos/screen/classic/classic_sprite_button.h"
 #include "pos/screen/pedidos/pos_partial_close_screen.h"
-#include "pos/services/till/classic_payment_tax_id_check.h"
 #include "pos/services/requests/pos_service.h"
+#include "pos/services/till/classic_payment_tax_id_check.h"
 #include "pos/services/till/classic_ticket_customer.h"
-#include "log_capture.h"
 #include "pos_test_support.h"
 #include "screen_test_setup.h"
 #include "screen_test_support.h"

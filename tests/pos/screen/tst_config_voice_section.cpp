@@ -15,11 +15,11 @@
 #include "pos/models/locale/pos_locale.h"
 #include "pos/models/locale/pos_locale_controller.h"
 #include "pos/screen/config/config_voice_section.h"
+#include "pos/services/config/preferences_store.h"
 #include "pos/services/speech/pos_tts_service.h"
 #include "pos/services/texts/pos_text.h"
-#include "pos/services/config/preferences_store.h"
-#include "services/secure_store.h"
 #include "screen_test_support.h"
+#include "services/secure_store.h"
 #include "wait_for.h"
 #include "widgets/norvane_theme.h"
 

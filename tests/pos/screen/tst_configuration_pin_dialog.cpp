@@ -19,15 +19,15 @@
 #include <memory>
 #include <optional>
 
+#include "configuration_pin_test_support.h"
 #include "pos/models/locale/pos_locale.h"
 #include "pos/screen/config/configuration_pin_dialog.h"
 #include "pos/services/config/configuration_pin_service.h"
-#include "pos/services/texts/pos_text.h"
 #include "pos/services/config/preferences_store.h"
+#include "pos/services/texts/pos_text.h"
+#include "screen_test_setup.h"
 #include "services/clock.h"
 #include "services/secure_store.h"
-#include "configuration_pin_test_support.h"
-#include "screen_test_setup.h"
 #include "wait_for.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/norvane_theme.h"

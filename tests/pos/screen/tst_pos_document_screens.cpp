@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+#include "escpos_decoder.h"
+#include "fake_speech_engine.h"
 #include "pos/models/app_config.h"
 #include "pos/models/locale/pos_locale_controller.h"
 #include "pos/screen/documents/pos_document_paper.h"
@@ -24,14 +26,12 @@
 #include "pos/services/config/preferences_store.h"
 #include "pos/services/output/pos_document_text_rules.h"
 #include "pos/services/output/pos_invoice_portugal_text_formatter.h"
-#include "screens/embedded_pos_screen.h"
-#include "escpos_decoder.h"
-#include "fake_speech_engine.h"
 #include "pos_test_support.h"
 #include "printer_listener.h"
-#include "smtp_test_server.h"
 #include "screen_test_setup.h"
 #include "screen_test_support.h"
+#include "screens/embedded_pos_screen.h"
+#include "smtp_test_server.h"
 #include "stand_in_back_office.h"
 #include "stand_in_pos_actions.h"
 #include "stand_in_pos_document_actions.h"

@@ -2,10 +2,10 @@
 #include <QTest>
 #include <memory>
 
-#include "services/norvane_error_text.h"
 #include "screen_test_setup.h"
 #include "services/agenda/agenda_appointment.h"
 #include "services/agenda/agenda_service.h"
+#include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
 #include "stand_in_agenda_actions.h"

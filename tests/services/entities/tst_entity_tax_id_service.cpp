@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
-#include "services/entities/entity_tax_id_service.h"
 #include "services/base/norvane_config.h"
+#include "services/entities/entity_tax_id_service.h"
 #include "test_certificate.h"
 #include "vies_stand_in.h"
 #include "wait_for.h"

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "screen_test_setup.h"
-#include "services/erp/catalog/catalog_article_record.h"
-#include "services/erp/catalog_form_steps.h"
-#include "services/erp/catalog/catalog_price_rules.h"
 #include "services/base/norvane_config.h"
+#include "services/erp/catalog/catalog_article_record.h"
+#include "services/erp/catalog/catalog_price_rules.h"
+#include "services/erp/catalog_form_steps.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
 #include "stand_in_back_office.h"

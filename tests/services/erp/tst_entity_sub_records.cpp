@@ -4,14 +4,14 @@
 #include <memory>
 #include <tuple>
 
+#include "screen_test_setup.h"
+#include "services/base/norvane_config.h"
 #include "services/erp/entities/entity_dialog_rules.h"
 #include "services/erp/entities/entity_record.h"
 #include "services/erp/entities/entity_sub_records.h"
 #include "services/erp/erp_records.h"
-#include "services/base/norvane_config.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
-#include "screen_test_setup.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_erp_entity_actions.h"

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <memory>
 
+#include "hostile_texts.h"
 #include "models/workspace_module_model.h"
+#include "screen_test_setup.h"
+#include "services/base/norvane_config.h"
 #include "services/erp/erp_module_list.h"
 #include "services/erp/erp_modules.h"
-#include "services/base/norvane_config.h"
 #include "services/norvane_service.h"
-#include "hostile_texts.h"
-#include "screen_test_setup.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "test_certificate.h"

@@ -4,14 +4,14 @@
 #include <memory>
 #include <stdexcept>
 
+#include "screen_test_setup.h"
+#include "services/base/norvane_config.h"
 #include "services/erp/erp_catalog.h"
 #include "services/erp/erp_documents.h"
 #include "services/erp/erp_entities.h"
 #include "services/erp/erp_records.h"
-#include "services/base/norvane_config.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
-#include "screen_test_setup.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "test_certificate.h"

@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "services/finance/current_account_rows.h"
 #include "services/base/format_exception.h"
+#include "services/finance/current_account_rows.h"
 
 Q_DECLARE_METATYPE(QList<Row>)
 

@@ -3,12 +3,12 @@
 #include <QTest>
 #include <memory>
 
-#include "services/finance/debt_receipt.h"
+#include "screen_test_setup.h"
 #include "services/base/format_exception.h"
 #include "services/base/norvane_config.h"
+#include "services/finance/debt_receipt.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
-#include "screen_test_setup.h"
 #include "stand_in_back_office.h"
 #include "stand_in_finance_actions.h"
 #include "test_certificate.h"

@@ -21,8 +21,8 @@
 #include "pos/services/till/classic_failure_text.h"
 #include "pos/services/till/classic_payment_tax_id_check.h"
 #include "pos/widgets/classic_canvas.h"
-#include "services/clock_timer.h"
 #include "services/base/norvane_log.h"
+#include "services/clock_timer.h"
 #include "widgets/page_stack.h"
 #include "widgets/widget_await.h"
 

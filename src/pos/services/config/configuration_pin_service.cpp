@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "pos/services/config/preferences_store.h"
-#include "services/clock.h"
 #include "services/base/format_exception.h"
+#include "services/clock.h"
 #include "services/secure_store.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "pos/services/output/thermal_printer_error.h"
-#include "services/clock_timer.h"
 #include "services/base/format_exception.h"
+#include "services/clock_timer.h"
 
 namespace {
 

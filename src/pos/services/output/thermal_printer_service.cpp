@@ -10,11 +10,11 @@
 #include "pos/services/output/pos_fiscal_text_settings.h"
 #include "pos/services/output/pos_invoice_portugal_text_formatter.h"
 #include "pos/services/output/qt_bluetooth_printer_link.h"
-#include "pos/services/output/thermal_printer_error.h"
 #include "pos/services/output/thermal_invoice_ticket.h"
+#include "pos/services/output/thermal_printer_error.h"
 #include "pos/services/output/thermal_text_ticket.h"
-#include "services/clock_timer.h"
 #include "services/base/norvane_log.h"
+#include "services/clock_timer.h"
 
 namespace {
 

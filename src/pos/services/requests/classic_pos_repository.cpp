@@ -9,12 +9,12 @@
 #include <memory>
 #include <utility>
 
-#include "pos/services/requests/pos_service.h"
 #include "pos/services/errors/pos_session_expired_exception.h"
 #include "pos/services/errors/pos_state_error.h"
-#include "pos/services/tickets/pos_temporary_service.h"
 #include "pos/services/errors/pos_xml_parse_exception.h"
 #include "pos/services/parsers/pos_xml_tree.h"
+#include "pos/services/requests/pos_service.h"
+#include "pos/services/tickets/pos_temporary_service.h"
 #include "services/base/norvane_log.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "pos/services/tickets/pos_close_attempt_store.h"
 #include "pos/services/transport/pos_com_id.h"
 #include "pos/services/transport/pos_table_number.h"
-#include "services/decimal_text.h"
 #include "services/base/format_exception.h"
+#include "services/decimal_text.h"
 
 namespace {
 

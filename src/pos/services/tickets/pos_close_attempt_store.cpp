@@ -11,8 +11,8 @@
 #include "pos/services/errors/pos_close_uncertain_exception.h"
 #include "services/base/format_exception.h"
 #include "services/base/norvane_log.h"
-#include "services/transport/soap_envelope.h"
 #include "services/secure_store.h"
+#include "services/transport/soap_envelope.h"
 
 namespace {
 

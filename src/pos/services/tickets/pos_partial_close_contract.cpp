@@ -2,8 +2,8 @@
 
 #include "pos/models/pos_money.h"
 #include "pos/services/errors/pos_argument_error.h"
-#include "pos/services/transport/pos_envelope.h"
 #include "pos/services/parsers/pos_fiscal_parser.h"
+#include "pos/services/transport/pos_envelope.h"
 #include "services/base/format_exception.h"
 #include "services/transport/soap_envelope.h"
 

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "pos/services/errors/pos_argument_error.h"
+#include "pos/services/errors/pos_xml_parse_exception.h"
 #include "pos/services/transport/pos_com_id.h"
 #include "pos/services/transport/pos_envelope.h"
 #include "pos/services/transport/pos_table_number.h"
-#include "pos/services/errors/pos_xml_parse_exception.h"
 #include "services/base/format_exception.h"
 #include "services/transport/soap_envelope.h"
 

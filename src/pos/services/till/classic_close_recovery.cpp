@@ -15,9 +15,9 @@
 #include "pos/services/tickets/pos_close_attempt_store.h"
 #include "pos/services/till/classic_ticket_close.h"
 #include "pos/services/till/classic_ticket_reader.h"
-#include "services/decimal.h"
 #include "services/base/format_exception.h"
 #include "services/base/norvane_log.h"
+#include "services/decimal.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <exception>
 #include <utility>
 
-#include "pos/services/requests/classic_pos_repository.h"
-#include "pos/services/requests/pos_service.h"
 #include "pos/services/errors/pos_session_expired_exception.h"
 #include "pos/services/errors/pos_state_error.h"
+#include "pos/services/requests/classic_pos_repository.h"
+#include "pos/services/requests/pos_service.h"
 #include "pos/services/tickets/pos_temporary_service.h"
-#include "pos/services/till/classic_ticket_reader.h"
 #include "pos/services/till/classic_failure_text.h"
+#include "pos/services/till/classic_ticket_reader.h"
 #include "services/base/norvane_log.h"
 
 // The queue itself. It is shared with the coroutine that sends the changes, so that the

@@ -30,10 +30,10 @@
 #include "pos/services/till/classic_ticket_reader.h"
 #include "pos/services/till/classic_till.h"
 #include "pos/services/till/classic_time_limit.h"
-#include "services/clock_timer.h"
-#include "services/entities/entity_tax_id_service.h"
 #include "services/base/format_exception.h"
 #include "services/base/norvane_log.h"
+#include "services/clock_timer.h"
+#include "services/entities/entity_tax_id_service.h"
 #include "services/secure_store.h"
 
 namespace {

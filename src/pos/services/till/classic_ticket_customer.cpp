@@ -12,8 +12,8 @@
 #include "pos/services/requests/classic_pos_repository.h"
 #include "pos/services/requests/pos_nv_entity_service.h"
 #include "pos/services/requests/pos_service.h"
-#include "services/entities/entity_tax_id_service.h"
 #include "services/base/norvane_log.h"
+#include "services/entities/entity_tax_id_service.h"
 
 namespace {
 

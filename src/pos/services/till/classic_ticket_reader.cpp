@@ -8,8 +8,8 @@
 #include "pos/services/requests/pos_service.h"
 #include "pos/services/tickets/pos_temporary_service.h"
 #include "pos/services/till/classic_terminal_rules.h"
-#include "services/decimal_text.h"
 #include "services/base/norvane_log.h"
+#include "services/decimal_text.h"
 
 namespace ClassicTicketReader {
 

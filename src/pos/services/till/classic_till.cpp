@@ -15,8 +15,8 @@
 #include "pos/services/till/classic_pending_mutation.h"
 #include "pos/services/till/classic_terminal_rules.h"
 #include "pos/services/till/classic_ticket_close.h"
-#include "services/clock.h"
 #include "services/base/norvane_log.h"
+#include "services/clock.h"
 #include "services/secure_store.h"
 
 namespace {

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "services/norvane_error_text.h"
 #include "screens/workspace/catalog/catalog_color_field.h"
 #include "screens/workspace/catalog/catalog_form_footer.h"
 #include "screens/workspace/catalog/catalog_industry_panel.h"
@@ -24,6 +23,7 @@
 #include "screens/workspace/catalog/catalog_prices_panel.h"
 #include "services/erp/catalog/catalog_article_record.h"
 #include "services/erp/catalog_form_steps.h"
+#include "services/norvane_error_text.h"
 #include "services/write_outcome.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"

@@ -15,9 +15,9 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "services/norvane_error_text.h"
 #include "screens/workspace/catalog/catalog_form_footer.h"
 #include "screens/workspace/catalog/catalog_panel_table_model.h"
+#include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
 #include "services/write_outcome.h"
 #include "widgets/norvane_theme.h"

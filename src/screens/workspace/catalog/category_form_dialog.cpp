@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "services/norvane_error_text.h"
 #include "screens/workspace/catalog/catalog_form_footer.h"
 #include "screens/workspace_paper.h"
+#include "services/base/norvane_log.h"
 #include "services/erp/catalog/catalog_article_record.h"
 #include "services/erp/catalog_form_steps.h"
-#include "services/base/norvane_log.h"
+#include "services/norvane_error_text.h"
 #include "services/write_outcome.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"

@@ -6,11 +6,11 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "services/norvane_error_text.h"
 #include "screens/workspace/documents/document_field_builder.h"
 #include "screens/workspace/documents/document_flow_row.h"
 #include "screens/workspace/documents/document_questions.h"
 #include "services/erp/documents/document_form_record.h"
+#include "services/norvane_error_text.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/workspace_flow_layout.h"
 

@@ -7,7 +7,6 @@
 #include <memory>
 #include <utility>
 
-#include "services/norvane_error_text.h"
 #include "screens/workspace/documents/document_actions.h"
 #include "screens/workspace/documents/document_cancel_dialog.h"
 #include "screens/workspace/documents/document_commands_panel.h"
@@ -24,6 +23,7 @@
 #include "screens/workspace/documents/document_summary_box.h"
 #include "screens/workspace/entities/entity_snack_bar.h"
 #include "screens/workspace_paper.h"
+#include "services/base/norvane_log.h"
 #include "services/clock.h"
 #include "services/erp/documents/document_commands.h"
 #include "services/erp/documents/document_complement.h"
@@ -33,8 +33,8 @@
 #include "services/erp/documents/document_session.h"
 #include "services/erp/documents/document_state.h"
 #include "services/erp/documents/document_sub_records.h"
+#include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
-#include "services/base/norvane_log.h"
 #include "widgets/document_preview_dialog.h"
 #include "widgets/entity_map_utils.h"
 

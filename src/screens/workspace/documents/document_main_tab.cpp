@@ -7,7 +7,6 @@
 #include <optional>
 #include <utility>
 
-#include "services/norvane_error_text.h"
 #include "screens/workspace/documents/document_delivery_summary.h"
 #include "screens/workspace/documents/document_field_builder.h"
 #include "screens/workspace/documents/document_line_creator.h"
@@ -18,6 +17,7 @@
 #include "services/erp/documents/document_form_record.h"
 #include "services/erp/documents/document_line_rules.h"
 #include "services/erp/documents/document_session.h"
+#include "services/norvane_error_text.h"
 #include "widgets/document_search_dialog.h"
 #include "widgets/workspace_flow_layout.h"
 

@@ -15,7 +15,6 @@
 #include <memory>
 #include <utility>
 
-#include "services/norvane_error_text.h"
 #include "screens/workspace/entities/entity_form.h"
 #include "screens/workspace/entities/entity_sub_record_dialog.h"
 #include "screens/workspace/entities/entity_table_model.h"
@@ -23,6 +22,7 @@
 #include "services/document_print.h"
 #include "services/erp/entities/entity_record.h"
 #include "services/erp/entities/entity_sub_records.h"
+#include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
 #include "services/write_outcome.h"
 #include "widgets/busy_indicator.h"

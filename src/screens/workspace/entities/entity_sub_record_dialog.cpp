@@ -13,12 +13,12 @@
 #include <exception>
 #include <utility>
 
-#include "services/norvane_error_text.h"
 #include "screens/workspace/entities/entity_file_chooser.h"
 #include "screens/workspace/entities/entity_snack_bar.h"
 #include "screens/workspace/entities/entity_text_field.h"
 #include "services/clock_timer.h"
 #include "services/erp/entities/entity_dialog_rules.h"
+#include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
 #include "services/write_outcome.h"
 #include "widgets/document_search_dialog.h"

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "services/norvane_error_text.h"
 #include "services/finance/debt_receipt.h"
+#include "services/norvane_error_text.h"
 
 DebtClassDialog::DebtClassDialog(QPointer<NorvaneService> service, NorvaneSession session, QString customer, Row row,
                                  QString viewMode, QWidget* parent)

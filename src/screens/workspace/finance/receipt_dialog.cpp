@@ -13,15 +13,15 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "services/norvane_error_text.h"
 #include "screens/workspace/finance/finance_date_field.h"
 #include "screens/workspace/finance/finance_form.h"
+#include "services/base/format_exception.h"
+#include "services/base/norvane_log.h"
 #include "services/clock.h"
 #include "services/debt_selection.h"
 #include "services/finance/receipt_protocol.h"
-#include "services/base/format_exception.h"
+#include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
-#include "services/base/norvane_log.h"
 #include "widgets/widget_await.h"
 #include "widgets/workspace_flow_layout.h"
 

@@ -9,18 +9,18 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "services/norvane_error_text.h"
 #include "screens/workspace/finance/current_account_grid.h"
 #include "screens/workspace/finance/finance_cancel_dialog.h"
 #include "screens/workspace/finance/finance_date_field.h"
 #include "screens/workspace/finance/finance_responsive_row.h"
 #include "screens/workspace/workspace_page_host.h"
+#include "services/base/norvane_log.h"
 #include "services/clock.h"
 #include "services/erp/erp_modules.h"
 #include "services/finance/current_account_rows.h"
 #include "services/finance/finance_document.h"
+#include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
-#include "services/base/norvane_log.h"
 #include "widgets/document_preview_dialog.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/widget_await.h"

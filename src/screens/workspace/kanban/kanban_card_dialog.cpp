@@ -21,11 +21,11 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "services/norvane_error_text.h"
 #include "screens/workspace/entities/entity_snack_bar.h"
 #include "screens/workspace/kanban/kanban_date_picker.h"
 #include "services/decimal_text.h"
 #include "services/kanban/kanban_text.h"
+#include "services/norvane_error_text.h"
 #include "services/write_outcome.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"

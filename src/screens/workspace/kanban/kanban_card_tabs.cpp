@@ -16,12 +16,12 @@
 #include <QVBoxLayout>
 
 #include "models/plain_tool_tip.h"
-#include "services/norvane_error_text.h"
 #include "screens/workspace/kanban/kanban_card_dialog.h"
 #include "screens/workspace/kanban/kanban_permissions_dialog.h"
 #include "services/document_print.h"
 #include "services/document_print_native.h"
 #include "services/kanban/kanban_text.h"
+#include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
 #include "widgets/entity_google_map.h"
 #include "widgets/nv_value_list.h"

@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "services/norvane_error_text.h"
 #include "services/kanban/kanban_service.h"
+#include "services/norvane_error_text.h"
 
 KanbanPermissionsDialog::KanbanPermissionsDialog(std::shared_ptr<KanbanService> service, QString cardId, QString user,
                                                  QWidget* parent)

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cmath>
 
-#include "services/norvane_error_text.h"
 #include "screens/workspace/kanban/kanban_board_column.h"
 #include "screens/workspace/kanban/kanban_card_dialog.h"
 #include "screens/workspace/kanban/kanban_card_tile.h"
@@ -21,6 +20,7 @@
 #include "services/clock.h"
 #include "services/clock_timer.h"
 #include "services/kanban/kanban_color.h"
+#include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
 #include "services/write_outcome.h"
 #include "widgets/norvane_icons.h"

@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "services/base/norvane_log.h"
 #include "services/erp/erp_documents.h"
 #include "services/erp/erp_records.h"
 #include "services/norvane_exception.h"
-#include "services/base/norvane_log.h"
 
 namespace DocumentFilter {
 

@@ -4,8 +4,8 @@
 #include <exception>
 #include <utility>
 
-#include "services/erp/documents/document_form_record.h"
 #include "services/base/norvane_log.h"
+#include "services/erp/documents/document_form_record.h"
 
 namespace DocumentLookups {
 

@@ -3,12 +3,12 @@
 #include <exception>
 #include <utility>
 
+#include "services/base/norvane_log.h"
 #include "services/erp/documents/document_commands.h"
 #include "services/erp/documents/document_line_rules.h"
 #include "services/erp/documents/document_payment.h"
 #include "services/erp/documents/document_sub_records.h"
 #include "services/norvane_exception.h"
-#include "services/base/norvane_log.h"
 
 namespace DocumentSession {
 

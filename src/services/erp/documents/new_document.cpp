@@ -4,10 +4,10 @@
 #include <exception>
 #include <utility>
 
+#include "services/base/norvane_log.h"
 #include "services/erp/documents/document_filter.h"
 #include "services/erp/erp_documents.h"
 #include "services/erp/erp_records.h"
-#include "services/base/norvane_log.h"
 
 namespace NewDocument {
 

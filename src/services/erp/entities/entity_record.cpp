@@ -3,8 +3,8 @@
 #include <exception>
 #include <utility>
 
-#include "services/erp/erp_records.h"
 #include "services/base/norvane_log.h"
+#include "services/erp/erp_records.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <memory>
 #include <optional>
 
+#include "configuration_pin_test_support.h"
 #include "pos/services/config/configuration_pin_service.h"
 #include "pos/services/config/preferences_store.h"
-#include "services/clock.h"
 #include "services/base/format_exception.h"
+#include "services/clock.h"
 #include "services/secure_store.h"
-#include "configuration_pin_test_support.h"
 #include "wait_for.h"
 
 using namespace std::chrono_literals;

@@ -8,9 +8,9 @@
 #include <memory>
 #include <optional>
 
+#include "pos/services/errors/pos_state_error.h"
 #include "pos/services/image_cache/file_image_store.h"
 #include "pos/services/image_cache/product_image_cache.h"
-#include "pos/services/errors/pos_state_error.h"
 #include "services/base/format_exception.h"
 #include "services/base/norvane_config.h"
 #include "stand_in_back_office.h"

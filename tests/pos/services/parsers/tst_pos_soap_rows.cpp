@@ -1,8 +1,8 @@
 #include <QFile>
 #include <QTest>
 
-#include "pos/services/parsers/pos_soap_rows.h"
 #include "pos/services/errors/pos_xml_parse_exception.h"
+#include "pos/services/parsers/pos_soap_rows.h"
 #include "services/base/format_exception.h"
 #include "services/norvane_service.h"
 

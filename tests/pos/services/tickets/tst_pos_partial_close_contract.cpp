@@ -8,10 +8,10 @@
 #include "pos/models/pos_money.h"
 #include "pos/services/errors/pos_argument_error.h"
 #include "pos/services/tickets/pos_partial_close_contract.h"
+#include "pos_test_support.h"
 #include "services/base/format_exception.h"
 #include "services/base/norvane_config.h"
 #include "services/norvane_service.h"
-#include "pos_test_support.h"
 
 namespace {
 

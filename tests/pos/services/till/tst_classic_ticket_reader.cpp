@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "manual_clock.h"
-#include "services/clock.h"
 #include "pos/models/locale/pos_locale_controller.h"
 #include "pos/services/config/config_service.h"
 #include "pos/services/config/preferences_store.h"
@@ -13,6 +12,7 @@
 #include "pos/services/till/classic_till.h"
 #include "pos_test_support.h"
 #include "screen_test_setup.h"
+#include "services/clock.h"
 #include "stand_in_back_office.h"
 #include "stand_in_pos_actions.h"
 #include "stand_in_pos_entry_actions.h"

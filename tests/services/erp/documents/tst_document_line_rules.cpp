@@ -2,11 +2,11 @@
 #include <memory>
 #include <utility>
 
-#include "services/erp/documents/document_commands.h"
-#include "services/erp/documents/document_payment.h"
-#include "services/erp/documents/document_line_rules.h"
-#include "services/erp/documents/document_session.h"
 #include "services/base/format_exception.h"
+#include "services/erp/documents/document_commands.h"
+#include "services/erp/documents/document_line_rules.h"
+#include "services/erp/documents/document_payment.h"
+#include "services/erp/documents/document_session.h"
 #include "services/norvane_exception.h"
 
 #include "row_literal.h"

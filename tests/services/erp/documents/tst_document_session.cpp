@@ -2,6 +2,8 @@
 #include <QTest>
 #include <memory>
 
+#include "screen_test_setup.h"
+#include "services/base/norvane_config.h"
 #include "services/erp/documents/document_commands.h"
 #include "services/erp/documents/document_form_record.h"
 #include "services/erp/documents/document_line_rules.h"
@@ -10,10 +12,8 @@
 #include "services/erp/documents/document_session.h"
 #include "services/erp/documents/document_sub_records.h"
 #include "services/erp/erp_records.h"
-#include "services/base/norvane_config.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
-#include "screen_test_setup.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "stand_in_erp_document_actions.h"
