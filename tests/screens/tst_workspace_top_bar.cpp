@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "pos/models/pos_locale_controller.h"
+#include "screens/workspace/workspace_modules.h"
 #include "screens/workspace_drawer.h"
-#include "screens/workspace_modules.h"
 #include "screens/workspace_screen.h"
 #include "screens/workspace_top_bar.h"
 #include "services/norvane_service.h"

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "pos/models/pos_locale_controller.h"
-#include "screens/workspace_record_form.h"
+#include "screens/workspace/workspace_record_form.h"
 #include "services/document_print.h"
 #include "services/document_print_native.h"
 #include "services/format_exception.h"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "norvane_build_settings.h"
-#include "screens/workspace_record_form.h"
+#include "screens/workspace/workspace_record_form.h"
 #include "services/norvane_config.h"
 #include "screen_test_support.h"
 #include "stand_in_back_office.h"

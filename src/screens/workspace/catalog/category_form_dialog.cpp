@@ -10,7 +10,7 @@
 
 #include "pos/services/texts/norvane_error_text.h"
 #include "screens/workspace/catalog/catalog_form_footer.h"
-#include "screens/workspace_paper.h"
+#include "screens/workspace/workspace_paper.h"
 #include "services/erp/catalog/catalog_article_record.h"
 #include "services/erp/catalog_form_steps.h"
 #include "services/norvane_log.h"

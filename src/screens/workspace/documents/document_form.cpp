@@ -23,7 +23,7 @@
 #include "screens/workspace/documents/document_questions.h"
 #include "screens/workspace/documents/document_summary_box.h"
 #include "screens/workspace/entities/entity_snack_bar.h"
-#include "screens/workspace_paper.h"
+#include "screens/workspace/workspace_paper.h"
 #include "services/clock.h"
 #include "services/erp/documents/document_commands.h"
 #include "services/erp/documents/document_complement.h"

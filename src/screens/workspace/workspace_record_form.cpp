@@ -1,4 +1,4 @@
-#include "screens/workspace_record_form.h"
+#include "screens/workspace/workspace_record_form.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "pos/services/texts/norvane_error_text.h"
-#include "screens/workspace_paper.h"
+#include "screens/workspace/workspace_paper.h"
 #include "services/erp/documents/document_session.h"
 #include "services/norvane_exception.h"
 #include "widgets/document_preview_dialog.h"

@@ -1,4 +1,4 @@
-#include "screens/workspace/workspace_documents_page.h"
+#include "screens/workspace/documents/workspace_documents_page.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -10,8 +10,8 @@
 
 #include "pos/services/texts/norvane_error_text.h"
 #include "screens/workspace/documents/document_form.h"
+#include "screens/workspace/workspace_modules.h"
 #include "screens/workspace/workspace_page_host.h"
-#include "screens/workspace_modules.h"
 #include "services/clock.h"
 #include "services/erp/documents/document_session.h"
 #include "services/erp/documents/new_document.h"
