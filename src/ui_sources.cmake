@@ -212,8 +212,6 @@ set(NORVANE_UI_SOURCES
     screens/workspace/entities/entity_group_layout.h
     screens/workspace/entities/entity_row_layout.cpp
     screens/workspace/entities/entity_row_layout.h
-    screens/workspace/entities/entity_snack_bar.cpp
-    screens/workspace/entities/entity_snack_bar.h
     screens/workspace/entities/entity_sub_record_dialog.cpp
     screens/workspace/entities/entity_sub_record_dialog.h
     screens/workspace/entities/entity_table_model.cpp
@@ -309,6 +307,8 @@ set(NORVANE_UI_SOURCES
     widgets/entity_google_map_native.h
     widgets/entity_map_utils.cpp
     widgets/entity_map_utils.h
+    widgets/entity_snack_bar.cpp
+    widgets/entity_snack_bar.h
     widgets/first_window_placement.cpp
     widgets/first_window_placement.h
     widgets/item_list_layout.cpp

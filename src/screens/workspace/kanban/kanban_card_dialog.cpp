@@ -22,11 +22,11 @@
 #include <cmath>
 
 #include "pos/services/texts/norvane_error_text.h"
-#include "screens/workspace/entities/entity_snack_bar.h"
 #include "screens/workspace/kanban/kanban_date_picker.h"
 #include "services/decimal_text.h"
 #include "services/kanban/kanban_text.h"
 #include "services/write_outcome.h"
+#include "widgets/entity_snack_bar.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/widget_await.h"
