@@ -17,14 +17,9 @@ cmake_minimum_required(VERSION 3.25)
 #   NorvaneErrorText, which reads the error tables beside the other text tables in
 #   pos/services/texts/, and those read the build settings, the log and FormatException of
 #   services/; the exception (and WriteOutcome, which reads it) stays where its many
-#   callers, the application object among them, include it;
-# - the workspace screen (screens/workspace_screen*) holds the module pages of
-#   screens/workspace/, and the pages build on the module list, paper and record form
-#   beside the screen in screens/; untying them would move the whole workspace screen with
-#   its drawer, top bar and dashboard, or the module list that the benchmarks include.
+#   callers, the application object among them, include it.
 set(allowed_pairs
-    "foundation+pos/services/texts+services"
-    "ui+screens+screens/workspace")
+    "foundation+pos/services/texts+services")
 
 if(NOT NORVANE_SOURCE_DIR)
     message(FATAL_ERROR "Give the src folder as -DNORVANE_SOURCE_DIR=...")
