@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "models/workspace_module_model.h"
-#include "screens/workspace_modules.h"
+#include "screens/workspace/workspace_modules.h"
 #include "services/row.h"
 
 namespace {

@@ -134,6 +134,8 @@ set(NORVANE_UI_SOURCES
     screens/workspace/catalog/catalog_prices_panel.h
     screens/workspace/catalog/category_form_dialog.cpp
     screens/workspace/catalog/category_form_dialog.h
+    screens/workspace/catalog/workspace_catalog_page.cpp
+    screens/workspace/catalog/workspace_catalog_page.h
     screens/workspace/documents/document_actions.cpp
     screens/workspace/documents/document_actions.h
     screens/workspace/documents/document_cancel_dialog.cpp
@@ -198,6 +200,8 @@ set(NORVANE_UI_SOURCES
     screens/workspace/documents/document_taxes_panel.h
     screens/workspace/documents/document_text_field.cpp
     screens/workspace/documents/document_text_field.h
+    screens/workspace/documents/workspace_documents_page.cpp
+    screens/workspace/documents/workspace_documents_page.h
     screens/workspace/entities/entity_file_chooser.cpp
     screens/workspace/entities/entity_file_chooser.h
     screens/workspace/entities/entity_form.cpp
@@ -208,14 +212,14 @@ set(NORVANE_UI_SOURCES
     screens/workspace/entities/entity_group_layout.h
     screens/workspace/entities/entity_row_layout.cpp
     screens/workspace/entities/entity_row_layout.h
-    screens/workspace/entities/entity_snack_bar.cpp
-    screens/workspace/entities/entity_snack_bar.h
     screens/workspace/entities/entity_sub_record_dialog.cpp
     screens/workspace/entities/entity_sub_record_dialog.h
     screens/workspace/entities/entity_table_model.cpp
     screens/workspace/entities/entity_table_model.h
     screens/workspace/entities/entity_text_field.cpp
     screens/workspace/entities/entity_text_field.h
+    screens/workspace/entities/workspace_entities_page.cpp
+    screens/workspace/entities/workspace_entities_page.h
     screens/workspace/finance/current_account_grid.cpp
     screens/workspace/finance/current_account_grid.h
     screens/workspace/finance/debt_class_dialog.cpp
@@ -253,31 +257,25 @@ set(NORVANE_UI_SOURCES
     screens/workspace/kanban/kanban_permissions_dialog.h
     screens/workspace/kanban/kanban_screen.cpp
     screens/workspace/kanban/kanban_screen.h
-    screens/workspace/workspace_catalog_page.cpp
-    screens/workspace/workspace_catalog_page.h
-    screens/workspace/workspace_documents_page.cpp
-    screens/workspace/workspace_documents_page.h
-    screens/workspace/workspace_entities_page.cpp
-    screens/workspace/workspace_entities_page.h
+    screens/workspace/kanban/workspace_kanban_page.cpp
+    screens/workspace/kanban/workspace_kanban_page.h
     screens/workspace/workspace_filter_bar.cpp
     screens/workspace/workspace_filter_bar.h
-    screens/workspace/workspace_kanban_page.cpp
-    screens/workspace/workspace_kanban_page.h
     screens/workspace/workspace_module_page.cpp
     screens/workspace/workspace_module_page.h
+    screens/workspace/workspace_modules.cpp
+    screens/workspace/workspace_modules.h
     screens/workspace/workspace_page_host.h
+    screens/workspace/workspace_paper.cpp
+    screens/workspace/workspace_paper.h
+    screens/workspace/workspace_record_form.cpp
+    screens/workspace/workspace_record_form.h
     screens/workspace_dashboard.cpp
     screens/workspace_dashboard.h
     screens/workspace_drawer.cpp
     screens/workspace_drawer.h
     screens/workspace_elided_label.cpp
     screens/workspace_elided_label.h
-    screens/workspace_modules.cpp
-    screens/workspace_modules.h
-    screens/workspace_paper.cpp
-    screens/workspace_paper.h
-    screens/workspace_record_form.cpp
-    screens/workspace_record_form.h
     screens/workspace_screen.cpp
     screens/workspace_screen.h
     screens/workspace_screen_lists.cpp
@@ -309,6 +307,8 @@ set(NORVANE_UI_SOURCES
     widgets/entity_google_map_native.h
     widgets/entity_map_utils.cpp
     widgets/entity_map_utils.h
+    widgets/entity_snack_bar.cpp
+    widgets/entity_snack_bar.h
     widgets/first_window_placement.cpp
     widgets/first_window_placement.h
     widgets/item_list_layout.cpp

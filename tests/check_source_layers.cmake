@@ -12,15 +12,6 @@
 #
 cmake_minimum_required(VERSION 3.25)
 
-# Folders that still include each other, with the reason they stay: a ring of includes is
-# let through when every folder in it is named here ("<library>+<folder>").
-# - the workspace screen and its module pages, while the pages move into the folders of
-#   their modules.
-set(allowed_ring_folders
-    "ui+screens" "ui+screens/ai" "ui+screens/workspace" "ui+screens/workspace/catalog"
-    "ui+screens/workspace/documents" "ui+screens/workspace/entities"
-    "ui+screens/workspace/finance" "ui+screens/workspace/kanban")
-
 if(NOT NORVANE_SOURCE_DIR)
     message(FATAL_ERROR "Give the src folder as -DNORVANE_SOURCE_DIR=...")
 endif()
@@ -155,15 +146,6 @@ foreach(start IN LISTS folders)
         continue()
     endif()
     list(APPEND rings_told "${library}:${key}")
-    set(allowed TRUE)
-    foreach(folder IN LISTS ring)
-        if(NOT "${library}+${folder}" IN_LIST allowed_ring_folders)
-            set(allowed FALSE)
-        endif()
-    endforeach()
-    if(allowed)
-        continue()
-    endif()
     list(LENGTH ring size)
     set(steps "")
     set(names "")

@@ -11,8 +11,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "screens/workspace_modules.h"
-#include "screens/workspace_paper.h"
+#include "screens/workspace/workspace_modules.h"
+#include "screens/workspace/workspace_paper.h"
 #include "widgets/norvane_icons.h"
 #include "widgets/norvane_theme.h"
 

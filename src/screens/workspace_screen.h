@@ -11,10 +11,10 @@
 #include <optional>
 
 #include "models/lookup_value.h"
+#include "models/workspace_module_model.h"
 #include "screens/workspace/workspace_filter_bar.h"
 #include "screens/workspace/workspace_page_host.h"
-#include "screens/workspace_record_form.h"
-#include "models/workspace_module_model.h"
+#include "screens/workspace/workspace_record_form.h"
 #include "services/erp/erp_modules.h"
 #include "services/erp/erp_records.h"
 #include "services/norvane_session.h"

@@ -17,16 +17,16 @@
 #include <algorithm>
 #include <utility>
 
+#include "screens/workspace/catalog/workspace_catalog_page.h"
+#include "screens/workspace/documents/workspace_documents_page.h"
 #include "screens/workspace/finance/workspace_current_account_page.h"
 #include "screens/workspace/finance/workspace_debt_receipt_page.h"
-#include "screens/workspace/workspace_catalog_page.h"
-#include "screens/workspace/workspace_documents_page.h"
 #include "screens/workspace/workspace_module_page.h"
+#include "screens/workspace/workspace_modules.h"
+#include "screens/workspace/workspace_paper.h"
 #include "screens/workspace_dashboard.h"
 #include "screens/workspace_drawer.h"
 #include "screens/workspace_elided_label.h"
-#include "screens/workspace_modules.h"
-#include "screens/workspace_paper.h"
 #include "screens/workspace_screen.h"
 #include "services/base/format_exception.h"
 #include "services/erp/erp_module_list.h"

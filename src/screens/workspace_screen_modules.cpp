@@ -5,13 +5,13 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "screens/workspace/catalog/workspace_catalog_page.h"
+#include "screens/workspace/documents/workspace_documents_page.h"
+#include "screens/workspace/entities/workspace_entities_page.h"
 #include "screens/workspace/finance/workspace_current_account_page.h"
 #include "screens/workspace/finance/workspace_debt_receipt_page.h"
-#include "screens/workspace/workspace_catalog_page.h"
-#include "screens/workspace/workspace_documents_page.h"
-#include "screens/workspace/workspace_entities_page.h"
 #include "screens/workspace/workspace_module_page.h"
-#include "screens/workspace_modules.h"
+#include "screens/workspace/workspace_modules.h"
 #include "screens/workspace_screen.h"
 
 WorkspaceModulePage* WorkspaceScreen::modulePage(int module) const {

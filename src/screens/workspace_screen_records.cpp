@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "screens/workspace_modules.h"
-#include "screens/workspace_paper.h"
-#include "screens/workspace_screen.h"
 #include "screens/workspace/workspace_module_page.h"
+#include "screens/workspace/workspace_modules.h"
+#include "screens/workspace/workspace_paper.h"
+#include "screens/workspace_screen.h"
 #include "services/erp/erp_records.h"
 #include "widgets/norvane_theme.h"
 

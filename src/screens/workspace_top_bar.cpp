@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "screens/workspace/workspace_modules.h"
 #include "screens/workspace_elided_label.h"
-#include "screens/workspace_modules.h"
 #include "screens/workspace_screen.h"
 #include "widgets/norvane_icons.h"
 #include "widgets/norvane_theme.h"

@@ -10,8 +10,8 @@
 
 #include "pos/models/locale/pos_locale_controller.h"
 #include "screen_test_support.h"
+#include "screens/workspace/workspace_modules.h"
 #include "screens/workspace_drawer.h"
-#include "screens/workspace_modules.h"
 #include "screens/workspace_screen.h"
 #include "screens/workspace_top_bar.h"
 #include "services/norvane_service.h"

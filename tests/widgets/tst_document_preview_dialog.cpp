@@ -12,7 +12,7 @@
 
 #include "pos/models/locale/pos_locale_controller.h"
 #include "screen_test_support.h"
-#include "screens/workspace_record_form.h"
+#include "screens/workspace/workspace_record_form.h"
 #include "services/base/format_exception.h"
 #include "services/base/norvane_config.h"
 #include "services/document_print.h"

@@ -9,7 +9,7 @@
 
 #include "norvane_build_settings.h"
 #include "screen_test_support.h"
-#include "screens/workspace_record_form.h"
+#include "screens/workspace/workspace_record_form.h"
 #include "services/base/norvane_config.h"
 #include "stand_in_back_office.h"
 #include "test_certificate.h"

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "screens/workspace_paper.h"
+#include "screens/workspace/workspace_paper.h"
 #include "widgets/norvane_theme.h"
 
 QWidget* WorkspaceFilterBar::paper(QWidget* content) {

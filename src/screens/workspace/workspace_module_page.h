@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "screens/workspace/workspace_filter_bar.h"
-#include "screens/workspace_record_form.h"
+#include "screens/workspace/workspace_record_form.h"
 #include "services/erp/erp_records.h"
 #include "services/row.h"
 

@@ -9,7 +9,7 @@
 
 #include "models/lookup_value.h"
 #include "screens/workspace/catalog/catalog_panel_frame.h"
-#include "screens/workspace_record_form.h"
+#include "screens/workspace/workspace_record_form.h"
 #include "services/norvane_session.h"
 #include "services/row.h"
 

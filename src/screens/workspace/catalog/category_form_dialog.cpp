@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "screens/workspace/catalog/catalog_form_footer.h"
-#include "screens/workspace_paper.h"
+#include "screens/workspace/workspace_paper.h"
 #include "services/base/norvane_log.h"
 #include "services/erp/catalog/catalog_article_record.h"
 #include "services/erp/catalog_form_steps.h"

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "models/lookup_value.h"
-#include "screens/workspace_record_form.h"
+#include "screens/workspace/workspace_record_form.h"
 #include "services/erp/catalog/catalog_category_record.h"
 #include "services/norvane_session.h"
 

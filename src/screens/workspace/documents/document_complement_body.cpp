@@ -19,7 +19,7 @@
 #include "screens/workspace/documents/document_sections.h"
 #include "screens/workspace/documents/document_summary_box.h"
 #include "screens/workspace/documents/document_taxes_panel.h"
-#include "screens/workspace/entities/entity_snack_bar.h"
+#include "widgets/entity_snack_bar.h"
 #include "widgets/workspace_flow_layout.h"
 
 QList<std::pair<int, QString>> DocumentComplementBody::tabs() {

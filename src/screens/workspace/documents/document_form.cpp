@@ -21,8 +21,7 @@
 #include "screens/workspace/documents/document_message_bar.h"
 #include "screens/workspace/documents/document_questions.h"
 #include "screens/workspace/documents/document_summary_box.h"
-#include "screens/workspace/entities/entity_snack_bar.h"
-#include "screens/workspace_paper.h"
+#include "screens/workspace/workspace_paper.h"
 #include "services/base/norvane_log.h"
 #include "services/clock.h"
 #include "services/erp/documents/document_commands.h"
@@ -37,6 +36,7 @@
 #include "services/norvane_exception.h"
 #include "widgets/document_preview_dialog.h"
 #include "widgets/entity_map_utils.h"
+#include "widgets/entity_snack_bar.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "screens/workspace/documents/document_line_creator.h"
 #include "screens/workspace/documents/document_sections.h"
-#include "screens/workspace_record_form.h"
+#include "screens/workspace/workspace_record_form.h"
 #include "services/erp/documents/document_form_record.h"
 #include "services/erp/documents/document_loading.h"
 #include "services/erp/documents/document_lookups.h"

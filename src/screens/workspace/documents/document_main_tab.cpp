@@ -13,12 +13,12 @@
 #include "screens/workspace/documents/document_line_dialog.h"
 #include "screens/workspace/documents/document_lines_table.h"
 #include "screens/workspace/documents/document_summary_box.h"
-#include "screens/workspace/entities/entity_snack_bar.h"
 #include "services/erp/documents/document_form_record.h"
 #include "services/erp/documents/document_line_rules.h"
 #include "services/erp/documents/document_session.h"
 #include "services/norvane_error_text.h"
 #include "widgets/document_search_dialog.h"
+#include "widgets/entity_snack_bar.h"
 #include "widgets/workspace_flow_layout.h"
 
 DocumentMainTab::DocumentMainTab(DocumentFieldBinder& fields, DocumentFormRecord& record,

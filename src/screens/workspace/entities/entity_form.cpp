@@ -11,16 +11,16 @@
 #include <exception>
 #include <utility>
 
-#include "screens/workspace/entities/entity_snack_bar.h"
 #include "screens/workspace/entities/entity_text_field.h"
 #include "services/erp/entities/entity_record.h"
 #include "services/erp/entities/entity_sub_records.h"
-#include "services/norvane_exception.h"
 #include "services/erp/erp_entities.h"
+#include "services/norvane_exception.h"
 #include "services/write_outcome.h"
 #include "widgets/busy_indicator.h"
-#include "widgets/nv_value_list.h"
+#include "widgets/entity_snack_bar.h"
 #include "widgets/norvane_theme.h"
+#include "widgets/nv_value_list.h"
 
 namespace {
 

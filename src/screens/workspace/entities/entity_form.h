@@ -11,7 +11,7 @@
 
 #include "models/lookup_value.h"
 #include "screens/workspace/entities/entity_file_chooser.h"
-#include "screens/workspace_record_form.h"
+#include "screens/workspace/workspace_record_form.h"
 #include "services/norvane_session.h"
 #include "services/row.h"
 

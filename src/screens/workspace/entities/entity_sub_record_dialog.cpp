@@ -14,7 +14,6 @@
 #include <utility>
 
 #include "screens/workspace/entities/entity_file_chooser.h"
-#include "screens/workspace/entities/entity_snack_bar.h"
 #include "screens/workspace/entities/entity_text_field.h"
 #include "services/clock_timer.h"
 #include "services/erp/entities/entity_dialog_rules.h"
@@ -22,6 +21,7 @@
 #include "services/norvane_exception.h"
 #include "services/write_outcome.h"
 #include "widgets/document_search_dialog.h"
+#include "widgets/entity_snack_bar.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/widget_await.h"

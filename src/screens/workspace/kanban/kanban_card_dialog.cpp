@@ -21,12 +21,12 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "screens/workspace/entities/entity_snack_bar.h"
 #include "screens/workspace/kanban/kanban_date_picker.h"
 #include "services/decimal_text.h"
 #include "services/kanban/kanban_text.h"
 #include "services/norvane_error_text.h"
 #include "services/write_outcome.h"
+#include "widgets/entity_snack_bar.h"
 #include "widgets/norvane_theme.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/widget_await.h"

@@ -5,8 +5,9 @@
 
 class ClockTimer;
 
-// The short message of the entity form and its dialogs: plain text on a dark bar, gone
-// after four seconds (on the program's clock).
+// The short message of the entity form and its dialogs, also shown by the document form,
+// the kanban card and the assistant: plain text on a dark bar, gone after four seconds (on
+// the program's clock).
 class EntitySnackBar : public QLabel {
     Q_OBJECT
 

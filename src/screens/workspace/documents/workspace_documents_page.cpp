@@ -1,4 +1,4 @@
-#include "screens/workspace/workspace_documents_page.h"
+#include "screens/workspace/documents/workspace_documents_page.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "screens/workspace/documents/document_form.h"
+#include "screens/workspace/workspace_modules.h"
 #include "screens/workspace/workspace_page_host.h"
-#include "screens/workspace_modules.h"
 #include "services/base/norvane_log.h"
 #include "services/clock.h"
 #include "services/erp/documents/document_session.h"

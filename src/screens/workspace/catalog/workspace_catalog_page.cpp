@@ -1,4 +1,4 @@
-#include "screens/workspace/workspace_catalog_page.h"
+#include "screens/workspace/catalog/workspace_catalog_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,8 +10,8 @@
 
 #include "screens/workspace/catalog/catalog_form_dialog.h"
 #include "screens/workspace/catalog/category_form_dialog.h"
+#include "screens/workspace/workspace_modules.h"
 #include "screens/workspace/workspace_page_host.h"
-#include "screens/workspace_modules.h"
 #include "services/base/norvane_log.h"
 #include "services/erp/erp_catalog.h"
 #include "widgets/busy_indicator.h"

@@ -1,4 +1,4 @@
-#include "screens/workspace_paper.h"
+#include "screens/workspace/workspace_paper.h"
 
 #include <QPainter>
 #include <QPainterPath>

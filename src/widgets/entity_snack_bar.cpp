@@ -1,4 +1,4 @@
-#include "screens/workspace/entities/entity_snack_bar.h"
+#include "widgets/entity_snack_bar.h"
 
 #include <algorithm>
 #include <chrono>

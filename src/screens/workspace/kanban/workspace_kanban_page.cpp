@@ -1,4 +1,4 @@
-#include "screens/workspace/workspace_kanban_page.h"
+#include "screens/workspace/kanban/workspace_kanban_page.h"
 
 WorkspaceKanbanPage::WorkspaceKanbanPage(NorvaneService* client, NorvaneSession session, QWidget* parent)
     : KanbanScreen(client, std::move(session), parent) {

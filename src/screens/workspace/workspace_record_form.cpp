@@ -1,4 +1,4 @@
-#include "screens/workspace_record_form.h"
+#include "screens/workspace/workspace_record_form.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "screens/workspace_paper.h"
+#include "screens/workspace/workspace_paper.h"
 #include "services/erp/documents/document_session.h"
 #include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"

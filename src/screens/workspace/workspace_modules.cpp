@@ -1,4 +1,4 @@
-#include "screens/workspace_modules.h"
+#include "screens/workspace/workspace_modules.h"
 
 namespace WorkspaceModules {
 

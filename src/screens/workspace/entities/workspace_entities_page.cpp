@@ -1,4 +1,4 @@
-#include "screens/workspace/workspace_entities_page.h"
+#include "screens/workspace/entities/workspace_entities_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "screens/workspace/entities/entity_form.h"
+#include "screens/workspace/workspace_modules.h"
 #include "screens/workspace/workspace_page_host.h"
-#include "screens/workspace_modules.h"
 #include "services/entities/entity_tax_id_service.h"
 #include "services/erp/erp_entities.h"
 #include "services/write_outcome.h"
