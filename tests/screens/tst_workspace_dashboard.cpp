@@ -9,11 +9,11 @@
 #include <memory>
 
 #include "screens/workspace_dashboard.h"
-#include "services/base/norvane_config.h"
 #include "services/norvane_service.h"
 #include "services/norvane_session.h"
 #include "stand_in_back_office.h"
 #include "test_certificate.h"
+#include "trusted_test_certificate.h"
 #include "wait_for.h"
 #include "widgets/norvane_theme.h"
 
@@ -113,10 +113,7 @@ private:
 
 void TestWorkspaceDashboard::initTestCase() {
     NorvaneTheme::apply(*qApp);
-    QVERIFY(m_dir.isValid());
-    m_certificate = TestCertificate::create(m_dir.path());
-    QVERIFY(m_certificate.isValid());
-    QCOMPARE(NorvaneConfig::installCaCertificates(m_certificate.certificatePath), 1);
+    TestSupport::trustTestCertificate(m_dir, m_certificate);
 }
 
 void TestWorkspaceDashboard::value_data() {

@@ -20,7 +20,6 @@
 #include "pos_test_support.h"
 #include "screen_test_setup.h"
 #include "services/base/format_exception.h"
-#include "services/base/norvane_config.h"
 #include "services/base/norvane_log.h"
 #include "services/erp/documents/new_document.h"
 #include "services/norvane_exception.h"
@@ -32,6 +31,7 @@
 #include "stand_in_erp_actions.h"
 #include "stand_in_pos_actions.h"
 #include "test_certificate.h"
+#include "trusted_test_certificate.h"
 #include "wait_for.h"
 
 namespace {
@@ -95,10 +95,7 @@ private:
 };
 
 void TestNorvaneLog::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    m_certificate = TestCertificate::create(m_dir.path());
-    QVERIFY(m_certificate.isValid());
-    QCOMPARE(NorvaneConfig::installCaCertificates(m_certificate.certificatePath), 1);
+    TestSupport::trustTestCertificate(m_dir, m_certificate);
     PreferencesStore::setFilePath(m_dir.filePath(QStringLiteral("store.ini")));
 }
 

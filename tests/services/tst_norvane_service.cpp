@@ -12,6 +12,7 @@
 #include "services/norvane_service.h"
 #include "stand_in_back_office.h"
 #include "test_certificate.h"
+#include "trusted_test_certificate.h"
 #include "wait_for.h"
 
 namespace {
@@ -128,10 +129,7 @@ private:
 };
 
 void TestNorvaneService::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    m_certificate = TestCertificate::create(m_dir.path());
-    QVERIFY(m_certificate.isValid());
-    QCOMPARE(NorvaneConfig::installCaCertificates(m_certificate.certificatePath), 1);
+    TestSupport::trustTestCertificate(m_dir, m_certificate);
 }
 
 void TestNorvaneService::init() {

@@ -25,6 +25,7 @@
 #include "services/clock.h"
 #include "stand_in_back_office.h"
 #include "test_certificate.h"
+#include "trusted_test_certificate.h"
 #include "wait_for.h"
 
 Q_DECLARE_METATYPE(ScriptedReply)
@@ -138,10 +139,7 @@ void TestSharedFunctions::initTestCase() {
     // Local time of the request ids: Western European, an hour ahead of UTC in summer.
     qputenv("TZ", "WET0WEST,M3.5.0/1,M10.5.0");
     tzset();
-    QVERIFY(m_dir.isValid());
-    m_certificate = TestCertificate::create(m_dir.path());
-    QVERIFY(m_certificate.isValid());
-    QCOMPARE(NorvaneConfig::installCaCertificates(m_certificate.certificatePath), 1);
+    TestSupport::trustTestCertificate(m_dir, m_certificate);
 }
 
 void TestSharedFunctions::init() {

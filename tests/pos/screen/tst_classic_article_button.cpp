@@ -14,10 +14,10 @@
 #include "pos/services/image_cache/product_image_cache.h"
 #include "pos/widgets/classic_canvas.h"
 #include "screen_test_support.h"
-#include "services/base/norvane_config.h"
 #include "stand_in_back_office.h"
 #include "stand_in_pos_layout_images.h"
 #include "test_certificate.h"
+#include "trusted_test_certificate.h"
 #include "wait_for.h"
 
 using namespace std::chrono_literals;
@@ -81,10 +81,7 @@ private:
 };
 
 void TestClassicArticleButton::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    m_certificate = TestCertificate::create(m_dir.path());
-    QVERIFY(m_certificate.isValid());
-    QCOMPARE(NorvaneConfig::installCaCertificates(m_certificate.certificatePath), 1);
+    TestSupport::trustTestCertificate(m_dir, m_certificate);
 }
 
 void TestClassicArticleButton::init() {

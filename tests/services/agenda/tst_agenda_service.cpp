@@ -1,17 +1,13 @@
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 #include "screen_test_setup.h"
+#include "service_test_case.h"
 #include "services/agenda/agenda_appointment.h"
 #include "services/agenda/agenda_service.h"
 #include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
-#include "services/norvane_service.h"
 #include "stand_in_agenda_actions.h"
-#include "stand_in_back_office.h"
-#include "test_certificate.h"
-#include "trusted_test_certificate.h"
 #include "wait_for.h"
 
 namespace {
@@ -22,7 +18,7 @@ const QDate today(2024, 5, 10);
 
 // The agenda's requests against the stand-in: what each sends, and when a write counts
 // as done.
-class TestAgendaService : public QObject {
+class TestAgendaService : public ServiceTestCase {
     Q_OBJECT
 
 private slots:
@@ -37,29 +33,20 @@ private slots:
     void writeSendsEveryFieldAndChangesLaterReads();
 
 private:
-    QTemporaryDir m_dir;
-    TestCertificate m_certificate;
-    std::unique_ptr<StandInBackOffice> m_backOffice;
     std::shared_ptr<StandInAgenda> m_agenda;
-    std::unique_ptr<NorvaneService> m_service;
-    NorvaneSession m_session;
 };
 
-void TestAgendaService::initTestCase() { TestSupport::trustTestCertificate(m_dir, m_certificate); }
+void TestAgendaService::initTestCase() { trustCertificate(); }
 
 void TestAgendaService::init() {
-    m_backOffice = std::make_unique<StandInBackOffice>();
-    m_agenda = installAgendaActions(*m_backOffice, today);
-    QVERIFY(m_backOffice->listen(m_certificate));
-    m_service = std::make_unique<NorvaneService>();
-    m_service->endpoint = m_backOffice->endpoint();
-    m_session = TestSupport::soloSession(*m_backOffice);
+    m_agenda = installAgendaActions(newBackOffice(), today);
+    QVERIFY(listen());
 }
 
 void TestAgendaService::cleanup() {
     m_service.reset();
     m_agenda.reset();
-    m_backOffice.reset();
+    closeAll();
 }
 
 void TestAgendaService::querySendsTheFiltersInOrder() {

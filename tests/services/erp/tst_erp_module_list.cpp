@@ -7,13 +7,13 @@
 #include "hostile_texts.h"
 #include "models/workspace_module_model.h"
 #include "screen_test_setup.h"
-#include "services/base/norvane_config.h"
 #include "services/erp/erp_module_list.h"
 #include "services/erp/erp_modules.h"
 #include "services/norvane_service.h"
 #include "stand_in_back_office.h"
 #include "stand_in_erp_actions.h"
 #include "test_certificate.h"
+#include "trusted_test_certificate.h"
 #include "wait_for.h"
 
 namespace {
@@ -59,10 +59,7 @@ private:
 };
 
 void TestErpModuleList::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    m_certificate = TestCertificate::create(m_dir.path());
-    QVERIFY(m_certificate.isValid());
-    QCOMPARE(NorvaneConfig::installCaCertificates(m_certificate.certificatePath), 1);
+    TestSupport::trustTestCertificate(m_dir, m_certificate);
 }
 
 void TestErpModuleList::cells_data() {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "screen_test_setup.h"
-#include "services/base/norvane_config.h"
+#include "service_test_case.h"
 #include "services/erp/erp_catalog.h"
 #include "services/erp/erp_documents.h"
 #include "services/erp/erp_entities.h"
@@ -37,7 +37,7 @@ Q_DECLARE_METATYPE(ErpRecordKind)
 // The records of the workspace without widgets, against the stand-in: the reads of a
 // tapped row with their overlay rules, the document header merge and type rule, the
 // look-ups of the forms, their keys and titles, and the saves with what follows them.
-class TestErpRecords : public QObject {
+class TestErpRecords : public ServiceTestCase {
     Q_OBJECT
 
 private slots:
@@ -63,34 +63,21 @@ private slots:
     void recordSaves();
     void missingClient();
 
-private:
-    QTemporaryDir m_dir;
-    TestCertificate m_certificate;
-    std::unique_ptr<StandInBackOffice> m_backOffice;
-    std::unique_ptr<NorvaneService> m_service;
-    NorvaneSession m_session;
 };
 
 void TestErpRecords::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    m_certificate = TestCertificate::create(m_dir.path());
-    QVERIFY(m_certificate.isValid());
-    QCOMPARE(NorvaneConfig::installCaCertificates(m_certificate.certificatePath), 1);
+    trustCertificate();
 }
 
 void TestErpRecords::init() {
-    m_backOffice = std::make_unique<StandInBackOffice>();
+    newBackOffice();
     installErpDemoActions(*m_backOffice);
     installErpReadActions(*m_backOffice);
-    QVERIFY(m_backOffice->listen(m_certificate));
-    m_service = std::make_unique<NorvaneService>();
-    m_service->endpoint = m_backOffice->endpoint();
-    m_session = TestSupport::soloSession(*m_backOffice);
+    QVERIFY(listen());
 }
 
 void TestErpRecords::cleanup() {
-    m_service.reset();
-    m_backOffice.reset();
+    closeAll();
 }
 
 void TestErpRecords::reads_data() {

@@ -5,13 +5,13 @@
 
 #include "screen_test_setup.h"
 #include "services/base/format_exception.h"
-#include "services/base/norvane_config.h"
 #include "services/finance/debt_receipt.h"
 #include "services/norvane_exception.h"
 #include "services/norvane_service.h"
 #include "stand_in_back_office.h"
 #include "stand_in_finance_actions.h"
 #include "test_certificate.h"
+#include "trusted_test_certificate.h"
 #include "wait_for.h"
 
 Q_DECLARE_METATYPE(QList<Row>)
@@ -39,10 +39,7 @@ private:
 };
 
 void TestDebtReceipt::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    m_certificate = TestCertificate::create(m_dir.path());
-    QVERIFY(m_certificate.isValid());
-    QCOMPARE(NorvaneConfig::installCaCertificates(m_certificate.certificatePath), 1);
+    TestSupport::trustTestCertificate(m_dir, m_certificate);
 }
 
 void TestDebtReceipt::listedDebts() {

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "screen_test_setup.h"
+#include "service_test_case.h"
 #include "services/base/format_exception.h"
-#include "services/base/norvane_config.h"
 #include "services/debt_selection.h"
 #include "services/finance/debt_receipt.h"
 #include "services/finance/receipt_protocol.h"
@@ -30,7 +30,7 @@ Row document(const QString& number, const QString& total) {
 
 // The receipt's payments and its create under the confirmation reads, against the
 // stand-in's ledger: 150,00 of C0001's debts prepared, then paid and created.
-class TestReceiptProtocol : public QObject {
+class TestReceiptProtocol : public ServiceTestCase {
     Q_OBJECT
 
 private slots:
@@ -50,33 +50,21 @@ private:
     void stage(const QString& amount);
     ReceiptProtocol::Receipt receipt() const;
 
-    QTemporaryDir m_dir;
-    TestCertificate m_certificate;
-    std::unique_ptr<StandInBackOffice> m_backOffice;
     std::shared_ptr<StandInFinance> m_finance;
-    std::unique_ptr<NorvaneService> m_service;
-    NorvaneSession m_session;
 };
 
 void TestReceiptProtocol::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    m_certificate = TestCertificate::create(m_dir.path());
-    QVERIFY(m_certificate.isValid());
-    QCOMPARE(NorvaneConfig::installCaCertificates(m_certificate.certificatePath), 1);
+    trustCertificate();
 }
 
 void TestReceiptProtocol::init() {
-    m_backOffice = std::make_unique<StandInBackOffice>();
+    newBackOffice();
     m_finance = installFinanceActions(*m_backOffice);
-    QVERIFY(m_backOffice->listen(m_certificate));
-    m_service = std::make_unique<NorvaneService>();
-    m_service->endpoint = m_backOffice->endpoint();
-    m_session = TestSupport::soloSession(*m_backOffice);
+    QVERIFY(listen());
 }
 
 void TestReceiptProtocol::cleanup() {
-    m_service.reset();
-    m_backOffice.reset();
+    closeAll();
     m_finance.reset();
 }
 

@@ -19,6 +19,7 @@
 #include "services/transport/transport_failure.h"
 #include "stand_in_back_office.h"
 #include "test_certificate.h"
+#include "trusted_test_certificate.h"
 #include "wait_for.h"
 
 using namespace std::chrono_literals;
@@ -149,10 +150,7 @@ private:
 };
 
 void TestHttpPoster::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    m_certificate = TestCertificate::create(m_dir.path());
-    QVERIFY(m_certificate.isValid());
-    QCOMPARE(NorvaneConfig::installCaCertificates(m_certificate.certificatePath), 1);
+    TestSupport::trustTestCertificate(m_dir, m_certificate);
 }
 
 void TestHttpPoster::init() {

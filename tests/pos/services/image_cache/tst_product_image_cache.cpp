@@ -12,10 +12,10 @@
 #include "pos/services/image_cache/file_image_store.h"
 #include "pos/services/image_cache/product_image_cache.h"
 #include "services/base/format_exception.h"
-#include "services/base/norvane_config.h"
 #include "stand_in_back_office.h"
 #include "stand_in_pos_layout_images.h"
 #include "test_certificate.h"
+#include "trusted_test_certificate.h"
 #include "wait_for.h"
 
 using namespace std::chrono_literals;
@@ -85,10 +85,7 @@ private:
 };
 
 void TestProductImageCache::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    m_certificate = TestCertificate::create(m_dir.path());
-    QVERIFY(m_certificate.isValid());
-    QCOMPARE(NorvaneConfig::installCaCertificates(m_certificate.certificatePath), 1);
+    TestSupport::trustTestCertificate(m_dir, m_certificate);
 }
 
 void TestProductImageCache::init() {

@@ -13,10 +13,10 @@
 #include "pos/services/requests/classic_pos_repository.h"
 #include "pos/services/session/pos_session_navigation.h"
 #include "services/base/format_exception.h"
-#include "services/base/norvane_config.h"
 #include "stand_in_back_office.h"
 #include "stand_in_pos_layout_images.h"
 #include "test_certificate.h"
+#include "trusted_test_certificate.h"
 #include "wait_for.h"
 
 namespace {
@@ -162,10 +162,7 @@ private:
 };
 
 void TestClassicPosRepository::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    m_certificate = TestCertificate::create(m_dir.path());
-    QVERIFY(m_certificate.isValid());
-    QCOMPARE(NorvaneConfig::installCaCertificates(m_certificate.certificatePath), 1);
+    TestSupport::trustTestCertificate(m_dir, m_certificate);
     PreferencesStore::setFilePath(m_dir.filePath(QStringLiteral("store.ini")));
 }
 

@@ -24,6 +24,7 @@
 #include "stand_in_back_office.h"
 #include "stand_in_pos_actions.h"
 #include "test_certificate.h"
+#include "trusted_test_certificate.h"
 #include "wait_for.h"
 
 namespace {
@@ -141,10 +142,7 @@ private:
 };
 
 void TestPosService::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    m_certificate = TestCertificate::create(m_dir.path());
-    QVERIFY(m_certificate.isValid());
-    QCOMPARE(NorvaneConfig::installCaCertificates(m_certificate.certificatePath), 1);
+    TestSupport::trustTestCertificate(m_dir, m_certificate);
     // No configured address: only the record's address is used.
     PreferencesStore::setFilePath(m_dir.filePath(QStringLiteral("store.ini")));
 }
