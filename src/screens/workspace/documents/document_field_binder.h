@@ -6,7 +6,9 @@
 #include <QString>
 #include <functional>
 
+#include "models/lookup_value.h"
 #include "screens/workspace/documents/document_field_builder.h"
+#include "screens/workspace/documents/document_text_field.h"
 
 class DocumentFormRecord;
 class NvValueList;
@@ -35,12 +37,10 @@ public:
     NvValueList* lookup(const QString& key, const QString& label, const QList<LookupValue>* values, int width,
                         bool locked, bool alwaysReadOnly = false, bool withCurrent = true);
 
-    DocumentTextField* textField(const QString& key, const QString& label, int width, DocumentTextField::Kind kind,
-                                 int lines) override;
-    DocumentTextField* dateField(const QString& key, const QString& label, int width) override;
-    DocumentTextField* timeField(const QString& key, const QString& label) override;
-    NvValueList* listField(const QString& key, const QString& label, const QList<LookupValue>* values, int width,
-                           bool withCurrent) override;
+    // The field of `field`; `locked`: read-only on the main tab.
+    QWidget* place(const DocumentPanelField& field, const DocumentPanelLists& lists, bool locked);
+
+    QWidget* field(const DocumentPanelField& field, const DocumentPanelLists& lists) override;
     QPushButton* actionButton(const QString& text, const QString& name, bool outlined) override;
 
     // Shows the record's texts: `locked` read-only for the locked fields, `busy` no list

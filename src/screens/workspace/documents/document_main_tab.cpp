@@ -34,7 +34,7 @@ DocumentMainTab::DocumentMainTab(DocumentFieldBinder& fields, DocumentFormRecord
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title);
-    m_creator = new DocumentLineCreator(fields, &lists.vatRates, this);
+    m_creator = new DocumentLineCreator(fields, lists, this);
     layout->addWidget(m_creator);
     connect(m_creator, &DocumentLineCreator::searchRequested, this, [this] { pickInlineProduct(); });
     connect(m_creator, &DocumentLineCreator::searchDue, this, [this] {
@@ -58,7 +58,7 @@ DocumentMainTab::DocumentMainTab(DocumentFieldBinder& fields, DocumentFormRecord
 QCoro::Task<void> DocumentMainTab::pickInlineProduct() {
     if (m_pickingProduct)
         co_return;
-    const QString text = m_record.text(QStringLiteral("LinhaProduto")).trimmed();
+    const QString text = m_record.productSearch().trimmed();
     if (text.size() < 3) {
         // The tab's own snack bar (the complementary tabs have theirs under the files).
         auto* snack = findChild<EntitySnackBar*>(QStringLiteral("documentLinesSnack"));
