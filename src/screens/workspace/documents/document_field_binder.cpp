@@ -164,14 +164,14 @@ void DocumentFieldBinder::refresh(bool locked, bool busy) {
 
 void DocumentFieldBinder::setLineInputsReadOnly(bool readOnly) {
     for (DocumentTextField* field : std::as_const(m_textFields)) {
-        if (field->key().startsWith(u"Linha"))
+        if (DocumentFormRecord::isLineInput(field->key()))
             field->setReadOnly(readOnly);
     }
 }
 
 void DocumentFieldBinder::showLineInputs() {
     for (DocumentTextField* field : std::as_const(m_textFields)) {
-        if (field->key().startsWith(u"Linha")) {
+        if (DocumentFormRecord::isLineInput(field->key())) {
             field->setText(m_record.text(field->key()));
             field->lineEdit()->setCursorPosition(0);
         }

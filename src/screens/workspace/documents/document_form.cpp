@@ -28,6 +28,7 @@
 #include "services/erp/documents/document_commands.h"
 #include "services/erp/documents/document_complement.h"
 #include "services/erp/documents/document_line_rules.h"
+#include "services/erp/documents/document_lines.h"
 #include "services/erp/documents/document_messages.h"
 #include "services/erp/documents/document_payment.h"
 #include "services/erp/documents/document_session.h"
@@ -685,7 +686,7 @@ QCoro::Task<void> DocumentForm::deleteLine(int row) {
     refresh();
     QCoro::Task<bool> asking = DocumentQuestions::ask(
         this, QStringLiteral("Eliminar linha"),
-        QStringLiteral("Confirma a eliminação da linha %1?").arg(line.value(u"Linha")), QStringLiteral("Eliminar"));
+        QStringLiteral("Confirma a eliminação da linha %1?").arg(DocumentLines::number(line)), QStringLiteral("Eliminar"));
     const bool confirmed = co_await asking;
     if (!self)
         co_return;

@@ -17,6 +17,7 @@
 #include "screens/workspace/entities/entity_snack_bar.h"
 #include "services/erp/documents/document_form_record.h"
 #include "services/erp/documents/document_line_rules.h"
+#include "services/erp/documents/document_lines.h"
 #include "services/erp/documents/document_session.h"
 #include "widgets/document_search_dialog.h"
 #include "widgets/workspace_flow_layout.h"
@@ -105,7 +106,7 @@ QCoro::Task<void> DocumentMainTab::openLine(int row) {
     const Row line = m_record.lines().at(row);
     bool stock = false;
     try {
-        QCoro::Task<QList<Row>> reading = DocumentSession::article(m_lookup, line.value(u"Referencia"));
+        QCoro::Task<QList<Row>> reading = DocumentSession::article(m_lookup, DocumentLines::reference(line));
         const QList<Row> article = co_await reading;
         stock = DocumentLineRules::stockArticle(line, article);
     } catch (...) {

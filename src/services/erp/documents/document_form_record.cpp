@@ -165,6 +165,8 @@ bool DocumentFormRecord::isFinished() const {
 
 QString DocumentFormRecord::typeKey() { return QStringLiteral("Tipo"); }
 
+bool DocumentFormRecord::isLineInput(const QString& key) { return key.startsWith(u"Linha"); }
+
 QString DocumentFormRecord::state() const { return text(QStringLiteral("Estado")); }
 
 void DocumentFormRecord::setClosed() { setText(QStringLiteral("Estado"), QStringLiteral("Fechado")); }

@@ -45,6 +45,8 @@ public:
     // The named fields, as the form holds their texts.
     // The key of the document type, whose choice reloads the series.
     static QString typeKey();
+    // A key of the main tab's line entry ("LinhaProduto", ...).
+    static bool isLineInput(const QString& key);
     QString state() const;  // "Estado"
     // The back office confirmed the close: "Fechado".
     void setClosed();

@@ -4,50 +4,47 @@
 
 const QList<LookupValue>* DocumentPanelLists::of(DocumentPanelField::Source source) const {
     using S = DocumentPanelField::Source;
+    const auto loaded = [this](QList<LookupValue> DocumentLookups::Lists::*list) {
+        return lists ? &(lists->*list) : nullptr;
+    };
+    using L = DocumentLookups::Lists;
     switch (source) {
     case S::None:
         return nullptr;
+    case S::DocumentTypes:
+        return loaded(&L::documentTypes);
+    case S::Series:
+        return loaded(&L::series);
+    case S::Currencies:
+        return loaded(&L::currencies);
+    case S::Sellers:
+        return loaded(&L::sellers);
+    case S::VatRates:
+        return loaded(&L::vatRates);
+    case S::DeliveryConditions:
+        return loaded(&L::codentValues);
+    case S::TransactionNatures:
+        return loaded(&L::nattraValues);
+    case S::TransportModes:
+        return loaded(&L::transportModes);
+    case S::AeatInvoiceTypes:
+        return loaded(&L::aeatInvoiceTypes);
+    case S::Warehouses:
+        return loaded(&L::warehouses);
     case S::FreightModes:
         return &DocumentComplement::freightModes();
-    case S::PaymentAccounts:
-        return paymentAccounts;
+    case S::Destinations:
+        return loaded(&L::destinations);
+    case S::CompanyAddresses:
+        return loaded(&L::companyAddresses);
     case S::EntityAddresses:
         return entityAddresses;
-    default:
-        break;
-    }
-    if (!lists)
-        return nullptr;
-    switch (source) {
-    case S::DocumentTypes:
-        return &lists->documentTypes;
-    case S::Series:
-        return &lists->series;
-    case S::Currencies:
-        return &lists->currencies;
-    case S::Sellers:
-        return &lists->sellers;
-    case S::VatRates:
-        return &lists->vatRates;
-    case S::DeliveryConditions:
-        return &lists->codentValues;
-    case S::TransactionNatures:
-        return &lists->nattraValues;
-    case S::TransportModes:
-        return &lists->transportModes;
-    case S::AeatInvoiceTypes:
-        return &lists->aeatInvoiceTypes;
-    case S::Warehouses:
-        return &lists->warehouses;
-    case S::Destinations:
-        return &lists->destinations;
-    case S::CompanyAddresses:
-        return &lists->companyAddresses;
     case S::PaymentMethods:
-        return &lists->paymentMethods;
-    default:
-        return nullptr;
+        return loaded(&L::paymentMethods);
+    case S::PaymentAccounts:
+        return paymentAccounts;
     }
+    return nullptr;
 }
 
 namespace DocumentPanelFields {
@@ -166,6 +163,23 @@ LineEntry lineEntry() {
             {text("LinhaDescricao", "Descrição", 260), number("LinhaQuantidade", "Qtd.", 100),
              number("LinhaPreco", "Preço", 100), number("LinhaDesconto", "Desconto", 100),
              list("LinhaIVA", "IVA", 160, S::VatRates)}};
+}
+
+LineDialog lineDialog() {
+    Field reference = readOnly(text("Referencia", "Referência", 170));
+    reference.required = true;
+    Field description = text("Descricao", "Descrição", 390);
+    description.required = true;
+    Field notes = text("Observacoes", "Observações", 760);
+    notes.lines = 3;
+    return {readOnly(text("Linha", "Linha", 90)),
+            reference,
+            description,
+            {number("Quantidade", "Qtd.", 100), text("Unidade", "Un.", 90), number("Preco", "Preço", 110),
+             number("Desconto", "Desc.", 90)},
+            list("IVA", "IVA", 160, S::VatRates),
+            list("Armazem", "Armazém", 150, S::Warehouses),
+            notes};
 }
 
 QList<CommandGroup> commandGroups() {

@@ -35,11 +35,11 @@ struct DocumentPanelField {
     Kind kind = Kind::Text;
     QString key;  // the subtitle's text for a subtitle
     QString label;
-    int width = 0;  // 0: the full width (notes)
+    int width = 0;  // unused by notes (the full width) and times (their own)
     Source source = Source::None;
     // A current code missing from the list is offered as "Sem descrição".
     bool withCurrent = true;
-    // Filled by the form only (the chosen file's name and type).
+    // Shown, never edited there (the chosen file's name, the header's document type).
     bool readOnly = false;
     // A blank date is refused.
     bool required = false;
@@ -84,6 +84,15 @@ struct LineEntry {
     QList<Field> rest;
 };
 LineEntry lineEntry();
+
+// "Editar linha": the fields of one line of the document, by their line keys. The number
+// fields are checked by DocumentLineRules::numberRules() of their key.
+struct LineDialog {
+    Field number, reference, description;
+    QList<Field> amounts;  // the quantity, the unit, the price and the discount
+    Field vat, warehouse, notes;
+};
+LineDialog lineDialog();
 
 // A group of the commands tab: its title, its fields and the commands its buttons give.
 struct CommandGroup {
