@@ -27,16 +27,6 @@ public:
     // outlives the binder.
     DocumentFieldBinder(QWidget* form, DocumentFormRecord& record);
 
-    // A text field; `locked`: read-only on the main tab.
-    DocumentTextField* input(const QString& key, const QString& label, int width,
-                             DocumentTextField::Kind kind = DocumentTextField::Kind::Plain, int lines = 1,
-                             bool locked = false);
-    DocumentTextField* dateInput(const QString& key, const QString& label, int width, bool required, bool locked);
-    DocumentTextField* timeInput(const QString& key, const QString& label);
-    // A list over `values` (which outlive the field); `alwaysReadOnly` never changes.
-    NvValueList* lookup(const QString& key, const QString& label, const QList<LookupValue>* values, int width,
-                        bool locked, bool alwaysReadOnly = false, bool withCurrent = true);
-
     // The field of `field`; `locked`: read-only on the main tab.
     QWidget* place(const DocumentPanelField& field, const DocumentPanelLists& lists, bool locked);
 
@@ -62,6 +52,16 @@ signals:
     void picked(const QString& key);
 
 private:
+    // A text field; `locked`: read-only on the main tab.
+    DocumentTextField* input(const QString& key, const QString& label, int width,
+                             DocumentTextField::Kind kind = DocumentTextField::Kind::Plain, int lines = 1,
+                             bool locked = false);
+    DocumentTextField* dateInput(const QString& key, const QString& label, int width, bool required, bool locked);
+    DocumentTextField* timeInput(const QString& key, const QString& label);
+    // A list over `values` (which outlive the field); `alwaysReadOnly` never changes.
+    NvValueList* lookup(const QString& key, const QString& label, const QList<LookupValue>* values, int width,
+                        bool locked, bool alwaysReadOnly = false, bool withCurrent = true);
+
     struct Binding {
         NvValueList* field = nullptr;
         QString key;
