@@ -93,6 +93,8 @@ set(NORVANE_ERP_CORE_SOURCES
     services/erp/documents/document_messages.h
     services/erp/documents/document_numbers.cpp
     services/erp/documents/document_numbers.h
+    services/erp/documents/document_panel_fields.cpp
+    services/erp/documents/document_panel_fields.h
     services/erp/documents/document_payment.cpp
     services/erp/documents/document_payment.h
     services/erp/documents/document_session.cpp

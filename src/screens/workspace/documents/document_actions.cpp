@@ -3,8 +3,8 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "widgets/workspace_flow_layout.h"
 #include "services/erp/documents/document_state.h"
+#include "widgets/workspace_flow_layout.h"
 
 namespace {
 
@@ -64,6 +64,6 @@ void DocumentActions::showState(int tab, const QString& state, bool busy, bool c
     m_cancel->setToolTip(cancelRefusal.value_or(QString()));
     m_finish->setEnabled(canSave);
     m_finish->setToolTip(DocumentState::changeRefusal(state).value_or(QString()));
-    m_print->setVisible(state == u"Fechado");
+    m_print->setVisible(DocumentState::printable(state));
     m_print->setEnabled(!busy);
 }

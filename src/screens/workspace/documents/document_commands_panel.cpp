@@ -11,12 +11,10 @@
 #include "screens/workspace/documents/document_questions.h"
 #include "services/erp/documents/document_form_record.h"
 #include "services/norvane_error_text.h"
-#include "widgets/nv_value_list.h"
 #include "widgets/workspace_flow_layout.h"
 
 DocumentCommandsPanel::DocumentCommandsPanel(DocumentFieldBuilder& builder, const DocumentFormRecord& record,
-                                             const QList<LookupValue>* documentTypes,
-                                             const QList<LookupValue>* destinations, QWidget* parent)
+                                             const DocumentPanelLists& lists, QWidget* parent)
     : QWidget(parent), m_record(record) {
     setObjectName(QStringLiteral("documentCommandsPanel"));
     auto* layout = new QVBoxLayout(this);
@@ -40,36 +38,14 @@ DocumentCommandsPanel::DocumentCommandsPanel(DocumentFieldBuilder& builder, cons
         connect(button, &QPushButton::clicked, this, [this, which, title] { request(which, title); });
         return button;
     };
-    using Kind = DocumentTextField::Kind;
-
-    WorkspaceFlowLayout* copy = group(QStringLiteral("Copiar linhas"), true);
-    copy->addWidget(builder.listField(QStringLiteral("ComandoTipoDocumentoCopiar"),
-                                      QStringLiteral("Tipo de documento de origem"), documentTypes, 260));
-    copy->addWidget(builder.textField(QStringLiteral("ComandoSerieCopiar"), QStringLiteral("Série"), 110));
-    copy->addWidget(builder.textField(QStringLiteral("ComandoNumeroCopiar"), QStringLiteral("N.º documento"), 150, Kind::Number));
-    copy->addWidget(builder.textField(QStringLiteral("ComandoMotivoCopiar"), QStringLiteral("Motivo"), 300));
-    copy->addWidget(command(QStringLiteral("Copiar linhas"), QStringLiteral("commandCopyLines"),
-                            Command::CopyLines, QString()));
-
-    WorkspaceFlowLayout* discount = group(QStringLiteral("Desconto final"), false);
-    discount->addWidget(builder.textField(QStringLiteral("ComandoDesconto"), QStringLiteral("Percentagem"), 150, Kind::Number));
-    discount->addWidget(builder.textField(QStringLiteral("ComandoValorDesconto"), QStringLiteral("Valor"), 150, Kind::Number));
-    discount->addWidget(command(QStringLiteral("Aplicar desconto"), QStringLiteral("commandDiscount"),
-                                Command::FinalDiscount, QStringLiteral("Aplicar desconto")));
-
-    WorkspaceFlowLayout* others = group(QStringLiteral("Outros"), false);
-    others->addWidget(command(QStringLiteral("Eliminar linhas"), QStringLiteral("commandDeleteLines"),
-                              Command::DeleteLines, QStringLiteral("Eliminar todas as linhas")));
-
-    WorkspaceFlowLayout* move = group(QStringLiteral("Mover / copiar"), false);
-    move->addWidget(builder.listField(QStringLiteral("ComandoEntidadeDestino"), QStringLiteral("Entidade de destino"),
-                                      destinations, 320));
-    move->addWidget(command(QStringLiteral("Mover"), QStringLiteral("commandMove"), Command::Move,
-                            QStringLiteral("Mover documento")));
-    move->addWidget(command(QStringLiteral("Copiar"), QStringLiteral("commandCopy"), Command::Copy,
-                            QStringLiteral("Copiar documento")));
-    move->addWidget(command(QStringLiteral("Duplicar"), QStringLiteral("commandDuplicate"),
-                            Command::Duplicate, QStringLiteral("Duplicar documento")));
+    bool first = true;
+    for (const DocumentPanelFields::CommandGroup& commands : DocumentPanelFields::commandGroups()) {
+        WorkspaceFlowLayout* flow = group(commands.title, first);
+        first = false;
+        DocumentPanelParts::addFields(flow, builder, commands.fields, lists);
+        for (const DocumentPanelFields::CommandGroup::Button& button : commands.buttons)
+            flow->addWidget(command(button.text, button.name, button.command, button.question));
+    }
 }
 
 QCoro::Task<void> DocumentCommandsPanel::request(DocumentTabCommands::Command command, QString title) {
@@ -78,7 +54,7 @@ QCoro::Task<void> DocumentCommandsPanel::request(DocumentTabCommands::Command co
         co_return;
     }
     if (DocumentTabCommands::needsDestination(command) &&
-        m_record.text(QStringLiteral("ComandoEntidadeDestino")).isEmpty()) {
+        m_record.destination().isEmpty()) {
         emit refused(NorvaneErrorText::localize(DocumentTabCommands::destinationMissingText(),
                                                 QStringLiteral("INVALID_REQUEST")));
         co_return;

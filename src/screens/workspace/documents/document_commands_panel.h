@@ -1,13 +1,12 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QList>
 #include <QString>
 #include <QWidget>
 
-#include "models/lookup_value.h"
 #include "services/erp/documents/document_tab_commands.h"
 
+struct DocumentPanelLists;
 class DocumentFieldBuilder;
 class DocumentFormRecord;
 
@@ -21,8 +20,7 @@ class DocumentCommandsPanel : public QWidget {
 public:
     // `record` (whose fields the panel shows) and the lists outlive the panel.
     DocumentCommandsPanel(DocumentFieldBuilder& builder, const DocumentFormRecord& record,
-                          const QList<LookupValue>* documentTypes, const QList<LookupValue>* destinations,
-                          QWidget* parent = nullptr);
+                          const DocumentPanelLists& lists, QWidget* parent = nullptr);
 
 signals:
     // The command is to run now.

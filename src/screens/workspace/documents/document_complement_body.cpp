@@ -113,15 +113,13 @@ QWidget* DocumentComplementBody::panels(DocumentFieldBinder& fields, const Docum
         m_panels.append({id, panel});
         layout->addWidget(panel);
     };
-    add(2, new DocumentFieldsPanel(fields, QStringLiteral("documentDataPanel"),
-                                   DocumentFieldsPanel::dataItems(&lists.codentValues, &lists.nattraValues,
-                                                                  &lists.transportModes, &lists.aeatInvoiceTypes,
-                                                                  &lists.warehouses),
+    const DocumentPanelLists panelLists{&lists, paymentAccounts, entityAddresses};
+    add(2, new DocumentFieldsPanel(fields, QStringLiteral("documentDataPanel"), DocumentPanelFields::data(), panelLists,
                                    holder));
-    add(3, new DocumentFieldsPanel(fields, QStringLiteral("documentTransportPanel"),
-                                   DocumentFieldsPanel::transportItems(), holder));
-    add(4, new DocumentFieldsPanel(fields, QStringLiteral("documentVolumesPanel"), DocumentFieldsPanel::volumeItems(),
-                                   holder));
+    add(3, new DocumentFieldsPanel(fields, QStringLiteral("documentTransportPanel"), DocumentPanelFields::transport(),
+                                   panelLists, holder));
+    add(4, new DocumentFieldsPanel(fields, QStringLiteral("documentVolumesPanel"), DocumentPanelFields::volumes(),
+                                   panelLists, holder));
     m_taxes = new DocumentTaxesPanel(holder);
     add(7, m_taxes);
     m_duplicates = new DocumentDuplicatesPanel(fields, holder);
@@ -130,14 +128,14 @@ QWidget* DocumentComplementBody::panels(DocumentFieldBinder& fields, const Docum
     add(9, m_imports);
     m_map = new DocumentMapPanel(holder);
     add(10, m_map);
-    m_commands = new DocumentCommandsPanel(fields, record, &lists.documentTypes, &lists.destinations, holder);
+    m_commands = new DocumentCommandsPanel(fields, record, panelLists, holder);
     add(11, m_commands);
     m_files = new DocumentFilesPanel(fields, holder);
     add(12, m_files);
     m_snackBar = new EntitySnackBar(holder);
     m_snackBar->setObjectName(QStringLiteral("documentSnack"));
     layout->addWidget(m_snackBar);
-    m_payments = new DocumentPaymentsPanel(fields, &lists.paymentMethods, paymentAccounts, holder);
+    m_payments = new DocumentPaymentsPanel(fields, panelLists, holder);
     add(13, m_payments);
     m_seals = new DocumentSealsPanel(fields, holder);
     add(15, m_seals);
@@ -146,7 +144,7 @@ QWidget* DocumentComplementBody::panels(DocumentFieldBinder& fields, const Docum
     auto* bottom = new QWidget(holder);
     auto* row = new QHBoxLayout(bottom);
     row->setContentsMargins(0, 0, 0, 0);
-    m_delivery = new DocumentDeliveryPanel(fields, &lists.companyAddresses, entityAddresses, bottom);
+    m_delivery = new DocumentDeliveryPanel(fields, panelLists, bottom);
     row->addWidget(m_delivery, 1, Qt::AlignTop);
     m_summary = new DocumentSummaryBox(bottom);
     row->addWidget(m_summary, 0, Qt::AlignTop);

@@ -7,8 +7,8 @@
 
 #include "screens/workspace/documents/document_company_header.h"
 #include "screens/workspace/documents/document_field_binder.h"
-#include "widgets/workspace_flow_layout.h"
 #include "widgets/nv_value_list.h"
+#include "widgets/workspace_flow_layout.h"
 
 DocumentCreateBody::DocumentCreateBody(DocumentFieldBinder& fields, const DocumentLookups::Lists& lists,
                                        QWidget* parent)
@@ -31,8 +31,9 @@ DocumentCreateBody::DocumentCreateBody(DocumentFieldBinder& fields, const Docume
     m_companyHeader = new DocumentCompanyHeader(this);
     customer->addWidget(m_companyHeader);
     customer->addWidget(DocumentPanelParts::rule(this, true));
-    DocumentTextField* name = fields.input(QStringLiteral("Nome"), QStringLiteral("Cliente"), 5000);
-    name->setReadOnly(true);
+    const DocumentPanelLists panelLists{&lists};
+    const DocumentPanelFields::Create create = DocumentPanelFields::create();
+    QWidget* name = fields.place(create.customer, panelLists, false);
     name->setMinimumWidth(0);
     name->setMaximumWidth(QWIDGETSIZE_MAX);
     name->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
@@ -41,24 +42,14 @@ DocumentCreateBody::DocumentCreateBody(DocumentFieldBinder& fields, const Docume
 
     auto* first = new QWidget(this);
     auto* firstFlow = new WorkspaceFlowLayout(first);
-    firstFlow->addWidget(
-        fields.lookup(QStringLiteral("Moeda"), QStringLiteral("Moeda"), &lists.currencies, 250, false));
-    firstFlow->addWidget(fields.lookup(QStringLiteral("Tipo"), QStringLiteral("Tipo de documento"),
-                                       &lists.documentTypes, 320, false));
-    firstFlow->addWidget(fields.lookup(QStringLiteral("Serie"), QStringLiteral("Série"), &lists.series, 180, false));
-    firstFlow->addWidget(fields.dateInput(QStringLiteral("Data"), QStringLiteral("Data documento"), 170, true, false));
+    for (const DocumentPanelField& field : create.first)
+        firstFlow->addWidget(fields.place(field, panelLists, false));
     layout->addWidget(first);
 
-    using Kind = DocumentTextField::Kind;
     auto* second = new QWidget(this);
     auto* secondFlow = new WorkspaceFlowLayout(second);
-    secondFlow->addWidget(
-        fields.input(QStringLiteral("DescontoGeral1"), QStringLiteral("Desconto geral 1 (%)"), 150, Kind::Number));
-    secondFlow->addWidget(
-        fields.input(QStringLiteral("DescontoGeral2"), QStringLiteral("Desconto geral 2 (%)"), 150, Kind::Number));
-    secondFlow->addWidget(fields.input(QStringLiteral("Referencia"), QStringLiteral("Referência externa"), 220));
-    secondFlow->addWidget(
-        fields.input(QStringLiteral("Observacoes"), QStringLiteral("Observações"), 330, Kind::Plain, 2));
+    for (const DocumentPanelField& field : create.second)
+        secondFlow->addWidget(fields.place(field, panelLists, false));
     m_save = new QPushButton(QStringLiteral("CRIAR DOCUMENTO"), second);
     m_save->setObjectName(QStringLiteral("documentSave"));
     m_save->setFixedHeight(40);

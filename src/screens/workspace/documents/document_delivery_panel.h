@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QList>
 #include <QWidget>
 
-#include "models/lookup_value.h"
-
+struct DocumentPanelLists;
 class DocumentFieldBuilder;
 class QPushButton;
 
@@ -14,8 +12,7 @@ class DocumentDeliveryPanel : public QWidget {
     Q_OBJECT
 
 public:
-    DocumentDeliveryPanel(DocumentFieldBuilder& builder, const QList<LookupValue>* companyAddresses,
-                          const QList<LookupValue>* entityAddresses, QWidget* parent = nullptr);
+    DocumentDeliveryPanel(DocumentFieldBuilder& builder, const DocumentPanelLists& lists, QWidget* parent = nullptr);
 
     QPushButton* nowButton() const { return m_now; }
 

@@ -41,12 +41,10 @@ DocumentDeliverySummary::DocumentDeliverySummary(QWidget* parent) : QWidget(pare
 void DocumentDeliverySummary::showValues(const DocumentFormRecord& record, const QList<LookupValue>& companyAddresses,
                                          const QList<LookupValue>& entityAddresses) {
     const QStringList values = {
-        DocumentComplement::addressSummary(companyAddresses, record.text(QStringLiteral("Codigo_Morada_Carga"))),
-        DocumentComplement::dateTimeSummary(record.text(QStringLiteral("Data_Carga")),
-                                            record.text(QStringLiteral("Hora_Carga"))),
-        DocumentComplement::addressSummary(entityAddresses, record.text(QStringLiteral("Codigo_Morada_Entrega"))),
-        DocumentComplement::dateTimeSummary(record.text(QStringLiteral("Data_Entrega")),
-                                            record.text(QStringLiteral("Hora_Entrega")))};
+        DocumentComplement::addressSummary(companyAddresses, record.loadingAddress()),
+        DocumentComplement::dateTimeSummary(record.loadingDate(), record.loadingTime()),
+        DocumentComplement::addressSummary(entityAddresses, record.deliveryAddress()),
+        DocumentComplement::dateTimeSummary(record.deliveryDate(), record.deliveryTime())};
     for (int i = 0; i < m_values.size(); ++i) {
         const QString text = values.value(i).isEmpty() ? QStringLiteral("—") : values.value(i);
         m_values.at(i)->setText(text);

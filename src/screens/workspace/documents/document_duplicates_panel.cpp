@@ -6,7 +6,6 @@
 
 #include "screens/workspace/documents/document_field_builder.h"
 #include "screens/workspace/documents/document_flow_row.h"
-#include "widgets/nv_value_list.h"
 #include "screens/workspace/documents/document_rows_table.h"
 #include "services/erp/documents/document_sub_records.h"
 #include "widgets/workspace_flow_layout.h"
@@ -18,14 +17,7 @@ DocumentDuplicatesPanel::DocumentDuplicatesPanel(DocumentFieldBuilder& builder, 
     layout->addWidget(DocumentPanelParts::subtitle(QStringLiteral("Gerar duplicata"), this));
     auto* fields = new DocumentFlowRow(this);
     WorkspaceFlowLayout* flow = fields->flow();
-    using Kind = DocumentTextField::Kind;
-    flow->addWidget(builder.dateField(QStringLiteral("Duplicata_Inicio"), QStringLiteral("Data início"), 150));
-    flow->addWidget(builder.textField(QStringLiteral("Duplicata_Quantidade"), QStringLiteral("Quantidade"), 120, Kind::Number));
-    flow->addWidget(
-        builder.textField(QStringLiteral("Duplicata_Espacamento"), QStringLiteral("Espaçamento dias"), 150, Kind::Number));
-    flow->addWidget(builder.textField(QStringLiteral("Duplicata_Protesto"), QStringLiteral("Protesto dias"), 130, Kind::Number));
-    flow->addWidget(builder.textField(QStringLiteral("Duplicata_Valor"), QStringLiteral("Valor"), 150, Kind::Number));
-    flow->addWidget(builder.textField(QStringLiteral("Duplicata_Emissao"), QStringLiteral("Local emissão"), 240));
+    DocumentPanelParts::addFields(flow, builder, DocumentPanelFields::duplicates(), {});
     m_generate = builder.actionButton(QStringLiteral("GERAR"), QStringLiteral("duplicatesGenerate"), false);
     flow->addWidget(m_generate);
     layout->addWidget(fields);

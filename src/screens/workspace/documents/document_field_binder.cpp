@@ -85,22 +85,39 @@ NvValueList* DocumentFieldBinder::lookup(const QString& key, const QString& labe
     return field;
 }
 
-DocumentTextField* DocumentFieldBinder::textField(const QString& key, const QString& label, int width,
-                                                  DocumentTextField::Kind kind, int lines) {
-    return input(key, label, width, kind, lines);
+QWidget* DocumentFieldBinder::place(const DocumentPanelField& field, const DocumentPanelLists& lists, bool locked) {
+    using K = DocumentPanelField::Kind;
+    switch (field.kind) {
+    case K::Text:
+    case K::Number:
+    case K::Notes: {
+        const DocumentTextField::Kind kind =
+            field.kind == K::Number ? DocumentTextField::Kind::Number : DocumentTextField::Kind::Plain;
+        // Notes take the whole width.
+        const int width = field.kind == K::Notes ? 5000 : field.width;
+        DocumentTextField* text = input(field.key, field.label, width, kind, field.lines, locked);
+        if (field.readOnly)
+            text->setReadOnly(true);
+        return text;
+    }
+    case K::Date:
+        return dateInput(field.key, field.label, field.width, field.required, locked);
+    case K::Time:
+        return timeInput(field.key, field.label);
+    case K::List: {
+        static const QList<LookupValue> none;
+        const QList<LookupValue>* values = lists.of(field.source);
+        return lookup(field.key, field.label, values ? values : &none, field.width, locked, field.readOnly,
+                      field.withCurrent);
+    }
+    case K::Subtitle:
+        break;
+    }
+    return nullptr;
 }
 
-DocumentTextField* DocumentFieldBinder::dateField(const QString& key, const QString& label, int width) {
-    return dateInput(key, label, width, false, false);
-}
-
-DocumentTextField* DocumentFieldBinder::timeField(const QString& key, const QString& label) {
-    return timeInput(key, label);
-}
-
-NvValueList* DocumentFieldBinder::listField(const QString& key, const QString& label, const QList<LookupValue>* values,
-                                            int width, bool withCurrent) {
-    return lookup(key, label, values, width, false, false, withCurrent);
+QWidget* DocumentFieldBinder::field(const DocumentPanelField& field, const DocumentPanelLists& lists) {
+    return place(field, lists, false);
 }
 
 QPushButton* DocumentFieldBinder::actionButton(const QString& text, const QString& name, bool outlined) {
@@ -147,14 +164,14 @@ void DocumentFieldBinder::refresh(bool locked, bool busy) {
 
 void DocumentFieldBinder::setLineInputsReadOnly(bool readOnly) {
     for (DocumentTextField* field : std::as_const(m_textFields)) {
-        if (field->key().startsWith(u"Linha"))
+        if (DocumentFormRecord::isLineInput(field->key()))
             field->setReadOnly(readOnly);
     }
 }
 
 void DocumentFieldBinder::showLineInputs() {
     for (DocumentTextField* field : std::as_const(m_textFields)) {
-        if (field->key().startsWith(u"Linha")) {
+        if (DocumentFormRecord::isLineInput(field->key())) {
             field->setText(m_record.text(field->key()));
             field->lineEdit()->setCursorPosition(0);
         }

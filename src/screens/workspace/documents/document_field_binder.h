@@ -6,7 +6,9 @@
 #include <QString>
 #include <functional>
 
+#include "models/lookup_value.h"
 #include "screens/workspace/documents/document_field_builder.h"
+#include "screens/workspace/documents/document_text_field.h"
 
 class DocumentFormRecord;
 class NvValueList;
@@ -25,22 +27,10 @@ public:
     // outlives the binder.
     DocumentFieldBinder(QWidget* form, DocumentFormRecord& record);
 
-    // A text field; `locked`: read-only on the main tab.
-    DocumentTextField* input(const QString& key, const QString& label, int width,
-                             DocumentTextField::Kind kind = DocumentTextField::Kind::Plain, int lines = 1,
-                             bool locked = false);
-    DocumentTextField* dateInput(const QString& key, const QString& label, int width, bool required, bool locked);
-    DocumentTextField* timeInput(const QString& key, const QString& label);
-    // A list over `values` (which outlive the field); `alwaysReadOnly` never changes.
-    NvValueList* lookup(const QString& key, const QString& label, const QList<LookupValue>* values, int width,
-                        bool locked, bool alwaysReadOnly = false, bool withCurrent = true);
+    // The field of `field`; `locked`: read-only on the main tab.
+    QWidget* place(const DocumentPanelField& field, const DocumentPanelLists& lists, bool locked);
 
-    DocumentTextField* textField(const QString& key, const QString& label, int width, DocumentTextField::Kind kind,
-                                 int lines) override;
-    DocumentTextField* dateField(const QString& key, const QString& label, int width) override;
-    DocumentTextField* timeField(const QString& key, const QString& label) override;
-    NvValueList* listField(const QString& key, const QString& label, const QList<LookupValue>* values, int width,
-                           bool withCurrent) override;
+    QWidget* field(const DocumentPanelField& field, const DocumentPanelLists& lists) override;
     QPushButton* actionButton(const QString& text, const QString& name, bool outlined) override;
 
     // Shows the record's texts: `locked` read-only for the locked fields, `busy` no list
@@ -62,6 +52,16 @@ signals:
     void picked(const QString& key);
 
 private:
+    // A text field; `locked`: read-only on the main tab.
+    DocumentTextField* input(const QString& key, const QString& label, int width,
+                             DocumentTextField::Kind kind = DocumentTextField::Kind::Plain, int lines = 1,
+                             bool locked = false);
+    DocumentTextField* dateInput(const QString& key, const QString& label, int width, bool required, bool locked);
+    DocumentTextField* timeInput(const QString& key, const QString& label);
+    // A list over `values` (which outlive the field); `alwaysReadOnly` never changes.
+    NvValueList* lookup(const QString& key, const QString& label, const QList<LookupValue>* values, int width,
+                        bool locked, bool alwaysReadOnly = false, bool withCurrent = true);
+
     struct Binding {
         NvValueList* field = nullptr;
         QString key;

@@ -3,6 +3,8 @@
 #include <QFrame>
 #include <QLabel>
 
+#include "widgets/workspace_flow_layout.h"
+
 namespace DocumentPanelParts {
 
 QLabel* subtitle(const QString& text, QWidget* parent) {
@@ -27,6 +29,14 @@ QFrame* rule(QWidget* parent, bool vertical) {
     line->setFrameShape(vertical ? QFrame::VLine : QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
+}
+
+void addFields(WorkspaceFlowLayout* flow, DocumentFieldBuilder& builder, const QList<DocumentPanelField>& fields,
+               const DocumentPanelLists& lists) {
+    for (const DocumentPanelField& field : fields) {
+        if (QWidget* widget = builder.field(field, lists))
+            flow->addWidget(widget);
+    }
 }
 
 }  // namespace DocumentPanelParts

@@ -3,14 +3,13 @@
 #include <QList>
 #include <QString>
 
-#include "models/lookup_value.h"
-#include "screens/workspace/documents/document_text_field.h"
+#include "services/erp/documents/document_panel_fields.h"
 
-class NvValueList;
 class QFrame;
 class QLabel;
 class QPushButton;
 class QWidget;
+class WorkspaceFlowLayout;
 
 // How the panels of the document form make their fields: every field is bound to a key
 // of the form, which keeps its text, validates it and disables its lists and pickers
@@ -19,15 +18,9 @@ class DocumentFieldBuilder {
 public:
     virtual ~DocumentFieldBuilder() = default;
 
-    virtual DocumentTextField* textField(const QString& key, const QString& label, int width,
-                                         DocumentTextField::Kind kind = DocumentTextField::Kind::Plain,
-                                         int lines = 1) = 0;
-    virtual DocumentTextField* dateField(const QString& key, const QString& label, int width) = 0;
-    virtual DocumentTextField* timeField(const QString& key, const QString& label) = 0;
-    // A list over `values` (which outlive the field); with `withCurrent` a current code
-    // missing from them is offered as "Sem descrição".
-    virtual NvValueList* listField(const QString& key, const QString& label, const QList<LookupValue>* values,
-                                   int width, bool withCurrent = true) = 0;
+    // The field of `field`, a list over the list of `lists` its source names; none for a
+    // subtitle.
+    virtual QWidget* field(const DocumentPanelField& field, const DocumentPanelLists& lists) = 0;
     // A button of a panel, disabled while a write runs.
     virtual QPushButton* actionButton(const QString& text, const QString& name, bool outlined = true) = 0;
 };
@@ -40,5 +33,8 @@ QLabel* subtitle(const QString& text, QWidget* parent);
 QLabel* text(const QString& text, QWidget* parent, const QString& name = {});
 // A sunken rule between parts, across or (`vertical`) upright.
 QFrame* rule(QWidget* parent, bool vertical = false);
+// The fields of `fields` from `builder`, added to `flow` in order.
+void addFields(WorkspaceFlowLayout* flow, DocumentFieldBuilder& builder, const QList<DocumentPanelField>& fields,
+               const DocumentPanelLists& lists);
 
 }  // namespace DocumentPanelParts

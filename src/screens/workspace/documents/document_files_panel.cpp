@@ -7,7 +7,6 @@
 
 #include "screens/workspace/documents/document_field_builder.h"
 #include "screens/workspace/documents/document_flow_row.h"
-#include "widgets/nv_value_list.h"
 #include "screens/workspace/documents/document_rows_table.h"
 #include "services/erp/documents/document_sub_records.h"
 #include "widgets/workspace_flow_layout.h"
@@ -22,13 +21,7 @@ DocumentFilesPanel::DocumentFilesPanel(DocumentFieldBuilder& builder, QWidget* p
     m_choose = builder.actionButton(QStringLiteral("ESCOLHER"), QStringLiteral("fileChoose"));
     m_choose->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     flow->addWidget(m_choose);
-    DocumentTextField* name = builder.textField(QStringLiteral("Ficheiro_Nome"), QStringLiteral("Nome do ficheiro"), 260);
-    name->setReadOnly(true);
-    flow->addWidget(name);
-    DocumentTextField* type = builder.textField(QStringLiteral("Ficheiro_Tipo"), QStringLiteral("Tipo"), 190);
-    type->setReadOnly(true);
-    flow->addWidget(type);
-    flow->addWidget(builder.textField(QStringLiteral("Ficheiro_Descricao"), QStringLiteral("Descrição"), 360));
+    DocumentPanelParts::addFields(flow, builder, DocumentPanelFields::files(), {});
     m_attach = builder.actionButton(QStringLiteral("ADICIONAR"), QStringLiteral("fileAttach"), false);
     flow->addWidget(m_attach);
     m_refresh = builder.actionButton(QStringLiteral("ATUALIZAR"), QStringLiteral("filesRefresh"));

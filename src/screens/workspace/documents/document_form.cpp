@@ -27,6 +27,7 @@
 #include "services/erp/documents/document_commands.h"
 #include "services/erp/documents/document_complement.h"
 #include "services/erp/documents/document_line_rules.h"
+#include "services/erp/documents/document_lines.h"
 #include "services/erp/documents/document_messages.h"
 #include "services/erp/documents/document_payment.h"
 #include "services/erp/documents/document_session.h"
@@ -71,7 +72,7 @@ DocumentForm::DocumentForm(Row headerRow, bool isNew, bool headerRead, Workspace
         reloadDocument();
         m_sections->loadTabs();
     }
-    const QString entity = m_record.text(QStringLiteral("Entidade")).trimmed();
+    const QString entity = m_record.entity().trimmed();
     if (!entity.isEmpty())
         loadAddresses(entity);
 }
@@ -137,7 +138,7 @@ void DocumentForm::wire() {
     });
     connect(m_fields, &DocumentFieldBinder::valueChosen, this, [this](const QString& key) {
         dismissMessage();
-        if (key == u"Tipo")
+        if (key == DocumentFormRecord::typeKey())
             reloadSeriesForType(false);
         refresh();
     });
@@ -196,8 +197,7 @@ void DocumentForm::wire() {
             m_error = *chosen.error;
         } else {
             m_fileBytes = chosen.content;
-            m_record.setText(QStringLiteral("Ficheiro_Nome"), chosen.name);
-            m_record.setText(QStringLiteral("Ficheiro_Tipo"), chosen.type);
+            m_record.setChosenFile(chosen.name, chosen.type);
         }
         refresh();
         emit tabActionFinished();
@@ -228,7 +228,7 @@ void DocumentForm::refresh() {
     m_close->setEnabled(!m_busy);
     m_save->setEnabled(canSave());
     // What the document's state refuses is disabled, with the reason as its tooltip.
-    const QString state = m_record.text(QStringLiteral("Estado"));
+    const QString state = m_record.state();
     const QString changeRefusal = existing ? DocumentState::changeRefusal(state).value_or(QString()) : QString();
     if (unread)
         m_save->setToolTip(QStringLiteral("O documento não foi lido: tente novamente antes de gravar."));
@@ -251,7 +251,7 @@ void DocumentForm::refreshLines() {
     table->setLines(m_record.lines(), m_lists.lineTypes, m_lists.vatRateTexts);
     table->setBusy(m_busy);
     // A closed or cancelled document takes no new, changed or deleted line.
-    const QString refusal = DocumentState::changeRefusal(m_record.text(QStringLiteral("Estado"))).value_or(QString());
+    const QString refusal = DocumentState::changeRefusal(m_record.state()).value_or(QString());
     table->setLocked(refusal);
     m_mainTab->creator()->setLocked(m_busy, refusal);
     m_fields->setLineInputsReadOnly(!refusal.isEmpty());
@@ -260,7 +260,7 @@ void DocumentForm::refreshLines() {
 void DocumentForm::refreshComplement() {
     m_complement->showTab(m_tab);
     m_complement->showSections(*m_sections, m_lists.paymentMethods,
-                               m_mapAddress.value(m_record.text(QStringLiteral("Morada"))), m_record,
+                               m_mapAddress.value(m_record.address()), m_record,
                                !m_busy && !m_paymentPending);
     m_mainTab->deliverySummary()->showValues(m_record, m_lists.companyAddresses, m_entityAddresses);
 }
@@ -298,7 +298,7 @@ void DocumentForm::keepFailure(std::exception_ptr error, const QString& prefix) 
 
 QCoro::Task<void> DocumentForm::loadLookups() {
     QPointer<DocumentForm> self(this);
-    const QString type = m_record.text(QStringLiteral("Tipo"));
+    const QString type = m_record.type();
     QCoro::Task<DocumentLookups::Lists> loading = DocumentLookups::load(m_callbacks.query, m_callbacks.execute, type);
     DocumentLookups::Lists lists = co_await loading;
     if (!self)
@@ -313,8 +313,8 @@ QCoro::Task<void> DocumentForm::loadLookups() {
 
 QCoro::Task<void> DocumentForm::reloadSeriesForType(bool raise) {
     QPointer<DocumentForm> self(this);
-    const QString remembered = m_record.text(QStringLiteral("Serie")).trimmed();
-    const QString type = m_record.text(QStringLiteral("Tipo")).trimmed();
+    const QString remembered = m_record.series().trimmed();
+    const QString type = m_record.type().trimmed();
     QList<Row> rows;
     try {
         QCoro::Task<QList<Row>> reading = DocumentLoading::series(m_callbacks.query, type);
@@ -327,11 +327,11 @@ QCoro::Task<void> DocumentForm::reloadSeriesForType(bool raise) {
                                    << NorvaneLog::currentFailure();
         co_return;
     }
-    if (!self || m_record.text(QStringLiteral("Tipo")).trimmed().toLower() != type.toLower())
+    if (!self || m_record.type().trimmed().toLower() != type.toLower())
         co_return;
     m_lists.series = DocumentLookups::parseSeries(rows);
     if (const std::optional<QString> series = DocumentLookups::seriesAfterTypeChange(remembered, m_lists.series))
-        m_record.setText(QStringLiteral("Serie"), *series);
+        m_record.setSeries(*series);
     refresh();
 }
 
@@ -530,7 +530,7 @@ QCoro::Task<void> DocumentForm::createDuplicate() {
 
 QCoro::Task<void> DocumentForm::saveSeal() {
     const QString number = m_record.number();
-    const QString seal = m_record.text(QStringLiteral("Lacre_Numero")).trimmed();
+    const QString seal = m_record.sealNumber().trimmed();
     if (number.isEmpty() || seal.isEmpty() || m_busy)
         co_return;
     m_busy = true;
@@ -556,8 +556,7 @@ QCoro::Task<void> DocumentForm::saveDocumentFile() {
         co_return;
     }
     const Row fields = DocumentSubRecords::fileFields(
-        number, m_record.text(QStringLiteral("Ficheiro_Nome")), m_record.text(QStringLiteral("Ficheiro_Tipo")),
-        m_record.text(QStringLiteral("Ficheiro_Descricao")), *m_fileBytes);
+        number, m_record.fileName(), m_record.fileType(), m_record.fileDescription(), *m_fileBytes);
     m_busy = true;
     refresh();
     // On a failure the chosen file and its fields stay, so that the attach can be repeated.
@@ -687,7 +686,7 @@ QCoro::Task<void> DocumentForm::deleteLine(int row) {
     refresh();
     QCoro::Task<bool> asking = DocumentQuestions::ask(
         this, QStringLiteral("Eliminar linha"),
-        QStringLiteral("Confirma a eliminação da linha %1?").arg(line.value(u"Linha")), QStringLiteral("Eliminar"));
+        QStringLiteral("Confirma a eliminação da linha %1?").arg(DocumentLines::number(line)), QStringLiteral("Eliminar"));
     const bool confirmed = co_await asking;
     if (!self)
         co_return;
@@ -747,7 +746,7 @@ QCoro::Task<void> DocumentForm::documentAction(Command command) {
     // What the back office confirmed holds from here on, also when the document cannot be
     // read again: a confirmed close is closed, and its A4 print opens.
     if (close) {
-        m_record.setText(QStringLiteral("Estado"), QStringLiteral("Fechado"));
+        m_record.setClosed();
         refresh();
     }
     // The reload shows the document as the back office keeps it after the command; a
@@ -758,7 +757,7 @@ QCoro::Task<void> DocumentForm::documentAction(Command command) {
     if (!self)
         co_return;
     if (close) {
-        m_record.setText(QStringLiteral("Estado"), QStringLiteral("Fechado"));
+        m_record.setClosed();
         const std::optional<QString> unread = m_error;
         refresh();
         QCoro::Task<void> printing = printDocument();
@@ -768,7 +767,7 @@ QCoro::Task<void> DocumentForm::documentAction(Command command) {
         if (unread && m_error != unread)
             m_error = *unread + u'\n' + m_error.value_or(QString());
     }
-    if (!close && read && !DocumentCommands::cancelConfirmed(m_record.text(QStringLiteral("Estado"))))
+    if (!close && read && !DocumentCommands::cancelConfirmed(m_record.state()))
         keepFailure(std::make_exception_ptr(NorvaneException(DocumentCommands::cancelNotConfirmedText())));
     endWrite();
     emit commandFinished();

@@ -37,12 +37,14 @@ DocumentHeader::DocumentHeader(DocumentFieldBinder& fields, const DocumentLookup
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
 
+    const DocumentPanelLists panelLists{&lists, nullptr, entityAddresses};
+    const DocumentPanelFields::Header header = DocumentPanelFields::header();
     auto* left = new QVBoxLayout;
     m_companyHeader = new DocumentCompanyHeader(this);
     left->addWidget(m_companyHeader);
-    left->addWidget(fields.dateInput(QStringLiteral("Data"), QStringLiteral("Data documento"), 175, false, true));
-    left->addWidget(fields.dateInput(QStringLiteral("Data_Vencimento"), QStringLiteral("Vencimento"), 175, true, true));
-    left->addWidget(fields.lookup(QStringLiteral("Vendedor"), QStringLiteral("Vendedor"), &lists.sellers, 330, true));
+    left->addWidget(fields.place(header.date, panelLists, true));
+    left->addWidget(fields.place(header.dueDate, panelLists, true));
+    left->addWidget(fields.place(header.seller, panelLists, true));
     left->addStretch();
     row->addLayout(left);
     row->addWidget(DocumentPanelParts::rule(this, true));
@@ -69,21 +71,18 @@ DocumentHeader::DocumentHeader(DocumentFieldBinder& fields, const DocumentLookup
     large.setPointSizeF(large.pointSizeF() * 1.5);
     m_customerName->setFont(large);
     right->addWidget(m_customerName);
-    NvValueList* address =
-        fields.lookup(QStringLiteral("Morada"), QStringLiteral("Morada"), entityAddresses, 5000, true);
+    QWidget* address = fields.place(header.address, panelLists, true);
     widen(address, QSizePolicy::Fixed);
     right->addWidget(address);
-    DocumentTextField* reference = fields.input(QStringLiteral("Referencia"), QStringLiteral("- Referência externa"),
-                                                5000, DocumentTextField::Kind::Plain, 1, true);
+    QWidget* reference = fields.place(header.reference, panelLists, true);
     widen(reference, QSizePolicy::Maximum);
     right->addWidget(reference);
     m_discounts = plainLabel(QString(), this);
     m_discounts->setObjectName(QStringLiteral("documentDiscounts"));
     right->addWidget(m_discounts);
     auto* typeRow = new QHBoxLayout;
-    typeRow->addWidget(fields.lookup(QStringLiteral("Tipo"), QStringLiteral("Tipo de documento"), &lists.documentTypes,
-                                     210, true, true));
-    typeRow->addWidget(fields.lookup(QStringLiteral("Serie"), QStringLiteral("Série"), &lists.series, 110, true));
+    typeRow->addWidget(fields.place(header.type, panelLists, true));
+    typeRow->addWidget(fields.place(header.series, panelLists, true));
     typeRow->addStretch();
     right->addLayout(typeRow);
     right->addStretch();
@@ -91,14 +90,13 @@ DocumentHeader::DocumentHeader(DocumentFieldBinder& fields, const DocumentLookup
 }
 
 void DocumentHeader::showRecord(const DocumentFormRecord& record) {
-    m_title->setText(DocumentState::title(record.number(), record.text(QStringLiteral("Estado"))));
+    m_title->setText(DocumentState::title(record.number(), record.state()));
     m_title->setVisible(!m_title->text().isEmpty());
-    const QString name = record.text(QStringLiteral("Nome")).trimmed();
+    const QString name = record.customerName().trimmed();
     m_customerName->setText(name.isEmpty() ? QStringLiteral("Selecione um cliente") : name);
-    const auto percent = [&record](const char* key) {
-        const QString text = record.text(QString::fromLatin1(key));
+    const auto percent = [](const QString& text) {
         return text.trimmed().isEmpty() ? QStringLiteral("0,00%") : DocumentNumbers::shown(text) + u'%';
     };
-    m_discounts->setText(QStringLiteral("Desc. 1 ") + percent("DescontoGeral1") + QStringLiteral("   Desc. 2 ") +
-                         percent("DescontoGeral2"));
+    m_discounts->setText(QStringLiteral("Desc. 1 ") + percent(record.generalDiscount1()) + QStringLiteral("   Desc. 2 ") +
+                         percent(record.generalDiscount2()));
 }

@@ -6,18 +6,19 @@
 #include <utility>
 
 #include "screens/workspace/documents/document_field_binder.h"
-#include "widgets/workspace_flow_layout.h"
-#include "widgets/nv_value_list.h"
 #include "services/clock_timer.h"
+#include "widgets/nv_value_list.h"
+#include "widgets/workspace_flow_layout.h"
 
-DocumentLineCreator::DocumentLineCreator(DocumentFieldBinder& fields, const QList<LookupValue>* vatRates,
+DocumentLineCreator::DocumentLineCreator(DocumentFieldBinder& fields, const DocumentLookups::Lists& lists,
                                          QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("documentLineCreator"));
-    using Kind = DocumentTextField::Kind;
+    const DocumentPanelLists panelLists{&lists};
+    const DocumentPanelFields::LineEntry entry = DocumentPanelFields::lineEntry();
     auto* flow = new WorkspaceFlowLayout(this);
-    flow->addWidget(fields.input(QStringLiteral("LinhaEAN"), QStringLiteral("EAN"), 110));
-    DocumentTextField* product = fields.input(QStringLiteral("LinhaProduto"), QStringLiteral("Produto/Serviço"), 260);
+    flow->addWidget(fields.place(entry.ean, panelLists, false));
+    auto* product = qobject_cast<DocumentTextField*>(fields.place(entry.product, panelLists, false));
     connect(product, &DocumentTextField::edited, this, [this](const QString&, const QString& text) {
         emit productEdited();
         m_searchTimer->stop();
@@ -33,11 +34,8 @@ DocumentLineCreator::DocumentLineCreator(DocumentFieldBinder& fields, const QLis
     pick->setFixedSize(40, 40);
     connect(pick, &QPushButton::clicked, this, &DocumentLineCreator::searchRequested);
     flow->addWidget(pick);
-    flow->addWidget(fields.input(QStringLiteral("LinhaDescricao"), QStringLiteral("Descrição"), 260));
-    for (const auto& [key, label] : {std::pair{"LinhaQuantidade", "Qtd."}, std::pair{"LinhaPreco", "Preço"},
-                                     std::pair{"LinhaDesconto", "Desconto"}})
-        flow->addWidget(fields.input(QString::fromLatin1(key), QString::fromUtf8(label), 100, Kind::Number));
-    flow->addWidget(fields.lookup(QStringLiteral("LinhaIVA"), QStringLiteral("IVA"), vatRates, 160, false));
+    for (const DocumentPanelField& field : entry.rest)
+        flow->addWidget(fields.place(field, panelLists, false));
     auto* create = new QPushButton(QStringLiteral("CRIAR LINHA"), this);
     create->setObjectName(QStringLiteral("createLine"));
     create->setAccessibleName(create->text());

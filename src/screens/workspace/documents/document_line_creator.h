@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "models/lookup_value.h"
+#include "services/erp/documents/document_lookups.h"
 
 class ClockTimer;
 class DocumentFieldBinder;
@@ -20,8 +20,8 @@ public:
     // The debounce of the product search.
     static constexpr int searchDelayMs = 300;
 
-    // `vatRates` outlive the creator.
-    DocumentLineCreator(DocumentFieldBinder& fields, const QList<LookupValue>* vatRates, QWidget* parent = nullptr);
+    // `lists` outlive the creator.
+    DocumentLineCreator(DocumentFieldBinder& fields, const DocumentLookups::Lists& lists, QWidget* parent = nullptr);
 
     // The buttons: disabled while busy; with a refusal (the document takes no line
     // change) disabled with it as their tooltip.

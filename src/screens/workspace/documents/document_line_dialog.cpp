@@ -11,6 +11,7 @@
 #include "services/erp/documents/document_line_rules.h"
 #include "services/erp/documents/document_lines.h"
 #include "services/erp/documents/document_lookups.h"
+#include "services/erp/documents/document_panel_fields.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/widget_await.h"
 #include "widgets/workspace_flow_layout.h"
@@ -39,15 +40,9 @@ DocumentLineDialog::DocumentLineDialog(Row line, bool stockArticle, QList<Lookup
     auto* layout = new QVBoxLayout(this);
     auto* body = new QWidget(this);
     auto* flow = new WorkspaceFlowLayout(body);
-    DocumentTextField* number = input(QStringLiteral("Linha"), QStringLiteral("Linha"), 90);
-    number->setReadOnly(true);
-    flow->addWidget(number);
-    DocumentTextField* reference = input(QStringLiteral("Referencia"), QStringLiteral("Referência"), 170);
-    reference->setReadOnly(true);
-    reference->setValidator([](const QString& text) {
-        return text.trimmed().isEmpty() ? std::optional<QString>(QStringLiteral("Obrigatório")) : std::nullopt;
-    });
-    flow->addWidget(reference);
+    const DocumentPanelFields::LineDialog fields = DocumentPanelFields::lineDialog();
+    flow->addWidget(input(fields.number));
+    flow->addWidget(input(fields.reference));
     // The article stays as the line has it: changing it is a new line.
     auto* article = new QPushButton(QStringLiteral("Artigo"), body);
     article->setObjectName(QStringLiteral("lineArticle"));
@@ -55,51 +50,44 @@ DocumentLineDialog::DocumentLineDialog(Row line, bool stockArticle, QList<Lookup
     article->setFixedWidth(120);
     article->setEnabled(false);
     flow->addWidget(article);
-    DocumentTextField* description = input(QStringLiteral("Descricao"), QStringLiteral("Descrição"), 390);
+    DocumentTextField* description = input(fields.description);
     description->setReadOnly(stockArticle);
-    description->setValidator([](const QString& text) {
-        return text.trimmed().isEmpty() ? std::optional<QString>(QStringLiteral("Obrigatório")) : std::nullopt;
-    });
     flow->addWidget(description);
-    for (const DocumentLineRules::NumberRule& rule : DocumentLineRules::numberRules()) {
-        const bool quantity = rule.name == u"Quantidade";
-        if (rule.name == u"Preco")
-            flow->addWidget(input(QStringLiteral("Unidade"), QStringLiteral("Un."), 90));
-        DocumentTextField* field = input(rule.name,
-                                         quantity                ? QStringLiteral("Qtd.")
-                                         : rule.name == u"Preco" ? QStringLiteral("Preço")
-                                                                 : QStringLiteral("Desc."),
-                                         quantity ? 100 : rule.name == u"Preco" ? 110 : 90, true);
-        field->setValidator([rule](const QString& text) { return rule.error(text); });
+    for (const DocumentPanelField& amount : fields.amounts) {
+        DocumentTextField* field = input(amount);
+        for (const DocumentLineRules::NumberRule& rule : DocumentLineRules::numberRules()) {
+            if (rule.name == amount.key)
+                field->setValidator([rule](const QString& text) { return rule.error(text); });
+        }
         flow->addWidget(field);
     }
 
     auto* vat = new NvValueList(body);
     vat->setObjectName(QStringLiteral("lineVat"));
-    vat->setFieldDecoration(decoration(QStringLiteral("IVA")));
+    vat->setFieldDecoration(decoration(fields.vat.label));
     vat->setSearchable(false);
-    vat->setFixedWidth(160);
+    vat->setFixedWidth(fields.vat.width);
     vat->setEntries(entriesOf(DocumentLineRules::vatEntries(m_line, vatRates)));
-    const QString code = m_line.value(u"IVA").trimmed();
+    const QString code = m_line.value(fields.vat.key).trimmed();
     vat->setValue(code.isEmpty() ? QVariant() : QVariant(code));
-    vat->setChangeCallback([this](const QVariant& value) {
-        m_texts.insert(QStringLiteral("IVA"), value.isValid() ? value.toString() : QString());
+    vat->setChangeCallback([this, key = fields.vat.key](const QVariant& value) {
+        m_texts.insert(key, value.isValid() ? value.toString() : QString());
     });
     flow->addWidget(vat);
 
     auto* warehouse = new NvValueList(body);
     warehouse->setObjectName(QStringLiteral("lineWarehouse"));
-    warehouse->setFieldDecoration(decoration(QStringLiteral("Armazém")));
+    warehouse->setFieldDecoration(decoration(fields.warehouse.label));
     warehouse->setSearchable(false);
-    warehouse->setFixedWidth(nvFitWidth(this, 150, 170));
-    const QString store = m_line.value(u"Armazem").trimmed();
+    warehouse->setFixedWidth(nvFitWidth(this, fields.warehouse.width, 170));
+    const QString store = m_line.value(fields.warehouse.key).trimmed();
     warehouse->setEntries(entriesOf(DocumentLookups::withCurrent(warehouses, store)));
     warehouse->setValue(store.isEmpty() ? QVariant() : QVariant(store));
-    warehouse->setChangeCallback([this](const QVariant& value) {
-        m_texts.insert(QStringLiteral("Armazem"), value.isValid() ? value.toString() : QString());
+    warehouse->setChangeCallback([this, key = fields.warehouse.key](const QVariant& value) {
+        m_texts.insert(key, value.isValid() ? value.toString() : QString());
     });
     flow->addWidget(warehouse);
-    flow->addWidget(input(QStringLiteral("Observacoes"), QStringLiteral("Observações"), 760, false, 3));
+    flow->addWidget(input(fields.notes));
     layout->addWidget(body);
 
     auto* buttons = new QHBoxLayout;
@@ -117,15 +105,23 @@ DocumentLineDialog::DocumentLineDialog(Row line, bool stockArticle, QList<Lookup
     layout->addLayout(buttons);
 }
 
-DocumentTextField* DocumentLineDialog::input(const QString& key, const QString& label, int width, bool number,
-                                             int lines) {
-    auto* field = new DocumentTextField(
-        key, label, width, number ? DocumentTextField::Kind::Number : DocumentTextField::Kind::Plain, lines, this);
-    field->setObjectName(QStringLiteral("line_") + key);
-    field->setText(m_texts.value(key));
+DocumentTextField* DocumentLineDialog::input(const DocumentPanelField& shown) {
+    const DocumentTextField::Kind kind = shown.kind == DocumentPanelField::Kind::Number
+                                             ? DocumentTextField::Kind::Number
+                                             : DocumentTextField::Kind::Plain;
+    auto* field = new DocumentTextField(shown.key, shown.label, shown.width, kind, shown.lines, this);
+    field->setObjectName(QStringLiteral("line_") + shown.key);
+    field->setText(m_texts.value(shown.key));
+    if (shown.readOnly)
+        field->setReadOnly(true);
+    if (shown.required) {
+        field->setValidator([](const QString& text) {
+            return text.trimmed().isEmpty() ? std::optional<QString>(QStringLiteral("Obrigatório")) : std::nullopt;
+        });
+    }
     connect(field, &DocumentTextField::edited, this,
             [this](const QString& edited, const QString& text) { m_texts.insert(edited, text); });
-    m_fields.insert(key, field);
+    m_fields.insert(shown.key, field);
     return field;
 }
 

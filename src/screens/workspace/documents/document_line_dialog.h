@@ -9,6 +9,7 @@
 #include "models/lookup_value.h"
 #include "services/row.h"
 
+struct DocumentPanelField;
 class DocumentTextField;
 class NvValueList;
 
@@ -31,8 +32,7 @@ public:
                                                QList<LookupValue> vatRates, QList<LookupValue> warehouses);
 
 private:
-    DocumentTextField* input(const QString& key, const QString& label, int width, bool number = false,
-                             int lines = 1);
+    DocumentTextField* input(const DocumentPanelField& shown);
     void save();
 
     Row m_line;

@@ -15,6 +15,7 @@
 #include "screens/workspace/documents/document_summary_box.h"
 #include "services/erp/documents/document_form_record.h"
 #include "services/erp/documents/document_line_rules.h"
+#include "services/erp/documents/document_lines.h"
 #include "services/erp/documents/document_session.h"
 #include "services/norvane_error_text.h"
 #include "widgets/document_search_dialog.h"
@@ -34,7 +35,7 @@ DocumentMainTab::DocumentMainTab(DocumentFieldBinder& fields, DocumentFormRecord
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title);
-    m_creator = new DocumentLineCreator(fields, &lists.vatRates, this);
+    m_creator = new DocumentLineCreator(fields, lists, this);
     layout->addWidget(m_creator);
     connect(m_creator, &DocumentLineCreator::searchRequested, this, [this] { pickInlineProduct(); });
     connect(m_creator, &DocumentLineCreator::searchDue, this, [this] {
@@ -58,7 +59,7 @@ DocumentMainTab::DocumentMainTab(DocumentFieldBinder& fields, DocumentFormRecord
 QCoro::Task<void> DocumentMainTab::pickInlineProduct() {
     if (m_pickingProduct)
         co_return;
-    const QString text = m_record.text(QStringLiteral("LinhaProduto")).trimmed();
+    const QString text = m_record.productSearch().trimmed();
     if (text.size() < 3) {
         // The tab's own snack bar (the complementary tabs have theirs under the files).
         auto* snack = findChild<EntitySnackBar*>(QStringLiteral("documentLinesSnack"));
@@ -105,7 +106,7 @@ QCoro::Task<void> DocumentMainTab::openLine(int row) {
     const Row line = m_record.lines().at(row);
     bool stock = false;
     try {
-        QCoro::Task<QList<Row>> reading = DocumentSession::article(m_lookup, line.value(u"Referencia"));
+        QCoro::Task<QList<Row>> reading = DocumentSession::article(m_lookup, DocumentLines::reference(line));
         const QList<Row> article = co_await reading;
         stock = DocumentLineRules::stockArticle(line, article);
     } catch (...) {

@@ -6,6 +6,7 @@
 #include "models/lookup_value.h"
 #include "services/row.h"
 
+struct DocumentPanelLists;
 class DocumentFieldBuilder;
 class DocumentRowsTable;
 class QPushButton;
@@ -16,9 +17,8 @@ class DocumentPaymentsPanel : public QWidget {
     Q_OBJECT
 
 public:
-    // `accounts`: "Nenhuma" (the empty code) followed by the accounts.
-    DocumentPaymentsPanel(DocumentFieldBuilder& builder, const QList<LookupValue>* methods,
-                          const QList<LookupValue>* accounts, QWidget* parent = nullptr);
+    // The accounts of `lists`: "Nenhuma" (the empty code) followed by the accounts.
+    DocumentPaymentsPanel(DocumentFieldBuilder& builder, const DocumentPanelLists& lists, QWidget* parent = nullptr);
 
     void showPayments(const QList<Row>& payments, const QList<LookupValue>& methods);
     QPushButton* saveButton() const { return m_save; }

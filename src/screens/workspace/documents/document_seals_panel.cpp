@@ -6,7 +6,6 @@
 
 #include "screens/workspace/documents/document_field_builder.h"
 #include "screens/workspace/documents/document_flow_row.h"
-#include "widgets/nv_value_list.h"
 #include "screens/workspace/documents/document_rows_table.h"
 #include "services/erp/documents/document_sub_records.h"
 #include "widgets/workspace_flow_layout.h"
@@ -18,7 +17,7 @@ DocumentSealsPanel::DocumentSealsPanel(DocumentFieldBuilder& builder, QWidget* p
     layout->addWidget(DocumentPanelParts::subtitle(QStringLiteral("Lacres"), this));
     auto* fields = new DocumentFlowRow(this);
     WorkspaceFlowLayout* flow = fields->flow();
-    flow->addWidget(builder.textField(QStringLiteral("Lacre_Numero"), QStringLiteral("Número do lacre"), 220));
+    DocumentPanelParts::addFields(flow, builder, DocumentPanelFields::seals(), {});
     m_create = builder.actionButton(QStringLiteral("CRIAR"), QStringLiteral("sealCreate"), false);
     flow->addWidget(m_create);
     m_refresh = builder.actionButton(QStringLiteral("ATUALIZAR"), QStringLiteral("sealsRefresh"));

@@ -57,10 +57,10 @@ QLabel* DocumentSummaryBox::amount(const QString& label, bool bold) {
 }
 
 void DocumentSummaryBox::showAmounts(const DocumentFormRecord& record) {
-    m_debit->setText(DocumentNumbers::shown(record.text(QStringLiteral("Sub_Total"))));
-    m_credit->setText(DocumentNumbers::shown(record.text(QStringLiteral("Credito_Total"))));
-    m_taxes->setText(DocumentNumbers::shown(record.text(QStringLiteral("IVA_Total"))));
-    m_total->setText(DocumentNumbers::shown(record.text(QStringLiteral("Total"))));
+    m_debit->setText(DocumentNumbers::shown(record.subTotal()));
+    m_credit->setText(DocumentNumbers::shown(record.creditTotal()));
+    m_taxes->setText(DocumentNumbers::shown(record.vatTotal()));
+    m_total->setText(DocumentNumbers::shown(record.total()));
 }
 
 QString DocumentSummaryBox::debitText() const { return m_debit->text(); }

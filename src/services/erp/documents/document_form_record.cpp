@@ -163,6 +163,67 @@ bool DocumentFormRecord::isFinished() const {
     return state == u"Fechado" || state == u"Anulado";
 }
 
+QString DocumentFormRecord::typeKey() { return QStringLiteral("Tipo"); }
+
+bool DocumentFormRecord::isLineInput(const QString& key) { return key.startsWith(u"Linha"); }
+
+QString DocumentFormRecord::state() const { return text(QStringLiteral("Estado")); }
+
+void DocumentFormRecord::setClosed() { setText(QStringLiteral("Estado"), QStringLiteral("Fechado")); }
+
+QString DocumentFormRecord::type() const { return text(typeKey()); }
+
+QString DocumentFormRecord::series() const { return text(QStringLiteral("Serie")); }
+
+void DocumentFormRecord::setSeries(const QString& series) { setText(QStringLiteral("Serie"), series); }
+
+QString DocumentFormRecord::entity() const { return text(QStringLiteral("Entidade")); }
+
+QString DocumentFormRecord::customerName() const { return text(QStringLiteral("Nome")); }
+
+QString DocumentFormRecord::address() const { return text(QStringLiteral("Morada")); }
+
+QString DocumentFormRecord::generalDiscount1() const { return text(QStringLiteral("DescontoGeral1")); }
+
+QString DocumentFormRecord::generalDiscount2() const { return text(QStringLiteral("DescontoGeral2")); }
+
+QString DocumentFormRecord::subTotal() const { return text(QStringLiteral("Sub_Total")); }
+
+QString DocumentFormRecord::creditTotal() const { return text(QStringLiteral("Credito_Total")); }
+
+QString DocumentFormRecord::vatTotal() const { return text(QStringLiteral("IVA_Total")); }
+
+QString DocumentFormRecord::total() const { return text(QStringLiteral("Total")); }
+
+QString DocumentFormRecord::loadingAddress() const { return text(QStringLiteral("Codigo_Morada_Carga")); }
+
+QString DocumentFormRecord::loadingDate() const { return text(QStringLiteral("Data_Carga")); }
+
+QString DocumentFormRecord::loadingTime() const { return text(QStringLiteral("Hora_Carga")); }
+
+QString DocumentFormRecord::deliveryAddress() const { return text(QStringLiteral("Codigo_Morada_Entrega")); }
+
+QString DocumentFormRecord::deliveryDate() const { return text(QStringLiteral("Data_Entrega")); }
+
+QString DocumentFormRecord::deliveryTime() const { return text(QStringLiteral("Hora_Entrega")); }
+
+QString DocumentFormRecord::destination() const { return text(QStringLiteral("ComandoEntidadeDestino")); }
+
+QString DocumentFormRecord::productSearch() const { return text(QStringLiteral("LinhaProduto")); }
+
+QString DocumentFormRecord::sealNumber() const { return text(QStringLiteral("Lacre_Numero")); }
+
+QString DocumentFormRecord::fileName() const { return text(QStringLiteral("Ficheiro_Nome")); }
+
+QString DocumentFormRecord::fileType() const { return text(QStringLiteral("Ficheiro_Tipo")); }
+
+QString DocumentFormRecord::fileDescription() const { return text(QStringLiteral("Ficheiro_Descricao")); }
+
+void DocumentFormRecord::setChosenFile(const QString& name, const QString& type) {
+    setText(QStringLiteral("Ficheiro_Nome"), name);
+    setText(QStringLiteral("Ficheiro_Tipo"), type);
+}
+
 void DocumentFormRecord::fillDuplicateValue() {
     const QString total = text(QStringLiteral("Total")).trimmed();
     m_fields.insert(QStringLiteral("Duplicata_Valor"),

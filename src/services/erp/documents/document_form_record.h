@@ -42,6 +42,41 @@ public:
     // "Fechado" or "Anulado": the document can no longer be saved or closed.
     bool isFinished() const;
 
+    // The named fields, as the form holds their texts.
+    // The key of the document type, whose choice reloads the series.
+    static QString typeKey();
+    // A key of the main tab's line entry ("LinhaProduto", ...).
+    static bool isLineInput(const QString& key);
+    QString state() const;  // "Estado"
+    // The back office confirmed the close: "Fechado".
+    void setClosed();
+    QString type() const;  // "Tipo"
+    QString series() const;  // "Serie"
+    void setSeries(const QString& series);
+    QString entity() const;  // "Entidade"
+    QString customerName() const;  // "Nome"
+    QString address() const;  // "Morada", the code of the customer's address
+    QString generalDiscount1() const;  // "DescontoGeral1"
+    QString generalDiscount2() const;  // "DescontoGeral2"
+    QString subTotal() const;  // "Sub_Total"
+    QString creditTotal() const;  // "Credito_Total"
+    QString vatTotal() const;  // "IVA_Total"
+    QString total() const;  // "Total"
+    QString loadingAddress() const;  // "Codigo_Morada_Carga"
+    QString loadingDate() const;  // "Data_Carga"
+    QString loadingTime() const;  // "Hora_Carga"
+    QString deliveryAddress() const;  // "Codigo_Morada_Entrega"
+    QString deliveryDate() const;  // "Data_Entrega"
+    QString deliveryTime() const;  // "Hora_Entrega"
+    QString destination() const;  // "ComandoEntidadeDestino", the entity of a move or copy
+    QString productSearch() const;  // "LinhaProduto", what the line entry searches for
+    QString sealNumber() const;  // "Lacre_Numero"
+    QString fileName() const;  // "Ficheiro_Nome"
+    QString fileType() const;  // "Ficheiro_Tipo"
+    QString fileDescription() const;  // "Ficheiro_Descricao"
+    // The file chosen to attach: its name and type.
+    void setChosenFile(const QString& name, const QString& type);
+
     const QList<Row>& lines() const { return m_lines; }
     void setLines(QList<Row> lines) { m_lines = std::move(lines); }
     // The lines of a document not stored yet: a line saved or removed here only, the

@@ -148,6 +148,10 @@ QString rateText(const Row& line, const QHash<QString, QString>& vatRates) {
     return code;
 }
 
+QString number(const Row& line) { return line.value(u"Linha"); }
+
+QString reference(const Row& line) { return line.value(u"Referencia"); }
+
 const QStringList& lineKeys() {
     static const QStringList keys = {
         QStringLiteral("Linha"),    QStringLiteral("Referencia"), QStringLiteral("Descricao"),

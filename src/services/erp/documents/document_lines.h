@@ -16,6 +16,10 @@ namespace DocumentLines {
 // The thirteen keys a line carries in a header row ("Preco_2") and in the line dialog.
 const QStringList& lineKeys();
 
+// The number a line is shown with ("Linha") and its article's reference ("Referencia").
+QString number(const Row& line);
+QString reference(const Row& line);
+
 // A line of the form from one "Document.Line.Query" row: eighteen keys, each the first of
 // its row keys that the row has (even blank), untrimmed, else empty.
 Row normaliseServerLine(const Row& row);

@@ -24,4 +24,6 @@ std::optional<QString> cancelRefusal(const QString& state) {
     return std::nullopt;
 }
 
+bool printable(const QString& state) { return state == u"Fechado"; }
+
 }  // namespace DocumentState

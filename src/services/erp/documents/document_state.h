@@ -18,4 +18,7 @@ std::optional<QString> changeRefusal(const QString& state);
 // Why it cannot be cancelled: it has been cancelled already. A closed document can.
 std::optional<QString> cancelRefusal(const QString& state);
 
+// Whether its A4 print is offered: it is closed.
+bool printable(const QString& state);
+
 }  // namespace DocumentState
