@@ -87,6 +87,18 @@ QString CatalogPriceRules::dayNames(const QString& cell) {
     return names.join(QStringLiteral(", "));
 }
 
+const QList<CatalogPriceInput>& CatalogPriceRules::inputs() {
+    static const QList<CatalogPriceInput> list = {
+        {QStringLiteral("Inicio"), QStringLiteral("Início"), false},
+        {QStringLiteral("Fim"), QStringLiteral("Fim"), false},
+        {QStringLiteral("Preco_Venda"), QStringLiteral("Preço"), false},
+        {QStringLiteral("Desconto"), QStringLiteral("Desconto (%)"), false},
+        {QStringLiteral("Data_Inicio"), QStringLiteral("Data início (AAAA-MM-DD)"), true},
+        {QStringLiteral("Data_Fim"), QStringLiteral("Data fim (AAAA-MM-DD)"), true},
+    };
+    return list;
+}
+
 CatalogPriceEntry CatalogPriceRules::open(const std::optional<Row>& row) {
     CatalogPriceEntry entry;
     if (!row)
