@@ -109,6 +109,8 @@ set(NORVANE_ERP_CORE_SOURCES
     services/erp/entities/entity_dialog_rules.h
     services/erp/entities/entity_record.cpp
     services/erp/entities/entity_record.h
+    services/erp/entities/entity_record_tab.cpp
+    services/erp/entities/entity_record_tab.h
     services/erp/entities/entity_sub_records.cpp
     services/erp/entities/entity_sub_records.h
     services/erp/erp_catalog.cpp
