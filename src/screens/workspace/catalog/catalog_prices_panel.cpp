@@ -29,7 +29,7 @@ public:
         auto* layout = new QVBoxLayout(this);
         auto* form = new QFormLayout;
         m_type = new QComboBox(this);
-        m_type->setObjectName(QStringLiteral("Tipo"));
+        m_type->setObjectName(CatalogPriceRules::typeKey());
         for (const CatalogPriceType& type : CatalogPriceRules::types())
             m_type->addItem(type.label, type.code);
         form->addRow(QStringLiteral("Tipo"), m_type);

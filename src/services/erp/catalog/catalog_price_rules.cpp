@@ -87,6 +87,8 @@ QString CatalogPriceRules::dayNames(const QString& cell) {
     return names.join(QStringLiteral(", "));
 }
 
+QString CatalogPriceRules::typeKey() { return QStringLiteral("Tipo"); }
+
 const QList<CatalogPriceInput>& CatalogPriceRules::inputs() {
     static const QList<CatalogPriceInput> list = {
         {QStringLiteral("Inicio"), QStringLiteral("Início"), false},
@@ -206,7 +208,7 @@ CatalogPriceCheck CatalogPriceRules::check(const CatalogPriceEntry& entry, const
     const bool dated = type == u"C" || type == u"H" || type == u"P" || type == u"S";
     QStringList days(entry.days.begin(), entry.days.end());
     std::sort(days.begin(), days.end());
-    Row result{{QStringLiteral("Tipo"), type},
+    Row result{{typeKey(), type},
                {QStringLiteral("Inicio"), start},
                {QStringLiteral("Fim"), end},
                {QStringLiteral("Preco_Venda"), sendsPrice ? price : QStringLiteral("0")},

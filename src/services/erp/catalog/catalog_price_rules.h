@@ -59,6 +59,8 @@ public:
     // The six texts of the editor, in the order shown: "Inicio", "Fim", "Preco_Venda",
     // "Desconto", "Data_Inicio", "Data_Fim" (those of CatalogPriceEntry).
     static const QList<CatalogPriceInput>& inputs();
+    // "Tipo": the row key of the type chosen above them.
+    static QString typeKey();
 
     // What the editor shows first for `row` (none: a new price, type Q applied).
     static CatalogPriceEntry open(const std::optional<Row>& row);
