@@ -53,6 +53,8 @@ set(NORVANE_ERP_CORE_SOURCES
     services/entities/entity_tax_id_service.cpp
     services/entities/entity_tax_id_service.h
     services/entities/entity_tax_id_status.h
+    services/erp/catalog/catalog_article_editors.cpp
+    services/erp/catalog/catalog_article_editors.h
     services/erp/catalog/catalog_article_record.cpp
     services/erp/catalog/catalog_article_record.h
     services/erp/catalog/catalog_category_record.cpp
@@ -111,6 +113,8 @@ set(NORVANE_ERP_CORE_SOURCES
     services/erp/entities/entity_dialog_rules.h
     services/erp/entities/entity_record.cpp
     services/erp/entities/entity_record.h
+    services/erp/entities/entity_record_tab.cpp
+    services/erp/entities/entity_record_tab.h
     services/erp/entities/entity_sub_records.cpp
     services/erp/entities/entity_sub_records.h
     services/erp/erp_catalog.cpp

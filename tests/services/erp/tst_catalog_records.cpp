@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "services/erp/catalog/catalog_article_editors.h"
 #include "services/erp/catalog/catalog_article_record.h"
 #include "services/erp/catalog/catalog_category_record.h"
 #include "services/erp/erp_catalog.h"
@@ -30,6 +31,8 @@ private slots:
     void parentChoices();
     void saveFields_data();
     void saveFields();
+    void editorsAreSaved_data();
+    void editorsAreSaved();
 };
 
 void TestCatalogRecords::initialTexts_data() {
@@ -262,6 +265,39 @@ void TestCatalogRecords::saveFields() {
     QFETCH(Row, values);
     QFETCH(Row, sent);
     QCOMPARE(ErpCatalog::saveFields(ErpCatalog::loadedValues(ErpRecordKind(kind), record), values), sent);
+}
+
+void TestCatalogRecords::editorsAreSaved_data() {
+    QTest::addColumn<int>("tab");
+    QTest::newRow("Ficha") << int(CatalogRecordTab::Ficha);
+    QTest::newRow("Complemento") << int(CatalogRecordTab::Complemento);
+    QTest::newRow("Comissões") << int(CatalogRecordTab::Comissoes);
+}
+
+// What an editor changes reaches the save: a check box edits one of the flags, any other
+// editor one of the saved fields, and no field has two editors.
+void TestCatalogRecords::editorsAreSaved() {
+    QFETCH(int, tab);
+    const auto record = CatalogRecordTab(tab);
+    QStringList flagNames;
+    for (const CatalogFlag& flag : CatalogArticleRecord::flags())
+        flagNames.append(flag.name);
+    QStringList edited;
+    for (const CatalogEditorSpec& spec : CatalogArticleEditors::editors(record)) {
+        QVERIFY2(spec.group >= 0 && spec.group < CatalogArticleEditors::groupCount(record), qPrintable(spec.field));
+        const QStringList names =
+            spec.kind == CatalogEditorKind::CheckPair ? CatalogArticleEditors::pairedFlags() : QStringList{spec.field};
+        const bool flag = spec.kind == CatalogEditorKind::Check || spec.kind == CatalogEditorKind::CheckPair;
+        for (const QString& name : names) {
+            QVERIFY2(flag ? flagNames.contains(name) : CatalogArticleRecord::fields().contains(name), qPrintable(name));
+            QVERIFY2(!edited.contains(name), qPrintable(name));
+            edited.append(name);
+        }
+    }
+    const Row values = CatalogArticleRecord::values(CatalogArticleRecord::initialTexts(Row()),
+                                                    CatalogArticleRecord::initialFlags(Row()));
+    for (const QString& name : edited)
+        QVERIFY2(values.contains(name), qPrintable(name));
 }
 
 QTEST_GUILESS_MAIN(TestCatalogRecords)

@@ -2,6 +2,7 @@
 
 #include "models/lookup_value.h"
 #include "services/erp/entities/entity_record.h"
+#include "services/erp/entities/entity_record_tab.h"
 
 Q_DECLARE_METATYPE(Row)
 
@@ -25,6 +26,7 @@ private slots:
     void mapAddress();
     void entityCode_data();
     void entityCode();
+    void recordTabCoversTheRecord();
 };
 
 void TestEntityRecord::keysKeepTheirOrder() {
@@ -199,6 +201,44 @@ void TestEntityRecord::entityCode() {
     QFETCH(Row, row);
     QFETCH(QString, code);
     QCOMPARE(EntityRecord::entityCode(field, row), code);
+}
+
+// Every text the record keeps shown has one input on the record tab, marked required as
+// the save checks it; the flags are ones the save sends; each pick list is one the form
+// reads or fills.
+void TestEntityRecord::recordTabCoversTheRecord() {
+    QStringList lists;
+    for (const EntityLookupSpec& spec : EntityRecord::recordLookups())
+        lists.append(spec.name);
+    lists << EntityRecord::statesLookup().name << EntityRecord::citiesLookup().name;
+    const Row saved = EntityRecord::values(EntityRecord::initialTexts(Row()), QStringLiteral("C"), true, false);
+    QStringList edited;
+    for (const QList<EntityInput>& group : EntityRecordTab::groups()) {
+        for (const EntityInput& input : group) {
+            QVERIFY2(!edited.contains(input.key), qPrintable(input.key));
+            edited.append(input.key);
+            if (input.kind == EntityInputKind::Flag) {
+                QVERIFY2(saved.contains(input.key) && !EntityRecord::key(input.key), qPrintable(input.key));
+                continue;
+            }
+            const EntityRecordKey* key = EntityRecord::key(input.key);
+            QVERIFY2(key && !key->label.isEmpty(), qPrintable(input.key));
+            QCOMPARE(input.required, key->required);
+            if (input.kind == EntityInputKind::Lookup)
+                QVERIFY2(lists.contains(input.list), qPrintable(input.list));
+            if (input.kind == EntityInputKind::FixedList)
+                QVERIFY2(!EntityRecordTab::fixedEntries(input.list).isEmpty(), qPrintable(input.list));
+        }
+    }
+    for (const EntityRecordKey& key : EntityRecord::keys()) {
+        if (!key.label.isEmpty())
+            QVERIFY2(edited.contains(key.key), qPrintable(key.key));
+    }
+    const EntityRecordNames& named = EntityRecordTab::names();
+    for (const QString& key : {named.code, named.type, named.colour, named.regime, named.country, named.state,
+                               named.city})
+        QVERIFY2(edited.contains(key), qPrintable(key));
+    QVERIFY(lists.contains(named.typesList) && lists.contains(named.countriesList));
 }
 
 QTEST_GUILESS_MAIN(TestEntityRecord)

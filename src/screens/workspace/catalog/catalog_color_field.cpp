@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QToolButton>
 
+#include "services/erp/catalog/catalog_article_editors.h"
 #include "services/erp/catalog/catalog_article_record.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/widget_await.h"
@@ -70,7 +71,7 @@ CatalogColorField::CatalogColorField(const QString& text, QWidget* parent) : QWi
     connect(m_button, &QToolButton::clicked, this, [this] { pickColor(); });
     layout->addWidget(m_button);
     m_edit = new QLineEdit(text, this);
-    m_edit->setObjectName(QStringLiteral("Cor"));
+    m_edit->setObjectName(CatalogArticleEditors::colourField());
     m_edit->setPlaceholderText(QStringLiteral("Cor"));
     m_edit->setAccessibleName(QStringLiteral("Cor"));
     connect(m_edit, &QLineEdit::textChanged, this, [this](const QString& value) {

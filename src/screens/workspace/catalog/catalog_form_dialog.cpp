@@ -21,6 +21,7 @@
 #include "screens/workspace/catalog/catalog_language_panel.h"
 #include "screens/workspace/catalog/catalog_links_panel.h"
 #include "screens/workspace/catalog/catalog_prices_panel.h"
+#include "services/erp/catalog/catalog_article_editors.h"
 #include "services/erp/catalog/catalog_article_record.h"
 #include "services/erp/catalog_form_steps.h"
 #include "services/norvane_error_text.h"
@@ -31,96 +32,8 @@
 
 namespace {
 
-enum class Kind { Text, Required, Code, Number, ReadOnlyNumber, HintNumber, Lookup, Order, Check, CheckPair, Color,
-                  Notes, Commission };
-enum Rule { Fixed, Wide, Inner, Half, Third };
-
-struct EditorSpec {
-    int group;
-    const char16_t* field;
-    const char* label;
-    Kind kind;
-    int rule;
-    int fixed;
-    int alternative;
-    const char* hint;
-};
-
-const EditorSpec kFicha[] = {
-    {0, u"Referencia", "Código", Kind::Code, Fixed, 170, 0, nullptr},
-    {0, u"Descricao", "Descrição", Kind::Required, Wide, 210, 420, nullptr},
-    {0, u"Categoria", "Categoria", Kind::Lookup, Fixed, 300, 0, nullptr},
-    {0, u"Unidade", "Unidade", Kind::Lookup, Fixed, 220, 0, nullptr},
-    {0, u"EAN", "EAN", Kind::Text, Fixed, 250, 0, nullptr},
-    {0, u"Preco_Venda", "Preço Venda", Kind::Number, Fixed, 190, 0, nullptr},
-    {0, u"Servico", "Serviço?", Kind::Check, Fixed, 118, 0, nullptr},
-    {0, u"Activo", "Activo?", Kind::Check, Fixed, 118, 0, nullptr},
-    {0, u"Vendedor", "Vendedor?", Kind::Check, Fixed, 118, 0, nullptr},
-    {0, u"Pontos", "Pontos", Kind::Number, Fixed, 120, 0, nullptr},
-    {0, u"Grupo_Imposto", "Grupo Imposto", Kind::Lookup, Fixed, 300, 0, nullptr},
-    {0, u"Informacao_Adicional", "Informação Adic.", Kind::Text, Fixed, 300, 0, nullptr},
-    {0, u"POS", "PDV?", Kind::Check, Fixed, 118, 0, nullptr},
-    {0, u"Ordem", "Ordem", Kind::Order, Fixed, 120, 0, nullptr},
-    {0, u"PDV_Nome", "PDV nome", Kind::Text, Fixed, 300, 0, nullptr},
-    {1, u"Codigo_Iva_Empresa", "IVA (%)", Kind::Lookup, Fixed, 180, 0, nullptr},
-    {1, u"Retencao_Fonte", "Retenção na Fonte (%)", Kind::Number, Wide, 250, 280, nullptr},
-    {1, u"Porte", "Porte?", Kind::Check, Fixed, 118, 0, nullptr},
-    {1, u"Origem", "Origem", Kind::Text, Fixed, 300, 0, nullptr},
-    {1, u"Codigo_NCM", "Código NMC/NS", Kind::Text, Fixed, 300, 0, nullptr},
-    {1, u"Dado_Tributario_Entrada", "Dado Tributário Entrada", Kind::Lookup, Inner, 0, 0, nullptr},
-    {1, u"Dado_Tributario_Saida", "Dado Tributário Saída", Kind::Lookup, Inner, 0, 0, nullptr},
-    {1, u"EAN_Pack", "EAN Pack", Kind::Text, Fixed, 300, 0, nullptr},
-    {1, u"Excepcao_IPI", "Exceção IPI", Kind::Text, Fixed, 300, 0, nullptr},
-    {1, u"Iva_Incluido", "", Kind::CheckPair, Inner, 0, 0, nullptr},
-    {2, u"Centro_Custo", "Centro de Custo", Kind::Lookup, Inner, 0, 0, nullptr},
-    {2, u"Categoria_Financeira", "Categoria financeira", Kind::Lookup, Inner, 0, 0, nullptr},
-    {3, u"Observacoes", "Observações", Kind::Notes, Inner, 0, 0, nullptr},
-};
-
-const EditorSpec kComplemento[] = {
-    {0, u"Preco_Ultima_Compra", "Última Compra ($/€)", Kind::ReadOnlyNumber, Third, 0, 0, nullptr},
-    {0, u"Margem", "Margem (%)", Kind::ReadOnlyNumber, Third, 0, 0, nullptr},
-    {0, u"Desconto_Maximo", "Máximo Desconto (%)", Kind::Number, Third, 0, 0, nullptr},
-    {0, u"Mono", "Mono?", Kind::Check, Third, 0, 0, nullptr},
-    {0, u"Estoque", "Estoque?", Kind::Check, Third, 0, 0, nullptr},
-    {0, u"Valor_Tara", "Valor Tara ($/€)", Kind::Number, Third, 0, 0, nullptr},
-    {0, u"Preco_Minimo_Venda", "Mínimo Venda ($/€)", Kind::Number, Third, 0, 0, nullptr},
-    {0, u"Preco_Maximo_Venda", "Máximo Venda ($/€)", Kind::Number, Third, 0, 0, nullptr},
-    {0, u"Existencias", "Existências", Kind::Number, Third, 0, 0, nullptr},
-    {0, u"Stock_Maximo", "Máximo Existências (un)", Kind::Number, Third, 0, 0, nullptr},
-    {0, u"Ponto_Encomenda", "Ponto Encomenda (un)", Kind::Number, Third, 0, 0, nullptr},
-    {0, u"Stock_Minimo", "Mínimo Existências (un)", Kind::Number, Third, 0, 0, nullptr},
-    {1, u"Factor_Saida", "Factor Saída", Kind::HintNumber, Half, 0, 0, "(cada barra/garrafa têm)"},
-    {1, u"Caixa_Saida", "Caixa Saída", Kind::HintNumber, Half, 0, 0, "(cada caixa contém)"},
-    {1, u"Factor_Entrada", "Factor Entrada", Kind::Number, Half, 0, 0, nullptr},
-    {1, u"Caixa_Entrada", "Caixa Entrada", Kind::Number, Half, 0, 0, nullptr},
-    {1, u"Tara", "Tara", Kind::HintNumber, Half, 0, 0, "(em gramas)"},
-    {1, u"Densidade", "Densidade", Kind::HintNumber, Half, 0, 0, "(cada Kg contém)"},
-    {1, u"Cor", "Cor", Kind::Color, Half, 0, 0, nullptr},
-    {1, u"Marca_Modelo", "Marca e Modelo", Kind::Lookup, Half, 0, 0, nullptr},
-    {2, u"Conteudo", "Conteúdo", Kind::Text, Half, 0, 0, nullptr},
-    {2, u"Tipo_Produto", "Tipo Prod.", Kind::Lookup, Half, 0, 0, nullptr},
-    {2, u"Area", "Área", Kind::Number, Half, 0, 0, nullptr},
-    {2, u"Area_Unidade", "Área Unidade", Kind::Lookup, Half, 0, 0, nullptr},
-    {2, u"Altura", "Altura", Kind::Number, Third, 0, 0, nullptr},
-    {2, u"Comprimento", "Comprimento", Kind::Number, Third, 0, 0, nullptr},
-    {2, u"Largura", "Largura", Kind::Number, Third, 0, 0, nullptr},
-    {2, u"Peso_Liquido", "Peso Líquido", Kind::Number, Third, 0, 0, nullptr},
-    {2, u"Peso_Bruto", "Peso Bruto", Kind::Number, Third, 0, 0, nullptr},
-    {2, u"Peso_Unidade", "Peso Unidade", Kind::Lookup, Third, 0, 0, nullptr},
-    {2, u"Volume", "Volume", Kind::Number, Half, 0, 0, nullptr},
-    {2, u"Volume_Unidade", "Volume Unidade", Kind::Lookup, Half, 0, 0, nullptr},
-    {3, u"Pais_Fabricacao", "País de Fabricação", Kind::Lookup, Half, 0, 0, nullptr},
-    {3, u"Fabricante", "Fabricante", Kind::Text, Inner, 0, 0, nullptr},
-    {3, u"Distribuidor", "Distribuidor", Kind::Text, Inner, 0, 0, nullptr},
-    {3, u"Prateleira", "Prateleira", Kind::Text, Inner, 0, 0, nullptr},
-    {3, u"CEST", "CEST", Kind::Text, Inner, 0, 0, nullptr},
-};
-
-const EditorSpec kComissoes[] = {
-    {0, u"Comissao", "Comissão", Kind::Commission, Fixed, 160, 0, nullptr},
-    {0, u"Percentagem_Comissao", "% Comissão", Kind::Commission, Fixed, 160, 0, nullptr},
-};
+using Kind = CatalogEditorKind;
+using Rule = CatalogWidthRule;
 
 // Refuses an edit whose result breaks the field's numeric rule; a text set by the form
 // (the loaded one) is shown as it came.
@@ -238,11 +151,10 @@ QWidget* CatalogFormDialog::buildSection(int tab) {
     grid->setVerticalSpacing(14);
     grid->setAlignment(Qt::AlignTop);
 
-    const EditorSpec* begin = tab == Ficha ? std::begin(kFicha) : tab == Complemento ? std::begin(kComplemento)
-                                                                                      : std::begin(kComissoes);
-    const EditorSpec* end = tab == Ficha ? std::end(kFicha) : tab == Complemento ? std::end(kComplemento)
-                                                                                  : std::end(kComissoes);
-    const int groups = tab == Comissoes ? 1 : 4;
+    const CatalogRecordTab record = tab == Ficha         ? CatalogRecordTab::Ficha
+                                    : tab == Complemento ? CatalogRecordTab::Complemento
+                                                         : CatalogRecordTab::Comissoes;
+    const int groups = CatalogArticleEditors::groupCount(record);
     for (int g = 0; g < groups; ++g) {
         QFrame* group = framed(frame);
         group->setObjectName(tab == Comissoes ? QStringLiteral("catalogCommissions") : QStringLiteral("catalogGroup"));
@@ -253,20 +165,19 @@ QWidget* CatalogFormDialog::buildSection(int tab) {
         grid->addWidget(group, g, 0);
         section.groups.append(group);
     }
-    for (const EditorSpec* spec = begin; spec != end; ++spec) {
-        QWidget* editor = editorFor(section, spec->group, spec);
-        section.groups.at(spec->group)->layout()->addWidget(editor);
-        section.editors.append(Sized{editor, spec->rule, spec->fixed, spec->alternative});
+    for (const CatalogEditorSpec& spec : CatalogArticleEditors::editors(record)) {
+        QWidget* editor = editorFor(section, spec);
+        section.groups.at(spec.group)->layout()->addWidget(editor);
+        section.editors.append(Sized{editor, spec.rule, spec.fixed, spec.alternative});
     }
     return frame;
 }
 
-QWidget* CatalogFormDialog::editorFor(Section& section, int groupIndex, const void* opaque) {
-    const auto* spec = static_cast<const EditorSpec*>(opaque);
-    QWidget* group = section.groups.at(groupIndex);
-    const QString field = QString::fromUtf16(spec->field);
-    const QString label = QString::fromUtf8(spec->label);
-    switch (spec->kind) {
+QWidget* CatalogFormDialog::editorFor(Section& section, const CatalogEditorSpec& spec) {
+    QWidget* group = section.groups.at(spec.group);
+    const QString& field = spec.field;
+    const QString& label = spec.label;
+    switch (spec.kind) {
         case Kind::Text:
             return textEditor(field, label, false, false, false);
         case Kind::Required:
@@ -291,7 +202,7 @@ QWidget* CatalogFormDialog::editorFor(Section& section, int groupIndex, const vo
             number->setObjectName(QStringLiteral("hinted"));
             line->addWidget(number, 54);
             number->setMinimumWidth(110);
-            QLabel* hint = caption(QString::fromUtf8(spec->hint), row);
+            QLabel* hint = caption(spec.hint, row);
             hint->setWordWrap(true);
             hint->setMaximumHeight(hint->fontMetrics().lineSpacing() * 2 + 2);
             line->addWidget(hint, 46);
@@ -304,7 +215,7 @@ QWidget* CatalogFormDialog::editorFor(Section& section, int groupIndex, const vo
             for (int i = 0; i < 100; ++i)
                 entries.append(NvValueEntry{QString::number(i), QString::number(i)});
             m_order = new NvValueList(decoration(label), QVariant(), entries, {}, group);
-            m_order->setObjectName(QStringLiteral("Ordem"));
+            m_order->setObjectName(field);
             m_order->setSearchable(false);
             return m_order;
         }
@@ -315,7 +226,7 @@ QWidget* CatalogFormDialog::editorFor(Section& section, int groupIndex, const vo
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(0, 0, 0, 0);
             line->setSpacing(24);
-            for (const QString& name : {QStringLiteral("Iva_Incluido"), QStringLiteral("Iva_Incluido_Fornecedor")}) {
+            for (const QString& name : CatalogArticleEditors::pairedFlags()) {
                 QCheckBox* box = flagEditor(name);
                 box->setFixedWidth(170);
                 line->addWidget(box);
@@ -324,9 +235,9 @@ QWidget* CatalogFormDialog::editorFor(Section& section, int groupIndex, const vo
             return row;
         }
         case Kind::Color: {
-            m_color = new CatalogColorField(m_texts.value(u"Cor"), group);
+            m_color = new CatalogColorField(m_texts.value(field), group);
             connect(m_color, &CatalogColorField::textChanged, this,
-                    [this](const QString& text) { m_texts.insert(QStringLiteral("Cor"), text); });
+                    [this, field](const QString& text) { m_texts.insert(field, text); });
             return m_color;
         }
         case Kind::Notes: {
@@ -415,17 +326,18 @@ int CatalogFormDialog::widthFor(const Sized& sized, int available, int group) co
     const int half = inner >= 390 ? (inner - 10) / 2 : inner;
     const int third = inner >= 520 ? (inner - 20) / 3 : half;
     switch (sized.rule) {
-        case Wide:
+        case Rule::Wide:
             return std::min(available >= 980 ? group - sized.fixed : sized.alternative, inner);
-        case Inner:
+        case Rule::Inner:
             return inner;
-        case Half:
+        case Rule::Half:
             return half;
-        case Third:
+        case Rule::Third:
             return third;
-        default:
-            return std::min(sized.fixed, inner);
+        case Rule::Fixed:
+            break;
     }
+    return std::min(sized.fixed, inner);
 }
 
 // The widths follow the form's own width (the section's inner width A): two groups side
@@ -500,19 +412,19 @@ void CatalogFormDialog::refresh() {
     for (auto it = m_lookupEditors.cbegin(); it != m_lookupEditors.cend(); ++it)
         refreshLookup(it.key());
     if (m_order) {
-        m_order->setValue(QString::number(CatalogArticleRecord::orderChoice(m_texts.value(u"Ordem"))));
+        const QString order = CatalogArticleEditors::orderField();
+        m_order->setValue(QString::number(CatalogArticleRecord::orderChoice(m_texts.value(order))));
         if (m_busy)
             m_order->setChangeCallback({});
         else
-            m_order->setChangeCallback([this](const QVariant& value) {
-                m_texts.insert(QStringLiteral("Ordem"), value.toString());
-            });
+            m_order->setChangeCallback(
+                [this, order](const QVariant& value) { m_texts.insert(order, value.toString()); });
     }
     m_errorLabel->setText(m_error);
     m_errorLabel->setVisible(!m_error.isEmpty());
 }
 
-QString CatalogFormDialog::reference() const { return m_texts.value(u"Referencia").trimmed(); }
+QString CatalogFormDialog::reference() const { return CatalogArticleEditors::reference(m_texts); }
 
 void CatalogFormDialog::selectTab(int tab) {
     if (tab < 0 || tab >= tabTitles().size())

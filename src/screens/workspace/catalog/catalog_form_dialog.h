@@ -10,6 +10,7 @@
 #include "models/lookup_value.h"
 #include "screens/workspace/catalog/catalog_panel_frame.h"
 #include "screens/workspace/workspace_record_form.h"
+#include "services/erp/catalog/catalog_article_editors.h"
 #include "services/norvane_session.h"
 #include "services/row.h"
 
@@ -69,7 +70,7 @@ protected:
 private:
     struct Sized {
         QWidget* widget;
-        int rule;  // see widthFor()
+        CatalogWidthRule rule;
         int fixed;
         int alternative;
     };
@@ -82,7 +83,7 @@ private:
     };
 
     QWidget* buildSection(int tab);
-    QWidget* editorFor(Section& section, int groupIndex, const void* spec);
+    QWidget* editorFor(Section& section, const CatalogEditorSpec& spec);
     QWidget* textEditor(const QString& field, const QString& label, bool required, bool readOnly, bool numeric);
     NvValueList* lookupEditor(const QString& field, const QString& label);
     QCheckBox* flagEditor(const QString& name);

@@ -18,9 +18,9 @@ QCoro::Task<std::optional<Row>> CatalogIndustryPanel::openEditor(std::optional<R
     CatalogLineEditor::Setup setup;
     setup.title = row ? QStringLiteral("Alterar industrialização") : QStringLiteral("Nova industrialização");
     setup.chooseLabel = QStringLiteral("Referência indústria · escolher artigo");
-    setup.targetKey = QStringLiteral("Referencia_Industria");
+    setup.targetKey = CatalogIndustryRules::targetKey();
     setup.numbers = CatalogIndustryRules::numberFields();
-    setup.flags = {QStringLiteral("Fixo")};
+    setup.flags = CatalogIndustryRules::flagNames();
     setup.flagValues = {CatalogIndustryRules::initialFixed(row)};
     // The picker offers every article, the article itself included.
     const QString own = reference();

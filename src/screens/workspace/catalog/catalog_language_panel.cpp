@@ -21,14 +21,16 @@ public:
         setFixedWidth(540);
         auto* layout = new QVBoxLayout(this);
         QList<NvValueEntry> entries;
-        for (const Row& option : options)
-            entries.append(NvValueEntry{option.value(u"Codigo_Lingua"), option.value(u"Descricao")});
+        for (const Row& option : options) {
+            const LookupValue offered = CatalogLanguageRules::option(option);
+            entries.append(NvValueEntry{offered.code, offered.description});
+        }
         m_language = new NvValueList(decoration(QStringLiteral("Língua")), QVariant(), entries,
                                      [this](const QVariant& value) { m_code = value.toString(); }, this);
         m_language->setObjectName(QStringLiteral("editorLanguage"));
         layout->addWidget(m_language);
         m_description = new QLineEdit(this);
-        m_description->setObjectName(QStringLiteral("Descricao"));
+        m_description->setObjectName(CatalogLanguageRules::descriptionKey());
         m_description->setPlaceholderText(QStringLiteral("Descrição"));
         m_description->setMaxLength(100);
         layout->addWidget(m_description);

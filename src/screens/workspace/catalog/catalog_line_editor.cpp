@@ -28,7 +28,7 @@ CatalogLineEditor::CatalogLineEditor(Setup setup, const std::optional<Row>& row,
     auto* layout = new QVBoxLayout(this);
     const Row line = row.value_or(Row());
     m_target = line.value(m_setup.targetKey);
-    m_description = line.value(u"Descricao");
+    m_description = CatalogLineRules::description(line);
 
     m_article = new QPushButton(this);
     m_article->setObjectName(QStringLiteral("editorArticle"));
@@ -62,8 +62,8 @@ CatalogLineEditor::CatalogLineEditor(Setup setup, const std::optional<Row>& row,
     }
     if (m_setup.note) {
         layout->addWidget(new QLabel(QStringLiteral("Observações"), this));
-        m_note = new QPlainTextEdit(line.value(u"Observacoes"), this);
-        m_note->setObjectName(QStringLiteral("Observacoes"));
+        m_note = new QPlainTextEdit(line.value(CatalogLineRules::noteKey()), this);
+        m_note->setObjectName(CatalogLineRules::noteKey());
         m_note->setFixedHeight(m_note->fontMetrics().lineSpacing() * 4 + 16);
         connect(m_note, &QPlainTextEdit::textChanged, this, [this] {
             const QString text = m_note->toPlainText();
@@ -84,8 +84,8 @@ QCoro::Task<void> CatalogLineEditor::pickArticle() {
     const std::optional<Row> chosen = co_await picking;
     if (!self || !chosen)
         co_return;
-    m_target = chosen->contains(u"Referencia") ? chosen->value(u"Referencia") : chosen->value(u"Codigo");
-    m_description = chosen->contains(u"Descricao") ? chosen->value(u"Descricao") : chosen->value(u"Nome");
+    m_target = CatalogLineRules::chosenReference(*chosen);
+    m_description = CatalogLineRules::chosenDescription(*chosen);
     m_article->setText(m_description.isEmpty() ? m_setup.chooseLabel : m_description);
 }
 
@@ -94,7 +94,7 @@ void CatalogLineEditor::save() {
     for (QLineEdit* edit : m_numbers)
         values.insert(edit->objectName(), edit->text());
     if (m_note)
-        values.insert(QStringLiteral("Observacoes"), m_note->toPlainText());
+        values.insert(CatalogLineRules::noteKey(), m_note->toPlainText());
     QList<bool> flags;
     for (QCheckBox* box : m_flags)
         flags.append(box->isChecked());

@@ -30,9 +30,8 @@ QCoro::Task<std::optional<Row>> CatalogLinksPanel::openEditor(std::optional<Row>
     setup.targetKey = rules.targetKey();
     if (rules.component()) {
         setup.numbers = CatalogLinkRules::numberFields();
-        setup.flags = {QStringLiteral("Apresenta"), QStringLiteral("Fixo")};
-        setup.flagValues = {CatalogLinkRules::initialFlag(row, u"Apresenta"),
-                            CatalogLinkRules::initialFlag(row, u"Fixo")};
+        setup.flags = CatalogLinkRules::flagNames();
+        setup.flagValues = CatalogLinkRules::initialFlags(row);
     } else {
         setup.note = true;
     }

@@ -29,24 +29,16 @@ public:
         auto* layout = new QVBoxLayout(this);
         auto* form = new QFormLayout;
         m_type = new QComboBox(this);
-        m_type->setObjectName(QStringLiteral("Tipo"));
+        m_type->setObjectName(CatalogPriceRules::typeKey());
         for (const CatalogPriceType& type : CatalogPriceRules::types())
             m_type->addItem(type.label, type.code);
         form->addRow(QStringLiteral("Tipo"), m_type);
-        const std::pair<const char16_t*, const char*> fields[] = {
-            {u"Inicio", "Início"},
-            {u"Fim", "Fim"},
-            {u"Preco_Venda", "Preço"},
-            {u"Desconto", "Desconto (%)"},
-            {u"Data_Inicio", "Data início (AAAA-MM-DD)"},
-            {u"Data_Fim", "Data fim (AAAA-MM-DD)"},
-        };
-        for (const auto& [key, label] : fields) {
+        for (const CatalogPriceInput& input : CatalogPriceRules::inputs()) {
             auto* edit = new QLineEdit(this);
-            edit->setObjectName(QString::fromUtf16(key));
-            if (QStringView(key).startsWith(u"Data_"))
+            edit->setObjectName(input.key);
+            if (input.date)
                 edit->setPlaceholderText(QStringLiteral("AAAA-MM-DD"));
-            form->addRow(QString::fromUtf8(label), edit);
+            form->addRow(input.label, edit);
             m_edits.append(edit);
         }
         layout->addLayout(form);

@@ -12,6 +12,7 @@
 #include "screens/workspace/workspace_paper.h"
 #include "services/base/norvane_log.h"
 #include "services/erp/catalog/catalog_article_record.h"
+#include "services/erp/catalog/catalog_category_record.h"
 #include "services/erp/catalog_form_steps.h"
 #include "services/norvane_error_text.h"
 #include "services/write_outcome.h"
@@ -53,29 +54,30 @@ CategoryFormDialog::CategoryFormDialog(const WorkspaceRecordRequest& request, QP
     layout->addWidget(NorvaneTheme::heading(
         request.isNew ? QStringLiteral("Nova categoria") : QStringLiteral("Categoria"), 1.4, paper));
 
+    const CatalogCategoryKeys& key = CatalogCategoryRecord::keys();
     auto* fields = new QWidget(paper);
     auto* flow = new WorkspaceFlowLayout(fields, 12);
     m_code = new QLineEdit(m_category.code, fields);
-    m_code->setObjectName(QStringLiteral("Categoria"));
+    m_code->setObjectName(key.code);
     m_code->setPlaceholderText(QStringLiteral("Código"));
     m_code->setAccessibleName(QStringLiteral("Código"));
     m_code->setReadOnly(!request.isNew);
     connect(m_code, &QLineEdit::textChanged, this, [this](const QString& text) { m_category.code = text; });
     m_codeError = new QLabel(fields);
-    m_codeError->setObjectName(QStringLiteral("CategoriaError"));
+    m_codeError->setObjectName(key.code + QStringLiteral("Error"));
     flow->addWidget(withError(m_code, m_codeError, 150, fields));
     m_description = new QLineEdit(m_category.description, fields);
-    m_description->setObjectName(QStringLiteral("Descricao"));
+    m_description->setObjectName(key.description);
     m_description->setPlaceholderText(QStringLiteral("Descrição"));
     m_description->setAccessibleName(QStringLiteral("Descrição"));
     connect(m_description, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_category.description = text; });
     m_descriptionError = new QLabel(fields);
-    m_descriptionError->setObjectName(QStringLiteral("DescricaoError"));
+    m_descriptionError->setObjectName(key.description + QStringLiteral("Error"));
     flow->addWidget(withError(m_description, m_descriptionError, 420, fields));
 
     m_parent = new NvValueList(decoration(QStringLiteral("Pai")), QVariant(), {}, {}, fields);
-    m_parent->setObjectName(QStringLiteral("Pai"));
+    m_parent->setObjectName(key.parent);
     m_parent->setFixedWidth(320);
     flow->addWidget(m_parent);
 
@@ -87,21 +89,21 @@ CategoryFormDialog::CategoryFormDialog(const WorkspaceRecordRequest& request, QP
     for (int i = 0; i < 100; ++i)
         orders.append(NvValueEntry{QString::number(i), QString::number(i)});
     m_order = new NvValueList(decoration(QStringLiteral("Ordem")), QVariant(), orders, {}, pair);
-    m_order->setObjectName(QStringLiteral("Ordem"));
+    m_order->setObjectName(key.order);
     m_order->setSearchable(false);
     m_order->setFixedWidth(110);
     line->addWidget(m_order);
     m_pos = new NvValueList(decoration(QStringLiteral("POS")), QVariant(),
                             {NvValueEntry{true, QStringLiteral("Sim")}, NvValueEntry{false, QStringLiteral("Não")}}, {},
                             pair);
-    m_pos->setObjectName(QStringLiteral("POS"));
+    m_pos->setObjectName(key.pos);
     m_pos->setSearchable(false);
     m_pos->setFixedWidth(130);
     line->addWidget(m_pos);
     flow->addWidget(pair);
 
     m_active = new QCheckBox(QStringLiteral("Activo"), fields);
-    m_active->setObjectName(QStringLiteral("Activo"));
+    m_active->setObjectName(key.active);
     m_active->setFixedWidth(120);
     m_active->setChecked(m_category.active);
     connect(m_active, &QCheckBox::toggled, this, [this](bool on) { m_category.active = on; });

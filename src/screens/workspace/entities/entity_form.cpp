@@ -13,6 +13,7 @@
 
 #include "screens/workspace/entities/entity_text_field.h"
 #include "services/erp/entities/entity_record.h"
+#include "services/erp/entities/entity_record_tab.h"
 #include "services/erp/entities/entity_sub_records.h"
 #include "services/erp/erp_entities.h"
 #include "services/norvane_exception.h"
@@ -48,14 +49,15 @@ EntityForm::EntityForm(const WorkspaceRecordRequest& request, QPointer<NorvaneSe
     setObjectName(QStringLiteral("entityForm"));
     const Row& row = m_request.record;
     m_type = EntityRecord::initialType(row);
-    m_active = EntityRecord::flag(row, u"Activo", true);
-    m_private = EntityRecord::flag(row, u"Privado", false);
+    const EntityRecordNames& named = EntityRecordTab::names();
+    m_active = EntityRecord::flag(row, named.active, true);
+    m_private = EntityRecord::flag(row, named.isPrivate, false);
     for (const EntityRecordKey& key : EntityRecord::keys()) {
         if (key.label.isEmpty())
             m_hiddenTexts.insert(key.key, EntityRecord::initialText(row, key.key));
     }
-    m_colour = EntityRecord::initialText(row, QStringLiteral("Cor"));
-    m_regime = EntityRecord::initialText(row, QStringLiteral("Codigo_Regime_Tributario"));
+    m_colour = EntityRecord::initialText(row, named.colour);
+    m_regime = EntityRecord::initialText(row, named.regime);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 14);
@@ -212,11 +214,12 @@ QString EntityForm::text(const QString& key) const {
         if (name == key)
             return field->text();
     }
-    if (key == u"Tipo_Entidade")
+    const EntityRecordNames& named = EntityRecordTab::names();
+    if (key == named.type)
         return m_type;
-    if (key == u"Cor")
+    if (key == named.colour)
         return m_colour;
-    if (key == u"Codigo_Regime_Tributario")
+    if (key == named.regime)
         return m_regime;
     return m_hiddenTexts.value(key);
 }
@@ -228,7 +231,7 @@ Row EntityForm::texts() const {
     return all;
 }
 
-QString EntityForm::entityCode() const { return EntityRecord::entityCode(text(QStringLiteral("Entidade")), m_request.record); }
+QString EntityForm::entityCode() const { return EntityRecord::entityCode(text(EntityRecordTab::names().code), m_request.record); }
 
 std::optional<QList<Row>> EntityForm::tabRows(int tab) const {
     if (!m_tabRows.contains(tab))

@@ -18,10 +18,12 @@
 class EntitySnackBar;
 class NorvaneService;
 class EntityGoogleMap;
+struct EntityInput;
 class EntityTextField;
 class NvValueList;
 class QAbstractButton;
 class QCheckBox;
+class QVariant;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -87,6 +89,8 @@ private:
     QWidget* group(const QList<QWidget*>& fields);
     EntityTextField* input(const QString& key, int width = 0, int lines = 1, bool required = false);
     NvValueList* lookupInput(const QString& key, const QString& list, int width, bool fixedList = false);
+    // The type or the colour list of the record tab.
+    NvValueList* pickList(const EntityInput& entry, const QVariant& value);
     QCheckBox* boolBox(const QString& label, bool value, std::function<void(bool)> changed);
     void refreshLookupInputs();
     void refresh();

@@ -14,6 +14,7 @@
 #include "screens/workspace/entities/entity_row_layout.h"
 #include "screens/workspace/entities/entity_text_field.h"
 #include "services/erp/entities/entity_record.h"
+#include "services/erp/entities/entity_record_tab.h"
 #include "widgets/nv_value_list.h"
 #include "widgets/workspace_icons.h"
 
@@ -40,71 +41,75 @@ QWidget* EntityForm::buildRecordTab() {
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(16, 16, 16, 16);
 
-    QList<QWidget*> identity;
-    if (!m_request.isNew) {
-        EntityTextField* code = input(QStringLiteral("Entidade"), 130);
-        code->setReadOnly(true);
-        code->setDigitsOnly();
-        identity.append(code);
+    const EntityRecordNames& named = EntityRecordTab::names();
+    QList<QList<QWidget*>> groups;
+    for (const QList<EntityInput>& inputs : EntityRecordTab::groups()) {
+        QList<QWidget*> fields;
+        for (const EntityInput& entry : inputs) {
+            switch (entry.kind) {
+                case EntityInputKind::Code:
+                    if (!m_request.isNew) {
+                        EntityTextField* code = input(entry.key, entry.width);
+                        code->setReadOnly(true);
+                        code->setDigitsOnly();
+                        fields.append(code);
+                    }
+                    break;
+                case EntityInputKind::Flag:
+                    if (entry.key == named.isPrivate) {
+                        fields.append(boolBox(entry.boxLabel, m_private, [this](bool on) {
+                            m_private = on;
+                            if (on)
+                                showSnack(QStringLiteral("Permissões da entidade a implementar."));
+                        }));
+                    } else {
+                        fields.append(boolBox(entry.boxLabel, m_active, [this](bool on) { m_active = on; }));
+                    }
+                    break;
+                case EntityInputKind::Type:
+                    m_typeInput = pickList(entry, codeValue(m_type));
+                    fields.append(m_typeInput);
+                    break;
+                case EntityInputKind::Colour:
+                    m_colourInput = pickList(entry, {});
+                    fields.append(m_colourInput);
+                    break;
+                case EntityInputKind::Text:
+                    fields.append(input(entry.key, entry.width, entry.lines, entry.required));
+                    break;
+                case EntityInputKind::Lookup:
+                case EntityInputKind::FixedList:
+                    fields.append(lookupInput(entry.key, entry.list, entry.width,
+                                              entry.kind == EntityInputKind::FixedList));
+                    break;
+            }
+        }
+        groups.append(fields);
     }
-    identity.append(boolBox(QStringLiteral("Ativo"), m_active, [this](bool on) { m_active = on; }));
-    identity.append(boolBox(QStringLiteral("Privado"), m_private, [this](bool on) {
-        m_private = on;
-        if (on)
-            showSnack(QStringLiteral("Permissões da entidade a implementar."));
-    }));
-    m_typeInput = new NvValueList(decoration(QStringLiteral("Tipo")), codeValue(m_type), {}, {});
-    m_typeInput->setObjectName(QStringLiteral("entity_Tipo_Entidade"));
-    m_typeInput->setProperty("nvWidth", 215);
-    identity.append(m_typeInput);
-    identity.append(input(QStringLiteral("Nome"), 630, 1, true));
-    identity.append(input(QStringLiteral("Alias"), 400));
-    m_colourInput = new NvValueList(decoration(QStringLiteral("Cor")), {}, {}, {});
-    m_colourInput->setObjectName(QStringLiteral("entity_Cor"));
-    m_colourInput->setProperty("nvWidth", 215);
-    identity.append(m_colourInput);
-    identity.append(lookupInput(QStringLiteral("Pais"), QStringLiteral("countries"), 305));
-    identity.append(input(QStringLiteral("Contribuinte"), 310));
-    identity.append(lookupInput(QStringLiteral("Actividade"), QStringLiteral("activities"), 630));
-    identity.append(input(QStringLiteral("Suframa"), 305));
+    for (const QList<EntityInput>& inputs : EntityRecordTab::groups()) {
+        for (const EntityInput& entry : inputs) {
+            if (entry.kind == EntityInputKind::FixedList)
+                m_lookups.insert(entry.list, EntityRecordTab::fixedEntries(entry.list));
+        }
+    }
 
-    QList<QWidget*> contact;
-    for (const char* key : {"Nome_Contacto", "Telefone", "Telemovel", "Fax", "E_Mail"})
-        contact.append(input(QString::fromUtf8(key), 680));
-
-    QList<QWidget*> address = {
-        input(QStringLiteral("Morada1"), 390, 1, true),
-        input(QStringLiteral("Numero")),
-        input(QStringLiteral("Morada2"), 630),
-        input(QStringLiteral("Localidade"), 630, 1, true),
-        lookupInput(QStringLiteral("Estado"), QStringLiteral("states"), 305),
-        lookupInput(QStringLiteral("Municipio"), QStringLiteral("cities"), 305),
-        input(QStringLiteral("Codigo_Postal"), 160, 1, true),
-        input(QStringLiteral("Descricao_Postal"), 455, 1, true),
-    };
-    QList<QWidget*> commercial = {
-        lookupInput(QStringLiteral("Tipo_Preco"), QStringLiteral("priceTypes"), 240),
-        input(QStringLiteral("Desconto1")),
-        input(QStringLiteral("Desconto2")),
-        lookupInput(QStringLiteral("Prazo_Pagamento"), QStringLiteral("paymentTerms"), 240),
-        lookupInput(QStringLiteral("Codigo_Iva_Empresa"), QStringLiteral("companyVats"), 240),
-        lookupInput(QStringLiteral("Zona"), QStringLiteral("zones"), 240),
-        lookupInput(QStringLiteral("Codigo_Regime_Tributario"), QStringLiteral("taxRegimes"), 240, true),
-        input(QStringLiteral("Limite_Credito")),
-        input(QStringLiteral("Observacoes"), 700, 4),
-    };
-    m_lookups.insert(QStringLiteral("taxRegimes"), EntityRecord::taxRegimes());
-
-    for (const auto& groups : {std::pair{identity, contact}, std::pair{address, commercial}}) {
+    for (qsizetype first = 0; first + 1 < groups.size(); first += 2) {
         auto* row = new QWidget(panel);
         auto* layout = new EntityRowLayout(row);
-        layout->addWidget(group(groups.first));
-        layout->addWidget(group(groups.second));
+        layout->addWidget(group(groups.at(first)));
+        layout->addWidget(group(groups.at(first + 1)));
         column->addWidget(row);
     }
     return panel;
 }
 
+NvValueList* EntityForm::pickList(const EntityInput& entry, const QVariant& value) {
+    const EntityRecordKey* key = EntityRecord::key(entry.key);
+    auto* list = new NvValueList(decoration(key ? key->label : entry.key), value, {}, {});
+    list->setObjectName(QStringLiteral("entity_") + entry.key);
+    list->setProperty("nvWidth", entry.width);
+    return list;
+}
 QWidget* EntityForm::group(const QList<QWidget*>& fields) {
     auto* panel = new QFrame;
     panel->setObjectName(QStringLiteral("entityGroup"));
@@ -144,9 +149,9 @@ NvValueList* EntityForm::lookupInput(const QString& key, const QString& list, in
     refresh->setToolTip(QStringLiteral("Atualizar"));
     refresh->setFixedSize(24, 24);
     connect(refresh, &QPushButton::clicked, this, [this, key] {
-        if (key == u"Estado")
+        if (key == EntityRecordTab::names().state)
             loadStates();
-        else if (key == u"Municipio")
+        else if (key == EntityRecordTab::names().city)
             loadCities();
         else
             loadLookups();
@@ -155,7 +160,7 @@ NvValueList* EntityForm::lookupInput(const QString& key, const QString& list, in
     m_refreshButtons.append(refresh);
     m_lookupInputs.insert(key, field);
     m_lookupLists.insert(key, list);
-    if (key != u"Codigo_Regime_Tributario") {
+    if (!fixedList) {
         // The texts of the pick lists live in hidden text fields like every other key.
         auto* holder = new EntityTextField(look.label, EntityRecord::initialText(m_request.record, key));
         holder->setObjectName(QStringLiteral("entityText_") + key);
@@ -183,20 +188,20 @@ QCheckBox* EntityForm::boolBox(const QString& label, bool value, std::function<v
 void EntityForm::refreshLookupInputs() {
     if (!m_typeInput)
         return;
-    const QList<LookupValue> types =
-        m_lookups.value(QStringLiteral("entityTypes")).isEmpty() ? EntityRecord::defaultEntityTypes()
-                                                                 : m_lookups.value(QStringLiteral("entityTypes"));
+    const EntityRecordNames& named = EntityRecordTab::names();
+    const QList<LookupValue> types = m_lookups.value(named.typesList).isEmpty() ? EntityRecord::defaultEntityTypes()
+                                                                                : m_lookups.value(named.typesList);
     m_typeInput->setEntries(entriesOf(types, m_type));
     m_typeInput->setValue(codeValue(m_type));
     m_colourInput->setEntries(entriesOf(EntityRecord::colours(), QString()));
-    m_colourInput->setValue(m_colour.trimmed().isEmpty() ? QVariant(QStringLiteral("Green")) : codeValue(m_colour));
+    m_colourInput->setValue(m_colour.trimmed().isEmpty() ? QVariant(named.defaultColour) : codeValue(m_colour));
     if (m_saving) {
         m_typeInput->setChangeCallback({});
         m_colourInput->setChangeCallback({});
     } else if (!m_typeInput->hasChangeCallback()) {
         // A callback is set once: a choice runs it, and it must not be replaced meanwhile.
         m_typeInput->setChangeCallback([this](const QVariant& value) {
-            m_type = value.isValid() && !value.toString().isEmpty() ? value.toString() : QStringLiteral("C");
+            m_type = value.isValid() && !value.toString().isEmpty() ? value.toString() : EntityRecordTab::names().defaultType;
             refresh();
         });
         m_colourInput->setChangeCallback([this](const QVariant& value) {
@@ -225,16 +230,17 @@ void EntityForm::chooseLookup(QString key, QString code) {
                 field->setText(value);
         }
     };
-    if (key == u"Codigo_Regime_Tributario")
+    const EntityRecordNames& named = EntityRecordTab::names();
+    if (key == named.regime)
         m_regime = code;
     else
         setText(key, code);
-    if (key == u"Pais") {
-        setText(QStringLiteral("Estado"), QString());
-        setText(QStringLiteral("Municipio"), QString());
+    if (key == named.country) {
+        setText(named.state, QString());
+        setText(named.city, QString());
         loadStates();
-    } else if (key == u"Estado") {
-        setText(QStringLiteral("Municipio"), QString());
+    } else if (key == named.state) {
+        setText(named.city, QString());
         loadCities();
     }
     refresh();
@@ -251,7 +257,7 @@ QCoro::Task<void> EntityForm::loadLookups() {
     const QList<EntityLookupSpec>& specs = EntityRecord::recordLookups();
     for (qsizetype i = 0; i < specs.size() && i < answers.size(); ++i) {
         const EntityLookupSpec& spec = specs.at(i);
-        const QString current = spec.currentKey == u"Tipo_Entidade" ? m_type : text(spec.currentKey);
+        const QString current = spec.currentKey == EntityRecordTab::names().type ? m_type : text(spec.currentKey);
         m_lookups.insert(spec.name, EntityRecord::withCurrent(EntityRecord::parseLookup(answers.at(i), spec.codeKeys,
                                                                                         spec.descriptionKeys),
                                                               current));
@@ -267,7 +273,8 @@ QCoro::Task<void> EntityForm::loadLookups() {
 }
 
 QCoro::Task<void> EntityForm::loadStates() {
-    const QString country = text(QStringLiteral("Pais")).trimmed();
+    const EntityRecordNames& named = EntityRecordTab::names();
+    const QString country = text(named.country).trimmed();
     if (country.isEmpty())
         co_return;
     QPointer<EntityForm> self(this);
@@ -276,16 +283,17 @@ QCoro::Task<void> EntityForm::loadStates() {
     QCoro::Task<QList<Row>> reading = EntityRecord::readStates(m_service, m_session, country);
     const QList<Row> rows = co_await reading;
     // The answer for a country the user has left, or an older answer, is dropped.
-    if (!self || request != m_statesRequest || text(QStringLiteral("Pais")).trimmed() != country)
+    if (!self || request != m_statesRequest || text(named.country).trimmed() != country)
         co_return;
     m_lookups.insert(spec.name, EntityRecord::withCurrent(EntityRecord::parseLookup(rows, spec.codeKeys, spec.descriptionKeys),
-                                                          text(QStringLiteral("Estado"))));
+                                                          text(named.state)));
     refresh();
 }
 
 QCoro::Task<void> EntityForm::loadCities() {
-    const QString country = text(QStringLiteral("Pais")).trimmed();
-    const QString state = text(QStringLiteral("Estado")).trimmed();
+    const EntityRecordNames& named = EntityRecordTab::names();
+    const QString country = text(named.country).trimmed();
+    const QString state = text(named.state).trimmed();
     if (country.isEmpty() || state.isEmpty())
         co_return;
     QPointer<EntityForm> self(this);
@@ -293,10 +301,10 @@ QCoro::Task<void> EntityForm::loadCities() {
     const EntityLookupSpec& spec = EntityRecord::citiesLookup();
     QCoro::Task<QList<Row>> reading = EntityRecord::readCities(m_service, m_session, country, state);
     const QList<Row> rows = co_await reading;
-    if (!self || request != m_citiesRequest || text(QStringLiteral("Pais")).trimmed() != country ||
-        text(QStringLiteral("Estado")).trimmed() != state)
+    if (!self || request != m_citiesRequest || text(named.country).trimmed() != country ||
+        text(named.state).trimmed() != state)
         co_return;
     m_lookups.insert(spec.name, EntityRecord::withCurrent(EntityRecord::parseLookup(rows, spec.codeKeys, spec.descriptionKeys),
-                                                          text(QStringLiteral("Municipio"))));
+                                                          text(named.city)));
     refresh();
 }

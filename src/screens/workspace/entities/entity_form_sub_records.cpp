@@ -21,6 +21,7 @@
 #include "screens/workspace/entities/entity_text_field.h"
 #include "services/document_print.h"
 #include "services/erp/entities/entity_record.h"
+#include "services/erp/entities/entity_record_tab.h"
 #include "services/erp/entities/entity_sub_records.h"
 #include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
@@ -182,8 +183,8 @@ QWidget* EntityForm::buildMapPanel() {
 
 QString EntityForm::mapAddress() const {
     return EntityMapUtils::buildEntityMapAddress(EntityRecord::mapAddressParts(
-        texts(), m_lookups.value(QStringLiteral("cities")), m_lookups.value(QStringLiteral("states")),
-        m_lookups.value(QStringLiteral("countries"))));
+        texts(), m_lookups.value(EntityRecord::citiesLookup().name), m_lookups.value(EntityRecord::statesLookup().name),
+        m_lookups.value(EntityRecordTab::names().countriesList)));
 }
 
 void EntityForm::refreshMapPanel() {
@@ -301,7 +302,7 @@ void EntityForm::refreshSubRecordPanel() {
     if (contacts) {
         m_contactHeading->setText(
             m_selectedContact
-                ? QStringLiteral("Formas de contacto — ") + m_selectedContact->firstNonBlank({u"Nome", u"Nome_Contacto"})
+                ? QStringLiteral("Formas de contacto — ") + EntitySubRecords::contactName(*m_selectedContact)
                 : QStringLiteral("Formas de contacto — selecione um contacto"));
         m_newMethodButton->setEnabled(m_selectedContact.has_value() && !m_contactMethodsLoading);
         m_methodsProgress->setVisible(m_contactMethodsLoading);
@@ -359,7 +360,7 @@ QCoro::Task<void> EntityForm::openTabDialog(int tab, Row row) {
     EntityLookups lookups;
     try {
         QCoro::Task<EntityLookups> reading = EntitySubRecords::dialogLookups(
-            service, session, tab, fields, row, code, m_lookups.value(QStringLiteral("countries")));
+            service, session, tab, fields, row, code, m_lookups.value(EntityRecordTab::names().countriesList));
         lookups = co_await reading;
     } catch (const std::exception&) {
         if (self) {
@@ -480,10 +481,9 @@ QCoro::Task<void> EntityForm::openContactMethod(Row row) {
         co_return;
     const Row values = EntitySubRecords::contactMethodFields(code, contact, row);
     EntitySubRecordDialogSettings settings;
-    settings.title = QStringLiteral("Forma de contacto");
+    settings.title = EntitySubRecords::contactMethodTitle();
     settings.values = values;
-    settings.lookups.insert(QStringLiteral("Tipo_Contacto"),
-                            EntityRecord::withCurrent(types, values.value(u"Tipo_Contacto"), row.value(u"Descricao")));
+    settings.lookups = EntitySubRecords::contactMethodLookups(types, values, row);
     settings.hiddenKeys = EntitySubRecords::contactMethodHiddenKeys();
     settings.canDelete = EntitySubRecords::canDelete(row);
     const EntityWrite kind = row.isEmpty() ? EntityWrite::Create : EntityWrite::Update;

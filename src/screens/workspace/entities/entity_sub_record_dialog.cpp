@@ -46,8 +46,8 @@ EntitySubRecordDialog::EntitySubRecordDialog(EntitySubRecordDialogSettings setti
     setWindowTitle(m_settings.title);
     m_values = m_settings.values;
     m_lookups = m_settings.lookups;
-    m_relatedText = m_values.value(u"Descricao");
-    m_referenceText = m_values.value(u"Descricao");
+    m_relatedText = m_values.value(EntityDialogRules::keys().description);
+    m_referenceText = m_values.value(EntityDialogRules::keys().description);
     m_relatedTimer = new ClockTimer(this);
     m_relatedTimer->setSingleShot(true);
     m_referenceTimer = new ClockTimer(this);
@@ -88,7 +88,7 @@ EntitySubRecordDialog::EntitySubRecordDialog(EntitySubRecordDialogSettings setti
     new WorkspaceFlowLayout(m_chips, 8);
     m_chips->hide();
     column->addWidget(m_chips);
-    if (m_settings.title == u"Acesso" && m_settings.readOnly) {
+    if (EntityDialogRules::isAccess(m_settings.title) && m_settings.readOnly) {
         auto* note = new QLabel(EntityDialogRules::accessLevelNote(), body);
         note->setObjectName(QStringLiteral("accessNote"));
         note->setTextFormat(Qt::PlainText);
@@ -150,7 +150,7 @@ void EntitySubRecordDialog::done(int result) {
 }
 
 void EntitySubRecordDialog::forgetPasswords() {
-    for (const QString& key : {QStringLiteral("Password"), QStringLiteral("ConfirmPassword")}) {
+    for (const QString& key : EntityDialogRules::keys().passwords) {
         if (m_values.contains(key))
             m_values.insert(key, QString());
         if (auto* input = qobject_cast<EntityTextField*>(m_inputs.value(key)))
@@ -159,9 +159,10 @@ void EntitySubRecordDialog::forgetPasswords() {
 }
 
 QWidget* EntitySubRecordDialog::field(const QString& key) {
+    const EntityDialogKeys& named = EntityDialogRules::keys();
     const QString label = EntityDialogRules::label(key);
     QWidget* made = nullptr;
-    if (key == u"Nome_Ficheiro") {
+    if (key == named.fileName) {
         auto* box = new QWidget(this);
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(0, 0, 0, 0);
@@ -176,12 +177,12 @@ QWidget* EntitySubRecordDialog::field(const QString& key) {
         row->addWidget(button, 0, Qt::AlignBottom);
         m_inputs.insert(key, text);
         made = box;
-    } else if (key == u"Relacionado" && m_settings.searchRelated) {
+    } else if (key == named.related && m_settings.searchRelated) {
         made = searchField(key, true);
-    } else if (key == u"Referencia" && m_settings.searchReference) {
+    } else if (key == named.reference && m_settings.searchReference) {
         made = searchField(key, false);
     } else if (!m_lookups.contains(key)) {
-        auto* text = new EntityTextField(label, m_values.value(key), key == u"Observacoes" ? 4 : 1, this);
+        auto* text = new EntityTextField(label, m_values.value(key), EntityDialogRules::lines(key), this);
         if (EntityDialogRules::masked(key))
             text->setMasked();
         if (EntityDialogRules::decimal(m_settings.title, key) && text->lineEdit())
@@ -229,12 +230,12 @@ QWidget* EntitySubRecordDialog::searchField(const QString& key, bool related) {
 }
 
 void EntitySubRecordDialog::refresh() {
-    const bool lockedReference = !m_values.value(u"Data").isEmpty();
+    const bool lockedReference = !m_values.value(EntityDialogRules::keys().date).isEmpty();
     for (auto it = m_inputs.cbegin(); it != m_inputs.cend(); ++it) {
         const QString& key = it.key();
         const bool locked = EntityDialogRules::locked(key, m_settings.readOnly, m_settings.values) || m_busy;
         if (auto* text = qobject_cast<EntityTextField*>(it.value())) {
-            bool readOnly = locked || key == u"Nome_Ficheiro";
+            bool readOnly = locked || key == EntityDialogRules::keys().fileName;
             // An existing price keeps its article.
             if (text == m_referenceInput)
                 readOnly = m_busy || m_settings.readOnly || lockedReference;
@@ -308,23 +309,24 @@ void EntitySubRecordDialog::chosen(QString key, QString code) {
     if (m_busy)
         return;
     setText(key, code);
-    if (key == u"Marca" && m_settings.loadModels) {
-        setText(QStringLiteral("Codigo_MM"), QString());
-        setLookup(QStringLiteral("Codigo_MM"), {});
+    const EntityDialogKeys& named = EntityDialogRules::keys();
+    if (key == named.brand && m_settings.loadModels) {
+        setText(named.model, QString());
+        setLookup(named.model, {});
         loadModels(code);
-    } else if (key == u"Variavel" && m_settings.loadVariableValues) {
-        setText(QStringLiteral("Valor"), QString());
+    } else if (key == named.variable && m_settings.loadVariableValues) {
+        setText(named.value, QString());
         loadVariableValues();
-    } else if (key == u"Pais") {
-        setText(QStringLiteral("Estado"), QString());
-        setText(QStringLiteral("Municipio"), QString());
-        setLookup(QStringLiteral("Estado"), {});
-        setLookup(QStringLiteral("Municipio"), {});
+    } else if (key == named.country) {
+        setText(named.state, QString());
+        setText(named.city, QString());
+        setLookup(named.state, {});
+        setLookup(named.city, {});
         loadStates(code);
-    } else if (key == u"Estado") {
-        setText(QStringLiteral("Municipio"), QString());
-        setLookup(QStringLiteral("Municipio"), {});
-        loadCities(m_values.value(u"Pais").trimmed(), code);
+    } else if (key == named.state) {
+        setText(named.city, QString());
+        setLookup(named.city, {});
+        loadCities(m_values.value(named.country).trimmed(), code);
     }
 }
 
@@ -335,8 +337,9 @@ QCoro::Task<void> EntitySubRecordDialog::loadStates(QString country) {
     QCoro::Task<QList<LookupValue>> loading = m_settings.loadStates(country);
     const QList<LookupValue> states = co_await loading;
     // A country the user has left keeps its states away from the new one.
-    if (self && isVisible() && m_values.value(u"Pais") == country)
-        setLookup(QStringLiteral("Estado"), states);
+    const EntityDialogKeys& named = EntityDialogRules::keys();
+    if (self && isVisible() && m_values.value(named.country) == country)
+        setLookup(named.state, states);
 }
 
 QCoro::Task<void> EntitySubRecordDialog::loadCities(QString country, QString state) {
@@ -345,8 +348,9 @@ QCoro::Task<void> EntitySubRecordDialog::loadCities(QString country, QString sta
     QPointer<EntitySubRecordDialog> self(this);
     QCoro::Task<QList<LookupValue>> loading = m_settings.loadCities(country, state);
     const QList<LookupValue> cities = co_await loading;
-    if (self && isVisible() && m_values.value(u"Pais").trimmed() == country && m_values.value(u"Estado") == state)
-        setLookup(QStringLiteral("Municipio"), cities);
+    const EntityDialogKeys& named = EntityDialogRules::keys();
+    if (self && isVisible() && m_values.value(named.country).trimmed() == country && m_values.value(named.state) == state)
+        setLookup(named.city, cities);
 }
 
 QCoro::Task<void> EntitySubRecordDialog::loadModels(QString brand) {
@@ -354,8 +358,8 @@ QCoro::Task<void> EntitySubRecordDialog::loadModels(QString brand) {
     try {
         QCoro::Task<QList<LookupValue>> loading = m_settings.loadModels(brand);
         const QList<LookupValue> models = co_await loading;
-        if (self && isVisible() && m_values.value(u"Marca") == brand)
-            setLookup(QStringLiteral("Codigo_MM"), models);
+        if (self && isVisible() && m_values.value(EntityDialogRules::keys().brand) == brand)
+            setLookup(EntityDialogRules::keys().model, models);
     } catch (const std::exception& error) {
         if (self && isVisible())
             setError(NorvaneErrorText::forDisplay(error));
@@ -364,11 +368,11 @@ QCoro::Task<void> EntitySubRecordDialog::loadModels(QString brand) {
 
 QCoro::Task<void> EntitySubRecordDialog::loadVariableValues() {
     QPointer<EntitySubRecordDialog> self(this);
-    const QString variable = m_values.value(u"Variavel");
+    const QString variable = m_values.value(EntityDialogRules::keys().variable);
     try {
         QCoro::Task<QStringList> loading = m_settings.loadVariableValues(variable);
         const QStringList values = co_await loading;
-        if (!self || m_values.value(u"Variavel") != variable)
+        if (!self || m_values.value(EntityDialogRules::keys().variable) != variable)
             co_return;
         m_variableValues = values;
         QLayout* flow = m_chips->layout();
@@ -380,7 +384,7 @@ QCoro::Task<void> EntitySubRecordDialog::loadVariableValues() {
             // A button reads "&" as its shortcut mark; the value is shown as it stands.
             auto* chip = new QPushButton(QString(value).replace(u'&', QStringLiteral("&&")), m_chips);
             chip->setObjectName(QStringLiteral("variableValue"));
-            connect(chip, &QPushButton::clicked, this, [this, value] { setText(QStringLiteral("Valor"), value); });
+            connect(chip, &QPushButton::clicked, this, [this, value] { setText(EntityDialogRules::keys().value, value); });
             flow->addWidget(chip);
         }
         m_chips->setVisible(!values.isEmpty());
@@ -433,20 +437,19 @@ QCoro::Task<void> EntitySubRecordDialog::pick(bool related) {
     (related ? m_relatedOpen : m_referenceOpen) = false;
     if (!row)
         co_return;
+    const QString description = EntityDialogRules::keys().description;
     if (related) {
-        setText(QStringLiteral("Relacionado"), row->firstNonBlank({u"Entidade", u"Codigo", u"Entity"}).trimmed());
-        setText(QStringLiteral("Descricao"), row->firstNonBlank({u"Nome", u"Descricao", u"Name"}).trimmed());
-        m_relatedText = m_values.value(u"Descricao");
+        for (const auto& [key, value] : EntityDialogRules::relatedFields(*row))
+            setText(key, value);
+        m_relatedText = m_values.value(description);
         m_relatedInput->setText(m_relatedText);
     } else {
-        const QString code = row->firstNonBlank({u"Referencia", u"Codigo"}).trimmed();
-        if (code.isEmpty())
+        const std::optional<Row> picked = EntityDialogRules::referenceFields(*row, m_values.contains(description));
+        if (!picked)
             co_return;
-        setText(QStringLiteral("Referencia"), code);
-        if (m_values.contains(u"Descricao"))
-            setText(QStringLiteral("Descricao"),
-                    row->contains(u"Descricao") ? row->value(u"Descricao") : row->value(u"Nome"));
-        m_referenceText = m_values.value(u"Descricao");
+        for (const auto& [key, value] : *picked)
+            setText(key, value);
+        m_referenceText = m_values.value(description);
         m_referenceInput->setText(m_referenceText);
     }
 }
@@ -458,10 +461,8 @@ void EntitySubRecordDialog::chooseFile() {
             return;
         if (!EntitySubRecords::acceptsFileSize(file->content.size()))
             throw NorvaneException(EntitySubRecords::fileSizeText(), QStringLiteral("SERVICE_ERROR"), false);
-        setText(QStringLiteral("Nome_Ficheiro"), file->name);
-        setText(QStringLiteral("Tipo_Ficheiro"), EntitySubRecords::mediaType(file->name));
-        setText(QStringLiteral("Tamanho_Ficheiro"), QString::number(file->content.size()));
-        setText(QStringLiteral("Conteudo"), QString::fromLatin1(file->content.toBase64()));
+        for (const auto& [key, value] : EntityDialogRules::fileFields(file->name, file->content))
+            setText(key, value);
         setError(QString());
     } catch (const std::exception& error) {
         setError(NorvaneErrorText::forDisplay(error));
@@ -474,9 +475,8 @@ QCoro::Task<void> EntitySubRecordDialog::save() {
     Row record = m_values;
     const std::optional<QString> refused = EntityDialogRules::check(m_settings.title, record);
     // A price keeps the numbers it rewrote, also when a later one is refused.
-    for (const QString& key : {QStringLiteral("Inicio"), QStringLiteral("Fim"), QStringLiteral("Valor"),
-                              QStringLiteral("Desconto")}) {
-        if (m_settings.title == u"Preço" && record.value(key) != m_values.value(key))
+    for (const QString& key : EntityDialogRules::rewrittenNumbers(m_settings.title)) {
+        if (record.value(key) != m_values.value(key))
             setText(key, record.value(key));
     }
     if (refused) {

@@ -53,12 +53,18 @@ QList<LookupValue> parentChoices(const QList<Row>& rows, const QString& ownCode)
 }
 
 Row values(const CatalogCategory& category) {
-    return Row{{QStringLiteral("Categoria"), category.code.trimmed()},
-               {QStringLiteral("Descricao"), category.description.trimmed()},
-               {QStringLiteral("Pai"), category.parent},
-               {QStringLiteral("Ordem"), category.order},
-               {QStringLiteral("Activo"), category.active ? QStringLiteral("1") : QStringLiteral("0")},
-               {QStringLiteral("POS"), category.pos ? QStringLiteral("1") : QStringLiteral("0")}};
+    const CatalogCategoryKeys& key = keys();
+    return Row{{key.code, category.code.trimmed()},
+               {key.description, category.description.trimmed()},
+               {key.parent, category.parent},
+               {key.order, category.order},
+               {key.active, category.active ? QStringLiteral("1") : QStringLiteral("0")},
+               {key.pos, category.pos ? QStringLiteral("1") : QStringLiteral("0")}};
+}
+
+const CatalogCategoryKeys& keys() {
+    static const CatalogCategoryKeys names;
+    return names;
 }
 
 }  // namespace CatalogCategoryRecord

@@ -22,6 +22,16 @@ struct CatalogCategory {
     int orderChoice() const;
 };
 
+// The keys of a category's saved values, which the form's inputs are named after.
+struct CatalogCategoryKeys {
+    QString code = QStringLiteral("Categoria");
+    QString description = QStringLiteral("Descricao");
+    QString parent = QStringLiteral("Pai");
+    QString order = QStringLiteral("Ordem");
+    QString active = QStringLiteral("Activo");
+    QString pos = QStringLiteral("POS");
+};
+
 // The category record of the category form: its first values, the parents it may have
 // and the values of its save.
 namespace CatalogCategoryRecord {
@@ -41,5 +51,6 @@ QList<LookupValue> parentChoices(const QList<Row>& rows, const QString& ownCode)
 
 // "Categoria", "Descricao" (both trimmed), "Pai", "Ordem", "Activo", "POS" ("1"/"0").
 Row values(const CatalogCategory& category);
+const CatalogCategoryKeys& keys();
 
 }  // namespace CatalogCategoryRecord

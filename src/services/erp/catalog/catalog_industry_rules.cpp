@@ -2,6 +2,26 @@
 
 #include <algorithm>
 
+namespace CatalogLineRules {
+
+QString description(const Row& line) { return line.value(u"Descricao"); }
+
+QString chosenReference(const Row& article) {
+    return article.contains(u"Referencia") ? article.value(u"Referencia") : article.value(u"Codigo");
+}
+
+QString chosenDescription(const Row& article) {
+    return article.contains(u"Descricao") ? article.value(u"Descricao") : article.value(u"Nome");
+}
+
+QString noteKey() { return QStringLiteral("Observacoes"); }
+
+}  // namespace CatalogLineRules
+
+QString CatalogIndustryRules::targetKey() { return QStringLiteral("Referencia_Industria"); }
+
+QStringList CatalogIndustryRules::flagNames() { return {QStringLiteral("Fixo")}; }
+
 const QList<CatalogNumberField>& CatalogIndustryRules::numberFields() {
     static const QList<CatalogNumberField> fields = {
         {QStringLiteral("Quantidade"), QStringLiteral("Quantidade"), 13, 5, QStringLiteral("1")},
@@ -35,7 +55,7 @@ CatalogLineCheck CatalogIndustryRules::check(const QString& /*reference*/, const
     }
     if (!outcome.invalidFields.isEmpty())
         return outcome;
-    outcome.result.insert(QStringLiteral("Referencia_Industria"), component);
+    outcome.result.insert(targetKey(), component);
     for (const CatalogNumberField& field : numberFields())
         outcome.result.insert(field.key, sentNumber(numbers.value(field.key)));
     outcome.result.insert(QStringLiteral("Fixo"), flagText(fixed));

@@ -24,12 +24,28 @@ struct CatalogLineCheck {
     Row result;
 };
 
+// What every line editor reads and writes beside its number fields and flags.
+namespace CatalogLineRules {
+// The description of a line: its "Descricao".
+QString description(const Row& line);
+// The reference and description of the article the picker chose: its "Referencia", else
+// its "Codigo"; its "Descricao", else its "Nome" (a key the row lacks falls through).
+QString chosenReference(const Row& article);
+QString chosenDescription(const Row& article);
+// "Observacoes": the note of a compatible link.
+QString noteKey();
+}  // namespace CatalogLineRules
+
 // The bill of materials of an article ("Catalog.Industry"): component articles with
 // quantity, factor, sizes, cost, remainder, a "Fixo" flag and the subtotal the back
 // office computes. A line is known by its component's reference.
 class CatalogIndustryRules : public CatalogPanelRules {
 public:
     static const QList<CatalogNumberField>& numberFields();
+    // "Referencia_Industria": the row's key of the component article.
+    static QString targetKey();
+    // The line's check boxes: "Fixo".
+    static QStringList flagNames();
     // Whether the editor of `row` (none: a new line) starts with "Fixo" ticked: a new line
     // does, and an existing one without "Fixo"; else when its "Fixo" is "1", "true" or "sim".
     static bool initialFixed(const std::optional<Row>& row);

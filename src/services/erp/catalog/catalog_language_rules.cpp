@@ -28,6 +28,12 @@ QString CatalogLanguageRules::check(const QString& code, const QString& descript
     return {};
 }
 
+LookupValue CatalogLanguageRules::option(const Row& option) {
+    return LookupValue{option.value(u"Codigo_Lingua"), option.value(u"Descricao")};
+}
+
+QString CatalogLanguageRules::descriptionKey() { return QStringLiteral("Descricao"); }
+
 Row CatalogLanguageRules::result(const QString& code, const QString& description) {
     return Row{{QStringLiteral("Codigo_Lingua_"), code}, {QStringLiteral("Descricao"), description.trimmed()}};
 }

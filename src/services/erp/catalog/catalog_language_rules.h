@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include "models/lookup_value.h"
 #include "services/erp/catalog/catalog_panel_rules.h"
 
 // The article's descriptions in other languages ("Catalog.Language"): one per language
@@ -24,6 +25,10 @@ public:
     // The editor's checks: "Escolha a língua." without a code, "Indique a descrição." with a
     // blank description; the result {"Codigo_Lingua_", "Descricao" trimmed} when they pass.
     static QString check(const QString& code, const QString& description);
+    // A language offered: its "Codigo_Lingua" and its "Descricao".
+    static LookupValue option(const Row& option);
+    // "Descricao": the result's key of the typed description.
+    static QString descriptionKey();
     static Row result(const QString& code, const QString& description);
 
     QString prefix() const override { return QStringLiteral("Catalog.Language"); }

@@ -26,6 +26,15 @@ bool CatalogLinkRules::initialFlag(const std::optional<Row>& row, QStringView fl
     return !row || isTrue(row->value(flag));
 }
 
+QStringList CatalogLinkRules::flagNames() { return {QStringLiteral("Apresenta"), QStringLiteral("Fixo")}; }
+
+QList<bool> CatalogLinkRules::initialFlags(const std::optional<Row>& row) {
+    QList<bool> values;
+    for (const QString& name : flagNames())
+        values.append(initialFlag(row, name));
+    return values;
+}
+
 CatalogLineCheck CatalogLinkRules::check(const QString& reference, const QString& target, const Row& values,
                                          bool shown, bool fixed, const std::optional<Row>& row) const {
     CatalogLineCheck outcome;
@@ -52,7 +61,7 @@ CatalogLineCheck CatalogLinkRules::check(const QString& reference, const QString
         outcome.result.insert(QStringLiteral("Apresenta"), flagText(shown));
         outcome.result.insert(QStringLiteral("Fixo"), flagText(fixed));
     } else {
-        outcome.result.insert(QStringLiteral("Observacoes"), values.value(u"Observacoes").trimmed());
+        outcome.result.insert(CatalogLineRules::noteKey(), values.value(CatalogLineRules::noteKey()).trimmed());
     }
     if (row)
         outcome.result.insert(QStringLiteral("Data"), row->value(u"Data"));

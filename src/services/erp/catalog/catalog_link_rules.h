@@ -28,6 +28,9 @@ public:
     // Whether the editor of `row` (none: a new link) starts with the flag ticked: a new
     // link does; an existing one when the row's value is set.
     static bool initialFlag(const std::optional<Row>& row, QStringView flag);
+    // A component's check boxes, "Apresenta" and "Fixo", and how its editor starts them.
+    static QStringList flagNames();
+    static QList<bool> initialFlags(const std::optional<Row>& row);
     // The checks of "Gravar" and the link's fields: the target, then for a component the
     // six numbers, "Apresenta" and "Fixo", for a compatible article the trimmed note; an
     // existing link adds its "Data". The article may not be linked to itself.

@@ -87,6 +87,20 @@ QString CatalogPriceRules::dayNames(const QString& cell) {
     return names.join(QStringLiteral(", "));
 }
 
+QString CatalogPriceRules::typeKey() { return QStringLiteral("Tipo"); }
+
+const QList<CatalogPriceInput>& CatalogPriceRules::inputs() {
+    static const QList<CatalogPriceInput> list = {
+        {QStringLiteral("Inicio"), QStringLiteral("Início"), false},
+        {QStringLiteral("Fim"), QStringLiteral("Fim"), false},
+        {QStringLiteral("Preco_Venda"), QStringLiteral("Preço"), false},
+        {QStringLiteral("Desconto"), QStringLiteral("Desconto (%)"), false},
+        {QStringLiteral("Data_Inicio"), QStringLiteral("Data início (AAAA-MM-DD)"), true},
+        {QStringLiteral("Data_Fim"), QStringLiteral("Data fim (AAAA-MM-DD)"), true},
+    };
+    return list;
+}
+
 CatalogPriceEntry CatalogPriceRules::open(const std::optional<Row>& row) {
     CatalogPriceEntry entry;
     if (!row)
@@ -194,7 +208,7 @@ CatalogPriceCheck CatalogPriceRules::check(const CatalogPriceEntry& entry, const
     const bool dated = type == u"C" || type == u"H" || type == u"P" || type == u"S";
     QStringList days(entry.days.begin(), entry.days.end());
     std::sort(days.begin(), days.end());
-    Row result{{QStringLiteral("Tipo"), type},
+    Row result{{typeKey(), type},
                {QStringLiteral("Inicio"), start},
                {QStringLiteral("Fim"), end},
                {QStringLiteral("Preco_Venda"), sendsPrice ? price : QStringLiteral("0")},

@@ -13,6 +13,14 @@ struct CatalogPriceType {
     QString label;
 };
 
+// One text of the price editor: the row key it is written to, its label and whether it
+// takes a date ("AAAA-MM-DD").
+struct CatalogPriceInput {
+    QString key;
+    QString label;
+    bool date = false;
+};
+
 // What the price editor holds: the type, the six texts and the chosen weekdays.
 struct CatalogPriceEntry {
     QString type = QStringLiteral("Q");
@@ -48,6 +56,11 @@ public:
     static QStringList dayCodes(const QString& cell);
     // The weekday names of a "Dia" cell, unknown codes dropped, joined by ", ".
     static QString dayNames(const QString& cell);
+    // The six texts of the editor, in the order shown: "Inicio", "Fim", "Preco_Venda",
+    // "Desconto", "Data_Inicio", "Data_Fim" (those of CatalogPriceEntry).
+    static const QList<CatalogPriceInput>& inputs();
+    // "Tipo": the row key of the type chosen above them.
+    static QString typeKey();
 
     // What the editor shows first for `row` (none: a new price, type Q applied).
     static CatalogPriceEntry open(const std::optional<Row>& row);

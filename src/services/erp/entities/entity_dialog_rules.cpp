@@ -1,10 +1,16 @@
 #include "services/erp/entities/entity_dialog_rules.h"
 
 #include "services/decimal_text.h"
+#include "services/erp/entities/entity_sub_records.h"
 
 #include <cmath>
 
 namespace EntityDialogRules {
+
+const EntityDialogKeys& keys() {
+    static const EntityDialogKeys named;
+    return named;
+}
 
 QString label(const QString& key) {
     static const QList<std::pair<QString, QString>> labels = {
@@ -63,14 +69,47 @@ QStringList requiredKeys(const QString& title) {
     return {};
 }
 
+int lines(const QString& key) { return key == keys().notes ? 4 : 1; }
+
+bool isAccess(const QString& title) { return title == u"Acesso"; }
+
+QStringList rewrittenNumbers(const QString& title) {
+    if (title != u"Preço")
+        return {};
+    return {QStringLiteral("Inicio"), QStringLiteral("Fim"), QStringLiteral("Valor"), QStringLiteral("Desconto")};
+}
+
+Row fileFields(const QString& name, const QByteArray& content) {
+    const EntityDialogKeys& key = keys();
+    return Row{{key.fileName, name},
+               {key.fileType, EntitySubRecords::mediaType(name)},
+               {key.fileSize, QString::number(content.size())},
+               {key.content, QString::fromLatin1(content.toBase64())}};
+}
+
+Row relatedFields(const Row& picked) {
+    return Row{{keys().related, picked.firstNonBlank({u"Entidade", u"Codigo", u"Entity"}).trimmed()},
+               {keys().description, picked.firstNonBlank({u"Nome", u"Descricao", u"Name"}).trimmed()}};
+}
+
+std::optional<Row> referenceFields(const Row& picked, bool withDescription) {
+    const QString code = picked.firstNonBlank({u"Referencia", u"Codigo"}).trimmed();
+    if (code.isEmpty())
+        return std::nullopt;
+    Row fields{{keys().reference, code}};
+    if (withDescription)
+        fields.insert(keys().description,
+                      picked.contains(u"Descricao") ? picked.value(u"Descricao") : picked.value(u"Nome"));
+    return fields;
+}
+
 std::optional<QString> check(const QString& title, Row& record) {
     for (const QString& key : requiredKeys(title)) {
         if (!record.contains(key) || record.value(key).trimmed().isEmpty())
             return QStringLiteral("Preencha os campos e escolha um valor válido das listas.");
     }
     if (title == u"Preço") {
-        for (const QString& key : {QStringLiteral("Inicio"), QStringLiteral("Fim"), QStringLiteral("Valor"),
-                                  QStringLiteral("Desconto")}) {
+        for (const QString& key : rewrittenNumbers(title)) {
             // A typed number within the exact range, sent back with a decimal point and the
             // decimals it was typed with ("1.234,5" goes as "1234.5").
             const std::optional<DecimalText::Literal> number = DecimalText::readTyped(record.value(key), true);
@@ -79,7 +118,7 @@ std::optional<QString> check(const QString& title, Row& record) {
             record.insert(key, DecimalText::write(*number, number->writtenDecimals, u'.'));
         }
     }
-    if (title == u"Acesso" && record.value(u"Password") != record.value(u"ConfirmPassword"))
+    if (isAccess(title) && record.value(u"Password") != record.value(u"ConfirmPassword"))
         return QStringLiteral("As palavras-passe não coincidem.");
     return std::nullopt;
 }

@@ -393,6 +393,17 @@ QString contactMethodsQuery(const QString& entityCode, const Row& contact) {
     return entityCode + u'|' + contactCode(contact);
 }
 
+QString contactMethodTitle() { return QStringLiteral("Forma de contacto"); }
+
+QString contactName(const Row& contact) { return contact.firstNonBlank({u"Nome", u"Nome_Contacto"}); }
+
+EntityLookups contactMethodLookups(const QList<LookupValue>& types, const Row& values, const Row& row) {
+    EntityLookups lookups;
+    lookups.insert(QStringLiteral("Tipo_Contacto"),
+                   EntityRecord::withCurrent(types, values.value(u"Tipo_Contacto"), row.value(u"Descricao")));
+    return lookups;
+}
+
 Row contactMethodFields(const QString& entityCode, const Row& contact, const Row& row) {
     return Row{{QStringLiteral("Entidade"), entityCode},
                {QStringLiteral("Contacto"), contactCode(contact)},

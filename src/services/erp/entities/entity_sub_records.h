@@ -112,11 +112,19 @@ QCoro::Task<QList<Row>> searchReference(Query query, QString text);
 // A contact's code: the first non-blank of "Contacto", "Numero_Contacto",
 // "Codigo_Contacto", trimmed.
 QString contactCode(const Row& contact);
+// The name the contact methods are headed with: the first non-blank of "Nome",
+// "Nome_Contacto".
+QString contactName(const Row& contact);
 // "Entity.ContactMethod.Query" of entity "|" contact.
 QString contactMethodsQuery(const QString& entityCode, const Row& contact);
+// "Forma de contacto": the title of a contact method's dialog and the kind of its rules.
+QString contactMethodTitle();
 // The record of a contact method (a new one for an empty row).
 Row contactMethodFields(const QString& entityCode, const Row& contact, const Row& row);
 QStringList contactMethodHiddenKeys();
+// The look-up of a contact method's dialog: its "Tipo_Contacto" among the types, the
+// row's "Descricao" describing the current one.
+EntityLookups contactMethodLookups(const QList<LookupValue>& types, const Row& values, const Row& row);
 QCoro::Task<QList<LookupValue>> contactTypes(Query query);
 // "Create", "Update" or "Delete"; fails unless a row confirms it.
 QCoro::Task<void> writeContactMethod(Execute execute, QString kind, QString entityCode, Row fields);
