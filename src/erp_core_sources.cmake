@@ -139,6 +139,8 @@ set(NORVANE_ERP_CORE_SOURCES
     services/kanban/kanban_board_view.h
     services/kanban/kanban_card.cpp
     services/kanban/kanban_card.h
+    services/kanban/kanban_card_rows.cpp
+    services/kanban/kanban_card_rows.h
     services/kanban/kanban_color.cpp
     services/kanban/kanban_color.h
     services/kanban/kanban_field.cpp
