@@ -53,6 +53,8 @@ set(NORVANE_ERP_CORE_SOURCES
     services/entities/entity_tax_id_service.cpp
     services/entities/entity_tax_id_service.h
     services/entities/entity_tax_id_status.h
+    services/erp/catalog/catalog_article_choice.cpp
+    services/erp/catalog/catalog_article_choice.h
     services/erp/catalog/catalog_article_record.cpp
     services/erp/catalog/catalog_article_record.h
     services/erp/catalog/catalog_category_record.cpp
