@@ -53,6 +53,8 @@ set(NORVANE_ERP_CORE_SOURCES
     services/entities/entity_tax_id_service.cpp
     services/entities/entity_tax_id_service.h
     services/entities/entity_tax_id_status.h
+    services/erp/catalog/catalog_article_choice.cpp
+    services/erp/catalog/catalog_article_choice.h
     services/erp/catalog/catalog_article_editors.cpp
     services/erp/catalog/catalog_article_editors.h
     services/erp/catalog/catalog_article_record.cpp
@@ -145,6 +147,8 @@ set(NORVANE_ERP_CORE_SOURCES
     services/kanban/kanban_board_view.h
     services/kanban/kanban_card.cpp
     services/kanban/kanban_card.h
+    services/kanban/kanban_card_rows.cpp
+    services/kanban/kanban_card_rows.h
     services/kanban/kanban_color.cpp
     services/kanban/kanban_color.h
     services/kanban/kanban_field.cpp

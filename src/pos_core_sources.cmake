@@ -54,6 +54,8 @@ set(NORVANE_POS_CORE_SOURCES
     pos/services/entities/pos_entity_form_record.h
     pos/services/entities/pos_entity_form_texts.cpp
     pos/services/entities/pos_entity_form_texts.h
+    pos/services/entities/pos_entity_form_values.cpp
+    pos/services/entities/pos_entity_form_values.h
     pos/services/entities/pos_entity_gateway.cpp
     pos/services/entities/pos_entity_gateway.h
     pos/services/entities/pos_entity_rows.cpp

@@ -18,6 +18,7 @@
 
 #include "services/base/norvane_log.h"
 #include "services/clock_timer.h"
+#include "services/erp/catalog/catalog_article_choice.h"
 #include "widgets/dialog_frame.h"
 #include "widgets/norvane_icons.h"
 #include "widgets/norvane_theme.h"
@@ -187,22 +188,11 @@ CatalogArticlePicker::CatalogArticlePicker(SearchFunction search, std::optional<
 
 CatalogArticlePicker::~CatalogArticlePicker() = default;
 
-QString CatalogArticlePicker::reference(const Row& row) {
-    return row.contains(u"Referencia") ? row.value(u"Referencia") : row.value(u"Codigo");
-}
+QString CatalogArticlePicker::reference(const Row& row) { return CatalogArticleChoice::reference(row); }
 
-bool CatalogArticlePicker::isActive(const Row& row) {
-    if (!row.contains(u"Activo")) {
-        return true;
-    }
-    const QString flag = row.value(u"Activo").trimmed().toLower();
-    return flag == u"1" || flag == u"true" || flag == u"sim" || flag == u"yes";
-}
+bool CatalogArticlePicker::isActive(const Row& row) { return CatalogArticleChoice::isActive(row); }
 
-QString CatalogArticlePicker::title(const Row& row) {
-    const QString text = row.contains(u"Descricao") ? row.value(u"Descricao") : row.value(u"Nome");
-    return text.trimmed().isEmpty() ? QStringLiteral("Artigo sem descrição") : text;
-}
+QString CatalogArticlePicker::title(const Row& row) { return CatalogArticleChoice::title(row); }
 
 void CatalogArticlePicker::clickRow(int index) {
     if (index < 0 || index >= m_rows.size() || m_answer) {
@@ -252,19 +242,7 @@ QCoro::Task<void> CatalogArticlePicker::runSearch(quint64 request, QString text)
             // The earlier rows stay under the error.
             m_errorText = *outcome.failure;
         } else {
-            QList<Row> shown;
-            for (const Row& row : outcome.rows) {
-                const QString ref = reference(row);
-                if (ref.trimmed().isEmpty() || (m_excludeReference && ref == *m_excludeReference) ||
-                    !isActive(row)) {
-                    continue;
-                }
-                shown.append(row);
-                if (shown.size() == rowLimit) {
-                    break;
-                }
-            }
-            m_rows = shown;
+            m_rows = CatalogArticleChoice::offered(outcome.rows, m_excludeReference, rowLimit);
             m_model->setRows(m_rows);
         }
         m_searching = false;

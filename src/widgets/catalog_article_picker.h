@@ -21,11 +21,7 @@ class CatalogArticleModel;
 // every change makes the answers of earlier searches void. Rows without a reference,
 // inactive rows and the excluded reference are not offered, and at most 100 rows are
 // shown. A click on a line answers with its row; "Fechar", Escape or closing the window
-// answer nothing.
-//
-// A row's reference is its "Referencia", or its "Codigo" when it has no "Referencia" field
-// at all. A row is active when its "Activo", trimmed and in lower case, is "1", "true",
-// "sim" or "yes", or when it has no "Activo".
+// answer nothing. Rows are read as CatalogArticleChoice reads them.
 class CatalogArticlePicker : public QDialog {
     Q_OBJECT
 
@@ -42,10 +38,9 @@ public:
                                   QWidget* parent = nullptr);
     ~CatalogArticlePicker() override;
 
+    // CatalogArticleChoice's readers.
     static QString reference(const Row& row);
     static bool isActive(const Row& row);
-    // The line's text: "Descricao" (or "Nome" without a "Descricao" field), else
-    // "Artigo sem descrição".
     static QString title(const Row& row);
 
     // The row chosen, none before a choice or after "Fechar".

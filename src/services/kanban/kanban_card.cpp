@@ -24,6 +24,8 @@ double KanbanCard::progress() const {
     return std::clamp(value, 0.0, 100.0);
 }
 
-bool KanbanCard::locked() const { return text(u"Wait").toLower() == u"yes" || canceled(); }
+bool KanbanCard::locked() const { return waiting() || canceled(); }
+
+bool KanbanCard::waiting() const { return text(u"Wait").toLower() == u"yes"; }
 
 bool KanbanCard::canceled() const { return text(u"Canceled").toLower() == u"yes"; }

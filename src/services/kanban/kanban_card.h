@@ -20,6 +20,7 @@ public:
     double progress() const;
     // "Wait" or "Canceled" is "yes" (any case).
     bool locked() const;
+    bool waiting() const;
     bool canceled() const;
 
     const KanbanObject& values() const { return m_values; }

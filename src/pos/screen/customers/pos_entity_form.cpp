@@ -19,8 +19,8 @@
 #include <memory>
 #include <utility>
 
-#include "pos/screen/customers/pos_entity_tab_dialog.h"
 #include "pos/screen/customers/pos_entity_failure_text.h"
+#include "pos/screen/customers/pos_entity_tab_dialog.h"
 #include "pos/services/entities/pos_entity_form_record.h"
 #include "pos/services/entities/pos_entity_form_texts.h"
 #include "pos/services/entities/pos_entity_sub_records.h"
@@ -50,15 +50,6 @@ private:
 const QString kTeal = QStringLiteral("#00796B");
 const QString kPanelBorder = QStringLiteral("#7DC7D6");
 
-const QList<LookupValue>& colours() {
-    static const QList<LookupValue> list{{QStringLiteral("Blue"), QStringLiteral("Azul")},
-                                         {QStringLiteral("Red"), QStringLiteral("Vermelho")},
-                                         {QStringLiteral("Green"), QStringLiteral("Verde")},
-                                         {QStringLiteral("Yellow"), QStringLiteral("Amarelo")},
-                                         {QStringLiteral("Black"), QStringLiteral("Preto")}};
-    return list;
-}
-
 void fillCombo(QComboBox* combo, const QList<LookupValue>& values, const QString& current) {
     const QSignalBlocker blocker(combo);
     combo->clear();
@@ -87,25 +78,16 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
 PosEntityForm::PosEntityForm(Row row, bool isNew, GlobalData data, PosEntityFormCallbacks callbacks,
                              QWidget* parent)
     : QWidget(parent),
-      m_row(std::move(row)),
       m_isNew(isNew),
       m_data(std::move(data)),
       m_callbacks(std::move(callbacks)),
       m_taxIdService(std::make_unique<EntityTaxIdService>()) {
     setObjectName(QStringLiteral("posEntityForm"));
-    for (const PosEntityRecordKey& key : PosEntityFormRecord::keys())
-        m_texts.insert(key.key, PosEntityFormRecord::initialValue(m_row, key.key));
-    const QString country = EntityTaxIdService::countryCode(m_texts.value(QStringLiteral("Pais")));
-    if (!m_isNew && m_texts.value(QStringLiteral("Contribuinte")).trimmed().isEmpty() && country == u"PT")
-        m_texts.insert(QStringLiteral("Contribuinte"), QStringLiteral("999999990"));
-    const QString type = m_texts.value(QStringLiteral("Tipo_Entidade"));
-    m_type = m_isNew || type.isEmpty() ? QStringLiteral("C") : type;
-    m_active = PosEntityFormRecord::flag(m_row, QStringLiteral("Activo"), true);
-    m_private = PosEntityFormRecord::flag(m_row, QStringLiteral("Privado"), false);
+    m_values = PosEntityFormValues::fromRow(row, m_isNew);
     for (const PosEntityFormRecord::RecordLookup& lookup : PosEntityFormRecord::recordLookups())
         m_lists.insert(lookup.key, {});
-    m_lists.insert(QStringLiteral("Estado"), {});
-    m_lists.insert(QStringLiteral("Municipio"), {});
+    m_lists.insert(PosEntityKey::state, {});
+    m_lists.insert(PosEntityKey::city, {});
 
     m_snackTimer = new ClockTimer(this);
     m_snackTimer->setSingleShot(true);
@@ -119,20 +101,22 @@ PosEntityForm::~PosEntityForm() = default;
 
 QString PosEntityForm::nvText(const QString& key) const { return PosEntityFormTexts::text(key); }
 
+QList<LookupValue> PosEntityForm::countries() const { return m_lists.value(PosEntityKey::country); }
+
 Row PosEntityForm::values() const {
-    QHash<QString, QString> texts = m_texts;
+    PosEntityFormValues values = m_values;
     if (m_notes)
-        texts.insert(QStringLiteral("Observacoes"), m_notes->toPlainText());
-    return PosEntityFormRecord::values(texts, m_isNew, m_type, m_active, m_private);
+        values.setNotes(m_notes->toPlainText());
+    return values.record(m_isNew);
 }
 
 void PosEntityForm::setText(const QString& key, const QString& value) {
-    m_texts.insert(key, value);
+    m_values.setText(key, value);
     if (QLineEdit* edit = m_edits.value(key); edit && edit->text() != value) {
         const QSignalBlocker blocker(edit);
         edit->setText(value);
     }
-    if (key == u"Observacoes" && m_notes && m_notes->toPlainText() != value) {
+    if (key == PosEntityKey::notes && m_notes && m_notes->toPlainText() != value) {
         const QSignalBlocker blocker(m_notes);
         m_notes->setPlainText(value);
     }
@@ -229,30 +213,31 @@ QWidget* PosEntityForm::labelled(const QString& label, QWidget* control, int wid
     return box;
 }
 
-QWidget* PosEntityForm::input(const QString& key, const QString& label, int width, bool required,
-                              bool readOnly) {
-    auto* edit = new QLineEdit(m_texts.value(key));
+QWidget* PosEntityForm::input(const QString& key, int width) {
+    const PosEntityFormField field = PosEntityFormRecord::field(key);
+    const QString label = nvText(field.labelKey);
+    auto* edit = new QLineEdit(m_values.text(key));
     edit->setObjectName(QStringLiteral("field_") + key);
-    edit->setReadOnly(readOnly);
+    edit->setReadOnly(field.kind == PosEntityFieldKind::readOnlyText);
     m_edits.insert(key, edit);
     connect(edit, &QLineEdit::textEdited, this, [this, key](const QString& text) {
-        m_texts.insert(key, text);
+        m_values.setText(key, text);
         if (QLabel* error = m_requiredErrors.value(key); error && !text.trimmed().isEmpty())
             error->hide();
-        if (key == u"Contribuinte" && m_isNew)
+        if (key == PosEntityKey::taxId && m_isNew)
             taxIdEdited();
-        if (key == u"Codigo_Postal" && m_isNew)
+        if (key == PosEntityKey::postalCode && m_isNew)
             splitPostalOverflow();
     });
     QLabel* error = nullptr;
-    QWidget* box = labelled(required ? label + QStringLiteral(" *") : label, edit, width, &error);
-    if (required)
+    QWidget* box = labelled(field.required ? label + QStringLiteral(" *") : label, edit, width, &error);
+    if (field.required)
         m_requiredErrors.insert(key, error);
     return box;
 }
 
-QWidget* PosEntityForm::lookupInput(const QString& key, const QString& label, int width,
-                                    std::function<void()> onRefresh) {
+QWidget* PosEntityForm::lookupInput(const QString& key, int width) {
+    const PosEntityFormField field = PosEntityFormRecord::field(key);
     auto* line = new QWidget;
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -268,32 +253,39 @@ QWidget* PosEntityForm::lookupInput(const QString& key, const QString& label, in
     refresh->setText(QStringLiteral("⟳"));
     refresh->setToolTip(QStringLiteral("Atualizar"));
     refresh->setFixedSize(22, 22);
-    connect(refresh, &QToolButton::clicked, this, [onRefresh = std::move(onRefresh)] { onRefresh(); });
+    connect(refresh, &QToolButton::clicked, this, [this, kind = field.kind] {
+        if (kind == PosEntityFieldKind::stateLookup)
+            loadStates();
+        else if (kind == PosEntityFieldKind::cityLookup)
+            loadCities();
+        else
+            loadLookups();
+    });
     m_refreshButtons.append(refresh);
     layout->addWidget(combo, 1);
     layout->addWidget(refresh);
     fillLookup(key);
-    return labelled(label, line, width);
+    return labelled(nvText(field.labelKey), line, width);
 }
 
 void PosEntityForm::fillLookup(const QString& key) {
     QComboBox* combo = m_combos.value(key);
     if (!combo)
         return;
-    if (key == u"Cor") {
-        const QString current = m_texts.value(key).trimmed();
-        fillCombo(combo, colours(), current.isEmpty() ? QStringLiteral("Green") : current);
+    if (key == PosEntityKey::colour) {
+        const QString current = m_values.text(key).trimmed();
+        fillCombo(combo, PosEntityFormRecord::colours(),
+                  current.isEmpty() ? PosEntityFormRecord::defaultColour() : current);
         return;
     }
-    if (key == u"Tipo_Entidade") {
+    if (key == PosEntityKey::entityType) {
         QList<LookupValue> types = m_lists.value(key);
         if (types.isEmpty())
-            types = {{QStringLiteral("C"), nvText(QStringLiteral("customer"))},
-                     {QStringLiteral("S"), nvText(QStringLiteral("supplier"))}};
-        fillCombo(combo, types, m_type);
+            types = PosEntityFormRecord::fallbackTypes();
+        fillCombo(combo, types, m_values.entityType());
         return;
     }
-    const QString current = m_texts.value(key).trimmed();
+    const QString current = m_values.text(key).trimmed();
     fillCombo(combo, PosEntityFormRecord::withCurrent(m_lists.value(key), current), current);
 }
 
@@ -331,17 +323,17 @@ QWidget* PosEntityForm::buildRecordTab() {
     // Identity group.
     QList<QWidget*> identity;
     if (!m_isNew)
-        identity.append(input(QStringLiteral("Entidade"), nvText(QStringLiteral("entity")), 215, false, true));
+        identity.append(input(PosEntityKey::entity, 215));
     m_activeBox = new QCheckBox(nvText(QStringLiteral("active")));
     m_activeBox->setObjectName(QStringLiteral("activeBox"));
-    m_activeBox->setChecked(m_active);
-    connect(m_activeBox, &QCheckBox::toggled, this, [this](bool on) { m_active = on; });
+    m_activeBox->setChecked(m_values.active());
+    connect(m_activeBox, &QCheckBox::toggled, this, [this](bool on) { m_values.setActive(on); });
     identity.append(m_activeBox);
     m_privateBox = new QCheckBox(nvText(QStringLiteral("private")));
     m_privateBox->setObjectName(QStringLiteral("privateBox"));
-    m_privateBox->setChecked(m_private);
+    m_privateBox->setChecked(m_values.isPrivate());
     connect(m_privateBox, &QCheckBox::toggled, this, [this](bool on) {
-        m_private = on;
+        m_values.setPrivate(on);
         if (on)
             showSnack(PosText::of().ui(QStringLiteral("originalButtonPending")));
     });
@@ -353,36 +345,34 @@ QWidget* PosEntityForm::buildRecordTab() {
         identity.append(labelled(nvText(QStringLiteral("type")), type, 215));
     } else {
         m_typeCombo = new QComboBox;
-        m_typeCombo->setObjectName(QStringLiteral("lookup_Tipo_Entidade"));
-        m_combos.insert(QStringLiteral("Tipo_Entidade"), m_typeCombo);
-        connect(m_typeCombo, &QComboBox::activated, this, [this](int index) {
-            const QString code = m_typeCombo->itemData(index).toString();
-            m_type = code.isEmpty() ? QStringLiteral("C") : code;
-        });
-        fillLookup(QStringLiteral("Tipo_Entidade"));
+        m_typeCombo->setObjectName(QStringLiteral("lookup_") + PosEntityKey::entityType);
+        m_combos.insert(PosEntityKey::entityType, m_typeCombo);
+        connect(m_typeCombo, &QComboBox::activated, this,
+                [this](int index) { m_values.setEntityType(m_typeCombo->itemData(index).toString()); });
+        fillLookup(PosEntityKey::entityType);
         identity.append(labelled(nvText(QStringLiteral("type")), m_typeCombo, 215));
     }
-    identity.append(input(QStringLiteral("Nome"), nvText(QStringLiteral("name")), 680, true));
+    identity.append(input(PosEntityKey::name, 680));
     m_colorCombo = new QComboBox;
-    m_colorCombo->setObjectName(QStringLiteral("lookup_Cor"));
-    m_combos.insert(QStringLiteral("Cor"), m_colorCombo);
-    connect(m_colorCombo, &QComboBox::activated, this,
-            [this](int index) { m_texts.insert(QStringLiteral("Cor"), m_colorCombo->itemData(index).toString()); });
-    fillLookup(QStringLiteral("Cor"));
-    identity.append(pair(input(QStringLiteral("Alias"), nvText(QStringLiteral("shortName")), 0),
-                         labelled(nvText(QStringLiteral("color")), m_colorCombo, 108)));
+    m_colorCombo->setObjectName(QStringLiteral("lookup_") + PosEntityKey::colour);
+    m_combos.insert(PosEntityKey::colour, m_colorCombo);
+    connect(m_colorCombo, &QComboBox::activated, this, [this](int index) {
+        m_values.setText(PosEntityKey::colour, m_colorCombo->itemData(index).toString());
+    });
+    fillLookup(PosEntityKey::colour);
+    identity.append(
+        pair(input(PosEntityKey::alias, 0), labelled(nvText(QStringLiteral("color")), m_colorCombo, 108)));
     // The country and the tax id.
-    QWidget* country = lookupInput(QStringLiteral("Pais"), nvText(QStringLiteral("country")), 0,
-                                   [this] { loadLookups(); });
+    QWidget* country = lookupInput(PosEntityKey::country, 0);
     auto* taxIdLine = new QWidget;
     auto* taxIdLayout = new QHBoxLayout(taxIdLine);
     taxIdLayout->setContentsMargins(0, 0, 0, 0);
     taxIdLayout->setSpacing(4);
-    auto* taxId = new QLineEdit(m_texts.value(QStringLiteral("Contribuinte")));
-    taxId->setObjectName(QStringLiteral("field_Contribuinte"));
-    m_edits.insert(QStringLiteral("Contribuinte"), taxId);
+    auto* taxId = new QLineEdit(m_values.taxId());
+    taxId->setObjectName(QStringLiteral("field_") + PosEntityKey::taxId);
+    m_edits.insert(PosEntityKey::taxId, taxId);
     connect(taxId, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_texts.insert(QStringLiteral("Contribuinte"), text);
+        m_values.setText(PosEntityKey::taxId, text);
         if (m_isNew)
             taxIdEdited();
     });
@@ -399,40 +389,29 @@ QWidget* PosEntityForm::buildRecordTab() {
     m_taxIdHelp->setObjectName(QStringLiteral("taxIdHelp"));
     m_taxIdHelp->setStyleSheet(QStringLiteral("color: #666; font-size: 11px;"));
     taxIdBox->layout()->addWidget(m_taxIdHelp);
-    const QString name = m_texts.value(QStringLiteral("Nome")).trimmed();
-    const bool helpShown = !m_isNew && PosEntityFormRecord::initialValue(m_row, QStringLiteral("Contribuinte")).trimmed().isEmpty() &&
-                           EntityTaxIdService::countryCode(m_texts.value(QStringLiteral("Pais"))) == u"PT" &&
-                           !name.isEmpty();
+    const QString name = m_values.name().trimmed();
     m_taxIdHelp->setText(name);
-    m_taxIdHelp->setVisible(helpShown);
+    m_taxIdHelp->setVisible(m_values.taxIdIsGeneric() && !name.isEmpty());
     identity.append(pair(country, taxIdBox));
-    identity.append(lookupInput(QStringLiteral("Actividade"), nvText(QStringLiteral("activity")), 655,
-                                [this] { loadLookups(); }));
+    identity.append(lookupInput(PosEntityKey::activity, 655));
 
-    QList<QWidget*> contact{input(QStringLiteral("Nome_Contacto"), nvText(QStringLiteral("contact")), 680),
-                            input(QStringLiteral("Telefone"), nvText(QStringLiteral("phone")), 680),
-                            input(QStringLiteral("Telemovel"), nvText(QStringLiteral("mobile")), 680),
-                            input(QStringLiteral("Fax"), QStringLiteral("Fax"), 680),
-                            input(QStringLiteral("E_Mail"), QStringLiteral("E-mail"), 680)};
+    QList<QWidget*> contact{input(PosEntityKey::contact, 680), input(PosEntityKey::phone, 680),
+                            input(PosEntityKey::mobile, 680), input(PosEntityKey::fax, 680),
+                            input(PosEntityKey::email, 680)};
 
     // Address group.
-    auto registration = [this, &pair](const QString& key, const QString& label, const QString& regKey,
-                                      const QString& regLabel, std::function<void()> refresh) {
-        QWidget* reg = input(regKey, regLabel, 190);
+    auto registration = [this, &pair](const QString& key, const QString& regKey) {
+        QWidget* reg = input(regKey, 190);
         m_brazilOnly.append(reg);
-        return pair(lookupInput(key, label, 0, std::move(refresh)), reg);
+        return pair(lookupInput(key, 0), reg);
     };
     QList<QWidget*> address{
-        pair(input(QStringLiteral("Morada1"), nvText(QStringLiteral("address")), 0, true),
-             input(QStringLiteral("Numero"), nvText(QStringLiteral("number")), 120)),
-        input(QStringLiteral("Morada2"), nvText(QStringLiteral("addressComplement")), 700),
-        input(QStringLiteral("Localidade"), nvText(QStringLiteral("locality")), 700, true),
-        registration(QStringLiteral("Estado"), nvText(QStringLiteral("state")), QStringLiteral("Inscricao_Estadual"),
-                     QStringLiteral("Inscrição estadual"), [this] { loadStates(); }),
-        registration(QStringLiteral("Municipio"), nvText(QStringLiteral("city")),
-                     QStringLiteral("Inscricao_Municipal"), QStringLiteral("Inscrição municipal"),
-                     [this] { loadCities(); }),
-        pair(input(QStringLiteral("Codigo_Postal"), nvText(QStringLiteral("zipCode")), 165, true), nullptr),
+        pair(input(PosEntityKey::address, 0), input(PosEntityKey::number, 120)),
+        input(PosEntityKey::address2, 700),
+        input(PosEntityKey::locality, 700),
+        registration(PosEntityKey::state, PosEntityKey::stateRegistration),
+        registration(PosEntityKey::city, PosEntityKey::cityRegistration),
+        pair(input(PosEntityKey::postalCode, 165), nullptr),
     };
     // The postal code and its description share a line: the code first, 165 wide.
     {
@@ -441,25 +420,20 @@ QWidget* PosEntityForm::buildRecordTab() {
         QLayoutItem* code = h->takeAt(0);
         h->addWidget(code->widget());
         delete code;
-        h->addWidget(input(QStringLiteral("Descricao_Postal"), nvText(QStringLiteral("zipDescription")), 0, true), 1);
+        h->addWidget(input(PosEntityKey::postalDescription, 0), 1);
         address.append(line);
     }
 
     QList<QWidget*> commercial{
-        lookupInput(QStringLiteral("Tipo_Preco"), nvText(QStringLiteral("priceType")), 240, [this] { loadLookups(); }),
-        input(QStringLiteral("Desconto1"), nvText(QStringLiteral("discount1")), 215),
-        input(QStringLiteral("Desconto2"), nvText(QStringLiteral("discount2")), 215),
-        lookupInput(QStringLiteral("Prazo_Pagamento"), nvText(QStringLiteral("paymentTerm")), 240,
-                    [this] { loadLookups(); }),
-        lookupInput(QStringLiteral("Codigo_Iva_Empresa"), nvText(QStringLiteral("companyVat")), 240,
-                    [this] { loadLookups(); }),
-        input(QStringLiteral("Limite_Credito"), nvText(QStringLiteral("creditLimit")), 215),
+        lookupInput(PosEntityKey::priceType, 240),  input(PosEntityKey::discount1, 215),
+        input(PosEntityKey::discount2, 215),        lookupInput(PosEntityKey::paymentTerm, 240),
+        lookupInput(PosEntityKey::companyVat, 240), input(PosEntityKey::creditLimit, 215),
     };
-    m_notes = new QPlainTextEdit(m_texts.value(QStringLiteral("Observacoes")));
-    m_notes->setObjectName(QStringLiteral("field_Observacoes"));
+    m_notes = new QPlainTextEdit(m_values.notes());
+    m_notes->setObjectName(QStringLiteral("field_") + PosEntityKey::notes);
     m_notes->setFixedHeight(4 * m_notes->fontMetrics().lineSpacing() + 12);
     connect(m_notes, &QPlainTextEdit::textChanged, this,
-            [this] { m_texts.insert(QStringLiteral("Observacoes"), m_notes->toPlainText()); });
+            [this] { m_values.setNotes(m_notes->toPlainText()); });
     commercial.append(labelled(nvText(QStringLiteral("notes")), m_notes, 700));
 
     auto row = [this](QWidget* left, QWidget* right) {
@@ -543,7 +517,7 @@ void PosEntityForm::refreshState() {
     m_taxIdSpinner->setVisible(m_checkingTaxId);
     m_taxIdErrorLabel->setText(m_taxIdError.value_or(QString()));
     m_taxIdErrorLabel->setVisible(m_taxIdError.has_value());
-    const bool brazil = EntityTaxIdService::countryCode(m_texts.value(QStringLiteral("Pais"))) == u"BR";
+    const bool brazil = m_values.countryCode() == u"BR";
     for (QWidget* widget : std::as_const(m_brazilOnly))
         widget->setVisible(brazil);
     showTab();
@@ -559,28 +533,22 @@ void PosEntityForm::showSnack(const QString& text, int ms) {
 
 bool PosEntityForm::validate() {
     // The required fields in the order the form shows them, with the keys of their labels.
-    static const QList<std::pair<QString, QString>> order{{QStringLiteral("Nome"), QStringLiteral("name")},
-                                                          {QStringLiteral("Morada1"), QStringLiteral("address")},
-                                                          {QStringLiteral("Localidade"), QStringLiteral("locality")},
-                                                          {QStringLiteral("Codigo_Postal"), QStringLiteral("zipCode")},
-                                                          {QStringLiteral("Descricao_Postal"),
-                                                           QStringLiteral("zipDescription")}};
-    std::optional<std::pair<QString, QString>> first;
-    for (const auto& [key, label] : order) {
-        QLabel* error = m_requiredErrors.value(key);
+    std::optional<PosEntityFormField> first;
+    for (const PosEntityFormField& field : PosEntityFormRecord::requiredFields()) {
+        QLabel* error = m_requiredErrors.value(field.key);
         if (!error)
             continue;
-        const bool empty = m_texts.value(key).trimmed().isEmpty();
+        const bool empty = m_values.text(field.key).trimmed().isEmpty();
         error->setText(QStringLiteral("Obrigatório"));
         error->setVisible(empty);
         if (empty && !first)
-            first = std::pair{key, label};
+            first = field;
     }
     if (!first)
         return true;
     selectTab(0);
-    showSnack(nvText(first->second) + QStringLiteral(": Obrigatório"));
-    if (QLineEdit* edit = m_edits.value(first->first)) {
+    showSnack(nvText(first->labelKey) + QStringLiteral(": Obrigatório"));
+    if (QLineEdit* edit = m_edits.value(first->key)) {
         edit->setFocus(Qt::OtherFocusReason);
         if (m_recordScroll && edit->parentWidget()) {
             // The message and the "Obrigatório" lines just shown move and narrow what is
@@ -596,7 +564,7 @@ bool PosEntityForm::validate() {
 }
 
 bool PosEntityForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && watched == m_edits.value(QStringLiteral("Contribuinte")))
+    if (event->type() == QEvent::FocusOut && watched == m_edits.value(PosEntityKey::taxId))
         checkTaxId();
     return QWidget::eventFilter(watched, event);
 }
@@ -612,8 +580,8 @@ QCoro::Task<void> PosEntityForm::loadLookups() {
     if (!self)
         co_return;
     for (const PosEntityFormRecord::RecordLookup& lookup : PosEntityFormRecord::recordLookups()) {
-        const QString current = lookup.key == u"Tipo_Entidade" ? m_type : m_texts.value(lookup.key);
-        m_lists.insert(lookup.key, PosEntityFormRecord::withCurrent(answers.value(lookup.key), current));
+        m_lists.insert(lookup.key, PosEntityFormRecord::withCurrent(answers.value(lookup.key),
+                                                                    m_values.lookupCurrent(lookup.key)));
         fillLookup(lookup.key);
     }
     m_loadingLookups = false;
@@ -626,56 +594,53 @@ QCoro::Task<void> PosEntityForm::loadLookups() {
 
 QCoro::Task<void> PosEntityForm::loadStates() {
     QPointer<PosEntityForm> self(this);
-    const QString country = m_texts.value(QStringLiteral("Pais")).trimmed();
+    const QString country = m_values.country().trimmed();
     if (country.isEmpty())
         co_return;
     QCoro::Task<QList<LookupValue>> reading = PosEntitySubRecords::states(m_data, country);
     const QList<LookupValue> states = co_await reading;
-    if (!self || m_texts.value(QStringLiteral("Pais")).trimmed() != country)
+    if (!self || m_values.country().trimmed() != country)
         co_return;  // an answer for a country no longer in the field
-    m_lists.insert(QStringLiteral("Estado"),
-                   PosEntityFormRecord::withCurrent(states, m_texts.value(QStringLiteral("Estado"))));
-    fillLookup(QStringLiteral("Estado"));
+    m_lists.insert(PosEntityKey::state, PosEntityFormRecord::withCurrent(states, m_values.state()));
+    fillLookup(PosEntityKey::state);
 }
 
 QCoro::Task<void> PosEntityForm::loadCities() {
     QPointer<PosEntityForm> self(this);
-    const QString country = m_texts.value(QStringLiteral("Pais")).trimmed();
-    const QString state = m_texts.value(QStringLiteral("Estado")).trimmed();
+    const QString country = m_values.country().trimmed();
+    const QString state = m_values.state().trimmed();
     if (country.isEmpty() || state.isEmpty())
         co_return;
     QCoro::Task<QList<LookupValue>> reading = PosEntitySubRecords::cities(m_data, country, state);
     const QList<LookupValue> cities = co_await reading;
-    if (!self || m_texts.value(QStringLiteral("Pais")).trimmed() != country ||
-        m_texts.value(QStringLiteral("Estado")).trimmed() != state)
+    if (!self || m_values.country().trimmed() != country || m_values.state().trimmed() != state)
         co_return;
-    m_lists.insert(QStringLiteral("Municipio"),
-                   PosEntityFormRecord::withCurrent(cities, m_texts.value(QStringLiteral("Municipio"))));
-    fillLookup(QStringLiteral("Municipio"));
+    m_lists.insert(PosEntityKey::city, PosEntityFormRecord::withCurrent(cities, m_values.city()));
+    fillLookup(PosEntityKey::city);
 }
 
 void PosEntityForm::lookupChosen(const QString& key, const QString& code) {
     if (m_saving)
         return;
-    m_texts.insert(key, code);
-    if (key == u"Pais") {
-        setText(QStringLiteral("Estado"), QString());
-        setText(QStringLiteral("Municipio"), QString());
+    m_values.setText(key, code);
+    if (key == PosEntityKey::country) {
+        setText(PosEntityKey::state, QString());
+        setText(PosEntityKey::city, QString());
         if (m_isNew)
             clearViesObservation();
-        m_lists.insert(QStringLiteral("Estado"), {});
-        m_lists.insert(QStringLiteral("Municipio"), {});
-        fillLookup(QStringLiteral("Estado"));
-        fillLookup(QStringLiteral("Municipio"));
+        m_lists.insert(PosEntityKey::state, {});
+        m_lists.insert(PosEntityKey::city, {});
+        fillLookup(PosEntityKey::state);
+        fillLookup(PosEntityKey::city);
         ++m_taxIdCheck;
         m_checkingTaxId = false;
         m_taxIdError.reset();
         refreshState();
         loadStates();
-    } else if (key == u"Estado") {
-        setText(QStringLiteral("Municipio"), QString());
-        m_lists.insert(QStringLiteral("Municipio"), {});
-        fillLookup(QStringLiteral("Municipio"));
+    } else if (key == PosEntityKey::state) {
+        setText(PosEntityKey::city, QString());
+        m_lists.insert(PosEntityKey::city, {});
+        fillLookup(PosEntityKey::city);
         loadCities();
     }
 }
@@ -691,22 +656,20 @@ void PosEntityForm::taxIdEdited() {
 }
 
 void PosEntityForm::clearViesObservation() {
-    setText(QStringLiteral("Observacoes"),
-            PosEntityFormRecord::withoutViesNotes(m_texts.value(QStringLiteral("Observacoes"))));
+    setText(PosEntityKey::notes, PosEntityFormRecord::withoutViesNotes(m_values.notes()));
 }
 
 void PosEntityForm::splitPostalOverflow() {
     if (m_splittingPostal)
         return;
-    const auto split = PosEntityFormRecord::splitPostal(m_texts.value(QStringLiteral("Codigo_Postal")),
-                                                        m_texts.value(QStringLiteral("Descricao_Postal")));
+    const auto split = PosEntityFormRecord::splitPostal(m_values.postalCode(), m_values.postalDescription());
     if (!split)
         return;
     m_splittingPostal = true;
-    setText(QStringLiteral("Codigo_Postal"), split->first);
-    if (QLineEdit* edit = m_edits.value(QStringLiteral("Codigo_Postal")))
+    setText(PosEntityKey::postalCode, split->first);
+    if (QLineEdit* edit = m_edits.value(PosEntityKey::postalCode))
         edit->setCursorPosition(int(split->first.size()));
-    setText(QStringLiteral("Descricao_Postal"), split->second);
+    setText(PosEntityKey::postalDescription, split->second);
     m_splittingPostal = false;
 }
 
@@ -714,8 +677,8 @@ QCoro::Task<void> PosEntityForm::checkTaxId() {
     if (!m_isNew)
         co_return;
     QPointer<PosEntityForm> self(this);
-    const QString country = m_texts.value(QStringLiteral("Pais")).trimmed();
-    const QString taxId = m_texts.value(QStringLiteral("Contribuinte")).trimmed();
+    const QString country = m_values.country().trimmed();
+    const QString taxId = m_values.taxId().trimmed();
     const int check = ++m_taxIdCheck;
     if (taxId.isEmpty()) {
         m_taxIdError.reset();
@@ -736,8 +699,8 @@ QCoro::Task<void> PosEntityForm::checkTaxId() {
     const EntityTaxIdResult result = co_await validating;
     if (!self)
         co_return;
-    if (m_taxIdCheck != check || m_texts.value(QStringLiteral("Pais")).trimmed() != country ||
-        m_texts.value(QStringLiteral("Contribuinte")).trimmed() != taxId) {
+    if (m_taxIdCheck != check || m_values.country().trimmed() != country ||
+        m_values.taxId().trimmed() != taxId) {
         // A newer check or edit owns the spinner; an answer dropped for another reason
         // must not leave it turning.
         if (m_taxIdCheck == check)
@@ -752,12 +715,11 @@ QCoro::Task<void> PosEntityForm::checkTaxId() {
     } else if (result.status == EntityTaxIdStatus::checked && EntityTaxIdService::isEuCountry(cc) &&
                !EntityTaxIdService::isPortugueseGenericNumber(EntityTaxIdService::normalize(country, taxId))) {
         const QString note = PosEntityFormRecord::viesNote(country, taxId);
-        setText(QStringLiteral("Observacoes"),
-                PosEntityFormRecord::withViesNote(m_texts.value(QStringLiteral("Observacoes")), note));
-        if (m_texts.value(QStringLiteral("Nome")).trimmed().isEmpty() && !result.name.isEmpty())
-            setText(QStringLiteral("Nome"), result.name);
-        if (m_texts.value(QStringLiteral("Morada1")).trimmed().isEmpty() && !result.address.isEmpty())
-            setText(QStringLiteral("Morada1"), result.address);
+        setText(PosEntityKey::notes, PosEntityFormRecord::withViesNote(m_values.notes(), note));
+        if (m_values.name().trimmed().isEmpty() && !result.name.isEmpty())
+            setText(PosEntityKey::name, result.name);
+        if (m_values.address().trimmed().isEmpty() && !result.address.isEmpty())
+            setText(PosEntityKey::address, result.address);
     }
     refreshState();
     if (result.status == EntityTaxIdStatus::notRegistered)
@@ -858,7 +820,7 @@ QCoro::Task<void> PosEntityForm::loadTab(int tab) {
     const PosEntityTab& spec = PosEntityTabs::tab(tab);
     if (spec.readName.isEmpty() || m_isNew)
         co_return;
-    const QString code = m_texts.value(QStringLiteral("Entidade")).trimmed();
+    const QString code = m_values.entity().trimmed();
     const quint64 generation = ++m_tabGeneration[tab];
     m_tabError.remove(tab);
     m_tabLoading.insert(tab);
@@ -887,10 +849,10 @@ QCoro::Task<void> PosEntityForm::openTabDialog(int tab, Row row) {
     const PosEntityTab& spec = PosEntityTabs::tab(tab);
     if (!spec.editable() || m_isNew)
         co_return;
-    const QString code = m_texts.value(QStringLiteral("Entidade")).trimmed();
+    const QString code = m_values.entity().trimmed();
     const Row fields = PosEntityTabs::fieldMap(tab, row, code);
     QCoro::Task<QHash<QString, QList<LookupValue>>> reading =
-        PosEntitySubRecords::tabDialogLookups(m_data, tab, fields, m_lists.value(QStringLiteral("Pais")));
+        PosEntitySubRecords::tabDialogLookups(m_data, tab, fields, m_lists.value(PosEntityKey::country));
     const QHash<QString, QList<LookupValue>> lookups = co_await reading;
     if (!self)
         co_return;

@@ -11,6 +11,7 @@
 
 #include "models/lookup_value.h"
 #include "pos/models/global_data.h"
+#include "pos/services/entities/pos_entity_form_values.h"
 #include "services/row.h"
 
 class BusyIndicator;
@@ -48,7 +49,7 @@ public:
 
     bool isNew() const { return m_isNew; }
     // The text of a record key as it stands.
-    QString text(const QString& key) const { return m_texts.value(key); }
+    QString text(const QString& key) const { return m_values.text(key); }
     // The record that the save sends.
     Row values() const;
     int selectedTab() const { return m_selectedTab; }
@@ -58,7 +59,7 @@ public:
     bool isSaving() const { return m_saving; }
     bool isLoadingLookups() const { return m_loadingLookups; }
     QString lastSnack() const { return m_lastSnack; }
-    QList<LookupValue> countries() const { return m_lists.value(QStringLiteral("Pais")); }
+    QList<LookupValue> countries() const;
     QList<LookupValue> list(const QString& key) const { return m_lists.value(key); }
 
     // The tax-id check of a new customer (also run when its field loses the focus).
@@ -81,9 +82,10 @@ private:
     QWidget* buildRecordTab();
     QWidget* buildTabPanel();
     QWidget* panel(const QList<QWidget*>& children, int columns = 1);
-    QWidget* input(const QString& key, const QString& label, int width, bool required = false,
-                   bool readOnly = false);
-    QWidget* lookupInput(const QString& key, const QString& label, int width, std::function<void()> onRefresh);
+    // The line edit or the look-up list of a field of the record tab, labelled as its
+    // field says.
+    QWidget* input(const QString& key, int width);
+    QWidget* lookupInput(const QString& key, int width);
     QWidget* labelled(const QString& label, QWidget* control, int width, QLabel** errorLabel = nullptr);
     void setText(const QString& key, const QString& value);
     void fillLookup(const QString& key);
@@ -106,16 +108,12 @@ private:
     void showTab();
     QCoro::Task<void> openTabDialog(int tab, Row row);
 
-    Row m_row;
     bool m_isNew;
     GlobalData m_data;
     PosEntityFormCallbacks m_callbacks;
     std::unique_ptr<EntityTaxIdService> m_taxIdService;
 
-    QHash<QString, QString> m_texts;  // the record's texts by key
-    QString m_type;
-    bool m_active = true;
-    bool m_private = false;
+    PosEntityFormValues m_values;
     QHash<QString, QList<LookupValue>> m_lists;  // by record key
     bool m_loadingLookups = false;
     bool m_saving = false;

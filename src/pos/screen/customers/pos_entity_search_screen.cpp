@@ -21,8 +21,8 @@
 #include "pos/services/errors/pos_state_error.h"
 #include "pos/services/texts/pos_text.h"
 #include "services/clock_timer.h"
-#include "widgets/page_stack.h"
 #include "widgets/norvane_theme.h"
+#include "widgets/page_stack.h"
 #include "widgets/page_top_bar.h"
 #include "widgets/workspace_icons.h"
 
@@ -275,7 +275,7 @@ void PosEntitySearchScreen::openForm(const Row& row, bool isNew) {
     };
     m_form = new PosEntityForm(row, isNew, data, std::move(callbacks), m_body);
     m_form->setObjectName(QStringLiteral("entity-form-") +
-                          (isNew ? QStringLiteral("new") : row.value(u"Entidade")));
+                          (isNew ? QStringLiteral("new") : PosEntityRows::ownCode(row)));
     m_body->addWidget(m_form);
     m_body->setCurrentWidget(m_form);
     refresh();
@@ -353,10 +353,10 @@ void PosEntitySearchScreen::refresh() {
         auto* line = new QHBoxLayout(entry);
         line->setContentsMargins(12, 4, 12, 4);
         auto* texts = new QVBoxLayout;
-        auto* name = plainLabel(PosEntityRows::firstPresent(row, {u"Nome", u"Descricao"}), entry);
+        auto* name = plainLabel(PosEntityRows::listName(row), entry);
         name->setObjectName(QStringLiteral("resultName"));
         name->setStyleSheet(QStringLiteral("font-weight: bold;"));
-        auto* taxId = plainLabel(PosEntityRows::firstPresent(row, {u"Contribuinte", u"VatNumber"}), entry);
+        auto* taxId = plainLabel(PosEntityRows::listTaxId(row), entry);
         taxId->setObjectName(QStringLiteral("resultTaxId"));
         texts->addWidget(name);
         texts->addWidget(taxId);

@@ -1,5 +1,6 @@
 #include "pos/services/entities/pos_entity_form_record.h"
 
+#include "pos/services/entities/pos_entity_form_texts.h"
 #include "services/entities/entity_tax_id_service.h"
 
 namespace {
@@ -85,7 +86,7 @@ QString initialValue(const Row& row, const QString& name) {
                 return row.value(alias);
         }
     }
-    return name == u"Cor" ? QStringLiteral("Green") : QString();
+    return name == PosEntityKey::colour ? defaultColour() : QString();
 }
 
 bool flag(const Row& row, const QString& name, bool fallback) {
@@ -124,6 +125,74 @@ Row values(const QHash<QString, QString>& texts, bool isNew, const QString& type
     record.insert(QStringLiteral("Privado"), isPrivate ? QStringLiteral("1") : QStringLiteral("0"));
     return record;
 }
+
+const QList<PosEntityFormField>& fields() {
+    using enum PosEntityFieldKind;
+    static const QList<PosEntityFormField> list{
+        {PosEntityKey::entity, QStringLiteral("entity"), readOnlyText},
+        {PosEntityKey::name, QStringLiteral("name"), text, true},
+        {PosEntityKey::alias, QStringLiteral("shortName")},
+        {PosEntityKey::country, QStringLiteral("country"), recordLookup},
+        {PosEntityKey::activity, QStringLiteral("activity"), recordLookup},
+        {PosEntityKey::contact, QStringLiteral("contact")},
+        {PosEntityKey::phone, QStringLiteral("phone")},
+        {PosEntityKey::mobile, QStringLiteral("mobile")},
+        {PosEntityKey::fax, QStringLiteral("Fax")},
+        {PosEntityKey::email, QStringLiteral("E-mail")},
+        {PosEntityKey::address, QStringLiteral("address"), text, true},
+        {PosEntityKey::number, QStringLiteral("number")},
+        {PosEntityKey::address2, QStringLiteral("addressComplement")},
+        {PosEntityKey::locality, QStringLiteral("locality"), text, true},
+        {PosEntityKey::state, QStringLiteral("state"), stateLookup},
+        {PosEntityKey::stateRegistration, QStringLiteral("Inscrição estadual")},
+        {PosEntityKey::city, QStringLiteral("city"), cityLookup},
+        {PosEntityKey::cityRegistration, QStringLiteral("Inscrição municipal")},
+        {PosEntityKey::postalCode, QStringLiteral("zipCode"), text, true},
+        {PosEntityKey::postalDescription, QStringLiteral("zipDescription"), text, true},
+        {PosEntityKey::priceType, QStringLiteral("priceType"), recordLookup},
+        {PosEntityKey::discount1, QStringLiteral("discount1")},
+        {PosEntityKey::discount2, QStringLiteral("discount2")},
+        {PosEntityKey::paymentTerm, QStringLiteral("paymentTerm"), recordLookup},
+        {PosEntityKey::companyVat, QStringLiteral("companyVat"), recordLookup},
+        {PosEntityKey::creditLimit, QStringLiteral("creditLimit")},
+    };
+    return list;
+}
+
+PosEntityFormField field(const QString& key) {
+    for (const PosEntityFormField& f : fields()) {
+        if (f.key == key)
+            return f;
+    }
+    return {key, key};
+}
+
+QList<PosEntityFormField> requiredFields() {
+    QList<PosEntityFormField> list;
+    for (const PosEntityFormField& f : fields()) {
+        if (f.required)
+            list.append(f);
+    }
+    return list;
+}
+
+QString customerType() { return QStringLiteral("C"); }
+
+QList<LookupValue> fallbackTypes() {
+    return {{customerType(), PosEntityFormTexts::text(QStringLiteral("customer"))},
+            {QStringLiteral("S"), PosEntityFormTexts::text(QStringLiteral("supplier"))}};
+}
+
+const QList<LookupValue>& colours() {
+    static const QList<LookupValue> list{{QStringLiteral("Blue"), QStringLiteral("Azul")},
+                                         {QStringLiteral("Red"), QStringLiteral("Vermelho")},
+                                         {QStringLiteral("Green"), QStringLiteral("Verde")},
+                                         {QStringLiteral("Yellow"), QStringLiteral("Amarelo")},
+                                         {QStringLiteral("Black"), QStringLiteral("Preto")}};
+    return list;
+}
+
+QString defaultColour() { return QStringLiteral("Green"); }
 
 const QList<RecordLookup>& recordLookups() {
     static const QList<RecordLookup> list{

@@ -77,6 +77,12 @@ QString firstPresent(const Row& row, std::initializer_list<QStringView> names, c
 
 QString codeOf(const Row& row) { return firstPresent(row, {u"Entidade", u"Codigo", u"Entity"}); }
 
+QString ownCode(const Row& row) { return row.value(u"Entidade"); }
+
+QString listName(const Row& row) { return firstPresent(row, {u"Nome", u"Descricao"}); }
+
+QString listTaxId(const Row& row) { return firstPresent(row, {u"Contribuinte", u"VatNumber"}); }
+
 QString entityEmail(const Row& row) {
     return row
         .firstNonBlank({u"Email", u"E_mail", u"E-mail", u"Mail", u"Correio_Electronico", u"Correio_Eletronico"})

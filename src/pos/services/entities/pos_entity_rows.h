@@ -33,6 +33,12 @@ QList<Row> maps(const QString& xml, bool entity = true);
 QString firstPresent(const Row& row, std::initializer_list<QStringView> names, const QString& fallback = {});
 // The code of a row: the first of Entidade, Codigo, Entity present.
 QString codeOf(const Row& row);
+// The row's own Entidade, with none of the fallbacks of codeOf.
+QString ownCode(const Row& row);
+// What a line of the result list shows: the name (Nome, else Descricao) and the tax id
+// (Contribuinte, else VatNumber); a key present but empty wins over the next.
+QString listName(const Row& row);
+QString listTaxId(const Row& row);
 // The first e-mail field whose trimmed text is not empty.
 QString entityEmail(const Row& row);
 // What choosing a row hands back to the till.

@@ -23,6 +23,7 @@
 
 #include "screens/workspace/kanban/kanban_date_picker.h"
 #include "services/decimal_text.h"
+#include "services/kanban/kanban_card_rows.h"
 #include "services/kanban/kanban_text.h"
 #include "services/norvane_error_text.h"
 #include "services/write_outcome.h"
@@ -56,16 +57,6 @@ struct KanbanCardDialog::Editor {
 
 namespace {
 
-const QList<std::pair<QString, QString>> kColours = {
-    {QStringLiteral("White"), QStringLiteral("Branco")},   {QStringLiteral("Gray"), QStringLiteral("Cinzento")},
-    {QStringLiteral("Black"), QStringLiteral("Preto")},    {QStringLiteral("Navy"), QStringLiteral("Azul-marinho")},
-    {QStringLiteral("Blue"), QStringLiteral("Azul")},      {QStringLiteral("Teal"), QStringLiteral("Verde-azulado")},
-    {QStringLiteral("Green"), QStringLiteral("Verde")},    {QStringLiteral("Yellow"), QStringLiteral("Amarelo")},
-    {QStringLiteral("Khaki"), QStringLiteral("Caqui")},    {QStringLiteral("Orange"), QStringLiteral("Laranja")},
-    {QStringLiteral("Red"), QStringLiteral("Vermelho")},   {QStringLiteral("Pink"), QStringLiteral("Rosa")},
-    {QStringLiteral("Purple"), QStringLiteral("Roxo")},
-};
-
 const QStringList kTabCaptions = {QStringLiteral("Data"),      QStringLiteral("Users"),     QStringLiteral("Notas"),
                                   QStringLiteral("Ficheiros"), QStringLiteral("Histórico"), QStringLiteral("Maps"),
                                   QStringLiteral("Link")};
@@ -98,12 +89,10 @@ KanbanCardDialog::KanbanCardDialog(std::shared_ptr<KanbanService> service, Kanba
     setWindowTitle(m_card.label());
     setModal(true);
     const QString user = m_service->session().user();
-    for (const Row& row : m_lookups) {
-        if (row.value(u"Kind") == u"User" && row.value(u"Code") == user)
-            m_selectedUser = user;
-    }
+    if (KanbanCardRows::hasUser(m_lookups, user))
+        m_selectedUser = user;
     m_noteRecipient = user;
-    m_wait = m_card.text(u"Wait").toLower() == u"yes";
+    m_wait = m_card.waiting();
 
     // The inputs wait out of sight until their tab places them.
     auto* holder = new QWidget(this);
@@ -245,7 +234,7 @@ void KanbanCardDialog::showTab(int tab) {
 }
 
 bool KanbanCardDialog::fieldLocked(const KanbanField& field) const {
-    return field.readOnly() || m_wait || m_card.text(u"Canceled").toLower() == u"yes";
+    return field.readOnly() || m_wait || m_card.canceled();
 }
 
 bool KanbanCardDialog::saveEnabled() const {
@@ -356,10 +345,10 @@ QCoro::Task<void> KanbanCardDialog::load(int tab, bool force) {
                 co_return;
             m_tabRows.insert(tab, rows);
             if (tab == Maps) {
-                const Row first = rows.isEmpty() ? Row() : rows.first();
-                m_mapAddress->setText(first.value(u"Morada"));
-                m_mapLatitude->setText(first.contains(u"X") ? first.value(u"X") : QStringLiteral("0"));
-                m_mapLongitude->setText(first.contains(u"Y") ? first.value(u"Y") : QStringLiteral("0"));
+                const KanbanCardRows::MapPlace place = KanbanCardRows::mapPlace(rows);
+                m_mapAddress->setText(place.address);
+                m_mapLatitude->setText(place.latitude);
+                m_mapLongitude->setText(place.longitude);
                 m_shownMapAddress = m_mapAddress->text() == u"-" ? QString() : m_mapAddress->text();
             }
         }
@@ -646,34 +635,17 @@ QWidget* KanbanCardDialog::fieldWidget(const KanbanField& field, int availableWi
     layout->addLayout(editorBox, 1);
 
     if (type == u"lov" || type == u"color") {
-        QList<Row> options;
-        QString selected = editor->get();
-        if (type == u"lov") {
-            options = field.options();
-            bool known = false;
-            for (const Row& option : options)
-                known = known || option.value(u"Code") == selected;
-            if (!known && !selected.isEmpty())
-                options.append(Row{{QStringLiteral("Code"), selected}, {QStringLiteral("Label"), QStringLiteral("Sem descrição")}});
-        } else {
-            bool known = false;
-            for (const auto& [code, label] : kColours) {
-                options.append(Row{{QStringLiteral("Code"), code}, {QStringLiteral("Label"), label}});
-                if (!known && code.compare(selected, Qt::CaseInsensitive) == 0) {
-                    known = true;
-                    selected = code;
-                }
-            }
-            if (!known)
-                options.append(Row{{QStringLiteral("Code"), selected}, {QStringLiteral("Label"), QStringLiteral("Cor atual")}});
-        }
+        const KanbanCardRows::Choice choice = type == u"lov"
+                                                  ? KanbanCardRows::listChoice(field.options(), editor->get())
+                                                  : KanbanCardRows::colourChoice(editor->get());
         QPointer<KanbanCardDialog> self(this);
-        NvValueList* list = select(QString(), selected, options,
-                                   [self, bind](const QString& code) {
-                                       if (self && self->m_editors.value(bind))
-                                           self->m_editors.value(bind)->set(code);
-                                   },
-                                   200);
+        NvValueList* list = select(
+            QString(), choice.selected, choice.options,
+            [self, bind](const QString& code) {
+                if (self && self->m_editors.value(bind))
+                    self->m_editors.value(bind)->set(code);
+            },
+            200);
         list->setObjectName(QStringLiteral("kanban-field-") + bind);
         if (locked)
             list->setEnabled(false);
@@ -808,11 +780,7 @@ QWidget* KanbanCardDialog::tabContent(int tab) {
             auto* content = new QWidget(scroll);
             auto* layout = new QVBoxLayout(content);
             layout->setContentsMargins(18, 18, 18, 18);
-            layout->addWidget(table(History,
-                                    {{QStringLiteral("Utilizador"), QStringLiteral("Utilizador")},
-                                     {QStringLiteral("Descricao"), QStringLiteral("O que fez")},
-                                     {QStringLiteral("Data"), QStringLiteral("Data")}},
-                                    false));
+            layout->addWidget(table(History, KanbanCardRows::columns(KanbanCardList::History), false));
             scroll->setWidget(content);
             return scroll;
         }
@@ -821,23 +789,9 @@ QWidget* KanbanCardDialog::tabContent(int tab) {
 
 NvValueList* KanbanCardDialog::select(const QString& caption, const QString& value, const QList<Row>& options,
                                       std::function<void(const QString&)> chosen, int width) {
-    QList<std::pair<QString, QString>> ordered;
-    for (const Row& option : options) {
-        const QString code = option.value(u"Code");
-        const QString label = option.value(u"Label").isEmpty() ? QStringLiteral("Sem descrição") : option.value(u"Label");
-        bool replaced = false;
-        for (auto& entry : ordered) {
-            if (entry.first == code) {
-                entry.second = label;
-                replaced = true;
-            }
-        }
-        if (!replaced)
-            ordered.append({code, label});
-    }
     QList<NvValueEntry> entries;
     bool known = false;
-    for (const auto& [code, label] : ordered) {
+    for (const auto& [code, label] : KanbanCardRows::optionEntries(options)) {
         entries.append({code, label});
         known = known || code == value;
     }
@@ -847,14 +801,7 @@ NvValueList* KanbanCardDialog::select(const QString& caption, const QString& val
     return list;
 }
 
-QList<Row> KanbanCardDialog::userOptions() const {
-    QList<Row> users;
-    for (const Row& row : m_lookups) {
-        if (row.value(u"Kind") == u"User")
-            users.append(row);
-    }
-    return users;
-}
+QList<Row> KanbanCardDialog::userOptions() const { return KanbanCardRows::users(m_lookups); }
 
 NvValueList* KanbanCardDialog::userSelect(const QString& caption, const QString& value,
                                           std::function<void(const QString&)> chosen) {

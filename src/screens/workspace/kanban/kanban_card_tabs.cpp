@@ -20,6 +20,7 @@
 #include "screens/workspace/kanban/kanban_permissions_dialog.h"
 #include "services/document_print.h"
 #include "services/document_print_native.h"
+#include "services/kanban/kanban_card_rows.h"
 #include "services/kanban/kanban_text.h"
 #include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
@@ -50,8 +51,6 @@ QToolButton* iconButton(const QString& glyph, const QString& tip, const QString&
     button->setAutoRaise(true);
     return button;
 }
-
-bool flag(const QString& text) { return text == u"1" || text.toLower() == u"true"; }
 
 }  // namespace
 
@@ -128,8 +127,8 @@ QWidget* KanbanCardDialog::rowActions(int tab, const Row& row) {
         layout->addWidget(button);
     };
     if (tab == Users) {
-        const QString user = row.value(u"UserID");
-        if (user != u"All" && !user.isEmpty()) {
+        const QString user = KanbanCardRows::user(row);
+        if (KanbanCardRows::isRemovableUser(row)) {
             QToolButton* remove = iconButton(QStringLiteral("✕"), QStringLiteral("Remover utilizador"),
                                              QStringLiteral("removeUser"), cell);
             connect(remove, &QToolButton::clicked, this, [this, user] {
@@ -142,13 +141,13 @@ QWidget* KanbanCardDialog::rowActions(int tab, const Row& row) {
             writeButton(remove);
         }
     } else if (tab == Notes) {
-        const QString id = row.value(u"IDMessage");
-        const QString date = row.value(u"Data");
+        const QString id = KanbanCardRows::noteId(row);
+        const QString date = KanbanCardRows::date(row);
         for (const bool like : {true, false}) {
             QToolButton* react = iconButton(like ? QStringLiteral("▲") : QStringLiteral("▼"),
                                             like ? QStringLiteral("Gosto") : QStringLiteral("Não gosto"),
                                             like ? QStringLiteral("noteLike") : QStringLiteral("noteDislike"), cell);
-            if (flag(row.value(like ? u"Like" : u"Dislike")))
+            if (KanbanCardRows::reacted(row, like))
                 react->setStyleSheet(QStringLiteral("background:#B2DFDB;border-radius:4px;"));
             connect(react, &QToolButton::clicked, this, [this, id, date, like] {
                 perform(
@@ -164,15 +163,15 @@ QWidget* KanbanCardDialog::rowActions(int tab, const Row& row) {
         }
     } else if (tab == Files || tab == Links) {
         const bool files = tab == Files;
-        const QString address = row.value(files ? u"HL" : u"URL");
+        const QString address = KanbanCardRows::address(row, KanbanCardList(tab));
         QToolButton* openButton = iconButton(QStringLiteral("↗"), files ? QStringLiteral("Abrir ficheiro") : QStringLiteral("Abrir link"),
                                              files ? QStringLiteral("openFile") : QStringLiteral("openLink"), cell);
         connect(openButton, &QToolButton::clicked, this, [this, address] { openUrl(address); });
         layout->addWidget(openButton);
-        const QString key = row.value(files ? u"Ficheiro" : u"Link");
+        const QString key = KanbanCardRows::entryKey(row, KanbanCardList(tab));
         QToolButton* remove = iconButton(QStringLiteral("✕"), files ? QStringLiteral("Eliminar ficheiro") : QStringLiteral("Eliminar link"),
                                          files ? QStringLiteral("deleteFile") : QStringLiteral("deleteLink"), cell);
-        const QString date = row.value(u"Data");
+        const QString date = KanbanCardRows::date(row);
         const Write write = [files, key, date](const KanbanService& service, QString card) {
             return files ? service.removeFile(std::move(card), key, date) : service.removeLink(std::move(card), key);
         };
@@ -241,18 +240,13 @@ QWidget* KanbanCardDialog::usersTab() {
     m_addUser->setObjectName(QStringLiteral("addUser"));
     row->addWidget(m_addUser);
     layout->addWidget(top);
-    QTableWidget* view = table(Users,
-                               {{QStringLiteral("UserID"), QStringLiteral("Utilizador")},
-                                {QStringLiteral("Data_Criacao"), QStringLiteral("Data de criação")},
-                                {QStringLiteral("Views"), QStringLiteral("Visualizações")}},
-                               true);
+    QTableWidget* view = table(Users, KanbanCardRows::columns(KanbanCardList::Users), true);
     connect(view, &QTableWidget::cellClicked, this, [this](int r, int) {
         const QList<Row> rows = m_tabRows.value(Users);
         if (m_busy || r < 0 || r >= rows.size())
             return;
-        const QString user = rows.at(r).value(u"UserID");
-        if (user != u"All" && !user.isEmpty())
-            showPermissions(user);
+        if (KanbanCardRows::isRemovableUser(rows.at(r)))
+            showPermissions(KanbanCardRows::user(rows.at(r)));
     });
     layout->addWidget(view);
     layout->addStretch(1);
@@ -282,12 +276,7 @@ QWidget* KanbanCardDialog::notesTab() {
     add->setObjectName(QStringLiteral("addNote"));
     m_writeControls.append(add);
     layout->addWidget(add, 0, Qt::AlignRight);
-    layout->addWidget(table(Notes,
-                            {{QStringLiteral("From"), QStringLiteral("De")},
-                             {QStringLiteral("To"), QStringLiteral("Para")},
-                             {QStringLiteral("Message"), QStringLiteral("Assunto")},
-                             {QStringLiteral("Data"), QStringLiteral("Data")}},
-                            true));
+    layout->addWidget(table(Notes, KanbanCardRows::columns(KanbanCardList::Notes), true));
     layout->addStretch(1);
     return scroll;
 }
@@ -321,11 +310,7 @@ QWidget* KanbanCardDialog::filesTab() {
     m_addFile->setObjectName(QStringLiteral("addFile"));
     row->addWidget(m_addFile);
     layout->addWidget(top);
-    layout->addWidget(table(Files,
-                            {{QStringLiteral("Nome_Ficheiro"), QStringLiteral("Ficheiro")},
-                             {QStringLiteral("Nome"), QStringLiteral("Descrição")},
-                             {QStringLiteral("Data"), QStringLiteral("Data")}},
-                            true));
+    layout->addWidget(table(Files, KanbanCardRows::columns(KanbanCardList::Files), true));
     layout->addStretch(1);
     return scroll;
 }
@@ -449,11 +434,7 @@ QWidget* KanbanCardDialog::linksTab() {
     add->setObjectName(QStringLiteral("addLink"));
     m_writeControls.append(add);
     layout->addWidget(add, 0, Qt::AlignRight);
-    layout->addWidget(table(Links,
-                            {{QStringLiteral("URL"), QStringLiteral("Link")},
-                             {QStringLiteral("Observacao"), QStringLiteral("Observação")},
-                             {QStringLiteral("Data"), QStringLiteral("Data")}},
-                            true));
+    layout->addWidget(table(Links, KanbanCardRows::columns(KanbanCardList::Links), true));
     layout->addStretch(1);
     return scroll;
 }

@@ -19,6 +19,7 @@
 #include "screens/workspace/kanban/kanban_date_picker.h"
 #include "services/clock.h"
 #include "services/clock_timer.h"
+#include "services/kanban/kanban_card_rows.h"
 #include "services/kanban/kanban_color.h"
 #include "services/norvane_error_text.h"
 #include "services/norvane_exception.h"
@@ -321,8 +322,7 @@ void KanbanScreen::refresh() {
 
     QList<NvValueEntry> templates;
     for (const Row& row : KanbanBoardView::templates(m_lookups))
-        templates.append({row.value(u"Code"), row.value(u"Label").isEmpty() ? QStringLiteral("Sem descrição")
-                                                                            : row.value(u"Label")});
+        templates.append({KanbanCardRows::optionCode(row), KanbanCardRows::optionLabel(row)});
     m_templateList->setEntries(templates);
     m_templateList->setValue(m_template);
     if (working) {
@@ -534,7 +534,7 @@ QCoro::Task<void> KanbanScreen::prepare() {
             co_return;
         m_lookups = rows;
         const QList<Row> templates = KanbanBoardView::templates(rows);
-        m_template = templates.isEmpty() ? QString() : templates.first().value(u"Code");
+        m_template = templates.isEmpty() ? QString() : KanbanCardRows::optionCode(templates.first());
         m_preparing = false;
         if (m_template.isEmpty()) {
             m_loading = false;

@@ -3,6 +3,7 @@
 
 #include "pos/services/entities/pos_entity_form_record.h"
 #include "pos/services/entities/pos_entity_form_texts.h"
+#include "pos/services/entities/pos_entity_form_values.h"
 #include "pos/services/entities/pos_entity_tabs.h"
 #include "pos/services/texts/pos_text.h"
 
@@ -19,6 +20,8 @@ private slots:
     void initialTexts();
     void flags_data();
     void flags();
+    void firstValues_data();
+    void firstValues();
     void recordSent();
     void lookupEntries();
     void viesNotes();
@@ -204,6 +207,44 @@ void TestPosEntityFormRecord::tabsAndWrites() {
     QVERIFY(!PosEntityTabs::canDelete(Row{}));
     QVERIFY(!PosEntityTabs::canDelete(Row{{QStringLiteral("Sistema"), QStringLiteral("1")}}));
     QVERIFY(PosEntityTabs::canDelete(Row{{QStringLiteral("Sistema"), QStringLiteral(" 1")}}));
+}
+
+void TestPosEntityFormRecord::firstValues_data() {
+    QTest::addColumn<Row>("row");
+    QTest::addColumn<bool>("isNew");
+    QTest::addColumn<QString>("taxId");
+    QTest::addColumn<bool>("generic");
+    QTest::addColumn<QString>("type");
+    const QString pais = QStringLiteral("Pais");
+    const QString nif = QStringLiteral("Contribuinte");
+    const QString tipo = QStringLiteral("Tipo_Entidade");
+    QTest::newRow("an existing Portuguese customer without a tax id gets the generic number")
+        << Row{{pais, QStringLiteral("PT")}, {tipo, QStringLiteral("S")}} << false
+        << QStringLiteral("999999990") << true << QStringLiteral("S");
+    QTest::newRow("blanks are no tax id")
+        << Row{{pais, QStringLiteral(" pt")}, {nif, QStringLiteral("  ")}} << false
+        << QStringLiteral("999999990") << true << QStringLiteral("C");
+    QTest::newRow("a new customer keeps the field empty")
+        << Row{{pais, QStringLiteral("PT")}, {tipo, QStringLiteral("S")}} << true << QString() << false
+        << QStringLiteral("C");
+    QTest::newRow("another country keeps the field empty")
+        << Row{{pais, QStringLiteral("ES")}} << false << QString() << false << QStringLiteral("C");
+    QTest::newRow("a tax id read from VatNumber stays")
+        << Row{{pais, QStringLiteral("PT")}, {QStringLiteral("VatNumber"), QStringLiteral("501964843")}}
+        << false << QStringLiteral("501964843") << false << QStringLiteral("C");
+}
+
+void TestPosEntityFormRecord::firstValues() {
+    QFETCH(Row, row);
+    QFETCH(bool, isNew);
+    QFETCH(QString, taxId);
+    QFETCH(bool, generic);
+    QFETCH(QString, type);
+    const PosEntityFormValues values = PosEntityFormValues::fromRow(row, isNew);
+    QCOMPARE(values.taxId(), taxId);
+    QCOMPARE(values.taxIdIsGeneric(), generic);
+    QCOMPARE(values.entityType(), type);
+    QCOMPARE(values.record(isNew).value(QStringLiteral("Contribuinte")), taxId);
 }
 
 QTEST_GUILESS_MAIN(TestPosEntityFormRecord)
