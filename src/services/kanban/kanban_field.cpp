@@ -8,6 +8,23 @@ QString KanbanField::label() const { return m_values.text(u"label"); }
 
 QString KanbanField::type() const { return m_values.text(u"type", QStringLiteral("text")).toLower(); }
 
+KanbanField::Editor KanbanField::editor() const {
+    const QString kind = type();
+    if (kind == u"lov")
+        return Editor::List;
+    if (kind == u"color")
+        return Editor::Colour;
+    if (kind == u"date")
+        return Editor::Date;
+    if (kind == u"progress")
+        return Editor::Progress;
+    if (kind == u"textarea")
+        return Editor::TextArea;
+    if (kind == u"password")
+        return Editor::Password;
+    return Editor::Line;
+}
+
 QList<Row> KanbanField::options() const {
     QList<Row> options;
     for (const JsonTextValue& element : m_values.value(u"options").toList()) {

@@ -20,6 +20,10 @@ public:
     QString label() const;
     // "type" in lower case, "text" when absent.
     QString type() const;
+    // The editor the type asks for: a pick-list ("lov"), a colour ("color"), a date, a
+    // progress bar ("progress"), a text area ("textarea"), a password, else a line of text.
+    enum class Editor { List, Colour, Date, Progress, TextArea, Password, Line };
+    Editor editor() const;
     // The pick-list options: rows of "Code" and "Label".
     QList<Row> options() const;
     bool required() const;

@@ -75,6 +75,8 @@ private slots:
     void fileTypes();
     void openableAddresses_data();
     void openableAddresses();
+    void fieldEditors_data();
+    void fieldEditors();
 
 private:
     QTemporaryDir m_dir;
@@ -647,6 +649,30 @@ void TestKanbanService::openableAddresses() {
     QFETCH(QString, address);
     const std::optional<QUrl> url = KanbanService::openableAddress(text);
     QCOMPARE(url ? url->toString() : QString(), address);
+}
+
+// The card's data form picks each field's editor by its type, in any case; an unknown or
+// missing type is edited as a line of text.
+void TestKanbanService::fieldEditors_data() {
+    QTest::addColumn<QString>("literal");
+    QTest::addColumn<int>("editor");
+    using E = KanbanField::Editor;
+    QTest::newRow("pick-list") << R"({"bind":"a","type":"lov"})" << int(E::List);
+    QTest::newRow("pick-list in capitals") << R"({"bind":"a","type":"LOV"})" << int(E::List);
+    QTest::newRow("colour") << R"({"bind":"a","type":"color"})" << int(E::Colour);
+    QTest::newRow("date") << R"({"bind":"a","type":"Date"})" << int(E::Date);
+    QTest::newRow("progress") << R"({"bind":"a","type":"progress"})" << int(E::Progress);
+    QTest::newRow("text area") << R"({"bind":"a","type":"textarea"})" << int(E::TextArea);
+    QTest::newRow("password") << R"({"bind":"a","type":"password"})" << int(E::Password);
+    QTest::newRow("number") << R"({"bind":"a","type":"money"})" << int(E::Line);
+    QTest::newRow("unknown") << R"({"bind":"a","type":"signature"})" << int(E::Line);
+    QTest::newRow("no type") << R"({"bind":"a"})" << int(E::Line);
+}
+
+void TestKanbanService::fieldEditors() {
+    QFETCH(QString, literal);
+    QFETCH(int, editor);
+    QCOMPARE(int(fieldOf(literal).editor()), editor);
 }
 
 QTEST_GUILESS_MAIN(TestKanbanService)

@@ -565,7 +565,7 @@ QWidget* KanbanCardDialog::dataTab() {
     bool anyField = false;
     bool progressField = false;
     for (const KanbanField& field : m_fields) {
-        progressField = progressField || field.type() == u"progress";
+        progressField = progressField || field.editor() == KanbanField::Editor::Progress;
         if (field.object())
             continue;
         anyField = true;
@@ -628,14 +628,14 @@ QWidget* KanbanCardDialog::fieldWidget(const KanbanField& field, int availableWi
 
     const std::shared_ptr<Editor> editor = m_editors.value(field.id());
     const bool locked = fieldLocked(field);
-    const QString type = field.type();
+    const KanbanField::Editor kind = field.editor();
     const QString bind = field.id();
     auto* editorBox = new QVBoxLayout;
     editorBox->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(editorBox, 1);
 
-    if (type == u"lov" || type == u"color") {
-        const KanbanCardRows::Choice choice = type == u"lov"
+    if (kind == KanbanField::Editor::List || kind == KanbanField::Editor::Colour) {
+        const KanbanCardRows::Choice choice = kind == KanbanField::Editor::List
                                                   ? KanbanCardRows::listChoice(field.options(), editor->get())
                                                   : KanbanCardRows::colourChoice(editor->get());
         QPointer<KanbanCardDialog> self(this);
@@ -652,9 +652,9 @@ QWidget* KanbanCardDialog::fieldWidget(const KanbanField& field, int availableWi
         else
             m_writeControls.append(list);
         editorBox->addWidget(list, 0, Qt::AlignLeft);
-    } else if (type == u"date") {
+    } else if (kind == KanbanField::Editor::Date) {
         editorBox->addWidget(dateEditor(*editor, locked), 0, Qt::AlignLeft);
-    } else if (type == u"progress") {
+    } else if (kind == KanbanField::Editor::Progress) {
         auto* line = new QHBoxLayout;
         auto* slider = new QSlider(Qt::Horizontal, row);
         slider->setObjectName(QStringLiteral("kanban-field-") + bind);
@@ -684,7 +684,7 @@ QWidget* KanbanCardDialog::fieldWidget(const KanbanField& field, int availableWi
         editorBox->addLayout(line);
     } else {
         QWidget* input = nullptr;
-        if (type == u"textarea") {
+        if (kind == KanbanField::Editor::TextArea) {
             auto* area = new QPlainTextEdit(editor->text, row);
             const int line = area->fontMetrics().lineSpacing();
             area->setMinimumHeight(line * 3 + 12);
@@ -695,7 +695,7 @@ QWidget* KanbanCardDialog::fieldWidget(const KanbanField& field, int availableWi
             input = area;
         } else {
             auto* edit = new QLineEdit(editor->text, row);
-            if (type == u"password")
+            if (kind == KanbanField::Editor::Password)
                 edit->setEchoMode(QLineEdit::Password);
             if (field.numeric())
                 edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
