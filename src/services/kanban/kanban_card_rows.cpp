@@ -1,5 +1,7 @@
 #include "services/kanban/kanban_card_rows.h"
 
+#include "models/lookup_value.h"
+
 namespace {
 
 Row option(const QString& code, const QString& label) {
@@ -114,7 +116,7 @@ QString optionCode(const Row& row) { return row.value(u"Code"); }
 
 QString optionLabel(const Row& row) {
     const QString label = row.value(u"Label");
-    return label.isEmpty() ? QStringLiteral("Sem descrição") : label;
+    return label.isEmpty() ? NvLookup::noDescription() : label;
 }
 
 QList<std::pair<QString, QString>> optionEntries(const QList<Row>& options) {
@@ -141,7 +143,7 @@ Choice listChoice(const QList<Row>& options, const QString& selected) {
     for (const Row& row : options)
         known = known || optionCode(row) == selected;
     if (!known && !selected.isEmpty())
-        choice.options.append(option(selected, QStringLiteral("Sem descrição")));
+        choice.options.append(option(selected, NvLookup::noDescription()));
     return choice;
 }
 

@@ -1,5 +1,7 @@
 #include "services/kanban/kanban_field.h"
 
+#include "models/lookup_value.h"
+
 QString KanbanField::id() const { return m_values.text(u"bind"); }
 
 QString KanbanField::value() const { return m_values.text(u"value"); }
@@ -33,7 +35,7 @@ QList<Row> KanbanField::options() const {
         const KanbanObject option(element.toObject());
         QString label = option.text(u"Name");
         if (!option.contains(u"Name") || option.value(u"Name").isNull())
-            label = option.text(u"label", QStringLiteral("Sem descrição"));
+            label = option.text(u"label", NvLookup::noDescription());
         options.append(Row{{QStringLiteral("Code"), option.text(u"value")}, {QStringLiteral("Label"), label}});
     }
     return options;
